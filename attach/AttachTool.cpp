@@ -1,0 +1,123 @@
+#include "attach/AttachTool.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QTextStream>
+
+#include <cstdio>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/ui/MessageBoxService.h"
+#include "schema/Schema.h"
+#include "shell/core/ConnectionSettingsFile.h"
+#include "shell/core/InstallationSettings.h"
+#include "shell/core/ProgramFolder.h"
+
+namespace {
+
+bool report(const QString& description)
+{
+    // The first line of a driver's text carries the reason; blank-only texts
+    // are not worth a box of their own.
+    QString text = description;
+    while (text.startsWith(u' ') || text.startsWith(QChar(0x3000)))
+        text.remove(0, 1);
+    if (text.isEmpty())
+        text = QStringLiteral("附加数据库失败");
+    std::fprintf(stderr, "attacher: %s\n", text.toUtf8().constData());
+    MessageBoxService::show(text, MessageBoxService::Information, QStringLiteral("信息"));
+    return false;
+}
+
+bool createSchema(Connection& connection)
+{
+    QString error;
+    if (!EnsureSchema(connection, &error))
+        return report(error);
+    return true;
+}
+
+bool attachEmbedded(const DatabaseTarget& target)
+{
+    const bool existed = QFileInfo::exists(target.sqliteFile);
+    if (!QDir().mkpath(QFileInfo(target.sqliteFile).absolutePath()))
+        return report(QStringLiteral("无法创建数据库文件夹: %1").arg(QFileInfo(target.sqliteFile).absolutePath()));
+    DatabaseTarget create = target;
+    create.createIfMissing = true;
+    bool ok;
+    {
+        Connection connection;
+        if (!connection.open(create))
+            return report(connection.errorText());
+        if (existed) {
+            Recordset check(&connection);
+            if (!check.open(QStringLiteral("PRAGMA integrity_check")) || check.text(0) != QLatin1String("ok"))
+                return report(QStringLiteral("数据库文件已损坏: %1 %2").arg(target.sqliteFile, connection.errorText()));
+        }
+        ok = createSchema(connection);
+    }
+    if (!ok && !existed) {
+        // Leave no half-made database behind for the program to find.
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(target.sqliteFile + QLatin1String(suffix));
+    }
+    return ok;
+}
+
+bool attachPostgres(const DatabaseTarget& target)
+{
+    {
+        DatabaseTarget server = target;
+        server.database = QStringLiteral("postgres");
+        Connection admin;
+        if (!admin.open(server))
+            return report(admin.errorText());
+        Recordset rs(&admin);
+        if (!rs.open(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {target.database}))
+            return report(admin.errorText());
+        if (rs.eof()
+            && !admin.execute(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0")
+                                  .arg(Dialect::quoteIdentifier(target.database))))
+            return report(admin.errorText());
+    }
+    Connection connection;
+    if (!connection.open(target))
+        return report(connection.errorText());
+    return createSchema(connection);
+}
+
+int writeClientFile()
+{
+    QTextStream in(stdin);
+    in.setEncoding(QStringConverter::Utf8);
+    ConnectionSettings s;
+    s.server = in.readLine();
+    s.login = in.readLine();
+    s.password = in.readLine();
+    s.database = in.readLine();
+    if (!WriteConnectionSettingsFile(ProgramFile(QStringLiteral("Client.dat")), s, ClientFilePassPhrase())) {
+        std::fprintf(stderr, "attacher: 无法写入 Client.dat\n");
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool AttachDatabaseFile(const ConnectionSettings& settings)
+{
+    const DatabaseTarget target = ConnectionTargetFor(settings);
+    return target.backend == Backend::SQLite ? attachEmbedded(target) : attachPostgres(target);
+}
+
+int RunAttachTool(const QStringList& arguments)
+{
+    if (arguments.contains(QStringLiteral("--write-client")))
+        return writeClientFile();
+    ConnectionSettings settings{QStringLiteral("."), {}, {}, kDefaultDatabaseName};
+    if (auto fromFile = ReadConnectionSettingsFile(ProgramFile(QStringLiteral("Client.dat")), ClientFilePassPhrase()))
+        settings = *fromFile;
+    return AttachDatabaseFile(settings) ? 0 : 1;
+}

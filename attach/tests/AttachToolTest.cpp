@@ -1,0 +1,130 @@
+#include "attach/AttachTool.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/testing/ScriptedMessageBoxes.h"
+#include "platform/testing/TempProgramFolder.h"
+#include "platform/testing/TestDatabase.h"
+#include "shell/core/ConnectionSettingsFile.h"
+#include "shell/core/SerialNumbers.h"
+
+namespace {
+
+const ConnectionSettings kLocal{QStringLiteral("."), {}, {}, QStringLiteral("Quorvale")};
+
+int backupRows(const DatabaseTarget& target)
+{
+    Connection c;
+    if (!c.open(target))
+        return -1;
+    Recordset rs(&c);
+    if (!rs.open(QStringLiteral("SELECT COUNT(*) FROM 备份信息")))
+        return -1;
+    return rs.field(0).toInt();
+}
+
+bool addBackupRow(const DatabaseTarget& target)
+{
+    Connection c;
+    return c.open(target) && c.execute(QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES ('20261217')"));
+}
+
+// Runs the real attacher without a screen (the reason goes to stderr).
+int runAttacher(const QString& home, const QStringList& args = {}, const QByteArray& input = {})
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("STOREKEEPER_HOME"), home);
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(SK_PROGRAM_BIN "/attacher"), args);
+    if (!p.waitForStarted(10000))
+        return -100;
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -200;
+}
+
+} // namespace
+
+TEST(AttachEmbedded, CreatesAWorkingDatabaseAndASecondRunKeepsIt)
+{
+    TempProgramFolder folder;
+    ScriptedMessageBoxes boxes;
+    ASSERT_TRUE(AttachDatabaseFile(kLocal));
+    const DatabaseTarget target = ConnectionTargetFor(kLocal);
+    EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("DataBase/Quorvale.db"))));
+    ASSERT_TRUE(addBackupRow(target));
+    ASSERT_TRUE(AttachDatabaseFile(kLocal));
+    EXPECT_EQ(backupRows(target), 1);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+
+    Connection c;
+    ASSERT_TRUE(c.open(target));
+    RegisterSerialNumberProcedure();
+    EXPECT_EQ(MakeSerialNumber(c, QStringLiteral("公司信息"), QStringLiteral("2")), QStringLiteral("20001"));
+}
+
+TEST(AttachEmbedded, DamagedFileIsReportedAndKept)
+{
+    TempProgramFolder folder;
+    ScriptedMessageBoxes boxes;
+    const QString path = folder.file(QStringLiteral("DataBase/Quorvale.db"));
+    QByteArray junk(8192, 'x');
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(junk);
+    }
+    EXPECT_FALSE(AttachDatabaseFile(kLocal));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("信息"));
+    EXPECT_EQ(boxes.shown()[0].flags, 64);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), junk);
+}
+
+TEST(AttachProgram, ExitCodeTellsSuccessFromFailure)
+{
+    TempProgramFolder folder;
+    EXPECT_EQ(runAttacher(folder.path()), 0);
+    EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("DataBase/Quorvale.db"))));
+
+    // Client.dat written by the tool itself, pointing at a server nobody runs.
+    EXPECT_EQ(runAttacher(folder.path(), {QStringLiteral("--write-client")},
+                          QByteArray("127.0.0.1:1\nsa\npw\nQuorvale\n")),
+              0);
+    EXPECT_EQ(runAttacher(folder.path()), 1);
+}
+
+TEST(AttachPostgres, CreatesTheDatabaseAndASecondRunKeepsIt)
+{
+    if (!TestDatabase::postgresAvailable())
+        GTEST_SKIP() << "PostgreSQL test server not running (SK_PG_PORT unset); run scripts/test";
+    TempProgramFolder folder;
+    ScriptedMessageBoxes boxes;
+    const DatabaseTarget server = TestDatabase::postgresServer();
+    const QString name = QStringLiteral("sk_attach_%1").arg(QCoreApplication::applicationPid());
+    const ConnectionSettings settings{server.host + QStringLiteral(":") + QString::number(server.port), server.user,
+                                      server.password, name};
+    ASSERT_TRUE(AttachDatabaseFile(settings)) << boxes.texts().join(u'\n').toStdString();
+    const DatabaseTarget target = ConnectionTargetFor(settings);
+    ASSERT_TRUE(addBackupRow(target));
+    ASSERT_TRUE(AttachDatabaseFile(settings));
+    EXPECT_EQ(backupRows(target), 1);
+
+    Connection admin;
+    ASSERT_TRUE(admin.open(server));
+    EXPECT_TRUE(admin.execute(QStringLiteral("DROP DATABASE ") + Dialect::quoteIdentifier(name)
+                              + QStringLiteral(" WITH (FORCE)")));
+}

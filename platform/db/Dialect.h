@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+enum class Backend { SQLite, PostgreSQL };
+
+// The few places where SQLite and PostgreSQL differ. Everything else is
+// written in the portable subset both understand.
+class Dialect {
+public:
+    explicit Dialect(Backend backend = Backend::SQLite) : m_backend(backend) {}
+
+    Backend backend() const { return m_backend; }
+
+    // Expression for the server's current local date and time, to the second.
+    QString now() const;
+    // Table definitions use {IDENTITY}, {DATETIME}, {MONEY}, {NOW} and {BLOB};
+    // this replaces them with the backend's types.
+    QString ddl(const QString& text) const;
+    // " LIMIT n" tail; both backends accept it.
+    QString limit(int rows) const;
+    // Starting a writing transaction; SQLite takes the write lock at once so two
+    // writers never deadlock on the upgrade from a read lock.
+    QString beginTransaction() const;
+    // Case-insensitive LIKE operator.
+    QString likeOperator() const;
+    // A value for LIKE with %, _ and the escape character escaped; use with likeEscape().
+    static QString escapeLike(const QString& value);
+    static QString likeEscape() { return QStringLiteral(" ESCAPE '\\'"); }
+    // Double-quoted identifier, for names that come from settings (a database name).
+    static QString quoteIdentifier(const QString& name);
+    // Identifiers spliced into SQL must be plain names: letters, digits, underscore.
+    static bool isPlainIdentifier(const QString& name);
+
+private:
+    Backend m_backend;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <vector>
+
+class Connection;
+
+// A static, client-side result: the whole result is read at open, so the
+// current row can move both ways and the record count is known. Opening an
+// open recordset closes it first, so one object serves query after query.
+class Recordset {
+public:
+    explicit Recordset(Connection* connection = nullptr) : m_connection(connection) {}
+
+    void setActiveConnection(Connection* connection) { m_connection = connection; }
+    Connection* activeConnection() const { return m_connection; }
+
+    bool open(const QString& sql, const QVariantList& params = {});
+    void close();
+    bool isOpen() const { return m_open; }
+    int state() const { return m_open ? 1 : 0; }
+
+    bool eof() const { return !m_open || m_row >= recordCount(); }
+    bool bof() const { return !m_open || m_row < 0 || recordCount() == 0; }
+    void moveFirst() { m_row = 0; }
+    void moveLast() { m_row = recordCount() - 1; }
+    void moveNext();
+    void movePrevious();
+    int absolutePosition() const { return m_row; }
+    void setAbsolutePosition(int row) { m_row = row; }
+
+    int recordCount() const;
+    int fieldCount() const { return static_cast<int>(m_columns.size()); }
+    QString fieldName(int index) const;
+    // Column names are found without regard to ASCII letter case
+    // (PostgreSQL folds unquoted names to lower case); -1 when absent.
+    int fieldIndex(const QString& name) const;
+
+    // Value of the current row; an empty value when there is no current row
+    // or no such field.
+    QVariant field(int index) const;
+    QVariant field(const QString& name) const;
+    QString text(int index) const;
+    QString text(const QString& name) const;
+
+    // Random access for grids and reports.
+    QVariant value(int row, int column) const;
+
+private:
+    Connection* m_connection = nullptr;
+    bool m_open = false;
+    int m_row = 0;
+    QStringList m_columns;
+    QHash<QString, int> m_index;
+    std::vector<QVariant> m_cells;
+};

@@ -1,0 +1,163 @@
+#include "platform/db/Connection.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/Recordset.h"
+#include "platform/testing/TestDatabase.h"
+
+class ConnectionTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(conn.execute(conn.dialect().ddl(
+            QStringLiteral("CREATE TABLE 物品 (ID {IDENTITY}, 编号 VARCHAR(20) NOT NULL UNIQUE, 名称 VARCHAR(50), "
+                           "数量 NUMERIC, 时间 {DATETIME})"))))
+            << conn.errorText().toStdString();
+    }
+
+    int count(const QString& where = QStringLiteral("1=1"))
+    {
+        Recordset rs(&conn);
+        EXPECT_TRUE(rs.open(QStringLiteral("SELECT COUNT(*) AS n FROM 物品 WHERE ") + where));
+        return rs.field(0).toInt();
+    }
+};
+
+TEST_P(ConnectionTest, BoundValuesAreStoredUnchanged)
+{
+    const QString tricky = QStringLiteral("O'Brien\"; DROP TABLE 物品; --");
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 物品 (编号, 名称, 数量) VALUES (?, ?, ?)"),
+                             {QStringLiteral("A1"), tricky, 2.5}));
+    Recordset rs(&conn);
+    ASSERT_TRUE(rs.open(QStringLiteral("SELECT 名称, 数量 FROM 物品 WHERE 编号 = ?"), {QStringLiteral("A1")}));
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.text(QStringLiteral("名称")), tricky);
+    EXPECT_EQ(rs.text(QStringLiteral("数量")), QStringLiteral("2.5"));
+}
+
+TEST_P(ConnectionTest, EmptyTextIsStoredAsNull)
+{
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 物品 (编号, 名称) VALUES (?, ?)"),
+                             {QStringLiteral("A1"), QString()}));
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 物品 (编号, 名称) VALUES (?, ?)"),
+                             {QStringLiteral("A2"), QStringLiteral("")}));
+    EXPECT_EQ(count(QStringLiteral("名称 IS NULL")), 2);
+}
+
+TEST_P(ConnectionTest, FailingStatementGivesFalseAndFirstErrorText)
+{
+    EXPECT_FALSE(conn.execute(QStringLiteral("INSERT INTO 不存在的表 VALUES (1)")));
+    EXPECT_FALSE(conn.errorText().isEmpty());
+    EXPECT_TRUE(conn.execute(QStringLiteral("SELECT 1")));
+    EXPECT_TRUE(conn.errorText().isEmpty());
+}
+
+TEST_P(ConnectionTest, RollbackAfterFailureUndoesEveryRow)
+{
+    ASSERT_TRUE(conn.beginTrans());
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 物品 (编号, 名称) VALUES (?, ?)"),
+                             {QStringLiteral("A1"), QStringLiteral("一")}));
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 物品 (编号, 名称) VALUES (?, ?)"),
+                             {QStringLiteral("A2"), QStringLiteral("二")}));
+    // Duplicate code: the third row fails.
+    EXPECT_FALSE(conn.execute(QStringLiteral("INSERT INTO 物品 (编号, 名称) VALUES (?, ?)"),
+                              {QStringLiteral("A1"), QStringLiteral("三")}));
+    const QString cause = conn.errorText();
+    EXPECT_FALSE(cause.isEmpty());
+    EXPECT_TRUE(conn.rollbackTrans());
+    EXPECT_EQ(conn.errorText(), cause) << "the cause stays readable after the rollback";
+    EXPECT_EQ(conn.transactionDepth(), 0);
+    EXPECT_EQ(count(), 0);
+}
+
+TEST_P(ConnectionTest, NestedTransactionRollsBackOnlyItsOwnWork)
+{
+    ASSERT_TRUE(conn.beginTrans());
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 物品 (编号) VALUES ('A1')")));
+    ASSERT_TRUE(conn.beginTrans());
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 物品 (编号) VALUES ('A2')")));
+    EXPECT_FALSE(conn.execute(QStringLiteral("INSERT INTO 物品 (编号) VALUES ('A2')")));
+    ASSERT_TRUE(conn.rollbackTrans());
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 物品 (编号) VALUES ('A3')")));
+    ASSERT_TRUE(conn.commitTrans());
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(count(QStringLiteral("编号 = 'A2'")), 0);
+}
+
+TEST_P(ConnectionTest, ServerTimeIsStoredLocaleFree)
+{
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 物品 (编号, 时间) VALUES ('A1', ") + conn.dialect().now()
+                             + QStringLiteral(")")));
+    Recordset rs(&conn);
+    ASSERT_TRUE(rs.open(QStringLiteral("SELECT 时间 FROM 物品")));
+    const QString text = rs.text(0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")).match(text).hasMatch())
+        << text.toStdString();
+    // A range query with the document-date texts finds it on both backends.
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    Recordset range(&conn);
+    ASSERT_TRUE(range.open(QStringLiteral("SELECT 编号 FROM 物品 WHERE 时间 BETWEEN ? AND ?"),
+                           {today + QStringLiteral(" 00:00:00"), today + QStringLiteral(" 23:59:59")}));
+    EXPECT_EQ(range.recordCount(), 1);
+}
+
+TEST_P(ConnectionTest, RecordsetMovesBothWaysAndReopens)
+{
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 物品 (编号, 名称) VALUES (?, ?)"),
+                                 {QStringLiteral("A%1").arg(i), QStringLiteral("名%1").arg(i)}));
+    Recordset rs(&conn);
+    ASSERT_TRUE(rs.open(QStringLiteral("SELECT 编号, 名称 AS Name FROM 物品 ORDER BY 编号")));
+    EXPECT_EQ(rs.recordCount(), 3);
+    EXPECT_TRUE(rs.bof() == false && rs.eof() == false);
+    QStringList seen;
+    for (; !rs.eof(); rs.moveNext())
+        seen << rs.text(QStringLiteral("编号"));
+    EXPECT_EQ(seen, (QStringList{"A1", "A2", "A3"}));
+    EXPECT_TRUE(rs.field(0).isNull()) << "no current row past the end";
+    rs.moveFirst();
+    EXPECT_EQ(rs.text(QStringLiteral("NAME")), QStringLiteral("名1")) << "field names ignore ASCII case";
+    EXPECT_TRUE(rs.field(QStringLiteral("没有")).isNull());
+
+    // Reopening without closing replaces the result.
+    ASSERT_TRUE(rs.open(QStringLiteral("SELECT 名称 FROM 物品 WHERE 编号 = ?"), {QStringLiteral("A3")}));
+    EXPECT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.text(0), QStringLiteral("名3"));
+
+    EXPECT_FALSE(rs.open(QStringLiteral("SELECT nonsense FROM")));
+    EXPECT_FALSE(rs.isOpen());
+    EXPECT_TRUE(rs.eof());
+}
+
+SK_INSTANTIATE_BACKENDS(ConnectionTest);
+
+TEST(ConnectionOpen, MissingEmbeddedFileFailsWithoutCreatingIt)
+{
+    QTemporaryDir dir;
+    DatabaseTarget t;
+    t.sqliteFile = dir.filePath(QStringLiteral("none.db"));
+    Connection c;
+    EXPECT_FALSE(c.open(t));
+    EXPECT_FALSE(c.errorText().isEmpty());
+    EXPECT_FALSE(QFile::exists(t.sqliteFile));
+}
+
+TEST(ConnectionOpen, UnreachableServerFails)
+{
+    DatabaseTarget t;
+    t.backend = Backend::PostgreSQL;
+    t.host = QStringLiteral("127.0.0.1");
+    t.port = 1;
+    t.user = QStringLiteral("nobody");
+    t.database = QStringLiteral("nothing");
+    Connection c;
+    EXPECT_FALSE(c.open(t));
+    EXPECT_FALSE(c.errorText().isEmpty());
+    EXPECT_FALSE(c.isOpen());
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+
+#include "platform/ui/MessageBoxService.h"
+
+// Answers message boxes for the duration of a test and records what was shown.
+// Questions take the queued answers in order (Yes when the queue is empty).
+class ScriptedMessageBoxes {
+public:
+    struct Shown {
+        QString text;
+        int flags;
+        QString title;
+    };
+
+    ScriptedMessageBoxes();
+    ~ScriptedMessageBoxes();
+
+    void answer(int reply) { m_answers.push_back(reply); }
+    const std::vector<Shown>& shown() const { return m_shown; }
+    QStringList texts() const;
+
+private:
+    MessageBoxService::Handler m_previous;
+    std::deque<int> m_answers;
+    std::vector<Shown> m_shown;
+};

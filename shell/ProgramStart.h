@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+
+// The steps of start-up that later parts of the program plug in. An unset
+// step is skipped with a line on the error output.
+struct StartupSteps {
+    std::function<bool()> login;              // true when a user logged in
+    std::function<void()> runStartupScript;   // the Load.dat queue
+    std::function<void()> openMainWindow;     // by gMainMode
+};
+StartupSteps& Startup();
+
+// Brings the program up to its main window. Returns the exit code when the
+// program must end now, or -1 when the event loop takes over.
+int ProgramStart();
+
+// Opens gConnection from gConnectionSettings and brings the schema up to
+// date; false with the connection's error text on failure.
+bool OpenProgramConnection();

@@ -1,0 +1,34 @@
+#include "shell/core/Globals.h"
+
+#include "shell/core/SerialNumbers.h"
+
+int gMainMode = 0;
+Connection gConnection;
+int gLoginOk = 0;
+ConnectionSettings gConnectionSettings;
+UserRecord gCurrentUser;
+QString gSqlText;
+QString gFixedColumnsSetting;
+GridColors gGridColors;
+
+void InitGlobals()
+{
+    gMainMode = 0;
+    gLoginOk = 0;
+    gConnectionSettings = {};
+    gCurrentUser = {};
+    gSqlText.clear();
+    gFixedColumnsSetting.clear();
+    gGridColors = {};
+    RegisterSerialNumberProcedure();
+}
+
+void ReleaseGlobals()
+{
+    gConnection.close();
+    gConnectionSettings = {};
+    gCurrentUser = {};
+    gSqlText.clear();
+    gFixedColumnsSetting.clear();
+    gGridColors = {};
+}
