@@ -34,7 +34,7 @@ public:
     int absolutePosition() const { return m_row; }
     void setAbsolutePosition(int row) { m_row = row; }
 
-    int recordCount() const;
+    int recordCount() const { return m_rowCount; }
     int fieldCount() const { return static_cast<int>(m_columns.size()); }
     QString fieldName(int index) const;
     // Column names are found without regard to ASCII letter case
@@ -52,9 +52,16 @@ public:
     QVariant value(int row, int column) const;
 
 private:
+    // The stored cell, or a shared null value outside the result.
+    const QVariant& cell(int row, int column) const;
+    bool readSqlite(const QString& sql, const QVariantList& params);
+    bool readDriver(const QString& sql, const QVariantList& params);
+    void addColumn(const QString& name);
+
     Connection* m_connection = nullptr;
     bool m_open = false;
     int m_row = 0;
+    int m_rowCount = 0;
     QStringList m_columns;
     QHash<QString, int> m_index;
     std::vector<QVariant> m_cells;
