@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include "shell/core/Records.h"
+
+class Connection;
+
+// What a module works on. Outside a call they point at the module's own
+// empty objects; during a call of the entry point at what the caller lent.
+extern Connection* gModuleConnection;
+extern UserRecord* gModuleUser;
+extern CodeName* gModuleTarget;
+
+// Each module library defines this: shows its one window modally and
+// returns when the window has closed.
+void RunModuleWindow();
+
+// One system-log row on the lent connection, as the lent user.
+void WriteModuleLog(const QString& event);

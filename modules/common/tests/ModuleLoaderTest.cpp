@@ -1,0 +1,95 @@
+#include "shell/core/ModuleLoader.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/Recordset.h"
+#include "platform/testing/ScriptedMessageBoxes.h"
+#include "platform/testing/TempProgramFolder.h"
+#include "platform/testing/TestDatabase.h"
+#include "schema/Schema.h"
+#include "shell/core/Globals.h"
+
+namespace {
+
+class ModuleLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(gConnection.open(db.target())) << gConnection.errorText().toStdString();
+        ASSERT_TRUE(EnsureSchema(gConnection));
+        ASSERT_TRUE(gConnection.execute(
+            QStringLiteral("CREATE TABLE 探针 (连接地址 VARCHAR(30), 用户 VARCHAR(50), 目标 VARCHAR(50))")));
+        gCurrentUser = {};
+        gCurrentUser.用户 = {QStringLiteral("1000001"), QStringLiteral("管理员")};
+        gCurrentUser.公司 = {QStringLiteral("20001"), QStringLiteral("总公司")};
+        install(QStringLiteral("sk_probe_module"), QStringLiteral("probe"));
+        install(QStringLiteral("sk_no_entry_module"), QStringLiteral("broken"));
+    }
+    void TearDown() override
+    {
+        gConnection.close();
+        gCurrentUser = {};
+    }
+
+    void install(const QString& built, const QString& as)
+    {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(SK_TEST_MODULES "/") + built + QStringLiteral(".so"),
+                                ModulePath(as)));
+    }
+
+    QStringList column(const QString& sql)
+    {
+        Recordset rs(&gConnection);
+        EXPECT_TRUE(rs.open(sql));
+        QStringList out;
+        for (; !rs.eof(); rs.moveNext())
+            out << rs.text(0);
+        return out;
+    }
+
+    TempProgramFolder folder;
+    TestDatabase db{Backend::SQLite};
+    ScriptedMessageBoxes boxes;
+};
+
+int g_afterCloseCalls = 0;
+void afterClose()
+{
+    ++g_afterCloseCalls;
+}
+
+} // namespace
+
+TEST_F(ModuleLoaderTest, ModuleSeesTheLentConnectionUserAndTarget)
+{
+    CodeName warehouse{QStringLiteral("80001"), QStringLiteral("一号库")};
+    g_afterCloseCalls = 0;
+    LoadModule(ModulePath(QStringLiteral("probe")), &warehouse, afterClose);
+    LoadModule(ModulePath(QStringLiteral("probe")));  // loaded again after the unload
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(g_afterCloseCalls, 1);
+
+    const QString ours = QString::number(reinterpret_cast<quintptr>(&gConnection));
+    EXPECT_EQ(column(QStringLiteral("SELECT 连接地址 FROM 探针")), (QStringList{ours, ours}));
+    EXPECT_EQ(column(QStringLiteral("SELECT 用户 FROM 探针")), (QStringList{"管理员", "管理员"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT 目标 FROM 探针")), (QStringList{"一号库", ""}))
+        << "without a target the module sees its own empty record";
+    EXPECT_EQ(column(QStringLiteral("SELECT 公司 || 操作员 || 操作事件 FROM 系统日志")),
+              (QStringList{"总公司管理员设置仓库权限：一号库", "总公司管理员设置仓库权限："}));
+}
+
+TEST_F(ModuleLoaderTest, MissingFileIsReportedAfterTheReportLogRow)
+{
+    OpenReportModule(QStringLiteral("salesdetail"), QStringLiteral("查看销售明细"));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("加载程序模块失败：") + ModulePath(QStringLiteral("salesdetail"))});
+    EXPECT_EQ(boxes.shown()[0].flags, 64);
+    EXPECT_EQ(column(QStringLiteral("SELECT 操作事件 FROM 系统日志")), QStringList{QStringLiteral("查看销售明细")});
+}
+
+TEST_F(ModuleLoaderTest, LibraryWithoutTheEntryIsReported)
+{
+    LoadModule(ModulePath(QStringLiteral("broken")));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("文件可能被破坏：") + ModulePath(QStringLiteral("broken"))});
+}
