@@ -23,7 +23,9 @@ bool applyStep(Connection& c, const SchemaPart& part, const SchemaStep& step, in
     const QString where = QStringLiteral("%1 %2").arg(part.owner).arg(step.version);
     if (!c.beginTrans())
         return fail(c, error, where);
-    for (const QString& sql : step.statements) {
+    QStringList statements = step.statements;
+    statements += c.backend() == Backend::PostgreSQL ? step.postgresOnly : step.sqliteOnly;
+    for (const QString& sql : statements) {
         if (!c.execute(c.dialect().ddl(sql))) {
             const QString failed = where + QStringLiteral(" [") + sql.left(80) + QStringLiteral("]");
             c.rollbackTrans();
@@ -46,7 +48,7 @@ bool applyStep(Connection& c, const SchemaPart& part, const SchemaStep& step, in
 
 const std::vector<SchemaPart>& SchemaParts()
 {
-    static const std::vector<SchemaPart> parts = {ShellSchema()};
+    static const std::vector<SchemaPart> parts = {ShellSchema(), MasterDataSchema(), AccessSchema()};
     return parts;
 }
 

@@ -12,7 +12,9 @@ class Connection;
 // later change is a new step, so an existing database upgrades in place.
 struct SchemaStep {
     int version;
-    QStringList statements;  // table definitions use the Dialect::ddl tokens
+    QStringList statements;  // both backends; table definitions use the Dialect::ddl tokens
+    QStringList postgresOnly = {};  // e.g. SQL functions, which SQLite gets from C++
+    QStringList sqliteOnly = {};
 };
 
 struct SchemaPart {
@@ -32,3 +34,5 @@ int SchemaVersion(Connection& connection, const QString& owner);
 
 // Per-owner parts, each in its own file.
 SchemaPart ShellSchema();
+SchemaPart MasterDataSchema();
+SchemaPart AccessSchema();
