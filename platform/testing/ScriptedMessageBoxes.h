@@ -5,6 +5,7 @@
 
 #include <deque>
 
+#include "platform/testing/QtPrinters.h"
 #include "platform/ui/MessageBoxService.h"
 
 // Answers message boxes for the duration of a test and records what was shown.

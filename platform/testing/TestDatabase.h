@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/db/Connection.h"
+#include "platform/testing/QtPrinters.h"
 
 // A fresh, empty database for one test: a file in a temporary folder for
 // SQLite, a new database on the throwaway server for PostgreSQL (host and

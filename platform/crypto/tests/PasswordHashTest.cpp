@@ -26,5 +26,5 @@ TEST(PasswordHash, MalformedStoredValuesNeverVerify)
 TEST(Md5Hex, KnownDigests)
 {
     EXPECT_EQ(Md5Hex(""), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
-    EXPECT_EQ(Md5Hex("abc"), QStringLiteral("900150983cd24f0a3d8bb4bb6a44f0a2"));
+    EXPECT_EQ(Md5Hex("abc"), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
 }

@@ -1,0 +1,116 @@
+#include "access/Passwords.h"
+
+#include "platform/crypto/PasswordHash.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/text/Gbk.h"
+#include "platform/ui/MessageBoxService.h"
+#include "shell/core/Globals.h"
+#include "shell/core/InstallationSettings.h"
+
+namespace {
+
+const char* const kSelectLoginRows = "SELECT 编号, 名称, 密码 FROM 员工信息 WHERE 名称 = ? AND 允许登录 = ?";
+const char* const kUpgradeLegacyPassword = "UPDATE 员工信息 SET 密码 = ? WHERE 编号 = ? AND 密码 = ?";
+const char* const kUpdatePassword = "UPDATE 员工信息 SET 密码 = ? WHERE 编号 = ?";
+
+int hashIterations()
+{
+    bool ok = false;
+    const int n = InstallationSetting(QStringLiteral("Security/PasswordIterations"), QStringLiteral("100000")).toInt(&ok);
+    return ok && n >= 1000 ? n : 100000;
+}
+
+bool isLegacyDigest(const QString& stored)
+{
+    if (stored.size() != 32)
+        return false;
+    for (QChar c : stored)
+        if (!c.isDigit() && !(c >= u'a' && c <= u'f') && !(c >= u'A' && c <= u'F'))
+            return false;
+    return true;
+}
+
+bool isBlank(const QString& text)
+{
+    for (QChar c : text)
+        if (c != u' ' && c != QChar(0x3000))
+            return false;
+    return true;
+}
+
+bool matches(const QString& stored, const QString& digest)
+{
+    if (IsPasswordHash(stored))
+        return VerifyPasswordHash(stored, digest.toLatin1());
+    return isLegacyDigest(stored) && stored.toLower() == digest;
+}
+
+} // namespace
+
+QString PasswordDigest(const QString& password)
+{
+    return Md5Hex(ToGbk(password));
+}
+
+QString StoredPasswordForDigest(const QString& digest)
+{
+    return HashPassword(digest.toLatin1(), hashIterations());
+}
+
+bool CheckUserPassword(Connection& connection, const QString& name, QString& password, QString* code, bool wantCode)
+{
+    const QString digest = PasswordDigest(password);
+    password = digest;
+
+    Recordset rs(&connection);
+    if (!rs.open(QString::fromUtf8(kSelectLoginRows), {name, 1})) {
+        MessageBoxService::show(QStringLiteral("程序出错了，出错信息：\r\n") + connection.errorText(),
+                                MessageBoxService::Information);
+        return false;
+    }
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString stored = rs.text(QStringLiteral("密码"));
+        if (!matches(stored, digest))
+            continue;
+        const QString storedName = rs.text(QStringLiteral("名称"));
+        // The database may compare names ignoring case or trailing blanks;
+        // the login does not.
+        if (storedName != name || isBlank(storedName))
+            return false;
+        const QString employee = rs.text(QStringLiteral("编号"));
+        if (!IsPasswordHash(stored)) {
+            // Best effort: a failed upgrade leaves the old digest, which
+            // still logs in next time.
+            connection.execute(QString::fromUtf8(kUpgradeLegacyPassword),
+                               {StoredPasswordForDigest(digest), employee, stored});
+        }
+        if (wantCode && code)
+            *code = employee;
+        return true;
+    }
+    return false;
+}
+
+bool CheckUserPassword(const QString& name, QString& password, QString* code, bool wantCode)
+{
+    return CheckUserPassword(gConnection, name, password, code, wantCode);
+}
+
+bool SetUserPassword(Connection& connection, const QString& employeeCode, const QString& password)
+{
+    const QString stored = StoredPasswordForDigest(PasswordDigest(password));
+    qint64 rows = 0;
+    return !stored.isEmpty() && connection.execute(QString::fromUtf8(kUpdatePassword), {stored, employeeCode}, &rows)
+        && rows == 1;
+}
+
+QString DefaultPassword()
+{
+    return InstallationSetting(QStringLiteral("Security/DefaultPassword"), QStringLiteral("123456"));
+}
+
+QString InitialAdministratorPassword()
+{
+    return InstallationSetting(QStringLiteral("Security/InitialAdministratorPassword"), QString());
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class Connection;
+
+// The digest every password is reduced to before anything else sees it:
+// MD5 of the password's GBK bytes as 32 lower-case hexadecimal digits.
+QString PasswordDigest(const QString& password);
+
+// What 员工信息.密码 stores for a digest: a salted PBKDF2 hash of it.
+QString StoredPasswordForDigest(const QString& digest);
+
+// Checks a login. The password argument is replaced by its digest during
+// the call, so the caller keeps no plain copy. True only for a row with
+// exactly this name that may log in and whose password matches; with
+// wantCode the employee's 编号 goes to *code. A row still holding a bare
+// digest of older installations is accepted once and stored salted.
+// A failed query shows "程序出错了，出错信息：" with the error and gives false.
+bool CheckUserPassword(const QString& name, QString& password, QString* code, bool wantCode);
+bool CheckUserPassword(Connection& connection, const QString& name, QString& password, QString* code, bool wantCode);
+
+// Stores a new password for the employee; false when the row was not updated.
+bool SetUserPassword(Connection& connection, const QString& employeeCode, const QString& password);
+
+// Installation settings (storekeeper.ini) with the values older
+// installations used as their defaults.
+QString DefaultPassword();               // of new accounts
+QString InitialAdministratorPassword();  // of the first administrator

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QMap>
+#include <QRectF>
+#include <QString>
+
+#include <vector>
+
+// Reading back what the program wrote, with the tools a user would have:
+// pdftotext for PDF files, the zip container of .xlsx workbooks.
+
+// The text of a PDF file, in reading order; empty when it cannot be read.
+QString PdfText(const QString& path);
+
+// The words of a PDF file with their boxes in points from the top-left of
+// their page.
+struct PdfWord {
+    int page = 0;
+    QString text;
+    QRectF box;
+};
+std::vector<PdfWord> PdfWords(const QString& path);
+
+// The cells of the first worksheet of an .xlsx file by reference ("A1"),
+// strings and numbers as their texts; empty when it cannot be read.
+QMap<QString, QString> XlsxCells(const QString& path);
