@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "access/InitialAdministrator.h"
+#include "attach/DemoData.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/MessageBoxService.h"
@@ -31,15 +33,19 @@ bool report(const QString& description)
     return false;
 }
 
-bool createSchema(Connection& connection)
+bool createSchema(Connection& connection, bool withDemoData)
 {
     QString error;
     if (!EnsureSchema(connection, &error))
         return report(error);
+    if (!EnsureInitialAdministrator(connection))
+        return report(connection.errorText());
+    if (withDemoData && !CreateDemoData(connection))
+        return report(connection.errorText());
     return true;
 }
 
-bool attachEmbedded(const DatabaseTarget& target)
+bool attachEmbedded(const DatabaseTarget& target, bool withDemoData)
 {
     const bool existed = QFileInfo::exists(target.sqliteFile);
     if (!QDir().mkpath(QFileInfo(target.sqliteFile).absolutePath()))
@@ -56,7 +62,7 @@ bool attachEmbedded(const DatabaseTarget& target)
             if (!check.open(QStringLiteral("PRAGMA integrity_check")) || check.text(0) != QLatin1String("ok"))
                 return report(QStringLiteral("数据库文件已损坏: %1 %2").arg(target.sqliteFile, connection.errorText()));
         }
-        ok = createSchema(connection);
+        ok = createSchema(connection, withDemoData);
     }
     if (!ok && !existed) {
         // Leave no half-made database behind for the program to find.
@@ -66,7 +72,7 @@ bool attachEmbedded(const DatabaseTarget& target)
     return ok;
 }
 
-bool attachPostgres(const DatabaseTarget& target)
+bool attachPostgres(const DatabaseTarget& target, bool withDemoData)
 {
     {
         DatabaseTarget server = target;
@@ -85,7 +91,7 @@ bool attachPostgres(const DatabaseTarget& target)
     Connection connection;
     if (!connection.open(target))
         return report(connection.errorText());
-    return createSchema(connection);
+    return createSchema(connection, withDemoData);
 }
 
 int writeClientFile()
@@ -106,10 +112,11 @@ int writeClientFile()
 
 } // namespace
 
-bool AttachDatabaseFile(const ConnectionSettings& settings)
+bool AttachDatabaseFile(const ConnectionSettings& settings, bool withDemoData)
 {
     const DatabaseTarget target = ConnectionTargetFor(settings);
-    return target.backend == Backend::SQLite ? attachEmbedded(target) : attachPostgres(target);
+    return target.backend == Backend::SQLite ? attachEmbedded(target, withDemoData)
+                                             : attachPostgres(target, withDemoData);
 }
 
 int RunAttachTool(const QStringList& arguments)
@@ -119,5 +126,5 @@ int RunAttachTool(const QStringList& arguments)
     ConnectionSettings settings{QStringLiteral("."), {}, {}, kDefaultDatabaseName};
     if (auto fromFile = ReadConnectionSettingsFile(ProgramFile(QStringLiteral("Client.dat")), ClientFilePassPhrase()))
         settings = *fromFile;
-    return AttachDatabaseFile(settings) ? 0 : 1;
+    return AttachDatabaseFile(settings, arguments.contains(QStringLiteral("--demo"))) ? 0 : 1;
 }

@@ -9,11 +9,14 @@
 // server the embedded file DataBase/<name>.db in the program folder (created
 // when missing, checked and kept when present), on a PostgreSQL server the
 // database of that name (created when missing); then creates or upgrades the
-// schema. On failure the reason is shown under the title "信息".
-bool AttachDatabaseFile(const ConnectionSettings& settings);
+// schema; a database without employees gets the initial administrator, and
+// with withDemoData a small organisation to try the program on. On failure
+// the reason is shown under the title "信息".
+bool AttachDatabaseFile(const ConnectionSettings& settings, bool withDemoData = false);
 
 // The program: attaches the database of Client.dat (or the fixed embedded
 // database when there is none). With "--write-client" it instead writes
 // Client.dat from four lines on standard input: server, login, password,
-// database. Returns the exit code: 0 on success, 1 on failure.
+// database. "--demo" adds the demo organisation to a database that has
+// none. Returns the exit code: 0 on success, 1 on failure.
 int RunAttachTool(const QStringList& arguments);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "access/Passwords.h"
+
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/testing/ScriptedMessageBoxes.h"
@@ -127,4 +129,26 @@ TEST(AttachPostgres, CreatesTheDatabaseAndASecondRunKeepsIt)
     ASSERT_TRUE(admin.open(server));
     EXPECT_TRUE(admin.execute(QStringLiteral("DROP DATABASE ") + Dialect::quoteIdentifier(name)
                               + QStringLiteral(" WITH (FORCE)")));
+}
+
+TEST(AttachEmbedded, DemoDatabaseHoldsAnOrganisationToLogInto)
+{
+    TempProgramFolder folder;
+    ScriptedMessageBoxes boxes;
+    ASSERT_TRUE(AttachDatabaseFile(kLocal, true));
+    ASSERT_TRUE(AttachDatabaseFile(kLocal, true));  // a second run adds nothing
+    Connection c;
+    ASSERT_TRUE(c.open(ConnectionTargetFor(kLocal)));
+    Recordset rs(&c);
+    ASSERT_TRUE(rs.open(QStringLiteral("SELECT e.名称, d.名称, g.名称 FROM 员工信息 e JOIN 部门信息 d ON d.编号 = e.上级 "
+                                       "JOIN 公司信息 g ON g.编号 = e.店面编号 ORDER BY e.编号")));
+    ASSERT_EQ(rs.recordCount(), 3);
+    EXPECT_EQ(rs.text(0), QStringLiteral("管理员"));
+    EXPECT_EQ(rs.text(1), QStringLiteral("仓储部"));
+    EXPECT_EQ(rs.text(2), QStringLiteral("总公司"));
+    QString password;
+    EXPECT_TRUE(CheckUserPassword(c, QStringLiteral("管理员"), password, nullptr, false));
+    password = DefaultPassword();
+    EXPECT_TRUE(CheckUserPassword(c, QStringLiteral("张三"), password, nullptr, false));
+    EXPECT_TRUE(boxes.texts().isEmpty());
 }
