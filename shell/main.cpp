@@ -1,12 +1,12 @@
-#include <QApplication>
-
+#include "shell/CrashHandler.h"
 #include "shell/ProgramStart.h"
 #include "shell/core/Globals.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    StorekeeperApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("storekeeper"));
+    InstallCrashHandler();
     InitGlobals();
     qAddPostRoutine(ReleaseGlobals);
     const int exitCode = ProgramStart();
