@@ -12,6 +12,7 @@ packages=(
   postgresql-15 postgresql-client-15
   fonts-noto-cjk unicode-data bzip2
   poppler-utils xvfb xauth
+  fonts-wqy-microhei unzip
 )
 
 missing=()

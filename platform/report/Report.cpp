@@ -1,0 +1,404 @@
+#include "platform/report/Report.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+
+// --- records -------------------------------------------------------------------
+
+void ReportRecordset::clear()
+{
+    m_fields.clear();
+    m_index.clear();
+    clearRecords();
+}
+
+void ReportRecordset::clearRecords()
+{
+    m_cells.clear();
+    m_pending.clear();
+    m_appending = false;
+}
+
+int ReportRecordset::addField(const QString& name)
+{
+    const int existing = fieldIndex(name);
+    if (existing >= 0)
+        return existing;
+    // Records kept so far get an empty value in the new column.
+    const int oldCount = fieldCount();
+    const int rows = recordCount();
+    if (rows > 0) {
+        std::vector<QVariant> cells;
+        cells.reserve(static_cast<size_t>(rows) * (oldCount + 1));
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < oldCount; ++c)
+                cells.push_back(m_cells[static_cast<size_t>(r) * oldCount + c]);
+            cells.emplace_back();
+        }
+        m_cells.swap(cells);
+    }
+    m_fields << name;
+    m_index.insert(name.toLower(), oldCount);
+    if (m_appending)
+        m_pending.resize(m_fields.size());
+    return oldCount;
+}
+
+int ReportRecordset::fieldIndex(const QString& name) const
+{
+    return m_index.value(name.toLower(), -1);
+}
+
+void ReportRecordset::append()
+{
+    if (m_appending)
+        post();
+    m_pending.assign(m_fields.size(), QVariant());
+    m_appending = true;
+}
+
+bool ReportRecordset::setValue(const QString& field, const QVariant& value)
+{
+    return setValue(fieldIndex(field), value);
+}
+
+bool ReportRecordset::setValue(int field, const QVariant& value)
+{
+    if (!m_appending || field < 0 || field >= fieldCount())
+        return false;
+    m_pending[field] = value;
+    return true;
+}
+
+void ReportRecordset::post()
+{
+    if (!m_appending)
+        return;
+    m_cells.insert(m_cells.end(), m_pending.begin(), m_pending.end());
+    m_pending.clear();
+    m_appending = false;
+}
+
+int ReportRecordset::recordCount() const
+{
+    const int columns = fieldCount();
+    return columns == 0 ? 0 : static_cast<int>(m_cells.size() / columns);
+}
+
+QVariant ReportRecordset::value(int record, int field) const
+{
+    const int columns = fieldCount();
+    if (record < 0 || record >= recordCount() || field < 0 || field >= columns)
+        return {};
+    return m_cells[static_cast<size_t>(record) * columns + field];
+}
+
+void ReportRecordset::assign(const Recordset& source)
+{
+    clear();
+    for (int c = 0; c < source.fieldCount(); ++c)
+        addField(source.fieldName(c));
+    // Two query columns of one name share a field; the first one is kept.
+    const int rows = source.recordCount();
+    const int columns = fieldCount();
+    m_cells.reserve(static_cast<size_t>(rows) * columns);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c)
+            m_cells.push_back(source.value(r, source.fieldIndex(m_fields.at(c))));
+    }
+}
+
+// --- report --------------------------------------------------------------------
+
+Report::Report(QObject* parent) : QObject(parent) {}
+
+void Report::setDesign(const ReportTemplate& design)
+{
+    m_design = design;
+    m_records.clear();
+    m_queryValues.clear();
+    m_explicitValues = false;
+}
+
+void Report::clear()
+{
+    setDesign(ReportTemplate());
+    m_error.clear();
+}
+
+bool Report::loadFromFile(const QString& path)
+{
+    m_error.clear();
+    const auto loaded = ReportTemplate::loadFromFile(path, &m_error);
+    if (!loaded)
+        return false;
+    setDesign(*loaded);
+    return true;
+}
+
+bool Report::saveToFile(const QString& path)
+{
+    m_error.clear();
+    return m_design.saveToFile(path, &m_error);
+}
+
+QString Report::parameterText(const QString& name) const
+{
+    const ReportParameter* p = m_design.parameter(name);
+    return p ? p->value : QString();
+}
+
+bool Report::setParameter(const QString& name, const QString& text)
+{
+    ReportParameter* p = m_design.parameter(name);
+    if (!p)
+        return false;
+    p->value = text;
+    return true;
+}
+
+void Report::setQuery(const QString& sql, const QVariantList& values)
+{
+    m_design.query.sql = sql;
+    setQueryValues(values);
+}
+
+void Report::setQueryValues(const QVariantList& values)
+{
+    m_queryValues = values;
+    m_explicitValues = !values.isEmpty();
+}
+
+bool Report::run()
+{
+    m_error.clear();
+    m_records.clear();
+    for (const ReportField& f : m_design.fields)
+        m_records.addField(f.name);
+    emit initialize();
+
+    bool ok = true;
+    if (!m_design.query.sql.trimmed().isEmpty()) {
+        QVariantList values = m_queryValues;
+        if (!m_explicitValues) {
+            values.clear();
+            for (const QString& name : m_design.query.bind)
+                values << parameterText(name);
+        }
+        if (!m_connection || !m_connection->isOpen()) {
+            m_error = QStringLiteral("报表没有可用的数据库连接");
+            ok = false;
+        } else {
+            Recordset rs(m_connection);
+            if (rs.open(m_design.query.sql, values)) {
+                m_records.assign(rs);
+            } else {
+                m_error = m_connection->errorText();
+                ok = false;
+            }
+        }
+    } else {
+        emit fetchRecord();
+        m_records.post();
+    }
+    emit processEnd();
+    return ok;
+}
+
+QString Report::boxText(const ReportBox& box, int record, const QString& page, const QString& pages) const
+{
+    switch (box.kind) {
+    case ReportBox::Kind::Field:
+        return record >= 0 ? FormatReportValue(m_records.value(record, box.field), box.format) : QString();
+    case ReportBox::Kind::Summary:
+        return FormatReportValue(ReportSummary(m_records, box.field, box.function), box.format);
+    case ReportBox::Kind::Text:
+        break;
+    }
+    return ExpandReportText(box.text, [&](const QString& name) -> std::optional<QString> {
+        if (const ReportParameter* p = m_design.parameter(name))
+            return p->value;
+        const int field = m_records.fieldIndex(name);
+        if (field >= 0)
+            return record >= 0 ? DbValueText(m_records.value(record, field)) : QString();
+        if (name == QStringLiteral("页码"))
+            return page;
+        if (name == QStringLiteral("总页数"))
+            return pages;
+        return std::nullopt;
+    });
+}
+
+// --- values --------------------------------------------------------------------
+
+namespace {
+
+bool isDateFormat(const QString& format)
+{
+    for (const QChar c : format) {
+        if (c == u'0' || c == u'#')
+            return false;
+    }
+    for (const QChar c : format) {
+        if (c == u'y' || c == u'M' || c == u'd' || c == u'H' || c == u'h' || c == u'm' || c == u's')
+            return true;
+    }
+    return false;
+}
+
+QDateTime toDateTime(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().startOfDay();
+    const QString text = value.toString().trimmed();
+    for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd", "yyyy/MM/dd HH:mm:ss", "yyyy/MM/dd"}) {
+        const QDateTime dt = QDateTime::fromString(text, QLatin1String(f));
+        if (dt.isValid())
+            return dt;
+    }
+    return {};
+}
+
+std::optional<double> toNumber(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return std::nullopt;
+    bool ok = false;
+    const double d = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+QString formatNumber(double value, const QString& format)
+{
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == u'0' || c == u'#' || c == u',' || c == u'.') {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    const QString prefix = format.left(first);
+    const QString suffix = format.mid(last + 1);
+    const QString pattern = format.mid(first, last - first + 1);
+    const int dot = pattern.indexOf(u'.');
+    const QString fraction = dot < 0 ? QString() : pattern.mid(dot + 1);
+    const int required = static_cast<int>(fraction.count(u'0'));
+    const int optional = static_cast<int>(fraction.count(u'#'));
+    const bool grouping = pattern.left(dot < 0 ? pattern.size() : dot).contains(u',');
+
+    QString digits = QString::number(std::fabs(value), 'f', required + optional);
+    if (optional > 0) {
+        int keep = digits.size();
+        const int minimum = digits.indexOf(u'.') + 1 + required;
+        while (keep > minimum && digits.at(keep - 1) == u'0')
+            --keep;
+        digits.truncate(keep);
+        if (digits.endsWith(u'.'))
+            digits.chop(1);
+    }
+    if (grouping) {
+        const int point = digits.indexOf(u'.');
+        int end = point < 0 ? digits.size() : point;
+        for (int i = end - 3; i > 0; i -= 3)
+            digits.insert(i, u',');
+    }
+    const bool negative = value < 0 && std::any_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
+    return prefix + (negative ? QStringLiteral("-") : QString()) + digits + suffix;
+}
+
+} // namespace
+
+QString FormatReportValue(const QVariant& value, const QString& format)
+{
+    if (format.isEmpty() || value.isNull())
+        return DbValueText(value);
+    if (isDateFormat(format)) {
+        const QDateTime dt = toDateTime(value);
+        return dt.isValid() ? QLocale::c().toString(dt, format) : DbValueText(value);
+    }
+    const auto number = toNumber(value);
+    return number ? formatNumber(*number, format) : DbValueText(value);
+}
+
+QVariant ReportSummary(const ReportRecordset& records, const QString& field, const QString& function)
+{
+    const int column = records.fieldIndex(field);
+    const QString f = function.toLower();
+    if (column < 0 && f != QLatin1String("count"))
+        return {};
+    qint64 sum = 0;  // ten-thousandths, so money adds up exactly
+    int count = 0;
+    int numbers = 0;
+    double minimum = 0;
+    double maximum = 0;
+    for (int r = 0; r < records.recordCount(); ++r) {
+        const QVariant v = records.value(r, column);
+        if (column >= 0 && DbValueText(v).isEmpty())
+            continue;
+        ++count;
+        const auto n = toNumber(v);
+        if (!n)
+            continue;
+        sum += std::llround(*n * 10000.0);
+        minimum = numbers == 0 ? *n : std::min(minimum, *n);
+        maximum = numbers == 0 ? *n : std::max(maximum, *n);
+        ++numbers;
+    }
+    if (f == QLatin1String("count"))
+        return count;
+    if (f == QLatin1String("sum"))
+        return static_cast<double>(sum) / 10000.0;
+    if (numbers == 0)
+        return {};
+    if (f == QLatin1String("avg"))
+        return static_cast<double>(sum) / 10000.0 / numbers;
+    if (f == QLatin1String("min"))
+        return minimum;
+    if (f == QLatin1String("max"))
+        return maximum;
+    return {};
+}
+
+QString ExpandReportText(const QString& text, const std::function<std::optional<QString>(const QString&)>& lookup)
+{
+    if (!text.contains(u'{') && !text.contains(u'}'))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'{' && i + 1 < text.size() && text.at(i + 1) == u'{') {
+            out += u'{';
+            ++i;
+        } else if (c == u'}' && i + 1 < text.size() && text.at(i + 1) == u'}') {
+            out += u'}';
+            ++i;
+        } else if (c == u'{') {
+            const int close = text.indexOf(u'}', i + 1);
+            if (close < 0) {
+                out += text.mid(i);
+                break;
+            }
+            const QString name = text.mid(i + 1, close - i - 1);
+            const auto value = lookup(name.trimmed());
+            out += value ? *value : text.mid(i, close - i + 1);
+            i = close;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}

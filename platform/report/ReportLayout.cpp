@@ -1,0 +1,494 @@
+#include "platform/report/ReportLayout.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "platform/db/Connection.h"
+#include "platform/report/Report.h"
+
+namespace {
+
+// Page numbers are known only when every page is laid out; texts carry
+// these marks until then.
+const QChar kPageMark(0xE000);
+const QChar kPagesMark(0xE001);
+
+constexpr double kCellPaddingCm = 0.08;
+constexpr double kMinimumFitPoints = 4.0;
+
+QString replacePageMarks(QString text, int page, int pages)
+{
+    text.replace(kPageMark, QString::number(page));
+    text.replace(kPagesMark, QString::number(pages));
+    return text;
+}
+
+} // namespace
+
+void InstallReportFonts()
+{
+    static const bool installed = [] {
+        // Debian's WenQuanYi Micro Hei maps each glyph to one character, so
+        // text copied or searched in a PDF is what was printed; Noto CJK
+        // stands behind it.
+        const QStringList cjk = {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                                 QStringLiteral("Noto Serif CJK SC")};
+        const QStringList names = {
+            QStringLiteral("宋体"), QStringLiteral("新宋体"), QStringLiteral("黑体"), QStringLiteral("楷体"),
+            QStringLiteral("仿宋"), QStringLiteral("隶书"), QStringLiteral("幼圆"), QStringLiteral("微软雅黑"),
+            QStringLiteral("华文隶书"), QStringLiteral("SimSun"), QStringLiteral("NSimSun"), QStringLiteral("SimHei"),
+            QStringLiteral("KaiTi"), QStringLiteral("FangSong"), QStringLiteral("Microsoft YaHei")};
+        const QStringList available = QFontDatabase::families();
+        for (const QString& name : names) {
+            if (!available.contains(name))
+                QFont::insertSubstitutions(name, cjk);
+        }
+        return true;
+    }();
+    (void)installed;
+}
+
+QColor ReportColor(int windowsColor)
+{
+    if (windowsColor < 0)
+        return {};
+    const auto v = static_cast<quint32>(windowsColor);
+    return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+}
+
+QPageLayout ReportPageLayout(const ReportTemplate& design)
+{
+    const ReportPage& p = design.page;
+    const QPageSize size(QSizeF(std::min(p.width, p.height) * 10.0, std::max(p.width, p.height) * 10.0),
+                         QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    return QPageLayout(size, p.landscape || p.width > p.height ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0));
+}
+
+// Walks the report once, band by band and record by record, and cuts pages.
+class ReportLayouter {
+public:
+    ReportLayouter(const Report& report, const QPaintDevice* device, const ReportProgress& progress)
+        : m_report(report), m_design(report.design()), m_records(report.records()), m_device(device),
+          m_progress(progress)
+    {
+        m_dpiX = device->logicalDpiX();
+        m_dpiY = device->logicalDpiY();
+        const ReportPage& p = m_design.page;
+        const bool landscape = p.landscape || p.width > p.height;
+        const double paperW = landscape ? std::max(p.width, p.height) : std::min(p.width, p.height);
+        const double paperH = landscape ? std::min(p.width, p.height) : std::max(p.width, p.height);
+        m_out.m_pageSize = QSizeF(x(paperW), y(paperH));
+        m_left = x(p.marginLeft);
+        m_width = std::max(1.0, x(paperW - p.marginLeft - p.marginRight));
+        m_top = y(p.marginTop);
+        m_bottom = y(paperH - p.marginBottom);
+        m_pad = x(kCellPaddingCm);
+        m_baseFont = m_design.font;
+        m_gridFont = m_design.detail.font.over(m_baseFont);
+    }
+
+    ReportLayout run()
+    {
+        InstallReportFonts();
+        prepareColumns();
+        startPage();
+        if (!layDetail()) {
+            m_out.m_cancelled = true;
+            m_out.m_pages.clear();
+            return std::move(m_out);
+        }
+        if (m_design.reportFooter.height > 0) {
+            const double h = bandHeight(m_design.reportFooter, m_records.recordCount() - 1);
+            if (m_y + h > limit())
+                newPage(false);
+            layBand(m_design.reportFooter, m_y, m_records.recordCount() - 1);
+            m_y += h;
+        }
+        finishPage();
+        const int pages = m_out.pageCount();
+        for (int i = 0; i < pages; ++i) {
+            for (ReportPageItem& item : m_out.m_pages[i]) {
+                if (item.text.contains(kPageMark) || item.text.contains(kPagesMark))
+                    item.text = replacePageMarks(item.text, i + 1, pages);
+            }
+        }
+        return std::move(m_out);
+    }
+
+private:
+    double x(double cm) const { return cm * m_dpiX / 2.54; }
+    double y(double cm) const { return cm * m_dpiY / 2.54; }
+    double limit() const { return m_bottom - y(m_design.pageFooter.height); }
+
+    QFont font(const ReportFont& own, const ReportFont& around) const { return own.over(around).toQFont(); }
+
+    QString boxText(const ReportBox& b, int record) const
+    {
+        return m_report.boxText(b, record, QString(kPageMark), QString(kPagesMark));
+    }
+
+    // Height a text needs in a given width, wrapped.
+    double wrappedHeight(const QFont& f, double width, const QString& text) const
+    {
+        const QFontMetricsF fm(f, m_device);
+        if (text.isEmpty())
+            return fm.height();
+        if (fm.horizontalAdvance(text) <= width && !text.contains(u'\n'))
+            return fm.height();
+        return fm.boundingRect(QRectF(0, 0, std::max(1.0, width), 1e9), Qt::TextWordWrap, text).height();
+    }
+
+    // The font made smaller until a one-line text fits its width.
+    QFont fitted(QFont f, double width, const QString& text) const
+    {
+        const double advance = QFontMetricsF(f, m_device).horizontalAdvance(text);
+        if (advance <= width || advance <= 0)
+            return f;
+        f.setPointSizeF(std::max(kMinimumFitPoints, f.pointSizeF() * width / advance * 0.98));
+        return f;
+    }
+
+    double boxHeight(const ReportBox& b, int record) const
+    {
+        const double h = y(b.height);
+        if (!b.canGrow)
+            return h;
+        const QFont f = font(b.font, m_baseFont);
+        return std::max(h, wrappedHeight(f, x(b.width) - 2 * m_pad, boxText(b, record)) + y(0.05));
+    }
+
+    double bandHeight(const ReportBand& band, int record) const
+    {
+        double h = y(band.height);
+        for (const ReportBox& b : band.boxes) {
+            if (b.canGrow)
+                h = std::max(h, y(b.top) + boxHeight(b, record));
+        }
+        return h;
+    }
+
+    void layBand(const ReportBand& band, double top, int record)
+    {
+        for (const ReportBox& b : band.boxes) {
+            ReportPageItem item;
+            const double w = x(b.width);
+            const double left = b.center ? m_left + (m_width - w) / 2 : m_left + x(b.left);
+            item.rect = QRectF(left, top + y(b.top), w, boxHeight(b, record));
+            item.text = boxText(b, record);
+            item.font = font(b.font, m_baseFont);
+            item.align = ReportAlign::toQt(b.align);
+            item.wrap = true;
+            const QColor fore = ReportColor(b.foreColor);
+            if (fore.isValid())
+                item.fore = fore;
+            item.back = ReportColor(b.backColor);
+            item.sides = b.border ? ReportPageItem::AllSides : 0;
+            page().push_back(std::move(item));
+        }
+    }
+
+    std::vector<ReportPageItem>& page() { return m_out.m_pages.back(); }
+
+    void startPage()
+    {
+        m_out.m_pages.emplace_back();
+        m_y = m_top;
+        if (m_design.pageHeader.height > 0) {
+            layBand(m_design.pageHeader, m_y, 0);
+            m_y += y(m_design.pageHeader.height);
+        }
+        if (m_out.pageCount() == 1 || m_design.reportHeader.repeatOnPage) {
+            if (m_design.reportHeader.height > 0) {
+                const double h = bandHeight(m_design.reportHeader, 0);
+                layBand(m_design.reportHeader, m_y, 0);
+                m_y += h;
+            }
+        }
+        m_gridTop = -1;
+    }
+
+    void finishPage()
+    {
+        closeGridFrame();
+        if (m_design.pageFooter.height > 0)
+            layBand(m_design.pageFooter, limit(), m_records.recordCount() - 1);
+    }
+
+    void newPage(bool titles)
+    {
+        finishPage();
+        startPage();
+        if (titles)
+            layTitles();
+    }
+
+    // --- the grid ---------------------------------------------------------------
+
+    struct Column {
+        const ReportColumn* column;
+        int field;
+        double left;
+        double width;
+        QFont titleFont;
+        QFont contentFont;
+    };
+
+    void prepareColumns()
+    {
+        double total = 0;
+        for (const ReportColumn& c : m_design.detail.columns) {
+            if (c.visible)
+                total += x(c.width);
+        }
+        double scale = 1.0;
+        if (m_design.detail.adaptMethod == 3 && total > 0)
+            scale = m_width / total;
+        double left = m_left;
+        for (const ReportColumn& c : m_design.detail.columns) {
+            if (!c.visible)
+                continue;
+            const double w = x(c.width) * scale;
+            m_columns.push_back({&c, m_records.fieldIndex(c.field), left, w, font(c.titleCell.font, m_gridFont),
+                                 font(c.contentCell.font, m_gridFont)});
+            left += w;
+        }
+        m_gridRight = left;
+    }
+
+    int cellSides() const
+    {
+        const int b = m_design.detail.borders;
+        int sides = 0;
+        if (b & 2)
+            sides |= ReportPageItem::TopSide | ReportPageItem::BottomSide;
+        if (b & 4)
+            sides |= ReportPageItem::LeftSide | ReportPageItem::RightSide;
+        return sides;
+    }
+
+    void markGridTop()
+    {
+        if (m_gridTop < 0)
+            m_gridTop = m_y;
+    }
+
+    void closeGridFrame()
+    {
+        if (m_gridTop < 0 || !(m_design.detail.borders & 1) || m_columns.empty())
+            return;
+        ReportPageItem frame;
+        frame.rect = QRectF(m_columns.front().left, m_gridTop, m_gridRight - m_columns.front().left, m_y - m_gridTop);
+        frame.sides = ReportPageItem::AllSides;
+        page().push_back(std::move(frame));
+        m_gridTop = -1;
+    }
+
+    ReportPageItem cell(const Column& c, double top, double height, const ReportCell& style, const QString& text,
+                        const QFont& f) const
+    {
+        ReportPageItem item;
+        item.rect = QRectF(c.left, top, c.width, height);
+        item.text = text;
+        item.align = ReportAlign::toQt(style.align);
+        item.wrap = style.canGrow;
+        item.font = (!style.canGrow && m_design.detail.fitText) ? fitted(f, c.width - 2 * m_pad, text) : f;
+        const QColor fore = ReportColor(style.foreColor);
+        if (fore.isValid())
+            item.fore = fore;
+        item.back = ReportColor(style.backColor);
+        item.sides = cellSides();
+        return item;
+    }
+
+    void layTitles()
+    {
+        const ReportDetail& d = m_design.detail;
+        if (!d.showTitles || m_columns.empty())
+            return;
+        if (d.titleRepeat != 2 && m_titlesDone)
+            return;
+        double h = y(d.titleHeight);
+        for (const Column& c : m_columns) {
+            if (c.column->titleCell.canGrow)
+                h = std::max(h, wrappedHeight(c.titleFont, c.width - 2 * m_pad, c.column->title) + y(0.05));
+        }
+        markGridTop();
+        for (const Column& c : m_columns)
+            page().push_back(cell(c, m_y, h, c.column->titleCell, c.column->title, c.titleFont));
+        m_y += h;
+        m_titlesDone = true;
+    }
+
+    bool layRows()
+    {
+        const ReportDetail& d = m_design.detail;
+        const int records = m_records.recordCount();
+        const double base = y(d.rowHeight);
+        QStringList texts;
+        for (int r = 0; r < records; ++r) {
+            if (m_progress && r % 250 == 0 && !m_progress(r, records))
+                return false;
+            texts.clear();
+            double h = base;
+            for (const Column& c : m_columns) {
+                const ReportCell& style = c.column->contentCell;
+                const QString t = c.field >= 0 ? FormatReportValue(m_records.value(r, c.field), style.format) : QString();
+                texts << t;
+                if (style.canGrow)
+                    h = std::max(h, wrappedHeight(c.contentFont, c.width - 2 * m_pad, t) + y(0.05));
+            }
+            if (m_y + h > limit() && m_y > m_top + 1)
+                newPage(true);
+            markGridTop();
+            for (size_t i = 0; i < m_columns.size(); ++i) {
+                const Column& c = m_columns[i];
+                page().push_back(cell(c, m_y, h, c.column->contentCell, texts.at(static_cast<int>(i)), c.contentFont));
+            }
+            m_y += h;
+        }
+        return true;
+    }
+
+    void layTotals()
+    {
+        const ReportDetail& d = m_design.detail;
+        const bool any = std::any_of(m_columns.begin(), m_columns.end(),
+                                     [](const Column& c) { return !c.column->total.isEmpty(); });
+        if (!any)
+            return;
+        const double h = y(d.rowHeight);
+        if (m_y + h > limit())
+            newPage(true);
+        markGridTop();
+        bool labelled = false;
+        for (const Column& c : m_columns) {
+            QString text;
+            if (!c.column->total.isEmpty()) {
+                text = FormatReportValue(ReportSummary(m_records, c.column->field, c.column->total),
+                                         c.column->contentCell.format);
+            } else if (!labelled) {
+                text = d.totalText;
+                labelled = true;
+            }
+            ReportCell style = c.column->contentCell;
+            style.canGrow = false;
+            QFont f = c.contentFont;
+            f.setBold(true);
+            page().push_back(cell(c, m_y, h, style, text, f));
+        }
+        m_y += h;
+    }
+
+    bool layBandRecords()
+    {
+        const ReportBand& band = m_design.detail.band;
+        if (band.height <= 0)
+            return true;
+        const int records = m_records.recordCount();
+        for (int r = 0; r < records; ++r) {
+            if (m_progress && r % 250 == 0 && !m_progress(r, records))
+                return false;
+            const double h = bandHeight(band, r);
+            if (m_y + h > limit() && m_y > m_top + 1)
+                newPage(false);
+            layBand(band, m_y, r);
+            m_y += h;
+        }
+        return true;
+    }
+
+    bool layDetail()
+    {
+        if (m_design.detail.columns.empty())
+            return layBandRecords();
+        if (m_columns.empty())
+            return true;
+        layTitles();
+        if (!layRows())
+            return false;
+        layTotals();
+        closeGridFrame();
+        return true;
+    }
+
+    const Report& m_report;
+    const ReportTemplate& m_design;
+    const ReportRecordset& m_records;
+    const QPaintDevice* m_device;
+    const ReportProgress& m_progress;
+    ReportLayout m_out;
+    double m_dpiX = 96;
+    double m_dpiY = 96;
+    double m_left = 0;
+    double m_width = 0;
+    double m_top = 0;
+    double m_bottom = 0;
+    double m_pad = 1;
+    double m_y = 0;
+    double m_gridTop = -1;
+    double m_gridRight = 0;
+    bool m_titlesDone = false;
+    ReportFont m_baseFont;
+    ReportFont m_gridFont;
+    std::vector<Column> m_columns;
+};
+
+ReportLayout ReportLayout::build(const Report& report, const QPaintDevice* device, const ReportProgress& progress)
+{
+    return ReportLayouter(report, device, progress).run();
+}
+
+QStringList ReportLayout::pageTexts(int page) const
+{
+    std::vector<const ReportPageItem*> items;
+    for (const ReportPageItem& item : m_pages.at(page)) {
+        if (!item.text.isEmpty())
+            items.push_back(&item);
+    }
+    std::stable_sort(items.begin(), items.end(), [](const ReportPageItem* a, const ReportPageItem* b) {
+        if (std::abs(a->rect.top() - b->rect.top()) > 0.5)
+            return a->rect.top() < b->rect.top();
+        return a->rect.left() < b->rect.left();
+    });
+    QStringList texts;
+    for (const ReportPageItem* item : items)
+        texts << item->text;
+    return texts;
+}
+
+void ReportLayout::paintPage(QPainter& painter, int page) const
+{
+    const double dpi = painter.device() ? painter.device()->logicalDpiX() : 96.0;
+    QPen pen(Qt::black);
+    pen.setWidthF(std::max(1.0, dpi / 150.0));
+    const double pad = kCellPaddingCm * dpi / 2.54;
+    for (const ReportPageItem& item : m_pages.at(page)) {
+        if (item.back.isValid())
+            painter.fillRect(item.rect, item.back);
+        if (!item.text.isEmpty()) {
+            painter.setFont(item.font);
+            painter.setPen(item.fore);
+            const QRectF inner = item.rect.adjusted(pad, 0, -pad, 0);
+            painter.drawText(inner, static_cast<int>(item.align) | (item.wrap ? Qt::TextWordWrap : 0), item.text);
+        }
+        if (item.sides) {
+            painter.setPen(pen);
+            const QRectF& r = item.rect;
+            if (item.sides & ReportPageItem::LeftSide)
+                painter.drawLine(r.topLeft(), r.bottomLeft());
+            if (item.sides & ReportPageItem::TopSide)
+                painter.drawLine(r.topLeft(), r.topRight());
+            if (item.sides & ReportPageItem::RightSide)
+                painter.drawLine(r.topRight(), r.bottomRight());
+            if (item.sides & ReportPageItem::BottomSide)
+                painter.drawLine(r.bottomLeft(), r.bottomRight());
+        }
+    }
+}

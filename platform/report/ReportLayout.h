@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPageLayout>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class QPaintDevice;
+class QPainter;
+class Report;
+struct ReportTemplate;
+
+// One thing drawn on a page, in the device's pixels.
+struct ReportPageItem {
+    enum Side { LeftSide = 1, TopSide = 2, RightSide = 4, BottomSide = 8, AllSides = 15 };
+    QRectF rect;
+    QString text;
+    QFont font;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+    bool wrap = false;
+    QColor fore = Qt::black;
+    QColor back;  // invalid: not filled
+    int sides = 0;
+};
+
+// Called now and then while long work goes on; false cancels it.
+using ReportProgress = std::function<bool(int done, int total)>;
+
+// The pages of a report that has run, laid out for one paint device: its
+// resolution decides the pixel sizes and its fonts the text measures.
+class ReportLayout {
+public:
+    static ReportLayout build(const Report& report, const QPaintDevice* device, const ReportProgress& progress = {});
+
+    bool cancelled() const { return m_cancelled; }
+    int pageCount() const { return static_cast<int>(m_pages.size()); }
+    QSizeF pageSize() const { return m_pageSize; }
+    const std::vector<ReportPageItem>& items(int page) const { return m_pages.at(page); }
+    // The texts of a page from top to bottom and left to right.
+    QStringList pageTexts(int page) const;
+    void paintPage(QPainter& painter, int page) const;
+
+private:
+    friend class ReportLayouter;
+    std::vector<std::vector<ReportPageItem>> m_pages;
+    QSizeF m_pageSize;
+    bool m_cancelled = false;
+};
+
+// The paper of a report for printers and PDF writers: its size and
+// orientation, no margins (the layout keeps the report's own margins).
+QPageLayout ReportPageLayout(const ReportTemplate& design);
+
+// The Qt colour of a Windows colour value (0x00BBGGRR); invalid for -1.
+QColor ReportColor(int windowsColor);
+
+// Makes the Chinese font names of report templates resolve to an installed
+// CJK font whose PDF text stays searchable. Safe to call more than once.
+void InstallReportFonts();

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "platform/report/ReportLayout.h"
+
+class QPrinter;
+class QProgressDialog;
+class QWidget;
+class Report;
+
+// Getting a report out: print preview, printer, PDF and Excel workbook.
+// Each output runs the report first (its initialize, fetchRecord and
+// processEnd), so it shows the data of the moment. Failures come back as
+// false with a text; callers decide how to tell the user.
+namespace ReportOutput {
+
+// Modal print preview, from which the user prints. Tests replace the dialog
+// with a handler that receives the report after it has run.
+using PreviewHandler = std::function<void(Report& report, QWidget* parent)>;
+PreviewHandler setPreviewHandler(PreviewHandler handler);
+bool preview(Report& report, QWidget* parent = nullptr, QString* error = nullptr);
+
+// Runs the report and prints every page on the printer (a real printer or
+// a PDF printer of the print dialog).
+bool print(Report& report, QPrinter& printer, QString* error = nullptr, const ReportProgress& progress = {});
+
+// Writes the report as a PDF file. The file is written whole or not at all.
+bool exportPdf(Report& report, const QString& path, QString* error = nullptr, const ReportProgress& progress = {});
+
+// Writes the report as an .xlsx workbook: the header lines, the column
+// titles, one row per record, the totals and the footer lines. The file is
+// written whole or not at all.
+bool exportXlsx(Report& report, const QString& path, QString* error = nullptr, const ReportProgress& progress = {});
+
+// Opens a finished file with the desktop's program for it. Tests replace it.
+using OpenFileHandler = std::function<void(const QString& path)>;
+OpenFileHandler setOpenFileHandler(OpenFileHandler handler);
+void openFile(const QString& path);
+
+// A file name made from a title: no path separators, no characters the
+// usual file systems refuse, no leading or trailing dots and blanks;
+// the fallback when nothing is left.
+QString SafeFileName(const QString& title, const QString& fallback = QStringLiteral("报表"));
+
+// A progress dialog that appears when work takes longer than a moment,
+// and the callback that drives it (false once the user cancels).
+class ProgressIndicator {
+public:
+    ProgressIndicator(const QString& label, QWidget* parent = nullptr);
+    ~ProgressIndicator();
+    ReportProgress callback();
+    bool wasCanceled() const;
+
+private:
+    std::unique_ptr<QProgressDialog> m_dialog;
+};
+
+} // namespace ReportOutput

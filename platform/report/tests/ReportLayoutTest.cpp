@@ -1,0 +1,175 @@
+#include "platform/report/ReportLayout.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include "platform/report/Report.h"
+
+namespace {
+
+// A list of numbered rows with a repeated header and a page footer.
+void buildList(Report& report, int rows)
+{
+    ReportTemplate& t = report.design();
+    t.title = QStringLiteral("物品清单");
+    ReportBox title;
+    title.text = QStringLiteral("物品清单");
+    title.center = true;
+    title.width = 5;
+    title.height = 1;
+    t.reportHeader = {1.2, true, {title}};
+    ReportBox page;
+    page.text = QStringLiteral("第{页码}页/共{总页数}页");
+    page.width = 5;
+    t.pageFooter = {0.8, false, {page}};
+    for (const char* name : {"编号", "名称"}) {
+        ReportColumn c;
+        c.name = c.title = c.field = QString::fromUtf8(name);
+        c.width = 4;
+        t.detail.columns.push_back(c);
+    }
+    QObject::connect(&report, &Report::fetchRecord, &report, [&report, rows] {
+        ReportRecordset& r = report.records();
+        r.addField(QStringLiteral("编号"));
+        r.addField(QStringLiteral("名称"));
+        for (int i = 1; i <= rows; ++i) {
+            r.append();
+            r.setValue(QStringLiteral("编号"), QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0')));
+            r.setValue(QStringLiteral("名称"), QStringLiteral("物品%1").arg(i));
+            r.post();
+        }
+    });
+}
+
+QImage screen()
+{
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);  // 96 dpi
+    image.setDotsPerMeterY(3780);
+    return image;
+}
+
+} // namespace
+
+TEST(ReportLayoutTest, LongListsBreakIntoPagesWithEveryRowOnceAndHeadersRepeated)
+{
+    Report report;
+    buildList(report, 120);
+    ASSERT_TRUE(report.run());
+    const QImage device = screen();
+    const ReportLayout layout = ReportLayout::build(report, &device);
+    ASSERT_GE(layout.pageCount(), 3);
+
+    QStringList numbers;
+    for (int p = 0; p < layout.pageCount(); ++p) {
+        const QStringList texts = layout.pageTexts(p);
+        EXPECT_EQ(texts.value(0), QStringLiteral("物品清单")) << "page " << p;
+        EXPECT_EQ(texts.value(1), QStringLiteral("编号")) << "page " << p;
+        EXPECT_EQ(texts.last(), QStringLiteral("第%1页/共%2页").arg(p + 1).arg(layout.pageCount()));
+        for (const QString& t : texts) {
+            if (t.startsWith(u'N'))
+                numbers << t;
+        }
+        // Nothing is drawn below the bottom margin.
+        for (const ReportPageItem& item : layout.items(p))
+            EXPECT_LE(item.rect.bottom(), layout.pageSize().height() - 1.5 * 96 / 2.54 + 0.5);
+    }
+    ASSERT_EQ(numbers.size(), 120);
+    for (int i = 0; i < 120; ++i)
+        EXPECT_EQ(numbers.at(i), QStringLiteral("N%1").arg(i + 1, 4, 10, QLatin1Char('0')));
+}
+
+TEST(ReportLayoutTest, ColumnsAreFittedToThePageWidth)
+{
+    Report report;
+    buildList(report, 1);
+    report.design().detail.columns[0].width = 1;
+    report.design().detail.columns[1].width = 3;
+    ASSERT_TRUE(report.run());
+    const QImage device = screen();
+    const ReportLayout layout = ReportLayout::build(report, &device);
+    double left = 1e9;
+    double right = 0;
+    double firstWidth = 0;
+    for (const ReportPageItem& item : layout.items(0)) {
+        if (item.text == QStringLiteral("编号"))
+            firstWidth = item.rect.width();
+        if (item.text == QStringLiteral("编号") || item.text == QStringLiteral("名称")) {
+            left = std::min(left, item.rect.left());
+            right = std::max(right, item.rect.right());
+        }
+    }
+    const double cm = 96 / 2.54;
+    EXPECT_NEAR(left, 1.5 * cm, 0.5);
+    EXPECT_NEAR(right, (21 - 1.5) * cm, 0.5);
+    EXPECT_NEAR(firstWidth, 18 * cm / 4, 0.5);
+}
+
+TEST(ReportLayoutTest, GrowingCellsWrapLongTextAndOthersShrinkTheirFont)
+{
+    Report report;
+    buildList(report, 0);
+    ReportTemplate& t = report.design();
+    t.detail.columns[1].contentCell.canGrow = true;
+    t.detail.adaptMethod = 0;
+    const QString longText = QString(80, QChar(0x6C34));  // 80 × 水
+    QObject::disconnect(&report, &Report::fetchRecord, nullptr, nullptr);
+    QObject::connect(&report, &Report::fetchRecord, &report, [&] {
+        report.records().addField(QStringLiteral("编号"));
+        report.records().addField(QStringLiteral("名称"));
+        report.records().append();
+        report.records().setValue(QStringLiteral("编号"), longText);
+        report.records().setValue(QStringLiteral("名称"), longText);
+        report.records().post();
+    });
+    ASSERT_TRUE(report.run());
+    const QImage device = screen();
+    const ReportLayout layout = ReportLayout::build(report, &device);
+    const ReportPageItem* fixed = nullptr;
+    const ReportPageItem* growing = nullptr;
+    for (const ReportPageItem& item : layout.items(0)) {
+        if (item.text == longText)
+            (item.wrap ? growing : fixed) = &item;
+    }
+    ASSERT_TRUE(fixed && growing);
+    const double rowHeight = 0.58 * 96 / 2.54;
+    EXPECT_GT(growing->rect.height(), 3 * rowHeight);
+    EXPECT_LT(fixed->font.pointSizeF(), 10.0);
+}
+
+TEST(ReportLayoutTest, FreeBandIsRepeatedForEveryRecordWithItsFields)
+{
+    Report report;
+    ReportTemplate& t = report.design();
+    t.parameters = {{QStringLiteral("单位名称"), QStringLiteral("本公司")}};
+    ReportBox line;
+    line.text = QStringLiteral("{单位名称}:{资产名称}");
+    line.width = 8;
+    t.detail.band = {2.0, false, {line}};
+    QObject::connect(&report, &Report::fetchRecord, &report, [&report] {
+        ReportRecordset& r = report.records();
+        r.addField(QStringLiteral("资产名称"));
+        for (const char* n : {"电脑", "打印机"}) {
+            r.append();
+            r.setValue(0, QString::fromUtf8(n));
+            r.post();
+        }
+    });
+    ASSERT_TRUE(report.run());
+    const QImage device = screen();
+    const ReportLayout layout = ReportLayout::build(report, &device);
+    EXPECT_EQ(layout.pageTexts(0), (QStringList{QStringLiteral("本公司:电脑"), QStringLiteral("本公司:打印机")}));
+}
+
+TEST(ReportLayoutTest, CancelledLayoutHasNoPages)
+{
+    Report report;
+    buildList(report, 1000);
+    ASSERT_TRUE(report.run());
+    const QImage device = screen();
+    const ReportLayout layout = ReportLayout::build(report, &device, [](int done, int) { return done < 500; });
+    EXPECT_TRUE(layout.cancelled());
+    EXPECT_EQ(layout.pageCount(), 0);
+}

@@ -1,0 +1,211 @@
+#include "platform/report/ReportOutput.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/Connection.h"
+#include "platform/report/Report.h"
+#include "platform/testing/DocumentText.h"
+#include "platform/testing/TestDatabase.h"
+
+namespace {
+
+// A document template as the Reports folder holds them: five parameters for
+// the document's header and a query of its own for the lines.
+const char* kDocumentTemplate = R"({
+  "format": "storekeeper-report", "version": 1, "title": "单据",
+  "parameters": [{"name": "参数1", "value": "单据"}, {"name": "参数2"}, {"name": "参数3"},
+                 {"name": "参数4"}, {"name": "参数5", "value": "本公司"}],
+  "query": {"sql": "SELECT 物品名称, 数量, 单价 FROM 明细 WHERE 单据编号 = ? ORDER BY 物品名称", "bind": ["参数2"]},
+  "reportHeader": {"height": 2.2, "boxes": [
+    {"kind": "text", "text": "{参数1}", "center": true, "top": 0, "width": 8, "height": 1, "align": 34, "font": {"size": 18, "bold": true}},
+    {"kind": "text", "text": "单号:{参数2}", "left": 0, "top": 1.2, "width": 6, "height": 0.6},
+    {"kind": "text", "text": "日期:{参数3}", "left": 12, "top": 1.2, "width": 6, "height": 0.6}]},
+  "detail": {"columns": [
+    {"name": "物品名称", "width": 6},
+    {"name": "数量", "width": 3, "total": "sum"},
+    {"name": "单价", "width": 3, "contentCell": {"format": "0.00"}}]},
+  "reportFooter": {"height": 0.8, "boxes": [{"kind": "text", "text": "单位:{参数5}", "left": 0, "top": 0.1, "width": 8, "height": 0.6}]}
+})";
+
+class ReportQueryTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(conn.execute(QStringLiteral("CREATE TABLE 明细 (单据编号 VARCHAR(20), 物品名称 VARCHAR(50), 数量 INTEGER, 单价 VARCHAR(20))")));
+        const QVariantList rows[] = {
+            {QStringLiteral("XT001"), QStringLiteral("螺丝刀"), 3, QStringLiteral("12.5")},
+            {QStringLiteral("XT001"), QStringLiteral("扳手"), 4, QStringLiteral("30")},
+            {QStringLiteral("XT002"), QStringLiteral("钳子"), 9, QStringLiteral("8")},
+        };
+        for (const QVariantList& row : rows)
+            ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 明细 VALUES (?, ?, ?, ?)"), row));
+        const auto design = ReportTemplate::fromJson(kDocumentTemplate);
+        ASSERT_TRUE(design);
+        report.setDesign(*design);
+        report.setConnection(&conn);
+    }
+
+    QTemporaryDir dir;
+    Report report;
+};
+
+} // namespace
+
+TEST_P(ReportQueryTest, TemplateWithParametersAndItsOwnQueryRendersToPdf)
+{
+    report.setParameter(QStringLiteral("参数1"), QStringLiteral("销售退货单"));
+    report.setParameter(QStringLiteral("参数2"), QStringLiteral("XT001"));
+    report.setParameter(QStringLiteral("参数3"), QStringLiteral("2024-05-06"));
+    const QString path = dir.filePath(QStringLiteral("单据.pdf"));
+    QString error;
+    ASSERT_TRUE(ReportOutput::exportPdf(report, path, &error)) << error.toStdString();
+
+    const QString text = PdfText(path);
+    for (const char* expected : {"销售退货单", "单号:XT001", "日期:2024-05-06", "螺丝刀", "扳手", "12.50", "30.00", "合计", "7", "单位:本公司"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("钳子")));
+    EXPECT_LT(text.indexOf(QStringLiteral("扳手")), text.indexOf(QStringLiteral("螺丝刀")));
+}
+
+TEST_P(ReportQueryTest, ParameterValuesAreBoundNotSpliced)
+{
+    report.setParameter(QStringLiteral("参数2"), QStringLiteral("XT001' OR '1'='1"));
+    ASSERT_TRUE(report.run()) << report.errorText().toStdString();
+    EXPECT_EQ(report.records().recordCount(), 0);
+
+    report.setQuery(QStringLiteral("SELECT 物品名称 FROM 明细 WHERE 数量 > ?"), {5});
+    ASSERT_TRUE(report.run());
+    ASSERT_EQ(report.records().recordCount(), 1);
+    EXPECT_EQ(report.records().value(0, QStringLiteral("物品名称")).toString(), QStringLiteral("钳子"));
+}
+
+TEST_P(ReportQueryTest, FailingQueryWritesNoFileAndSaysWhy)
+{
+    report.setQuery(QStringLiteral("SELECT 无此列 FROM 明细"));
+    const QString path = dir.filePath(QStringLiteral("x.pdf"));
+    QString error;
+    EXPECT_FALSE(ReportOutput::exportPdf(report, path, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("报表数据查询失败:"))) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+
+    report.setConnection(nullptr);
+    report.setQuery(QStringLiteral("SELECT 1"));
+    EXPECT_FALSE(ReportOutput::exportXlsx(report, dir.filePath(QStringLiteral("x.xlsx")), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("数据库连接")));
+}
+
+TEST_P(ReportQueryTest, WorkbookHoldsHeaderTitlesRowsAndTotals)
+{
+    report.setParameter(QStringLiteral("参数1"), QStringLiteral("销售退货单"));
+    report.setParameter(QStringLiteral("参数2"), QStringLiteral("XT001"));
+    const QString path = dir.filePath(QStringLiteral("单据.xlsx"));
+    QString error;
+    ASSERT_TRUE(ReportOutput::exportXlsx(report, path, &error)) << error.toStdString();
+    const QMap<QString, QString> cells = XlsxCells(path);
+    EXPECT_EQ(cells.value(QStringLiteral("A1")), QStringLiteral("销售退货单"));
+    EXPECT_EQ(cells.value(QStringLiteral("A2")), QStringLiteral("单号:XT001"));
+    EXPECT_EQ(cells.value(QStringLiteral("C2")), QStringLiteral("日期:"));
+    EXPECT_EQ(cells.value(QStringLiteral("A3")), QStringLiteral("物品名称"));
+    EXPECT_EQ(cells.value(QStringLiteral("A4")), QStringLiteral("扳手"));
+    EXPECT_EQ(cells.value(QStringLiteral("B4")), QStringLiteral("4"));
+    EXPECT_EQ(cells.value(QStringLiteral("C4")), QStringLiteral("30.00"));
+    EXPECT_EQ(cells.value(QStringLiteral("A6")), QStringLiteral("合计"));
+    EXPECT_EQ(cells.value(QStringLiteral("B6")), QStringLiteral("7"));
+    EXPECT_EQ(cells.value(QStringLiteral("A7")), QStringLiteral("单位:本公司"));
+}
+
+SK_INSTANTIATE_BACKENDS(ReportQueryTest);
+
+namespace {
+
+void fillRows(Report& report, int rows)
+{
+    ReportColumn c;
+    c.name = c.title = c.field = QStringLiteral("名称");
+    report.design().detail.columns = {c};
+    QObject::connect(&report, &Report::fetchRecord, &report, [&report, rows] {
+        report.records().addField(QStringLiteral("名称"));
+        for (int i = 0; i < rows; ++i) {
+            report.records().append();
+            report.records().setValue(0, QStringLiteral("行%1").arg(i));
+            report.records().post();
+        }
+    });
+}
+
+} // namespace
+
+TEST(ReportOutputTest, CancelledExportsKeepTheOldFileAndLeaveNothingBehind)
+{
+    QTemporaryDir dir;
+    Report report;
+    fillRows(report, 3000);
+    const auto cancel = [](int done, int) { return done < 1000; };
+    for (const QString& name : {QStringLiteral("表.xlsx"), QStringLiteral("表.pdf")}) {
+        const QString path = dir.filePath(name);
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        QString error;
+        const bool ok = name.endsWith(QStringLiteral("xlsx")) ? ReportOutput::exportXlsx(report, path, &error, cancel)
+                                                               : ReportOutput::exportPdf(report, path, &error, cancel);
+        EXPECT_FALSE(ok) << name.toStdString();
+        EXPECT_EQ(error, QStringLiteral("操作已取消"));
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("old"));
+        old.close();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST(ReportOutputTest, PrintingGoesThroughThePrinter)
+{
+    QTemporaryDir dir;
+    Report report;
+    fillRows(report, 2);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("printed.pdf")));
+    QString error;
+    ASSERT_TRUE(ReportOutput::print(report, printer, &error)) << error.toStdString();
+    const QString text = PdfText(dir.filePath(QStringLiteral("printed.pdf")));
+    EXPECT_TRUE(text.contains(QStringLiteral("行0")) && text.contains(QStringLiteral("行1"))) << text.toStdString();
+}
+
+TEST(ReportOutputTest, PreviewRunsTheReportBeforeShowingIt)
+{
+    Report report;
+    fillRows(report, 5);
+    int shown = -1;
+    const auto previous = ReportOutput::setPreviewHandler([&](Report& r, QWidget*) { shown = r.records().recordCount(); });
+    EXPECT_TRUE(ReportOutput::preview(report));
+    ReportOutput::setPreviewHandler(previous);
+    EXPECT_EQ(shown, 5);
+}
+
+TEST(ReportOutputTest, SafeFileNames)
+{
+    struct Case {
+        const char* title;
+        const char* expected;
+    } cases[] = {
+        {"来往明细表", "来往明细表"},
+        {"收　货　单", "收　货　单"},
+        {"../../etc/passwd", "_.._etc_passwd"},
+        {"a\\b:c*d?e\"f<g>h|i", "a_b_c_d_e_f_g_h_i"},
+        {"  .. ", "报表"},
+        {"", "报表"},
+        {"报表\n1", "报表_1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReportOutput::SafeFileName(QString::fromUtf8(c.title)), QString::fromUtf8(c.expected)) << c.title;
+}

@@ -1,0 +1,77 @@
+#include "platform/report/Report.h"
+
+#include <QDate>
+
+#include <gtest/gtest.h>
+
+TEST(ReportValuesTest, FormatsNumbersDatesAndTexts)
+{
+    struct Case {
+        QVariant value;
+        const char* format;
+        const char* expected;
+    } cases[] = {
+        {QStringLiteral("1234.5"), "#,##0.00", "1,234.50"},
+        {1234567.891, "#,##0.##", "1,234,567.89"},
+        {QStringLiteral("0.5"), "0.##", "0.5"},
+        {3, "0.00", "3.00"},
+        {QStringLiteral("-0.001"), "0.00", "0.00"},
+        {-12.345, "0.0", "-12.3"},
+        {QStringLiteral("12"), "¥0.00元", "¥12.00元"},
+        {QStringLiteral("abc"), "0.00", "abc"},
+        {QStringLiteral("2024-03-05 10:11:12"), "yyyy年MM月dd日", "2024年03月05日"},
+        {QDate(2024, 3, 5), "yyyy-MM-dd", "2024-03-05"},
+        {2.5, "", "2.5"},
+        {QVariant(), "0.00", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatReportValue(c.value, QString::fromUtf8(c.format)), QString::fromUtf8(c.expected))
+            << c.value.toString().toStdString() << " / " << c.format;
+    }
+}
+
+TEST(ReportValuesTest, SummariesAddMoneyExactlyAndSkipEmptyValues)
+{
+    ReportRecordset r;
+    r.addField(QStringLiteral("金额"));
+    for (const char* v : {"0.1", "0.2", "", "1.15", "abc"}) {
+        r.append();
+        r.setValue(QStringLiteral("金额"), QString::fromUtf8(v));
+        r.post();
+    }
+    EXPECT_EQ(FormatReportValue(ReportSummary(r, QStringLiteral("金额"), QStringLiteral("sum")), {}), QStringLiteral("1.45"));
+    EXPECT_EQ(ReportSummary(r, QStringLiteral("金额"), QStringLiteral("count")).toInt(), 4);
+    EXPECT_DOUBLE_EQ(ReportSummary(r, QStringLiteral("金额"), QStringLiteral("min")).toDouble(), 0.1);
+    EXPECT_DOUBLE_EQ(ReportSummary(r, QStringLiteral("金额"), QStringLiteral("max")).toDouble(), 1.15);
+    EXPECT_NEAR(ReportSummary(r, QStringLiteral("金额"), QStringLiteral("avg")).toDouble(), 1.45 / 3, 1e-9);
+    EXPECT_FALSE(ReportSummary(r, QStringLiteral("无此字段"), QStringLiteral("sum")).isValid());
+}
+
+TEST(ReportValuesTest, ExpandsNamesInBracesAndKeepsTheRest)
+{
+    const auto lookup = [](const QString& name) -> std::optional<QString> {
+        if (name == QStringLiteral("参数1"))
+            return QStringLiteral("销售退货单");
+        return std::nullopt;
+    };
+    EXPECT_EQ(ExpandReportText(QStringLiteral("单据:{参数1}"), lookup), QStringLiteral("单据:销售退货单"));
+    EXPECT_EQ(ExpandReportText(QStringLiteral("{{参数1}} {未知}"), lookup), QStringLiteral("{参数1} {未知}"));
+    EXPECT_EQ(ExpandReportText(QStringLiteral("未闭合{参数1"), lookup), QStringLiteral("未闭合{参数1"));
+}
+
+TEST(ReportValuesTest, RecordsAppendedWithoutPostAreKeptByTheNextAppend)
+{
+    ReportRecordset r;
+    r.addField(QStringLiteral("a"));
+    r.append();
+    r.setValue(QStringLiteral("A"), 1);  // field names ignore ASCII case
+    r.append();
+    r.setValue(QStringLiteral("a"), 2);
+    EXPECT_FALSE(r.setValue(QStringLiteral("b"), 3));
+    r.post();
+    ASSERT_EQ(r.recordCount(), 2);
+    EXPECT_EQ(r.value(1, 0).toInt(), 2);
+    r.addField(QStringLiteral("b"));
+    EXPECT_EQ(r.recordCount(), 2);
+    EXPECT_FALSE(r.value(0, 1).isValid());
+}
