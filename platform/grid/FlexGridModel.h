@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+#include <QTableView>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+class FlexGrid;
+
+// A cell text read as a number (a thousands separator is allowed); false when it is none.
+bool FlexReadNumber(const QString& text, double* out);
+// A tick box text: "-1" or any other non-zero number, or "true".
+bool FlexIsCheckedText(const QString& text);
+Qt::Alignment FlexAlignment(int flexAlignment, bool numeric);
+
+// Private parts of FlexGrid: its storage, the table model over it and the view.
+
+struct FlexCellStyle {
+    qint64 foreColor = -1;  // Windows colour value, -1 none
+    qint64 backColor = -1;
+    int alignment = -1;
+    int bold = -1;  // -1 unset, 0, 1
+    int checked = 0;  // check box of a cell outside a boolean column
+};
+
+struct FlexRow {
+    QList<QString> cells;
+    QVariant data;
+    bool hidden = false;  // hidden by the caller
+    bool folded = false;  // hidden under a collapsed group row
+    int heightTwips = -1;
+    int groupLevel = -1;  // >= 0 for the group rows of Subtotal
+    bool collapsed = false;
+    std::unique_ptr<std::vector<FlexCellStyle>> styles;  // per column, only when set
+
+    FlexCellStyle* style(int col, int cols);
+    const FlexCellStyle* style(int col) const;
+};
+
+struct FlexColumn {
+    QString key;
+    QString format;
+    bool hidden = false;
+    int widthTwips = -1;  // -1: the view's default
+    int dataType = 0;
+    int alignment = 9;
+    int sort = 0;
+};
+
+class FlexGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit FlexGridModel(FlexGrid* grid);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    // Structural changes go through these so the view follows.
+    void beginReset() { beginResetModel(); }
+    void endReset() { endResetModel(); }
+    void beginInsert(int first, int last) { beginInsertRows({}, first, last); }
+    void endInsert() { endInsertRows(); }
+    void beginRemove(int first, int last) { beginRemoveRows({}, first, last); }
+    void endRemove() { endRemoveRows(); }
+    void cellsChanged(int gridRow1, int col1, int gridRow2, int col2);
+    void captionsChanged() { emit headerDataChanged(Qt::Horizontal, 0, qMax(0, columnCount() - 1)); }
+
+    bool isBooleanColumn(int col) const;
+
+    std::vector<FlexRow> rows;
+    std::vector<FlexColumn> columns;
+
+private:
+    QString displayText(const FlexRow& row, int col) const;
+
+    FlexGrid* m_grid;
+};
+
+class FlexGridView : public QTableView {
+    Q_OBJECT
+public:
+    explicit FlexGridView(FlexGrid* grid);
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+private:
+    FlexGrid* m_grid;
+};
