@@ -10,6 +10,10 @@ UserRecord gCurrentUser;
 QString gSqlText;
 QString gFixedColumnsSetting;
 GridColors gGridColors;
+int gBasicDataKind = 0;
+int gFlowDocType = 0;
+int gDocumentQueryTarget = 0;
+int gAssetLogQueryKind = 0;
 
 void InitGlobals()
 {

@@ -16,6 +16,12 @@ extern QString gSqlText;
 extern QString gFixedColumnsSetting;
 extern GridColors gGridColors;
 
+// Opener parameters: set by a command just before it opens its window.
+extern int gBasicDataKind;        // first kind shown by BasicDataWindow
+extern int gFlowDocType;          // document type edited by DocTypeFlowWindow
+extern int gDocumentQueryTarget;  // 1 document query window, 2 the user's own documents
+extern int gAssetLogQueryKind;    // log kind preset in AssetLogQueryWindow
+
 // Puts every global in its starting state and registers what the shell owns
 // with the data layer (its stored procedures).
 void InitGlobals();

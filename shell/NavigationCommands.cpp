@@ -1,0 +1,349 @@
+#include "shell/NavigationCommands.h"
+
+#include <QApplication>
+#include <QLibrary>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "shell/core/Globals.h"
+#include "shell/core/ModuleLoader.h"
+#include "shell/core/RightCheck.h"
+#include "shell/core/SystemLog.h"
+#include "shell/core/WindowRegistry.h"
+
+namespace {
+
+using Commands = std::vector<NavigationCommand>;
+
+std::function<void()> open(const QString& window)
+{
+    return [window] { OpenWindow(window); };
+}
+
+std::function<void()> openWith(int& global, int value, const QString& window)
+{
+    return [&global, value, window] {
+        global = value;
+        OpenWindow(window);
+    };
+}
+
+std::function<void()> stockStatusPair()
+{
+    return [] {
+        OpenWindow(QStringLiteral("StockStatusWaitWindow"));
+        OpenWindow(QStringLiteral("StockStatusWindow"));
+    };
+}
+
+std::function<void()> reportModule(const QString& module, const QString& logEvent)
+{
+    return [module, logEvent] { OpenReportModule(module, logEvent); };
+}
+
+std::function<void()> module(const QString& name, const QString& logEvent = {})
+{
+    return [name, logEvent] {
+        if (!logEvent.isEmpty())
+            WriteSystemLog(logEvent);
+        LoadModule(ModulePath(name));
+    };
+}
+
+std::function<void()> documentQuery(int target)
+{
+    return openWith(gDocumentQueryTarget, target, QStringLiteral("DocumentQueryDialog"));
+}
+
+void startFirstFound(const QStringList& programs)
+{
+    for (const QString& program : programs) {
+        const QString path = QStandardPaths::findExecutable(program);
+        if (!path.isEmpty()) {
+            QProcess::startDetached(path, {});
+            return;
+        }
+    }
+}
+
+std::function<void()>& reloginAction()
+{
+    static std::function<void()> action = [] {
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+        QCoreApplication::exit(0);
+    };
+    return action;
+}
+
+// The commands shared by both inbound and outbound report popups.
+void appendReportMenus(Commands& c)
+{
+    const QString in = QStringLiteral("入库报表 > ");
+    const QString out = QStringLiteral("出库报表 > ");
+    c.push_back({in + "物品入库汇总表", {}, reportModule("inboundsummary", "查看物品入库总汇")});
+    c.push_back({in + "物品入库明细表", {}, reportModule("inbounddetail", "查看物品入库明细")});
+    c.push_back({in + "供货商供货汇总", {}, reportModule("supplysummary", "查看供货商供货汇总")});
+    c.push_back({in + "供货商供货明细", {}, reportModule("supplydetail", "查看供货商供货明细")});
+    c.push_back({in + "单据查询", {}, documentQuery(1)});
+    c.push_back({out + "物品出库汇总表", {}, reportModule("outboundsummary", "查看物品出库汇总")});
+    c.push_back({out + "物品出库明细表", {}, reportModule("outbounddetail", "查看物品出库明细")});
+    c.push_back({out + "销售汇总表", {}, reportModule("salessummary", "查看销售汇总")});
+    c.push_back({out + "销售明细表", {}, reportModule("salesdetail", "查看销售明细")});
+    c.push_back({out + "单据查询", {}, documentQuery(1)});
+}
+
+struct TileTarget {
+    const char* caption;
+    const char* right;
+    const char* window;
+};
+
+// The receipt and issue tiles, also reached from the 仓库管理 menu.
+const TileTarget kReceiptTiles[] = {
+    {"采购入库", "52", "PurchaseReceiptWindow"},
+    {"销售退货", "53", "SalesReturnWindow"},
+    {"生产入库", "54", "ProductionReceiptWindow"},
+    {"其它入库", "55", "OtherReceiptWindow"},
+};
+const TileTarget kIssueTiles[] = {
+    {"销售出库", "56", "SalesIssueWindow"},
+    {"采购退货", "57", "PurchaseReturnWindow"},
+    {"生产领料", "58", "MaterialIssueWindow"},
+    {"其它出库", "59", "OtherIssueWindow"},
+};
+
+} // namespace
+
+void RunNavigationCommand(const NavigationCommand& command)
+{
+    if (!command.right.isEmpty() && !RequireRight(command.right))
+        return;
+    if (command.action)
+        command.action();
+}
+
+const NavigationCommand* FindNavigationCommand(const std::vector<NavigationCommand>& commands, const QString& place)
+{
+    for (const NavigationCommand& c : commands)
+        if (c.place == place)
+            return &c;
+    return nullptr;
+}
+
+const std::vector<NavigationCommand>& WarehouseMenuCommands()
+{
+    static const Commands commands = [] {
+        Commands c;
+        const QString sys = QStringLiteral("系统管理 > ");
+        c.push_back({sys + "重新登录", {}, [] { Relogin(true); }});
+        c.push_back({sys + "用户管理", "39", open("EmployeeManagerWindow")});
+        c.push_back({sys + "我的工作", {}, open("DeskWindow")});
+        c.push_back({sys + "流程管理", {}, open("FlowControlCenterWindow")});
+        c.push_back({sys + "修改密码", {}, open("ChangePasswordWindow")});
+        const QString basic = QStringLiteral("基础数据 > ");
+        c.push_back({basic + "部门员工", "39", open("EmployeeManagerWindow")});
+        c.push_back({basic + "基础资料", {}, openWith(gBasicDataKind, 1, "BasicDataWindow")});
+        c.push_back({basic + "物品信息", "27", open("GoodsManagerWindow")});
+        c.push_back({basic + "合作伙伴", {}, open("PartnerManagerWindow")});
+        const QString store = QStringLiteral("仓库管理 > ");
+        c.push_back({store + "物品信息", "27", open("GoodsManagerWindow")});
+        for (const TileTarget& t : kReceiptTiles)
+            c.push_back({store + "物品入库 > " + t.caption, t.right, open(t.window)});
+        for (const TileTarget& t : kIssueTiles)
+            c.push_back({store + "物品出库 > " + t.caption, t.right, open(t.window)});
+        c.push_back({store + "物品装拆", "32", open("AssemblyWindow")});
+        c.push_back({store + "物品调拨", "33", open("TransferWindow")});
+        c.push_back({store + "查看库存", "34", open("StockStatusWindow")});
+        c.push_back({store + "仓库盘点", "36", open("StocktakingWindow")});
+        c.push_back({store + "单据查询", "37", documentQuery(1)});
+        c.push_back({store + "单据总汇", "38", open("DocumentSummaryWindow")});
+        const QString reports = QStringLiteral("报表中心 > ");
+        c.push_back({reports + "报表模板设计器", {}, open("ReportDesignerWindow")});
+        c.push_back({reports + "单据查询", {}, documentQuery(1)});
+        c.push_back({reports + "单据总汇", "38", open("DocumentSummaryWindow")});
+        const QString maintenance = QStringLiteral("系统维护 > ");
+        c.push_back({maintenance + "数据备份", "50", open("BackupCommand")});
+        c.push_back({maintenance + "数据恢复", {}, open("BackupRestoreWindow")});
+        c.push_back({maintenance + "压缩数据库", "88", open("CompressDatabaseCommand")});
+        c.push_back({maintenance + "数据初始化", "87", module("seedloader")});
+        const QString tools = QStringLiteral("辅助功能 > ");
+        c.push_back({tools + "计算器", {}, StartCalculator});
+        c.push_back({tools + "记事本", {}, StartTextEditor});
+        c.push_back({tools + "屏幕锁", {}, CallScreenLock});
+        appendReportMenus(c);
+        return c;
+    }();
+    return commands;
+}
+
+const std::vector<NavigationCommand>& WarehouseTileCommands()
+{
+    static const Commands commands = [] {
+        Commands c;
+        const QString basic = QStringLiteral("基础资料 > ");
+        c.push_back({basic + "商品分类", {}, open("GoodsManagerWindow")});
+        c.push_back({basic + "仓库信息", {}, openWith(gBasicDataKind, 6, "BasicDataWindow")});
+        c.push_back({basic + "合作伙伴", {}, open("PartnerManagerWindow")});
+        c.push_back({basic + "单位信息", {}, openWith(gBasicDataKind, 7, "BasicDataWindow")});
+        c.push_back({basic + "公司信息", {}, open("CompanyListWindow")});
+        c.push_back({basic + "员工信息", {}, open("EmployeeManagerWindow")});
+        c.push_back({basic + "学历信息", {}, openWith(gBasicDataKind, 10, "BasicDataWindow")});
+        c.push_back({basic + "籍贯信息", {}, openWith(gBasicDataKind, 9, "BasicDataWindow")});
+        c.push_back({basic + "职务信息", {}, openWith(gBasicDataKind, 8, "BasicDataWindow")});
+        const QString in = QStringLiteral("入库管理 > ");
+        for (const TileTarget& t : kReceiptTiles)
+            c.push_back({in + t.caption, t.right, open(t.window)});
+        c.push_back({in + "库存状况", "34", stockStatusPair()});
+        c.push_back({in + "出入库方式", {}, openWith(gBasicDataKind, 1, "BasicDataWindow")});
+        const QString out = QStringLiteral("出库管理 > ");
+        for (const TileTarget& t : kIssueTiles)
+            c.push_back({out + t.caption, t.right, open(t.window)});
+        c.push_back({out + "库存状况", "34", stockStatusPair()});
+        c.push_back({out + "出入库方式", {}, openWith(gBasicDataKind, 1, "BasicDataWindow")});
+        const QString stock = QStringLiteral("库存管理 > ");
+        c.push_back({stock + "库存调拨", "33", open("TransferWindow")});
+        c.push_back({stock + "商品装拆", "32", open("AssemblyWindow")});
+        c.push_back({stock + "库存盘点", "36", open("StocktakingWindow")});
+        c.push_back({stock + "库存状况", "34", stockStatusPair()});
+        c.push_back({stock + "库存报损", "49", open("DamageWindow")});
+        c.push_back({stock + "商品领用", "48", open("PickupWindow")});
+        const QString reports = QStringLiteral("报表统计 > ");
+        c.push_back({reports + "我的单据", {}, documentQuery(2)});
+        c.push_back({reports + "单据汇总", "38", open("DocumentSummaryWindow")});
+        c.push_back({reports + "单据查询", {}, documentQuery(1)});
+        const QString sys = QStringLiteral("系统管理 > ");
+        c.push_back({sys + "修改密码", {}, open("ChangePasswordWindow")});
+        c.push_back({sys + "流程设置", {}, open("FlowControlCenterWindow")});
+        c.push_back({sys + "数据备份", "50", open("BackupCommand")});
+        c.push_back({sys + "数据初始化", "87", module("seedloader")});
+        c.push_back({sys + "数据恢复", {}, open("BackupRestoreWindow")});
+        c.push_back({sys + "报表设计", {}, open("ReportDesignerWindow")});
+        c.push_back({sys + "系统日志", "96", module("eventjournal", "查看系统日志")});
+        c.push_back({sys + "在线升级", {}, open("StartOnlineUpdate")});
+        c.push_back({QStringLiteral("header > 图形按钮4"), {}, open("DeskWindow")});
+        return c;
+    }();
+    return commands;
+}
+
+const std::vector<NavigationCommand>& AssetMenuCommands()
+{
+    static const Commands commands = [] {
+        Commands c;
+        const QString sys = QStringLiteral("系统管理 > ");
+        c.push_back({sys + "重新登录", {}, [] { Relogin(false); }});
+        c.push_back({sys + "用户管理", {}, {}});
+        c.push_back({sys + "我的工作", {}, open("DeskWindow")});
+        c.push_back({sys + "流程管理", {}, open("FlowDesignerWindow")});
+        c.push_back({sys + "修改密码", {}, open("ChangePasswordWindow")});
+        const QString view = QStringLiteral("视图 > ");
+        c.push_back({view + "设置不滚动列", {}, open("FixedColumnsCommand")});
+        c.push_back({view + "设置可视列", {}, open("VisibleColumnsWindow")});
+        c.push_back({view + "设置列表色彩", {}, open("GridColorWindow")});
+        const QString basic = QStringLiteral("基础数据 > ");
+        c.push_back({basic + "部门员工", "39", open("EmployeeManagerWindow")});
+        c.push_back({basic + "基础资料", {}, open("BasicDataWindow")});
+        c.push_back({basic + "合作伙伴", {}, open("PartnerManagerWindow")});
+        c.push_back({basic + "全局定义", {}, open("CustomFieldListWindow")});
+        const QString asset = QStringLiteral("资产管理 > ");
+        c.push_back({asset + "增加资产", "11", open("AssetEditWindow")});
+        c.push_back({asset + "修改资产", {}, open("OpenAssetEditor")});
+        c.push_back({asset + "复制资产", {}, open("CopyAsset")});
+        c.push_back({asset + "拆分资产", {}, {}});
+        c.push_back({asset + "删除资产", {}, {}});
+        c.push_back({asset + "折旧明细", "25", open("DepreciationWindow")});
+        c.push_back({asset + "清理资产", {}, open("OpenAssetDisposal")});
+        c.push_back({asset + "清理日志", {}, openWith(gAssetLogQueryKind, 4, "AssetLogQueryWindow")});
+        c.push_back({asset + "删除日志", {}, openWith(gAssetLogQueryKind, 5, "AssetLogQueryWindow")});
+        c.push_back({asset + "维修日志", {}, openWith(gAssetLogQueryKind, 3, "AssetLogQueryWindow")});
+        c.push_back({asset + "调拨日志", {}, openWith(gAssetLogQueryKind, 2, "AssetLogQueryWindow")});
+        c.push_back({asset + "资产维修", {}, open("OpenAssetRepair")});
+        c.push_back({asset + "资产借出", {}, open("OpenAssetLoan")});
+        c.push_back({asset + "资产归还", "23", open("AssetLoanRecordsWindow")});
+        c.push_back({asset + "资产调拨", {}, open("OpenAssetTransfer")});
+        const QString store = QStringLiteral("仓库管理 > ");
+        c.push_back({store + "物品信息", "27", open("GoodsManagerWindow")});
+        c.push_back({store + "物品入库", "29", open("OtherReceiptWindow")});
+        c.push_back({store + "物品出库", "30", open("OtherIssueWindow")});
+        c.push_back({store + "物品申领", "31", open("RequisitionWindow")});
+        c.push_back({store + "物品装拆", "32", open("AssemblyWindow")});
+        c.push_back({store + "物品调拨", "33", open("TransferWindow")});
+        c.push_back({store + "查看库存", "34", open("StockStatusWindow")});
+        c.push_back({store + "仓库盘点", "36", open("StocktakingWindow")});
+        c.push_back({store + "单据查询", "37", documentQuery(1)});
+        c.push_back({store + "单据汇总", "38", open("DocumentSummaryWindow")});
+        const QString data = QStringLiteral("数据管理 > ");
+        c.push_back({data + "数据备份", "50", open("BackupCommand")});
+        c.push_back({data + "数据恢复", {}, open("BackupRestoreWindow")});
+        c.push_back({data + "导出数据", {}, {}});
+        c.push_back({data + "导入数据", {}, {}});
+        c.push_back({data + "数据初始化", {}, {}});
+        const QString reports = QStringLiteral("报表中心 > ");
+        c.push_back({reports + "报表模板设计器", {}, open("ReportDesignerWindow")});
+        for (const char* card : {"打印选中的资产卡片(大)", "打印选中的资产卡片(小)", "表格导出到Excel文件", "只导选中到Excel文件",
+                                 "打印全部资产档案卡(大)", "打印全部资产档案卡(小)"})
+            c.push_back({reports + card, {}, open(QString::fromUtf8(card))});
+        const QString tools = QStringLiteral("辅助工具 > ");
+        c.push_back({tools + "计算器", {}, StartCalculator});
+        c.push_back({tools + "记事本", {}, StartTextEditor});
+        c.push_back({tools + "屏幕锁", {}, CallScreenLock});
+        const QString help = QStringLiteral("帮助  > ");
+        for (const char* item : {"用户指南", "官方网站", "关于软件"})
+            c.push_back({help + item, {}, {}});
+        return c;
+    }();
+    return commands;
+}
+
+const std::vector<NavigationCommand>& AssetWarehouseToolbarCommands()
+{
+    // Compared by caption in this order; 物品导购 does nothing.
+    static const Commands commands = {
+        {QStringLiteral("物品信息"), QStringLiteral("27"), open("GoodsManagerWindow")},
+        {QStringLiteral("物品装拆"), QStringLiteral("32"), open("AssemblyWindow")},
+        {QStringLiteral("物品入库"), QStringLiteral("29"), open("OtherReceiptWindow")},
+        {QStringLiteral("物品出库"), QStringLiteral("30"), open("OtherIssueWindow")},
+        {QStringLiteral("物品申领"), QStringLiteral("31"), open("RequisitionWindow")},
+        {QStringLiteral("物品调拨"), QStringLiteral("33"), open("TransferWindow")},
+        {QStringLiteral("查看库存"), QStringLiteral("34"), stockStatusPair()},
+        {QStringLiteral("仓库盘点"), QStringLiteral("36"), open("StocktakingWindow")},
+        {QStringLiteral("单据查询"), QStringLiteral("37"), documentQuery(1)},
+        {QStringLiteral("单据汇总"), QStringLiteral("38"), open("DocumentSummaryWindow")},
+    };
+    return commands;
+}
+
+void StartCalculator()
+{
+    startFirstFound({QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"), QStringLiteral("galculator"),
+                     QStringLiteral("xcalc")});
+}
+
+void StartTextEditor()
+{
+    startFirstFound({QStringLiteral("gedit"), QStringLiteral("kate"), QStringLiteral("mousepad"),
+                     QStringLiteral("xed"), QStringLiteral("leafpad")});
+}
+
+void CallScreenLock()
+{
+    // An outside library found by its bare name; absent, nothing happens.
+    QLibrary library(QStringLiteral("deskguard"));
+    if (!library.load())
+        return;
+    if (auto lock = reinterpret_cast<void (*)()>(library.resolve("SysLock")))
+        lock();
+    library.unload();
+}
+
+void Relogin(bool logFirst)
+{
+    if (logFirst)
+        WriteSystemLog(QStringLiteral("退出重登"));
+    reloginAction()();
+}
+
+void SetReloginAction(std::function<void()> action)
+{
+    reloginAction() = std::move(action);
+}
