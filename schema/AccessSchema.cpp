@@ -2,6 +2,51 @@
 // their view rights.
 #include "schema/Schema.h"
 
+#include "platform/text/PinyinInitials.h"
+
+namespace {
+
+// f_GetPy(name): the pinyin initials of a name, the same as TextInitials
+// gives (SQLite gets the C++ function itself on every connection). The
+// table of initials by code point is built into the function as a constant,
+// which PostgreSQL folds once per session; a lookup is one get_byte.
+QString getPyFunction()
+{
+    const InitialsByCodePoint& index = InitialsIndex();
+    const auto first = static_cast<qint64>(index.firstCodePoint);
+    const qint64 last = first + index.letters.size() - 1;
+    return QStringLiteral(
+               "CREATE OR REPLACE FUNCTION f_GetPy(name text) RETURNS text "
+               "LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $body$\n"
+               "DECLARE\n"
+               "  result text := '';\n"
+               "  ch text;\n"
+               "  code integer;\n"
+               "  letter integer;\n"
+               "BEGIN\n"
+               "  FOREACH ch IN ARRAY string_to_array(btrim(name, ' ' || chr(12288)), NULL) LOOP\n"
+               "    code := ascii(ch);\n"
+               "    IF code BETWEEN 65281 AND 65374 THEN\n"  // full-width ASCII forms
+               "      result := result || chr(code - 65248);\n"
+               "    ELSIF code = 12288 THEN\n"
+               "      result := result || ' ';\n"
+               "    ELSIF code BETWEEN %1 AND %2 THEN\n"
+               "      letter := get_byte(decode('%3', 'hex'), code - %1);\n"
+               "      result := result || CASE WHEN letter = 0 THEN ch ELSE chr(letter) END;\n"
+               "    ELSE\n"
+               "      result := result || ch;\n"
+               "    END IF;\n"
+               "  END LOOP;\n"
+               "  RETURN result;\n"
+               "END\n"
+               "$body$")
+        .arg(first)
+        .arg(last)
+        .arg(QString::fromLatin1(index.letters.toHex()));
+}
+
+} // namespace
+
 SchemaPart AccessSchema()
 {
     return {QStringLiteral("access"),
@@ -23,5 +68,6 @@ SchemaPart AccessSchema()
                      QStringLiteral("CREATE TABLE 资产查看权限 (ID {IDENTITY}, 部门编号 VARCHAR(20), 员工编号 VARCHAR(20))"),
                      QStringLiteral("CREATE INDEX 资产查看权限_员工 ON 资产查看权限 (员工编号, 部门编号)"),
                  }},
+                {2, {}, {getPyFunction()}},
             }};
 }

@@ -1,5 +1,7 @@
 #include "platform/text/Gbk.h"
 
+#include <QStringEncoder>
+
 #include <iconv.h>
 
 #include <algorithm>
@@ -52,4 +54,12 @@ QString FromGbk(const QByteArray& bytes)
 {
     const QByteArray utf16 = convert("UTF-16LE", "GBK", bytes, QByteArray("\xFD\xFF", 2));
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16.constData()), utf16.size() / 2);
+}
+
+QByteArray ConvertToWideText(const QString& text)
+{
+    QStringEncoder encoder(QStringConverter::Utf16LE);
+    QByteArray out = encoder.encode(text);
+    out.append(2, '\0');
+    return out;
 }
