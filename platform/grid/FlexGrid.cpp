@@ -18,6 +18,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGridModel.h"
 #include "platform/grid/WinColor.h"
+#include "platform/ui/InputCodes.h"
 
 namespace {
 
@@ -25,27 +26,6 @@ constexpr int kTwipsPerPixel = 15;
 // AutoSize measures at most this many rows: beyond that the widths no longer
 // change in practice, while measuring every row of a large list would stall.
 constexpr int kAutoSizeRows = 2000;
-
-int shiftBits(Qt::KeyboardModifiers modifiers)
-{
-    int shift = 0;
-    if (modifiers & Qt::ShiftModifier)
-        shift |= 1;
-    if (modifiers & Qt::ControlModifier)
-        shift |= 2;
-    if (modifiers & Qt::AltModifier)
-        shift |= 4;
-    return shift;
-}
-
-int buttonCode(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::RightButton: return 2;
-    case Qt::MiddleButton: return 4;
-    default: return 1;
-    }
-}
 
 } // namespace
 
@@ -1287,7 +1267,7 @@ bool FlexGrid::eventFilter(QObject* watched, QEvent* event)
             auto* me = static_cast<QMouseEvent*>(event);
             m_lastMousePos = static_cast<QWidget*>(watched)->mapTo(this, me->position().toPoint());
             bool cancel = false;
-            emit beforeMouseDown(buttonCode(me->button()), shiftBits(me->modifiers()), m_lastMousePos.x(),
+            emit beforeMouseDown(MouseButtonCode(me->button()), ShiftCode(me->modifiers()), m_lastMousePos.x(),
                                  m_lastMousePos.y(), cancel);
             if (cancel)
                 return true;
@@ -1314,7 +1294,7 @@ bool FlexGrid::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (watched == m_view && event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
-        emit keyDown(ke->key(), shiftBits(ke->modifiers()));
+        emit keyDown(ke->key(), ShiftCode(ke->modifiers()));
     }
     return QWidget::eventFilter(watched, event);
 }

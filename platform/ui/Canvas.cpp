@@ -1,0 +1,78 @@
+#include "platform/ui/Canvas.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/grid/WinColor.h"
+#include "platform/ui/InputCodes.h"
+
+Canvas::Canvas(QWidget* parent) : QWidget(parent)
+{
+    m_picture = QImage(qMax(1, width()), qMax(1, height()), QImage::Format_ARGB32_Premultiplied);
+    clear();
+}
+
+void Canvas::setPicture(const QImage& picture)
+{
+    m_picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    update();
+}
+
+void Canvas::resizeCanvas(int width, int height)
+{
+    resize(qMax(1, width), qMax(1, height));
+    m_picture = QImage(qMax(1, width), qMax(1, height), QImage::Format_ARGB32_Premultiplied);
+    clear();
+}
+
+void Canvas::clear()
+{
+    m_picture.fill(WinColorToQColor(m_backColor));
+    if (!m_background.isNull()) {
+        QPainter p(&m_picture);
+        if (m_backgroundMode == 1)
+            p.drawTiledPixmap(m_picture.rect(), QPixmap::fromImage(m_background));
+        else
+            p.drawImage(0, 0, m_background);
+    }
+    update();
+}
+
+void Canvas::setBackColor(quint32 windowsColor)
+{
+    m_backColor = windowsColor;
+    clear();
+}
+
+void Canvas::setBackgroundPicture(const QImage& picture, int mode)
+{
+    m_background = picture;
+    m_backgroundMode = mode;
+    clear();
+}
+
+void Canvas::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, m_picture);
+}
+
+void Canvas::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_picture.size() != size()) {
+        QImage grown(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        grown.fill(WinColorToQColor(m_backColor));
+        QPainter p(&grown);
+        p.drawImage(0, 0, m_picture);
+        p.end();
+        m_picture = grown;
+    }
+}
+
+void Canvas::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    emit mousePressed(pos.x(), pos.y(), MouseButtonCode(event->button()), ShiftCode(event->modifiers()));
+    QWidget::mousePressEvent(event);
+}
