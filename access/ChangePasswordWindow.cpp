@@ -1,0 +1,75 @@
+#include "access/ChangePasswordWindow.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "access/Passwords.h"
+#include "platform/ui/MessageBoxService.h"
+#include "shell/core/Globals.h"
+#include "shell/core/SystemLog.h"
+
+namespace {
+
+QLineEdit* passwordBox(QWidget* parent)
+{
+    auto* box = new QLineEdit(parent);
+    box->setEchoMode(QLineEdit::Password);
+    return box;
+}
+
+} // namespace
+
+ChangePasswordWindow::ChangePasswordWindow(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("修改登录密码"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(330, 240);
+
+    auto* banner = new QLabel(QStringLiteral("修改状态"), this);
+    banner->setStyleSheet(QStringLiteral("background:#2f6fb5; color:white; padding:8px; font-weight:bold;"));
+    Label_提示 = new QLabel(QStringLiteral("操作员：") + gCurrentUser.用户.名称, this);
+    Edit_原密码 = passwordBox(this);
+    Edit_新密码 = passwordBox(this);
+    Edit_确认密码 = passwordBox(this);
+    Button_确定 = new QPushButton(QStringLiteral("确定"), this);
+    Button_取消 = new QPushButton(QStringLiteral("取消"), this);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("原密码："), Edit_原密码);
+    form->addRow(QStringLiteral("新密码："), Edit_新密码);
+    form->addRow(QStringLiteral("确认新密码："), Edit_确认密码);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button_确定);
+    buttons->addWidget(Button_取消);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(banner);
+    layout->addWidget(Label_提示);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    connect(Button_确定, &QPushButton::clicked, this, &ChangePasswordWindow::changePassword);
+    connect(Button_取消, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void ChangePasswordWindow::changePassword()
+{
+    if (Edit_新密码->text() != Edit_确认密码->text()) {
+        MessageBoxService::show(QStringLiteral("新密码两次输入不一致，请重新输入！"));
+        return;
+    }
+    QString oldPassword = Edit_原密码->text();
+    if (!CheckUserPassword(gCurrentUser.用户.名称, oldPassword, nullptr, false)) {
+        MessageBoxService::show(QStringLiteral("修改失败，原密码不正确！"));
+        return;
+    }
+    if (!SetUserPassword(gConnection, gCurrentUser.用户.编号, Edit_新密码->text()))
+        return;  // the old password stays; the window stays open
+    WriteSystemLog(QStringLiteral("修改登录密码"));
+    MessageBoxService::show(QStringLiteral("修改成功，请牢记新密码！"));
+    accept();
+}

@@ -1,0 +1,78 @@
+#include "access/ChangePasswordWindow.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "access/Passwords.h"
+#include "platform/db/Recordset.h"
+#include "platform/testing/ScriptedMessageBoxes.h"
+#include "platform/testing/TestDatabase.h"
+#include "schema/Schema.h"
+#include "shell/core/Globals.h"
+
+namespace {
+
+class ChangePassword : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(gConnection.open(db.target()));
+        ASSERT_TRUE(EnsureSchema(gConnection));
+        ASSERT_TRUE(gConnection.execute(
+            QStringLiteral("INSERT INTO 员工信息 (编号, 名称, 密码, 允许登录) VALUES (?, ?, ?, 1)"),
+            {QStringLiteral("1000002"), QStringLiteral("张三"), StoredPasswordForDigest(PasswordDigest("old"))}));
+        gCurrentUser.用户 = {QStringLiteral("1000002"), QStringLiteral("张三")};
+    }
+    void TearDown() override
+    {
+        gConnection.close();
+        gCurrentUser = {};
+    }
+
+    bool canLogIn(const QString& password)
+    {
+        QString typed = password;
+        return CheckUserPassword(QStringLiteral("张三"), typed, nullptr, false);
+    }
+
+    void fill(ChangePasswordWindow& w, const QString& old, const QString& fresh, const QString& confirm)
+    {
+        w.Edit_原密码->setText(old);
+        w.Edit_新密码->setText(fresh);
+        w.Edit_确认密码->setText(confirm);
+        w.Button_确定->click();
+    }
+
+    TestDatabase db{Backend::SQLite};
+    ScriptedMessageBoxes boxes;
+};
+
+} // namespace
+
+TEST_F(ChangePassword, ChangesAndLogs)
+{
+    ChangePasswordWindow w;
+    EXPECT_EQ(w.Label_提示->text(), QStringLiteral("操作员：张三"));
+    fill(w, QStringLiteral("old"), QStringLiteral("新的"), QStringLiteral("新的"));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("修改成功，请牢记新密码！")});
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_TRUE(canLogIn(QStringLiteral("新的")));
+    EXPECT_FALSE(canLogIn(QStringLiteral("old")));
+    Recordset rs(&gConnection);
+    ASSERT_TRUE(rs.open(QStringLiteral("SELECT 操作事件 FROM 系统日志")));
+    EXPECT_EQ(rs.text(0), QStringLiteral("修改登录密码"));
+}
+
+TEST_F(ChangePassword, RefusesMismatchAndWrongOldPassword)
+{
+    ChangePasswordWindow w;
+    fill(w, QStringLiteral("old"), QStringLiteral("a"), QStringLiteral("a "));
+    fill(w, QStringLiteral("wrong"), QStringLiteral("a"), QStringLiteral("a"));
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("新密码两次输入不一致，请重新输入！"),
+                                          QStringLiteral("修改失败，原密码不正确！")}));
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_TRUE(canLogIn(QStringLiteral("old")));
+}

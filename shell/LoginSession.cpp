@@ -1,0 +1,108 @@
+#include "shell/LoginSession.h"
+
+#include <QDomElement>
+
+#include "access/Passwords.h"
+#include "platform/db/Recordset.h"
+#include "shell/core/Globals.h"
+#include "shell/core/SettingsFile.h"
+#include "shell/core/SystemLog.h"
+
+namespace {
+
+const char* const kSelectCurrentUser =
+    "SELECT 员工信息.编号, 员工信息.名称, 公司.名称 AS 公司名称, 员工信息.店面编号 AS 公司编号, "
+    "COALESCE(部门信息.编号, 公司信息.编号) AS 部门编号, COALESCE(部门信息.名称, 公司信息.名称) AS 部门名称, "
+    "员工信息.职位, 员工信息.权限 "
+    "FROM 员工信息 LEFT JOIN 公司信息 公司 ON 公司.编号 = 员工信息.店面编号 "
+    "LEFT JOIN 部门信息 ON 员工信息.上级 = 部门信息.编号 "
+    "LEFT JOIN 公司信息 ON 员工信息.上级 = 公司信息.编号 "
+    "WHERE 员工信息.编号 = ?";
+
+const QString kUserList = QStringLiteral("User");
+const QString kUserEntry = QStringLiteral("Name");
+
+QDomElement userList(const ConfigDocument& config)
+{
+    return config.root().firstChildElement(kUserList);
+}
+
+} // namespace
+
+void LoadCurrentUser(Connection& connection, const QString& employeeCode)
+{
+    gSqlText = QString::fromUtf8(kSelectCurrentUser);
+    Recordset rs(&connection);
+    if (!rs.open(gSqlText, {employeeCode}) || rs.eof())
+        return;
+    gCurrentUser.用户 = {rs.text(QStringLiteral("编号")), rs.text(QStringLiteral("名称"))};
+    gCurrentUser.公司 = {rs.text(QStringLiteral("公司编号")), rs.text(QStringLiteral("公司名称"))};
+    gCurrentUser.部门 = {rs.text(QStringLiteral("部门编号")), rs.text(QStringLiteral("部门名称"))};
+    gCurrentUser.职位 = rs.text(QStringLiteral("职位"));
+    gCurrentUser.权限 = rs.text(QStringLiteral("权限"));
+}
+
+QStringList RememberedLoginNames(const ConfigDocument& config)
+{
+    QStringList names;
+    for (QDomElement e = userList(config).firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        names << e.text();
+    return names;
+}
+
+void RememberLoginName(ConfigDocument& config, const QString& name)
+{
+    QDomElement list = userList(config);
+    if (list.isNull()) {
+        list = config.document().createElement(kUserList);
+        config.root().appendChild(list);
+    }
+    for (QDomElement e = list.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (e.text() == name) {
+            list.removeChild(e);
+            break;
+        }
+    }
+    QDomElement entry = config.document().createElement(kUserEntry);
+    entry.appendChild(config.document().createTextNode(name));
+    list.appendChild(entry);
+    config.save(ConfigFilePath());
+}
+
+void LoadGridColors()
+{
+    QString font = QStringLiteral("255");
+    QString back = QStringLiteral("16709118");
+    QString alternate = QStringLiteral("16772829");
+    QString selected = QStringLiteral("11337727");
+    const QString file = ConfigFilePath();
+    const QString path = QStringLiteral("Config/Color");
+    ReadConfigValue(file, path, QStringLiteral("FontColor"), font);
+    ReadConfigValue(file, path, QStringLiteral("BackColor"), back);
+    ReadConfigValue(file, path, QStringLiteral("BackColorAlternate"), alternate);
+    ReadConfigValue(file, path, QStringLiteral("BackColorSel"), selected);
+    gGridColors = {font.toUInt(), back.toUInt(), alternate.toUInt(), selected.toUInt()};
+}
+
+bool DefaultAccountHasNoPassword()
+{
+    QString password;
+    return CheckUserPassword(QStringLiteral("管理员"), password, nullptr, false);
+}
+
+bool PerformLogin(LoginRequest request, ConfigDocument& config)
+{
+    gCurrentUser = {};
+    QString code;
+    gLoginOk = CheckUserPassword(request.name, request.password, &code, true) ? 1 : 0;
+    gMainMode = request.warehouseMode ? 1 : 2;
+    if (!gLoginOk)
+        return false;
+    gCurrentUser.用户.编号 = code;
+    LoadCurrentUser(gConnection, code);
+    RememberLoginName(config, request.name);
+    WriteSystemLog(QStringLiteral("登录") + (gMainMode == 1 ? QStringLiteral("仓库管理") : QStringLiteral("固定资产管理"))
+                   + QStringLiteral("系统"));
+    LoadGridColors();
+    return true;
+}

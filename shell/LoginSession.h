@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Connection;
+class ConfigDocument;
+
+// What the login window hands over when OK is pressed.
+struct LoginRequest {
+    QString name;
+    QString password;
+    bool warehouseMode = true;  // the box "登录仓库管理中心"
+};
+
+// The OK command of the login: checks the password, sets gLoginOk and
+// gMainMode (also on failure), and on success fills gCurrentUser, remembers
+// the name in config.dat, writes the login row and loads the grid colours.
+// The password text is reduced to its digest before anything else sees it.
+bool PerformLogin(LoginRequest request, ConfigDocument& config);
+
+// Fills gCurrentUser from the employee, company and department tables; an
+// employee without a department gets the company in its place.
+void LoadCurrentUser(Connection& connection, const QString& employeeCode);
+
+// Login names remembered in config.dat, oldest first; the last is the default.
+QStringList RememberedLoginNames(const ConfigDocument& config);
+// Moves (or adds) the name to the end of the list and saves config.dat.
+void RememberLoginName(ConfigDocument& config, const QString& name);
+
+// gGridColors from "Config/Color" of config.dat, with the standard colours
+// where a value is missing.
+void LoadGridColors();
+
+// Does the default administrator still log in with an empty password?
+bool DefaultAccountHasNoPassword();
