@@ -9,6 +9,7 @@
 
 #include "access/Passwords.h"
 #include "platform/ui/MessageBoxService.h"
+#include "platform/ui/WindowLoader.h"
 #include "shell/core/Globals.h"
 #include "shell/core/SystemLog.h"
 
@@ -23,15 +24,14 @@ QLineEdit* passwordBox(QWidget* parent)
 
 } // namespace
 
-ChangePasswordWindow::ChangePasswordWindow(QWidget* parent) : QDialog(parent)
+ChangePasswordWindow::ChangePasswordWindow(QWidget* parent) : Window(parent)
 {
     setWindowTitle(QStringLiteral("修改登录密码"));
-    setAttribute(Qt::WA_DeleteOnClose);
     resize(330, 240);
 
     auto* banner = new QLabel(QStringLiteral("修改状态"), this);
     banner->setStyleSheet(QStringLiteral("background:#2f6fb5; color:white; padding:8px; font-weight:bold;"));
-    Label_提示 = new QLabel(QStringLiteral("操作员：") + gCurrentUser.用户.名称, this);
+    Label_提示 = new QLabel(QStringLiteral("操作员："), this);
     Edit_原密码 = passwordBox(this);
     Edit_新密码 = passwordBox(this);
     Edit_确认密码 = passwordBox(this);
@@ -53,7 +53,17 @@ ChangePasswordWindow::ChangePasswordWindow(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
 
     connect(Button_确定, &QPushButton::clicked, this, &ChangePasswordWindow::changePassword);
-    connect(Button_取消, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button_取消, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void ChangePasswordWindow::onCreated()
+{
+    Label_提示->setText(QStringLiteral("操作员：") + gCurrentUser.用户.名称);
+}
+
+void OpenChangePasswordWindow()
+{
+    WindowLoader::loadModeless(QStringLiteral("ChangePasswordWindow"), [] { return new ChangePasswordWindow; });
 }
 
 void ChangePasswordWindow::changePassword()
@@ -71,5 +81,5 @@ void ChangePasswordWindow::changePassword()
         return;  // the old password stays; the window stays open
     WriteSystemLog(QStringLiteral("修改登录密码"));
     MessageBoxService::show(QStringLiteral("修改成功，请牢记新密码！"));
-    accept();
+    close();
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/ui/Window.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 // "修改登录密码": the logged-in user replaces the own password.
-class ChangePasswordWindow : public QDialog {
+class ChangePasswordWindow : public Window {
     Q_OBJECT
 
 public:
@@ -21,4 +21,10 @@ public:
     QPushButton* Button_取消;
 
     void changePassword();
+
+protected:
+    void onCreated() override;
 };
+
+// Opens the window modeless (one at a time).
+void OpenChangePasswordWindow();

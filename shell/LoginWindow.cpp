@@ -5,13 +5,14 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
-#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
 
+#include "platform/ui/WindowLoader.h"
 #include "shell/LoginSession.h"
 #include "shell/core/Globals.h"
 #include "shell/core/InstallationSettings.h"
@@ -54,7 +55,7 @@ int LoginPictureMaskKey()
     return InstallationSetting(QStringLiteral("Login/PictureKey"), QStringLiteral("90")).toInt();
 }
 
-LoginWindow::LoginWindow(QWidget* parent) : QDialog(parent)
+LoginWindow::LoginWindow(QWidget* parent) : Window(parent)
 {
     setWindowTitle(QStringLiteral("用户登录"));
     setFixedSize(482, 322);
@@ -93,14 +94,16 @@ LoginWindow::LoginWindow(QWidget* parent) : QDialog(parent)
     图片框1->setAttribute(Qt::WA_TransparentForMouseEvents, false);
 
     connect(图形按钮1, &QPushButton::clicked, this, &LoginWindow::okCommand);
-    connect(图形按钮2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(图形按钮2, &QPushButton::clicked, this, &QWidget::close);
     connect(Edit_密码, &QLineEdit::returnPressed, this, &LoginWindow::okCommand);
     connect(CB_登录记录, qOverload<int>(&QComboBox::activated), this, [this] { closeNameHistory(); });
     Edit_用户名->installEventFilter(this);
     CB_登录记录->installEventFilter(this);
     图片框1->installEventFilter(this);
+}
 
-    // Window created.
+void LoginWindow::onCreated()
+{
     if (DefaultAccountHasNoPassword())
         Label_友情提示->show();
     loadBackground();
@@ -152,7 +155,8 @@ void LoginWindow::okCommand()
 {
     if (!PerformLogin({Edit_用户名->text(), Edit_密码->text(), 选择框1->isChecked()}, m_config))
         return;  // nothing shown; the typed texts stay
-    accept();
+    setResult(1);
+    close();
 }
 
 bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
@@ -161,7 +165,7 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
         openNameHistory();
     else if (watched == CB_登录记录 && event->type() == QEvent::FocusOut && !CB_登录记录->view()->isVisible())
         closeNameHistory();
-    return QDialog::eventFilter(watched, event);
+    return Window::eventFilter(watched, event);
 }
 
 // The window is dragged by its background.
@@ -171,20 +175,19 @@ void LoginWindow::mousePressEvent(QMouseEvent* event)
         m_dragging = true;
         m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
     }
-    QDialog::mousePressEvent(event);
+    Window::mousePressEvent(event);
 }
 
 void LoginWindow::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_dragging && (event->buttons() & Qt::LeftButton))
         move(event->globalPosition().toPoint() - m_dragOffset);
-    QDialog::mouseMoveEvent(event);
+    Window::mouseMoveEvent(event);
 }
 
 bool RunLoginWindow()
 {
     gLoginOk = 0;
-    LoginWindow window;
-    window.exec();
+    WindowLoader::loadModal(new LoginWindow);
     return gLoginOk == 1;
 }

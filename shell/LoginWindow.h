@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QDialog>
-
+#include "platform/ui/Window.h"
 #include "shell/core/SettingsFile.h"
 
 class QCheckBox;
@@ -12,8 +11,8 @@ class QLineEdit;
 class QPushButton;
 
 // "用户登录": name, password and working mode; on success the session is
-// filled (PerformLogin) and the dialog is accepted.
-class LoginWindow : public QDialog {
+// filled (PerformLogin) and the window closes with result 1.
+class LoginWindow : public Window {
     Q_OBJECT
 
 public:
@@ -37,6 +36,7 @@ public:
     void closeNameHistory();
 
 protected:
+    void onCreated() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/testing/TestDatabase.h"
+#include "platform/ui/WindowLoader.h"
 #include "schema/Schema.h"
 #include "shell/core/Globals.h"
 
@@ -54,11 +56,14 @@ protected:
 
 TEST_F(ChangePassword, ChangesAndLogs)
 {
-    ChangePasswordWindow w;
+    OpenChangePasswordWindow();
+    QPointer<Window> open = WindowLoader::findOpen(QStringLiteral("ChangePasswordWindow"));
+    ASSERT_TRUE(open);
+    auto& w = static_cast<ChangePasswordWindow&>(*open);
     EXPECT_EQ(w.Label_提示->text(), QStringLiteral("操作员：张三"));
     fill(w, QStringLiteral("old"), QStringLiteral("新的"), QStringLiteral("新的"));
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("修改成功，请牢记新密码！")});
-    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_TRUE(w.isClosing());
     EXPECT_TRUE(canLogIn(QStringLiteral("新的")));
     EXPECT_FALSE(canLogIn(QStringLiteral("old")));
     Recordset rs(&gConnection);
@@ -68,11 +73,15 @@ TEST_F(ChangePassword, ChangesAndLogs)
 
 TEST_F(ChangePassword, RefusesMismatchAndWrongOldPassword)
 {
-    ChangePasswordWindow w;
+    OpenChangePasswordWindow();
+    QPointer<Window> open = WindowLoader::findOpen(QStringLiteral("ChangePasswordWindow"));
+    ASSERT_TRUE(open);
+    auto& w = static_cast<ChangePasswordWindow&>(*open);
     fill(w, QStringLiteral("old"), QStringLiteral("a"), QStringLiteral("a "));
     fill(w, QStringLiteral("wrong"), QStringLiteral("a"), QStringLiteral("a"));
     EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("新密码两次输入不一致，请重新输入！"),
                                           QStringLiteral("修改失败，原密码不正确！")}));
-    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_FALSE(w.isClosing());
+    w.forceClose();
     EXPECT_TRUE(canLogIn(QStringLiteral("old")));
 }

@@ -13,6 +13,7 @@
 #include "access/Passwords.h"
 #include "platform/db/Recordset.h"
 #include "platform/testing/ScriptedMessageBoxes.h"
+#include "platform/testing/ScriptedWindows.h"
 #include "platform/testing/TempProgramFolder.h"
 #include "shell/core/Globals.h"
 #include "shell/tests/ShellDatabaseTest.h"
@@ -47,9 +48,9 @@ protected:
         ShellDatabaseTest::TearDown();
     }
 
-    // Types into the real window and presses OK; true when it accepted.
-    bool typeAndConfirm(LoginWindow& w, const QString& name, const QString& password, bool warehouse = true,
-                        bool byEnter = false)
+    // Types into the real window and presses OK; true when it closed.
+    static bool typeAndConfirm(LoginWindow& w, const QString& name, const QString& password, bool warehouse = true,
+                               bool byEnter = false)
     {
         w.Edit_用户名->setText(name);
         w.Edit_密码->clear();
@@ -59,7 +60,17 @@ protected:
             QTest::keyClick(w.Edit_密码, Qt::Key_Return);
         else
             w.图形按钮1->click();
-        return w.result() == QDialog::Accepted;
+        return w.isClosing();
+    }
+
+    // Runs the login the way start-up does, with the user's actions scripted.
+    bool runLogin(std::function<void(LoginWindow&)> user)
+    {
+        ScriptedWindows windows;
+        windows.onModal(QStringLiteral("LoginWindow"), [&user](Window& w) { user(static_cast<LoginWindow&>(w)); });
+        const bool ok = RunLoginWindow();
+        EXPECT_EQ(windows.modalLoads(), QStringList{QStringLiteral("LoginWindow")});
+        return ok;
     }
 
     QStringList logEvents()
@@ -80,9 +91,10 @@ protected:
 
 TEST_P(LoginWindowTest, TypedNameAndPasswordLogIn)
 {
-    LoginWindow w;
-    EXPECT_TRUE(w.Label_友情提示->isVisibleTo(&w)) << "the administrator still has no password";
-    EXPECT_TRUE(typeAndConfirm(w, QStringLiteral("张三"), QStringLiteral("pw")));
+    EXPECT_TRUE(runLogin([](LoginWindow& w) {
+        EXPECT_TRUE(w.Label_友情提示->isVisibleTo(&w)) << "the administrator still has no password";
+        EXPECT_TRUE(typeAndConfirm(w, QStringLiteral("张三"), QStringLiteral("pw")));
+    }));
     EXPECT_EQ(gLoginOk, 1);
     EXPECT_EQ(gCurrentUser.用户.编号, QStringLiteral("1000002"));
     EXPECT_EQ(gCurrentUser.公司.名称, QStringLiteral("总公司"));
@@ -91,27 +103,36 @@ TEST_P(LoginWindowTest, TypedNameAndPasswordLogIn)
     EXPECT_TRUE(boxes.texts().isEmpty());
 
     // The next start proposes the name and lists it.
-    LoginWindow next;
-    EXPECT_EQ(next.Edit_用户名->text(), QStringLiteral("张三"));
-    EXPECT_EQ(next.CB_登录记录->count(), 1);
+    runLogin([](LoginWindow& w) {
+        EXPECT_EQ(w.Edit_用户名->text(), QStringLiteral("张三"));
+        EXPECT_EQ(w.CB_登录记录->count(), 1);
+    });
 }
 
 TEST_P(LoginWindowTest, RefusedLoginsKeepTheWindowOpenAndSilent)
 {
-    LoginWindow w;
-    EXPECT_FALSE(typeAndConfirm(w, QStringLiteral("张三"), QStringLiteral("wrong")));
-    EXPECT_FALSE(typeAndConfirm(w, QStringLiteral("无名氏"), QStringLiteral("pw")));
-    EXPECT_FALSE(typeAndConfirm(w, QStringLiteral("李四"), QStringLiteral("pw")));  // not allowed to log in
+    EXPECT_FALSE(runLogin([](LoginWindow& w) {
+        EXPECT_FALSE(typeAndConfirm(w, QStringLiteral("张三"), QStringLiteral("wrong")));
+        EXPECT_FALSE(typeAndConfirm(w, QStringLiteral("无名氏"), QStringLiteral("pw")));
+        EXPECT_FALSE(typeAndConfirm(w, QStringLiteral("李四"), QStringLiteral("pw")));  // not allowed to log in
+        EXPECT_EQ(w.Edit_用户名->text(), QStringLiteral("李四"));
+    }));
     EXPECT_EQ(gLoginOk, 0);
-    EXPECT_EQ(w.Edit_用户名->text(), QStringLiteral("李四"));
     EXPECT_TRUE(logEvents().isEmpty());
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
+TEST_P(LoginWindowTest, CancelEndsWithoutLogin)
+{
+    EXPECT_FALSE(runLogin([](LoginWindow& w) { w.图形按钮2->click(); }));
+    EXPECT_EQ(gLoginOk, 0);
+}
+
 TEST_P(LoginWindowTest, EnterInThePasswordBoxAndAssetMode)
 {
-    LoginWindow w;
-    EXPECT_TRUE(typeAndConfirm(w, QStringLiteral("管理员"), QString(), false, true));
+    EXPECT_TRUE(runLogin([](LoginWindow& w) {
+        EXPECT_TRUE(typeAndConfirm(w, QStringLiteral("管理员"), QString(), false, true));
+    }));
     EXPECT_EQ(gMainMode, 2);
     EXPECT_EQ(logEvents(), QStringList{QStringLiteral("登录固定资产管理系统")});
 }
@@ -119,28 +140,26 @@ TEST_P(LoginWindowTest, EnterInThePasswordBoxAndAssetMode)
 TEST_P(LoginWindowTest, HintDisappearsOnceTheAdministratorHasAPassword)
 {
     ASSERT_TRUE(SetUserPassword(conn, QStringLiteral("1000001"), QStringLiteral("new")));
-    LoginWindow w;
-    EXPECT_FALSE(w.Label_友情提示->isVisibleTo(&w));
+    runLogin([](LoginWindow& w) { EXPECT_FALSE(w.Label_友情提示->isVisibleTo(&w)); });
 }
 
 TEST_P(LoginWindowTest, NameHistoryOpensOnlyWithRememberedNames)
 {
-    LoginWindow w;
-    w.show();
-    QTest::mouseClick(w.Edit_用户名, Qt::LeftButton);
-    EXPECT_FALSE(w.CB_登录记录->isVisible());
-    EXPECT_TRUE(w.Edit_用户名->isVisible());
-    ASSERT_TRUE(typeAndConfirm(w, QStringLiteral("张三"), QStringLiteral("pw")));
-
-    LoginWindow again;
-    again.show();
-    QTest::mouseClick(again.Edit_用户名, Qt::LeftButton);
-    EXPECT_TRUE(again.CB_登录记录->isVisible());
-    EXPECT_FALSE(again.外形框1->isVisible());
-    again.CB_登录记录->setEditText(QStringLiteral("张三"));
-    again.closeNameHistory();
-    EXPECT_TRUE(again.Edit_用户名->isVisible());
-    EXPECT_EQ(again.Edit_用户名->text(), QStringLiteral("张三"));
+    runLogin([](LoginWindow& w) {
+        QTest::mouseClick(w.Edit_用户名, Qt::LeftButton);
+        EXPECT_FALSE(w.CB_登录记录->isVisible());
+        EXPECT_TRUE(w.Edit_用户名->isVisible());
+        EXPECT_TRUE(typeAndConfirm(w, QStringLiteral("张三"), QStringLiteral("pw")));
+    });
+    runLogin([](LoginWindow& w) {
+        QTest::mouseClick(w.Edit_用户名, Qt::LeftButton);
+        EXPECT_TRUE(w.CB_登录记录->isVisible());
+        EXPECT_FALSE(w.外形框1->isVisible());
+        w.CB_登录记录->setEditText(QStringLiteral("张三"));
+        w.closeNameHistory();
+        EXPECT_TRUE(w.Edit_用户名->isVisible());
+        EXPECT_EQ(w.Edit_用户名->text(), QStringLiteral("张三"));
+    });
 }
 
 SK_INSTANTIATE_BACKENDS(LoginWindowTest);
