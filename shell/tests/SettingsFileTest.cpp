@@ -5,24 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/TempProgramFolder.h"
+#include "platform/testing/TestFiles.h"
 #include "platform/text/Gbk.h"
-
-namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-} // namespace
 
 TEST(SettingsFile, MissingFileKeepsDefaultAndFirstWriteCreatesIt)
 {
@@ -37,17 +21,17 @@ TEST(SettingsFile, MissingFileKeepsDefaultAndFirstWriteCreatesIt)
 
     ASSERT_TRUE(WriteConfigValue(file, QStringLiteral("Config"), QStringLiteral("FixedCols"), QStringLiteral("2")));
     QDomDocument doc;
-    ASSERT_TRUE(doc.setContent(readAll(file)));
+    ASSERT_TRUE(doc.setContent(ReadTestFile(file)));
     EXPECT_EQ(doc.documentElement().tagName(), QStringLiteral("Config"));
     EXPECT_EQ(doc.documentElement().firstChildElement(QStringLiteral("FixedCols")).text(), QStringLiteral("2"));
-    EXPECT_TRUE(readAll(file).startsWith(R"(<?xml version="1.0" encoding="GBK"?>)"));
+    EXPECT_TRUE(ReadTestFile(file).startsWith(R"(<?xml version="1.0" encoding="GBK"?>)"));
 }
 
 TEST(SettingsFile, WriteCreatesMissingParentsAndKeepsOtherKeys)
 {
     TempProgramFolder folder;
     const QString file = ConfigFilePath();
-    writeAll(file, "<Config><FixedCols>3</FixedCols><Bakpath>D:\\bak</Bakpath></Config>");
+    ASSERT_TRUE(WriteTestFile(file, "<Config><FixedCols>3</FixedCols><Bakpath>D:\\bak</Bakpath></Config>"));
 
     ASSERT_TRUE(WriteConfigValue(file, QStringLiteral("Config/Color"), QStringLiteral("BackColor"), QStringLiteral("16709118")));
     ASSERT_TRUE(WriteConfigValue(file, QStringLiteral("Config/Color"), QStringLiteral("FontColor"), QStringLiteral("255")));
@@ -68,7 +52,7 @@ TEST(SettingsFile, EmptyElementGivesEmptyTextNotTheDefault)
 {
     TempProgramFolder folder;
     const QString file = ConfigFilePath();
-    writeAll(file, "<Config><Visible><Col/></Visible><FixedCols></FixedCols></Config>");
+    ASSERT_TRUE(WriteTestFile(file, "<Config><Visible><Col/></Visible><FixedCols></FixedCols></Config>"));
     const std::vector<std::pair<QString, QString>> keys = {{QStringLiteral("Config/Visible"), QStringLiteral("Col")},
                                                             {QStringLiteral("Config"), QStringLiteral("FixedCols")}};
     for (const auto& [path, key] : keys) {
@@ -87,7 +71,7 @@ TEST(SettingsFile, ChineseTextsRoundTripInGbk)
     ASSERT_TRUE(WriteConfigValue(file, QStringLiteral("@1/User"), QStringLiteral("Name"), name));
     ASSERT_TRUE(WriteConfigValue(file, QStringLiteral("Config/Visible"), QStringLiteral("Col"), columns));
 
-    EXPECT_TRUE(readAll(file).contains(ToGbk(name)));
+    EXPECT_TRUE(ReadTestFile(file).contains(ToGbk(name)));
     QString read;
     EXPECT_TRUE(ReadConfigValue(file, QStringLiteral("Config/User"), QStringLiteral("Name"), read));
     EXPECT_EQ(read, name);
@@ -124,7 +108,7 @@ TEST(SettingsFile, ReadsFilesOfOlderInstallations)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        writeAll(file, c.bytes);
+        ASSERT_TRUE(WriteTestFile(file, c.bytes));
         ConfigDocument doc;
         ASSERT_TRUE(doc.load(file));
         EXPECT_EQ(doc.value(QStringLiteral("@1/User/Name")), QStringLiteral("管理员"));
@@ -150,7 +134,7 @@ TEST(SettingsFile, BrokenFileGivesDefaultsAndIsReplacedOnWrite)
     };
     for (const QByteArray& bytes : broken) {
         SCOPED_TRACE(bytes.toStdString());
-        writeAll(file, bytes);
+        ASSERT_TRUE(WriteTestFile(file, bytes));
         QString value = QStringLiteral("255");
         EXPECT_FALSE(ReadConfigValue(file, QStringLiteral("Config/Color"), QStringLiteral("FontColor"), value));
         EXPECT_EQ(value, QStringLiteral("255"));
@@ -169,15 +153,15 @@ TEST(SettingsFile, PathsThatCannotBeCreatedWriteNothing)
 {
     TempProgramFolder folder;
     const QString file = ConfigFilePath();
-    writeAll(file, "<Config><A>1</A></Config>");
-    const QByteArray before = readAll(file);
+    ASSERT_TRUE(WriteTestFile(file, "<Config><A>1</A></Config>"));
+    const QByteArray before = ReadTestFile(file);
     // A foreign root, a position step that does not exist, a name that would
     // not be well-formed XML.
     EXPECT_FALSE(WriteConfigValue(file, QStringLiteral("Other"), QStringLiteral("A"), QStringLiteral("x")));
     EXPECT_FALSE(WriteConfigValue(file, QStringLiteral("Config/@5"), QStringLiteral("A"), QStringLiteral("x")));
     EXPECT_FALSE(WriteConfigValue(file, QStringLiteral("Config"), QStringLiteral("a b"), QStringLiteral("x")));
     EXPECT_FALSE(WriteConfigValue(file, QString(), QStringLiteral("A"), QStringLiteral("x")));
-    EXPECT_EQ(readAll(file), before);
+    EXPECT_EQ(ReadTestFile(file), before);
 }
 
 TEST(SettingsFile, DocumentKeepsTheLoginNameListInOrder)

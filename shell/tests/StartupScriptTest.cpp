@@ -8,6 +8,7 @@
 
 #include "platform/db/Recordset.h"
 #include "platform/testing/TempProgramFolder.h"
+#include "platform/testing/TestFiles.h"
 #include "platform/text/Gbk.h"
 #include "shell/core/Globals.h"
 #include "shell/tests/ShellDatabaseTest.h"
@@ -28,19 +29,6 @@ QByteArray queueFile(const std::vector<QByteArray>& entries)
     for (const QByteArray& entry : entries)
         xml += "  <SQL>" + entry + "</SQL>\r\n";
     return xml + "</Load>\r\n";
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The warnings written while it lives.
@@ -85,9 +73,9 @@ TEST_P(StartupScript, RunsEveryEntryOnceAndAFailureDoesNotStopTheRest)
     const QString path = folder.file(QStringLiteral("Load.dat"));
     QByteArray split = encodeEntry(QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES ('仓库三')"));
     split.insert(8, "\r\n  ").insert(4, ToGbk(QStringLiteral("　")));  // line breaks and blanks inside do not count
-    writeAll(path, queueFile({encodeEntry(QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES ('仓库一')")),
-                              encodeEntry(QStringLiteral("INSERT INTO 不存在的表 (甲) VALUES ('乙')")),
-                              split}));
+    const QByteArray queue = queueFile({encodeEntry(QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES ('仓库一')")),
+                                        encodeEntry(QStringLiteral("INSERT INTO 不存在的表 (甲) VALUES ('乙')")), split});
+    ASSERT_TRUE(WriteTestFile(path, queue));
 
     CapturedWarnings warnings;
     CapturedWarnings::lines().clear();
@@ -97,7 +85,7 @@ TEST_P(StartupScript, RunsEveryEntryOnceAndAFailureDoesNotStopTheRest)
     EXPECT_TRUE(CapturedWarnings::lines().first().contains(QStringLiteral("第 2 条"))) << CapturedWarnings::lines().first().toStdString();
 
     QDomDocument doc;
-    ASSERT_TRUE(doc.setContent(FromGbk(readAll(path))));
+    ASSERT_TRUE(doc.setContent(FromGbk(ReadTestFile(path))));
     EXPECT_EQ(doc.documentElement().tagName(), QStringLiteral("Load"));
     EXPECT_FALSE(doc.documentElement().hasChildNodes());
 
@@ -111,8 +99,8 @@ TEST_P(StartupScript, ProgramQueueUsesTheInstallationKeyAndTheProgramConnection)
     QSettings(folder.file(QStringLiteral("storekeeper.ini")), QSettings::IniFormat)
         .setValue(QStringLiteral("Security/LoadKey"), QStringLiteral("0x13"));
     EXPECT_EQ(StartupScriptMaskKey(), 0x13);
-    writeAll(folder.file(QStringLiteral("Load.dat")),
-             queueFile({encodeEntry(QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES ('20260315')"), 0x13)}));
+    const QByteArray queue = queueFile({encodeEntry(QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES ('20260315')"), 0x13)});
+    ASSERT_TRUE(WriteTestFile(folder.file(QStringLiteral("Load.dat")), queue));
 
     ASSERT_TRUE(gConnection.open(db->target())) << gConnection.errorText().toStdString();
     RunStartupScript();
@@ -127,19 +115,19 @@ TEST_P(StartupScript, MissingOrBrokenQueueRunsNothingAndWritesNothing)
     EXPECT_FALSE(QFile::exists(path));
 
     const QByteArray broken = "<Load><SQL>" + encodeEntry(QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES ('x')"));
-    writeAll(path, broken);
+    ASSERT_TRUE(WriteTestFile(path, broken));
     RunStartupScript(conn, path, kKey);
-    EXPECT_EQ(readAll(path), broken);
+    EXPECT_EQ(ReadTestFile(path), broken);
     EXPECT_TRUE(backupRecords().isEmpty());
 }
 
 TEST_P(StartupScript, EmptyQueueIsRewrittenEmpty)
 {
     const QString path = folder.file(QStringLiteral("Load.dat"));
-    writeAll(path, "<Queue/>");
+    ASSERT_TRUE(WriteTestFile(path, "<Queue/>"));
     RunStartupScript(conn, path, kKey);
     QDomDocument doc;
-    ASSERT_TRUE(doc.setContent(readAll(path)));
+    ASSERT_TRUE(doc.setContent(ReadTestFile(path)));
     EXPECT_EQ(doc.documentElement().tagName(), QStringLiteral("Queue"));
     EXPECT_FALSE(doc.documentElement().hasChildNodes());
 }

@@ -3,6 +3,9 @@
 # by hand. Included by platform/CMakeLists.txt after skplatform exists.
 set(SK_UNIHAN_READINGS /usr/share/unicode/Unihan_Readings.txt.bz2
     CACHE FILEPATH "Unihan readings file (kMandarin), plain or bzip2")
+if(NOT EXISTS ${SK_UNIHAN_READINGS})
+  message(FATAL_ERROR "${SK_UNIHAN_READINGS} is missing: install the packages of scripts/deps.sh (unicode-data)")
+endif()
 
 add_executable(sk_generate_initials
   ${CMAKE_CURRENT_LIST_DIR}/GenerateInitials.cpp
