@@ -4,10 +4,11 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "platform/report/Report.h"
+
 class QLabel;
 class QSortFilterProxyModel;
 class QTableView;
-class Report;
 class ReportViewerModel;
 
 // Shows the records of a report inside a window, as a list with the

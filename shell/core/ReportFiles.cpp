@@ -1,0 +1,51 @@
+#include "shell/core/ReportFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/report/Report.h"
+#include "platform/report/ReportOutput.h"
+#include "platform/ui/MessageBoxService.h"
+#include "shell/core/ProgramFolder.h"
+
+QString ReportTemplatePath(const QString& name)
+{
+    QString base = name;
+    base.replace(u'\\', u'/');
+    base = base.section(u'/', -1);
+    const QFileInfo info(base);
+    const QString stem = info.suffix().compare(QStringLiteral("grf"), Qt::CaseInsensitive) == 0
+                             || info.suffix().compare(QStringLiteral("json"), Qt::CaseInsensitive) == 0
+                         ? info.completeBaseName()
+                         : base;
+    return QDir(ProgramFile(QStringLiteral("Reports"))).filePath(stem + QStringLiteral(".json"));
+}
+
+bool ExportReportToWorkbook(Report& report, const QString& path, QWidget* parent)
+{
+    if (QFileInfo::exists(path)
+        && !MessageBoxService::ask(QStringLiteral("文件\"%1\"已存在,是否覆盖?").arg(QDir::toNativeSeparators(path))))
+        return false;
+    ReportOutput::ProgressIndicator progress(QStringLiteral("正在导出Excel文件..."), parent);
+    QString error;
+    if (!ReportOutput::exportXlsx(report, path, &error, progress.callback())) {
+        if (!progress.wasCanceled())
+            MessageBoxService::show(QStringLiteral("导出Excel文件失败:") + error, MessageBoxService::Warning);
+        return false;
+    }
+    ReportOutput::openFile(path);
+    return true;
+}
+
+QString ExportReportToProgramFolder(Report& report, const QString& title, QWidget* parent)
+{
+    const QString path = ProgramFile(ReportOutput::SafeFileName(title) + QStringLiteral(".xlsx"));
+    return ExportReportToWorkbook(report, path, parent) ? path : QString();
+}
+
+void PreviewReport(Report& report, QWidget* parent)
+{
+    QString error;
+    if (!ReportOutput::preview(report, parent, &error))
+        MessageBoxService::show(error, MessageBoxService::Warning);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class Report;
+
+// The template file of the Reports folder of the program folder for a
+// template name as the windows give it ("cg.grf", "\Reports\XT.grf",
+// "\reports\mx.grf"): our templates are JSON files of the same base name,
+// "Reports/cg.json".
+QString ReportTemplatePath(const QString& name);
+
+// Writes a report as an .xlsx workbook named after `title` into the program
+// folder (the name made safe for a file name), asking before it replaces a
+// file of that name; shows progress on long exports and a message on
+// failure, and opens the workbook when done. The path written, or empty
+// when nothing was written.
+QString ExportReportToProgramFolder(Report& report, const QString& title, QWidget* parent = nullptr);
+
+// Writes a report as an .xlsx workbook to a chosen path, with the same
+// question, progress, message and opening. False when nothing was written.
+bool ExportReportToWorkbook(Report& report, const QString& path, QWidget* parent = nullptr);
+
+// Shows the modal print preview; a failing query is shown as a message.
+void PreviewReport(Report& report, QWidget* parent = nullptr);
