@@ -7,14 +7,10 @@
 #include "platform/db/Recordset.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/PinyinInitials.h"
+#include "platform/text/tests/InitialsCases.h"
 #include "shell/tests/ShellDatabaseTest.h"
 
 namespace {
-
-const char* const kNames[] = {
-    "仓库管理", "一号仓库", "安全帽", "中华人民共和国", "鳌亓彳夂氵犭鼹", "嗯", "AB12", "ab-12/x",
-    "ＡＢ１２ａｂ", "Ａ型钢管 DN50", "  办公 用品　", "办公　用品", "，。、（１）", "們αあ😀", "\t甲\t",
-};
 
 // Every hanzi of GB2312 in one text.
 QString allGb2312Hanzi()
@@ -48,9 +44,10 @@ protected:
 
 TEST_P(PinyinSearch, FunctionEqualsTextInitials)
 {
-    for (const char* name : kNames) {
-        const QString text = QString::fromUtf8(name);
-        EXPECT_EQ(getPy(text).toString(), TextInitials(text)) << name;
+    for (const InitialsCase& c : kInitialsCases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(getPy(text).toString(), QString::fromUtf8(c.initials)) << c.text;
+        EXPECT_EQ(TextInitials(text), QString::fromUtf8(c.initials)) << c.text;
     }
     const QString all = allGb2312Hanzi();
     ASSERT_EQ(all.size(), 6763);
