@@ -32,6 +32,21 @@ bool isValidUtf8(const QByteArray& bytes)
     return !decoder.hasError();
 }
 
+// Control characters cannot stand in an XML 1.0 file at all, not even as
+// references; one of them would make the whole file unreadable.
+QString withoutForbiddenCharacters(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF)
+            continue;
+        out += c;
+    }
+    return out;
+}
+
 // GBK bytes of the text; a character outside GBK becomes "&#x...;".
 QByteArray toGbkWithReferences(const QString& text)
 {
@@ -88,6 +103,6 @@ bool SaveGbkXml(const QString& path, const QDomDocument& document)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(toGbkWithReferences(text));
+    file.write(toGbkWithReferences(withoutForbiddenCharacters(text)));
     return file.commit();
 }

@@ -13,5 +13,6 @@ bool LoadGbkXml(const QString& path, QDomDocument& document);
 
 // Writes the document with a GBK declaration through a temporary file that
 // replaces the old one only when complete. Characters GBK cannot hold are
-// written as character references, so nothing is lost.
+// written as character references; control characters, which XML cannot
+// hold, are left out so that the file stays readable.
 bool SaveGbkXml(const QString& path, const QDomDocument& document);

@@ -90,6 +90,19 @@ TEST(SettingsFile, CharactersOutsideGbkSurviveAsReferences)
     EXPECT_EQ(read, name);
 }
 
+TEST(SettingsFile, ControlCharactersDoNotMakeTheFileUnreadable)
+{
+    TempProgramFolder folder;
+    const QString file = ConfigFilePath();
+    ASSERT_TRUE(WriteConfigValue(file, QStringLiteral("Config"), QStringLiteral("Bakpath"), QStringLiteral("/srv/备份")));
+    ASSERT_TRUE(WriteConfigValue(file, QStringLiteral("@1/User"), QStringLiteral("Name"), QStringLiteral("张\x01三\x0B")));
+    QString read;
+    EXPECT_TRUE(ReadConfigValue(file, QStringLiteral("@1/User"), QStringLiteral("Name"), read));
+    EXPECT_EQ(read, QStringLiteral("张三"));
+    EXPECT_TRUE(ReadConfigValue(file, QStringLiteral("Config"), QStringLiteral("Bakpath"), read));
+    EXPECT_EQ(read, QStringLiteral("/srv/备份"));
+}
+
 TEST(SettingsFile, ReadsFilesOfOlderInstallations)
 {
     TempProgramFolder folder;
