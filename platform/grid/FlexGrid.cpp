@@ -27,6 +27,36 @@ constexpr int kTwipsPerPixel = 15;
 // change in practice, while measuring every row of a large list would stall.
 constexpr int kAutoSizeRows = 2000;
 
+// The digits of a non-negative number rounded half up to `decimals` places,
+// taken from its shortest faithful decimal form so that 12.345 rounds to
+// 12.35 as written, not as stored in binary.
+void RoundDecimal(double value, int decimals, QString* intPart, QString* decPart)
+{
+    QString text = QString::number(value, 'f', 15);
+    const QString shortest = QString::number(value, 'g', 15);
+    if (!shortest.contains(u'e'))
+        text = shortest;
+    int dot = int(text.indexOf(u'.'));
+    QString whole = dot < 0 ? text : text.left(dot);
+    QString frac = dot < 0 ? QString() : text.mid(dot + 1);
+    const bool up = frac.size() > decimals && frac.at(decimals) >= u'5';
+    frac = frac.left(decimals).leftJustified(decimals, u'0');
+    if (up) {
+        QString digits = whole + frac;
+        int i = int(digits.size()) - 1;
+        while (i >= 0 && digits.at(i) == u'9')
+            digits[i--] = u'0';
+        if (i >= 0)
+            digits[i] = QChar(digits.at(i).unicode() + 1);
+        else
+            digits.prepend(u'1');
+        whole = digits.left(digits.size() - decimals);
+        frac = digits.right(decimals);
+    }
+    *intPart = whole;
+    *decPart = frac;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -64,16 +94,11 @@ QString FormatGridNumber(const QString& text, const QString& format)
     const int maxDec = int(decPattern.size());
     const int minDec = int(decPattern.lastIndexOf(u'0')) + 1;
 
-    QString digits = QString::number(std::fabs(value), 'f', maxDec);
-    QString intPart = digits;
+    QString intPart;
     QString decPart;
-    if (maxDec > 0) {
-        const int dot = int(digits.indexOf(u'.'));
-        intPart = digits.left(dot);
-        decPart = digits.mid(dot + 1);
-        while (decPart.size() > minDec && decPart.endsWith(u'0'))
-            decPart.chop(1);
-    }
+    RoundDecimal(std::fabs(value), maxDec, &intPart, &decPart);
+    while (decPart.size() > minDec && decPart.endsWith(u'0'))
+        decPart.chop(1);
     if (intPart == QLatin1String("0") && minInt == 0)
         intPart.clear();
     while (intPart.size() < minInt)
@@ -805,6 +830,16 @@ void FlexGrid::setEditable(int mode)
     m_editable = mode;
     applyEditTriggers();
     m_model->cellsChanged(m_fixedRows, 0, Rows() - 1, Cols() - 1);
+}
+
+bool FlexGrid::isEditing() const
+{
+    return m_view->editing();
+}
+
+void FlexGrid::FinishEditing()
+{
+    m_view->finishEditing();
 }
 
 void FlexGrid::applyEditTriggers()

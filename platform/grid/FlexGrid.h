@@ -172,6 +172,10 @@ public:
     // --- behaviour ---------------------------------------------------------
     int Editable() const { return m_editable; }
     void setEditable(int mode);
+    // Whether a cell editor is open; FinishEditing stores its text (with
+    // afterEdit) and closes it, as leaving the cell would.
+    bool isEditing() const;
+    void FinishEditing();
     int ExplorerBar() const { return m_explorerBar; }
     void setExplorerBar(int bits);
     bool ExtendLastCol() const { return m_extendLastCol; }

@@ -233,6 +233,14 @@ void FlexGridModel::cellsChanged(int gridRow1, int col1, int gridRow2, int col2)
 
 FlexGridView::FlexGridView(FlexGrid* grid) : QTableView(grid), m_grid(grid) {}
 
+void FlexGridView::finishEditing()
+{
+    if (QWidget* editor = indexWidget(currentIndex()); editor && editing()) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 bool FlexGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     const bool wouldEdit = index.isValid() && state() != EditingState

@@ -89,6 +89,9 @@ class FlexGridView : public QTableView {
 public:
     explicit FlexGridView(FlexGrid* grid);
 
+    bool editing() const { return state() == EditingState; }
+    void finishEditing();
+
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 

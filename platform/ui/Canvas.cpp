@@ -25,6 +25,24 @@ void Canvas::resizeCanvas(int width, int height)
     clear();
 }
 
+void Canvas::setCanvasSize(int width, int height)
+{
+    resize(qMax(1, width), qMax(1, height));
+    fitPicture(QSize(qMax(1, width), qMax(1, height)));
+}
+
+void Canvas::fitPicture(QSize size)
+{
+    if (m_picture.size() == size)
+        return;
+    QImage fitted(size, QImage::Format_ARGB32_Premultiplied);
+    fitted.fill(WinColorToQColor(m_backColor));
+    QPainter p(&fitted);
+    p.drawImage(0, 0, m_picture);
+    p.end();
+    m_picture = fitted;
+}
+
 void Canvas::clear()
 {
     m_picture.fill(WinColorToQColor(m_backColor));
@@ -60,14 +78,7 @@ void Canvas::paintEvent(QPaintEvent*)
 void Canvas::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_picture.size() != size()) {
-        QImage grown(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-        grown.fill(WinColorToQColor(m_backColor));
-        QPainter p(&grown);
-        p.drawImage(0, 0, m_picture);
-        p.end();
-        m_picture = grown;
-    }
+    fitPicture(size().expandedTo(QSize(1, 1)));
 }
 
 void Canvas::mousePressEvent(QMouseEvent* event)

@@ -18,6 +18,8 @@ public:
     void setPicture(const QImage& picture);
     // Resizes control and picture; the picture is cleared to the background colour.
     void resizeCanvas(int width, int height);
+    // Resizes control and picture and keeps what was drawn.
+    void setCanvasSize(int width, int height);
     void clear();
     quint32 backColor() const { return m_backColor; }
     void setBackColor(quint32 windowsColor);
@@ -35,6 +37,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void fitPicture(QSize size);
+
     QImage m_picture;
     QImage m_background;
     int m_backgroundMode = 0;

@@ -10,6 +10,8 @@ UserRecord gCurrentUser;
 QString gSqlText;
 QString gFixedColumnsSetting;
 GridColors gGridColors;
+ItemListPainter gBasicDataPainter;
+ItemListPainterAlt gNavMenuPainter;
 int gBasicDataKind = 0;
 int gFlowDocType = 0;
 int gDocumentQueryTarget = 0;

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "platform/db/Connection.h"
+#include "shell/core/ItemListPainter.h"
 #include "shell/core/Records.h"
 
 // Process-wide objects shared by every window of the program and lent to
@@ -15,6 +16,8 @@ extern UserRecord gCurrentUser;
 extern QString gSqlText;
 extern QString gFixedColumnsSetting;
 extern GridColors gGridColors;
+extern ItemListPainter gBasicDataPainter;    // group bar of BasicDataWindow
+extern ItemListPainterAlt gNavMenuPainter;  // navigation bar of WarehouseMainWindow
 
 // Opener parameters: set by a command just before it opens its window.
 extern int gBasicDataKind;        // first kind shown by BasicDataWindow

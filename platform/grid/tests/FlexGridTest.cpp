@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableView>
@@ -104,3 +105,207 @@ TEST_P(FlexGridBinding, DataSourceFillsEveryRowAndRaisesAfterDataRefresh)
 }
 
 SK_INSTANTIATE_BACKENDS(FlexGridBinding);
+
+namespace {
+
+FlexGrid* gridWithRows(const QStringList& rows, const QString& captions)
+{
+    auto* grid = new FlexGrid;
+    grid->resize(400, 300);
+    grid->setFormatString(captions);
+    for (const QString& row : rows)
+        grid->AddItem(row);
+    return grid;
+}
+
+QStringList column(const FlexGrid& grid, int col)
+{
+    QStringList out;
+    for (int r = 1; r < grid.Rows(); ++r)
+        out << grid.TextMatrix(r, col);
+    return out;
+}
+
+} // namespace
+
+struct FormatCase {
+    const char* text;
+    const char* format;
+    const char* shown;
+};
+
+class GridNumberFormat : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(GridNumberFormat, ShowsTheTextUnderTheColumnFormat)
+{
+    const FormatCase& c = GetParam();
+    EXPECT_EQ(FormatGridNumber(QString::fromUtf8(c.text), QString::fromUtf8(c.format)), QString::fromUtf8(c.shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GridNumberFormat,
+    ::testing::Values(FormatCase{"12.5", "0#.##", "12.5"}, FormatCase{"12.345", "0#.##", "12.35"},
+                      FormatCase{"12.344", "0#.##", "12.34"}, FormatCase{"5.5", "0#.##", "05.5"},
+                      FormatCase{"120", "0#.##", "120"}, FormatCase{"-3.999", "0#.##", "-04"},
+                      FormatCase{"3.14159", "0#.####", "03.1416"}, FormatCase{"18.6", "0#.", "19"},
+                      FormatCase{"1234567.5", "#,##0.00", "1,234,567.50"}, FormatCase{"0.25", "#.##", ".25"},
+                      FormatCase{"99.999", "0.00", "100.00"}, FormatCase{"12.5", "", "12.5"},
+                      FormatCase{"螺丝", "0#.##", "螺丝"}, FormatCase{"", "0#.##", ""},
+                      FormatCase{"-0.001", "0.00", "0.00"}));
+
+TEST(FlexGridTest, WindowsColourValuesHoldBlueInTheHighByte)
+{
+    EXPECT_EQ(WinColorToQColor(255), QColor(255, 0, 0));
+    EXPECT_EQ(WinColorToQColor(0xFF0000), QColor(0, 0, 255));
+    EXPECT_EQ(WinColorToQColor(11337727), QColor(0xFF, 0xFF, 0xAC));
+    EXPECT_EQ(QColorToWinColor(QColor(0xCE, 0xDB, 0xEA)), 15391694u);
+    EXPECT_EQ(WinColorToQColor(0x8000000F), QApplication::palette().color(QPalette::Button));
+}
+
+TEST(FlexGridTest, BeforeEditCanRefuseAndAfterEditFollowsTheTypedText)
+{
+    std::unique_ptr<FlexGrid> grid(gridWithRows({QStringLiteral("A01\t螺丝\t1")}, QStringLiteral("编号|名称|数量")));
+    grid->setEditable(FlexGrid::EditKeyboardMouse);
+    grid->show();
+    std::vector<std::pair<int, int>> asked;
+    std::vector<std::pair<int, int>> edited;
+    QObject::connect(grid.get(), &FlexGrid::beforeEdit, [&](int row, int col, bool& cancel) {
+        asked.emplace_back(row, col);
+        cancel = grid->TextMatrix(0, col) != QStringLiteral("数量");
+    });
+    QObject::connect(grid.get(), &FlexGrid::afterEdit, [&](int row, int col) { edited.emplace_back(row, col); });
+
+    QWidget* viewport = grid->view()->viewport();
+    const QPoint nameCell = grid->view()->visualRect(grid->view()->model()->index(0, 1)).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, nameCell);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, nameCell);
+    EXPECT_FALSE(grid->isEditing());
+
+    const QPoint countCell = grid->view()->visualRect(grid->view()->model()->index(0, 2)).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, countCell);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, countCell);
+    ASSERT_TRUE(grid->isEditing());
+    QWidget* editor = grid->view()->indexWidget(grid->view()->model()->index(0, 2));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("25"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the editor commits on the next turn of the event loop
+
+    EXPECT_EQ(grid->TextMatrix(1, 2), QStringLiteral("25"));
+    EXPECT_EQ(grid->TextMatrix(1, 1), QStringLiteral("螺丝"));
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), std::make_pair(1, 1));
+    EXPECT_EQ(edited, (std::vector<std::pair<int, int>>{{1, 2}}));
+
+    // A grid that is not editable asks nothing.
+    grid->setEditable(FlexGrid::EditNone);
+    asked.clear();
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, countCell);
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST(FlexGridTest, TickBoxesToggleBetweenMinusOneAndZeroUnlessRefused)
+{
+    std::unique_ptr<FlexGrid> grid(gridWithRows({QStringLiteral("0\t仓库一"), QStringLiteral("1\t仓库二")},
+                                                QStringLiteral("|名称")));
+    grid->setColDataType(0, FlexGrid::DataTypeBoolean);
+    EXPECT_EQ(column(*grid, 0), (QStringList{QStringLiteral("0"), QStringLiteral("-1")}));
+    grid->setEditable(FlexGrid::EditKeyboardMouse);
+    bool refuse = false;
+    int edits = 0;
+    QObject::connect(grid.get(), &FlexGrid::beforeEdit, [&](int, int, bool& cancel) { cancel = refuse; });
+    QObject::connect(grid.get(), &FlexGrid::afterEdit, [&](int, int) { ++edits; });
+    QAbstractItemModel* model = grid->view()->model();
+
+    EXPECT_TRUE(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(grid->TextMatrix(1, 0), QStringLiteral("-1"));
+    EXPECT_DOUBLE_EQ(grid->ValueMatrix(1, 0), -1.0);
+    EXPECT_EQ(grid->CellChecked(1, 0), FlexGrid::Checked);
+    refuse = true;
+    EXPECT_FALSE(model->setData(model->index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(grid->TextMatrix(2, 0), QStringLiteral("-1"));
+    EXPECT_EQ(edits, 1);
+    EXPECT_TRUE(model->flags(model->index(0, 0)) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsEditable);
+}
+
+TEST(FlexGridTest, ListBoxSelectionGivesTheSelectedRowsInRowOrder)
+{
+    std::unique_ptr<FlexGrid> grid(gridWithRows(
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}, QStringLiteral("编号")));
+    grid->setSelectionMode(FlexGrid::SelectionListBox);
+    grid->show();
+    QWidget* viewport = grid->view()->viewport();
+    auto at = [&](int row) { return grid->cellRect(row, 0).center() - grid->view()->viewport()->mapTo(grid.get(), QPoint()); };
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at(4));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, at(2));
+    EXPECT_EQ(grid->SelectedRows(), 2);
+    EXPECT_EQ(grid->SelectedRow(0), 2);
+    EXPECT_EQ(grid->SelectedRow(1), 4);
+    EXPECT_EQ(grid->SelectedRow(2), -1);
+    EXPECT_EQ(grid->Row(), 2);
+
+    QSignalSpy moved(grid.get(), &FlexGrid::afterRowColChange);
+    grid->setRow(0);
+    EXPECT_EQ(grid->Row(), 0);
+    EXPECT_EQ(grid->SelectedRows(), 0);
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(moved.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(moved.at(0).at(2).toInt(), 0);
+}
+
+TEST(FlexGridTest, HeaderClickSortsNumbersAsNumbersAndRowsKeepTheirData)
+{
+    std::unique_ptr<FlexGrid> grid(gridWithRows({QStringLiteral("10\t乙"), QStringLiteral("9\t甲"),
+                                                 QStringLiteral("100\t丙"), QStringLiteral("\t丁")},
+                                                QStringLiteral("数量|名称")));
+    for (int r = 1; r < grid->Rows(); ++r)
+        grid->setRowData(r, grid->TextMatrix(r, 1));
+    grid->setCellForeColor(1, 0, 1, 1, 255);
+    grid->setExplorerBar(5);
+    grid->show();
+    QSignalSpy sorted(grid.get(), &FlexGrid::afterSort);
+    QHeaderView* header = grid->view()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, 5));
+    EXPECT_EQ(column(*grid, 0), (QStringList{QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("100"), QString()}));
+    EXPECT_EQ(grid->RowData(2).toString(), QStringLiteral("乙"));
+    EXPECT_EQ(grid->CellForeColor(2, 1), 255);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, 5));
+    EXPECT_EQ(column(*grid, 0).first(), QString());
+    EXPECT_EQ(sorted.count(), 2);
+
+    // Sorting by the columns that carry a sort order, first key first.
+    std::unique_ptr<FlexGrid> twoKeys(gridWithRows({QStringLiteral("b\t2"), QStringLiteral("a\t2"), QStringLiteral("c\t1")},
+                                                   QStringLiteral("名称|组")));
+    twoKeys->setColSort(1, FlexGrid::SortNumericAscending);
+    twoKeys->setColSort(0, FlexGrid::SortStringAscending);
+    twoKeys->Select(1, 0, 1, 1);
+    twoKeys->Sort(FlexGrid::SortUseColSort);
+    EXPECT_EQ(column(*twoKeys, 0), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+}
+
+TEST(FlexGridTest, SubtotalPutsAGroupRowAboveEachRunAndClearRemovesThem)
+{
+    std::unique_ptr<FlexGrid> grid(gridWithRows({QStringLiteral("1\t电脑\t2"), QStringLiteral("2\t电脑\t3"),
+                                                 QStringLiteral("3\t桌子\t4")},
+                                                QStringLiteral("编号|资产名称|数量")));
+    grid->setOutlineBar(1);
+    grid->Subtotal(FlexGrid::SubtotalSum, 1, 2);
+    ASSERT_EQ(grid->Rows(), 6);
+    EXPECT_TRUE(grid->IsSubtotal(1));
+    EXPECT_EQ(grid->TextMatrix(1, 1), QStringLiteral("电脑"));
+    EXPECT_EQ(grid->TextMatrix(1, 2), QStringLiteral("5"));
+    EXPECT_TRUE(grid->IsSubtotal(4));
+    EXPECT_DOUBLE_EQ(grid->Aggregate(FlexGrid::SubtotalSum, 1, 2, grid->Rows() - 1, 2), 9.0);
+
+    grid->setCollapsed(1, true);
+    EXPECT_TRUE(grid->view()->isRowHidden(1));
+    EXPECT_TRUE(grid->view()->isRowHidden(2));
+    EXPECT_FALSE(grid->view()->isRowHidden(4));
+
+    grid->Subtotal(FlexGrid::SubtotalClear);
+    EXPECT_EQ(grid->Rows(), 4);
+    EXPECT_EQ(column(*grid, 0), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_FALSE(grid->view()->isRowHidden(0));
+}
