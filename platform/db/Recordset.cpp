@@ -63,8 +63,35 @@ bool Recordset::readSqlite(const QString& sql, const QVariantList& params)
         addColumn(statement.columnName(i));
     int rc;
     while ((rc = statement.step()) == 1) {
-        for (int i = 0; i < columns; ++i)
-            m_cells.push_back(statement.value(i));
+        for (int i = 0; i < columns; ++i) {
+            switch (statement.type(i)) {
+            case SqliteStatement::Integer: {
+                Cell c;
+                c.kind = Cell::Integer;
+                c.integer = statement.integer(i);
+                m_cells.push_back(c);
+                break;
+            }
+            case SqliteStatement::Real: {
+                Cell c;
+                c.kind = Cell::Real;
+                c.real = statement.real(i);
+                m_cells.push_back(c);
+                break;
+            }
+            case SqliteStatement::Text: {
+                const auto [data, length] = statement.utf8(i);
+                appendText(data, length);
+                break;
+            }
+            case SqliteStatement::Null:
+                m_cells.push_back(Cell());
+                break;
+            default:
+                appendValue(statement.value(i));
+                break;
+            }
+        }
     }
     if (rc < 0) {
         m_connection->setError(statement.error());
@@ -99,7 +126,7 @@ bool Recordset::readDriver(const QString& sql, const QVariantList& params)
     if (columns > 0) {
         while (query.next()) {
             for (int i = 0; i < columns; ++i)
-                m_cells.push_back(query.value(i));
+                appendValue(query.value(i));
         }
         if (query.lastError().isValid()) {
             m_connection->setError(describe(query.lastError()));
@@ -109,10 +136,57 @@ bool Recordset::readDriver(const QString& sql, const QVariantList& params)
     return true;
 }
 
+void Recordset::appendText(const char* utf8, int length)
+{
+    Cell c;
+    c.kind = Cell::Text;
+    c.text.offset = static_cast<quint32>(m_arena.size());
+    c.text.length = static_cast<quint32>(length);
+    m_arena.append(utf8, length);
+    m_cells.push_back(c);
+}
+
+void Recordset::appendValue(const QVariant& value)
+{
+    Cell c;
+    if (value.isNull()) {
+        m_cells.push_back(c);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        c.kind = Cell::Integer;
+        c.integer = value.toLongLong();
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        c.kind = Cell::Real;
+        c.real = value.toDouble();
+        break;
+    case QMetaType::QString: {
+        const QByteArray utf8 = value.toString().toUtf8();
+        appendText(utf8.constData(), static_cast<int>(utf8.size()));
+        return;
+    }
+    default:
+        c.kind = Cell::Other;
+        c.other = m_others.size();
+        m_others.push_back(value);
+        break;
+    }
+    m_cells.push_back(c);
+}
+
 void Recordset::close()
 {
     m_open = false;
     m_rowCount = 0;
+    m_arena.clear();
+    m_others.clear();
     m_row = 0;
     m_columns.clear();
     m_index.clear();
@@ -141,36 +215,70 @@ int Recordset::fieldIndex(const QString& name) const
     return m_index.value(name.toLower(), -1);
 }
 
-const QVariant& Recordset::cell(int row, int column) const
+const Recordset::Cell* Recordset::cell(int row, int column) const
 {
-    static const QVariant none;
     const int columns = static_cast<int>(m_columns.size());
     if (row < 0 || row >= m_rowCount || column < 0 || column >= columns)
-        return none;
-    return m_cells[static_cast<size_t>(row) * columns + column];
+        return nullptr;
+    return &m_cells[static_cast<size_t>(row) * columns + column];
 }
 
 QVariant Recordset::value(int row, int column) const
 {
-    return cell(row, column);
+    const Cell* c = cell(row, column);
+    if (!c)
+        return {};
+    switch (c->kind) {
+    case Cell::Integer:
+        return QVariant(static_cast<qlonglong>(c->integer));
+    case Cell::Real:
+        return QVariant(c->real);
+    case Cell::Text:
+        return QVariant(QString::fromUtf8(m_arena.constData() + c->text.offset, c->text.length));
+    case Cell::Other:
+        return m_others[c->other];
+    case Cell::Null:
+        break;
+    }
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+QString Recordset::valueText(int row, int column) const
+{
+    const Cell* c = cell(row, column);
+    if (!c)
+        return {};
+    switch (c->kind) {
+    case Cell::Integer:
+        return QString::number(c->integer);
+    case Cell::Real:
+        return DbValueText(QVariant(c->real));
+    case Cell::Text:
+        return QString::fromUtf8(m_arena.constData() + c->text.offset, c->text.length);
+    case Cell::Other:
+        return DbValueText(m_others[c->other]);
+    case Cell::Null:
+        break;
+    }
+    return {};
 }
 
 QVariant Recordset::field(int index) const
 {
-    return cell(m_row, index);
+    return value(m_row, index);
 }
 
 QVariant Recordset::field(const QString& name) const
 {
-    return cell(m_row, fieldIndex(name));
+    return value(m_row, fieldIndex(name));
 }
 
 QString Recordset::text(int index) const
 {
-    return DbValueText(cell(m_row, index));
+    return valueText(m_row, index);
 }
 
 QString Recordset::text(const QString& name) const
 {
-    return DbValueText(cell(m_row, fieldIndex(name)));
+    return valueText(m_row, fieldIndex(name));
 }

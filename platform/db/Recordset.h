@@ -50,10 +50,28 @@ public:
 
     // Random access for grids and reports.
     QVariant value(int row, int column) const;
+    QString valueText(int row, int column) const;
 
 private:
-    // The stored cell, or a shared null value outside the result.
-    const QVariant& cell(int row, int column) const;
+    // Cells are kept compact: numbers in place, texts as UTF-8 in one arena,
+    // anything else (dates from PostgreSQL) in a side list. A large result
+    // then costs little more to keep than to read once.
+    struct Cell {
+        enum Kind : quint8 { Null, Integer, Real, Text, Other } kind = Null;
+        union {
+            qint64 integer;
+            double real;
+            struct {
+                quint32 offset;
+                quint32 length;
+            } text;
+            size_t other;
+        };
+        Cell() : integer(0) {}
+    };
+    const Cell* cell(int row, int column) const;
+    void appendValue(const QVariant& value);
+    void appendText(const char* utf8, int length);
     bool readSqlite(const QString& sql, const QVariantList& params);
     bool readDriver(const QString& sql, const QVariantList& params);
     void addColumn(const QString& name);
@@ -64,5 +82,7 @@ private:
     int m_rowCount = 0;
     QStringList m_columns;
     QHash<QString, int> m_index;
-    std::vector<QVariant> m_cells;
+    std::vector<Cell> m_cells;
+    QByteArray m_arena;
+    std::vector<QVariant> m_others;
 };

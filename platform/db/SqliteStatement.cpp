@@ -6,6 +6,10 @@
 
 #include "platform/db/Connection.h"
 
+static_assert(SqliteStatement::Integer == SQLITE_INTEGER && SqliteStatement::Real == SQLITE_FLOAT
+              && SqliteStatement::Text == SQLITE_TEXT && SqliteStatement::Blob == SQLITE_BLOB
+              && SqliteStatement::Null == SQLITE_NULL);
+
 sqlite3* SqliteStatement::handleOf(const QVariant& driverHandle)
 {
     if (!driverHandle.isValid() || qstrcmp(driverHandle.typeName(), "sqlite3*") != 0)
@@ -102,6 +106,27 @@ int SqliteStatement::step()
 int SqliteStatement::columnCount() const
 {
     return m_stmt ? sqlite3_column_count(m_stmt) : 0;
+}
+
+int SqliteStatement::type(int column) const
+{
+    return sqlite3_column_type(m_stmt, column);
+}
+
+qint64 SqliteStatement::integer(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+double SqliteStatement::real(int column) const
+{
+    return sqlite3_column_double(m_stmt, column);
+}
+
+std::pair<const char*, int> SqliteStatement::utf8(int column) const
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return {data, sqlite3_column_bytes(m_stmt, column)};
 }
 
 QString SqliteStatement::columnName(int column) const

@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <utility>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -22,7 +24,13 @@ public:
     bool bind(const QVariantList& params);
     // 1 row ready, 0 done, -1 error.
     int step();
+    enum ColumnType { Integer = 1, Real = 2, Text = 3, Blob = 4, Null = 5 };  // SQLite's own codes
     int columnCount() const;
+    int type(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+    // The text's UTF-8 bytes, valid until the next step.
+    std::pair<const char*, int> utf8(int column) const;
     QString columnName(int column) const;
     QVariant value(int column) const;
     QString error() const { return m_error; }
