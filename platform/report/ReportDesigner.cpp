@@ -775,6 +775,7 @@ void ReportDesigner::moveSelected(double left, double top)
         box->center = false;
         markDirty();
         rebuildScene();
+        loadSelectionPanel();
     }
 }
 
@@ -785,6 +786,7 @@ void ReportDesigner::resizeSelected(double width, double height)
         box->height = roundCm(std::max(0.1, height));
         markDirty();
         rebuildScene();
+        loadSelectionPanel();
     } else if (selectedColumn() >= 0) {
         columnResized(selectedColumn(), width);
     }
@@ -796,10 +798,12 @@ void ReportDesigner::setSelectedText(const QString& text)
         box->text = text;
         markDirty();
         rebuildScene();
+        loadSelectionPanel();
     } else if (selectedColumn() >= 0) {
         design().detail.columns[static_cast<size_t>(selectedColumn())].title = text;
         markDirty();
         rebuildScene();
+        loadSelectionPanel();
     }
 }
 
@@ -809,12 +813,14 @@ void ReportDesigner::setSelectedFont(const ReportFont& font)
         box->font = font;
         markDirty();
         rebuildScene();
+        loadSelectionPanel();
     } else if (selectedColumn() >= 0) {
         ReportColumn& c = design().detail.columns[static_cast<size_t>(selectedColumn())];
         c.titleCell.font = font;
         c.contentCell.font = font;
         markDirty();
         rebuildScene();
+        loadSelectionPanel();
     }
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/db/Connection.h"
+#include "platform/grid/WinColor.h"
 #include "platform/report/Report.h"
 
 namespace {
@@ -56,10 +57,9 @@ void InstallReportFonts()
 
 QColor ReportColor(int windowsColor)
 {
-    if (windowsColor < 0)
+    if (windowsColor == -1)
         return {};
-    const auto v = static_cast<quint32>(windowsColor);
-    return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+    return WinColorToQColor(static_cast<quint32>(windowsColor));
 }
 
 QPageLayout ReportPageLayout(const ReportTemplate& design)
@@ -137,7 +137,11 @@ private:
     // Height a text needs in a given width, wrapped.
     double wrappedHeight(const QFont& f, double width, const QString& text) const
     {
-        const QFontMetricsF fm(f, m_device);
+        return wrappedHeight(QFontMetricsF(f, m_device), width, text);
+    }
+
+    static double wrappedHeight(const QFontMetricsF& fm, double width, const QString& text)
+    {
         if (text.isEmpty())
             return fm.height();
         if (fm.horizontalAdvance(text) <= width && !text.contains(u'\n'))
@@ -238,6 +242,7 @@ private:
         double width;
         QFont titleFont;
         QFont contentFont;
+        QFontMetricsF contentMetrics;
     };
 
     void prepareColumns()
@@ -255,55 +260,81 @@ private:
             if (!c.visible)
                 continue;
             const double w = x(c.width) * scale;
-            m_columns.push_back({&c, m_records.fieldIndex(c.field), left, w, font(c.titleCell.font, m_gridFont),
-                                 font(c.contentCell.font, m_gridFont)});
+            const QFont content = font(c.contentCell.font, m_gridFont);
+            m_columns.push_back({&c, m_records.fieldIndex(c.field), left, w, font(c.titleCell.font, m_gridFont), content,
+                                 QFontMetricsF(content, m_device)});
+            m_lineHeight = std::max(m_lineHeight, m_columns.back().contentMetrics.height());
             left += w;
         }
         m_gridRight = left;
     }
 
-    int cellSides() const
+    // Grid lines are drawn once per row and once per column and page, not
+    // per cell: a long list would otherwise draw every line twice and four
+    // times as many strokes.
+    void horizontalLine(double at)
     {
-        const int b = m_design.detail.borders;
-        int sides = 0;
-        if (b & 2)
-            sides |= ReportPageItem::TopSide | ReportPageItem::BottomSide;
-        if (b & 4)
-            sides |= ReportPageItem::LeftSide | ReportPageItem::RightSide;
-        return sides;
+        ReportPageItem line;
+        line.rect = QRectF(m_columns.front().left, at, m_gridRight - m_columns.front().left, 0);
+        line.sides = ReportPageItem::TopSide;
+        page().push_back(std::move(line));
     }
 
     void markGridTop()
     {
-        if (m_gridTop < 0)
-            m_gridTop = m_y;
+        if (m_gridTop >= 0)
+            return;
+        m_gridTop = m_y;
+        if (m_design.detail.borders & 2)
+            horizontalLine(m_y);
+    }
+
+    void rowDone(double height)
+    {
+        m_y += height;
+        if (m_design.detail.borders & 2)
+            horizontalLine(m_y);
     }
 
     void closeGridFrame()
     {
-        if (m_gridTop < 0 || !(m_design.detail.borders & 1) || m_columns.empty())
+        if (m_gridTop < 0 || m_columns.empty())
             return;
-        ReportPageItem frame;
-        frame.rect = QRectF(m_columns.front().left, m_gridTop, m_gridRight - m_columns.front().left, m_y - m_gridTop);
-        frame.sides = ReportPageItem::AllSides;
-        page().push_back(std::move(frame));
+        const int borders = m_design.detail.borders;
+        if (borders & 4) {
+            std::vector<double> edges;
+            for (const Column& c : m_columns)
+                edges.push_back(c.left);
+            edges.push_back(m_gridRight);
+            for (const double x : edges) {
+                ReportPageItem line;
+                line.rect = QRectF(x, m_gridTop, 0, m_y - m_gridTop);
+                line.sides = ReportPageItem::LeftSide;
+                page().push_back(std::move(line));
+            }
+        }
+        if (borders & 1) {
+            ReportPageItem frame;
+            frame.rect = QRectF(m_columns.front().left, m_gridTop, m_gridRight - m_columns.front().left, m_y - m_gridTop);
+            frame.sides = ReportPageItem::AllSides;
+            page().push_back(std::move(frame));
+        }
         m_gridTop = -1;
     }
 
     ReportPageItem cell(const Column& c, double top, double height, const ReportCell& style, const QString& text,
-                        const QFont& f) const
+                        const QFont& f, bool wrap = false) const
     {
         ReportPageItem item;
         item.rect = QRectF(c.left, top, c.width, height);
         item.text = text;
         item.align = ReportAlign::toQt(style.align);
-        item.wrap = style.canGrow;
+        item.wrap = wrap;
         item.font = (!style.canGrow && m_design.detail.fitText) ? fitted(f, c.width - 2 * m_pad, text) : f;
         const QColor fore = ReportColor(style.foreColor);
         if (fore.isValid())
             item.fore = fore;
         item.back = ReportColor(style.backColor);
-        item.sides = cellSides();
         return item;
     }
 
@@ -321,8 +352,8 @@ private:
         }
         markGridTop();
         for (const Column& c : m_columns)
-            page().push_back(cell(c, m_y, h, c.column->titleCell, c.column->title, c.titleFont));
-        m_y += h;
+            page().push_back(cell(c, m_y, h, c.column->titleCell, c.column->title, c.titleFont, c.column->titleCell.canGrow));
+        rowDone(h);
         m_titlesDone = true;
     }
 
@@ -332,26 +363,30 @@ private:
         const int records = m_records.recordCount();
         const double base = y(d.rowHeight);
         QStringList texts;
+        std::vector<bool> wraps;
         for (int r = 0; r < records; ++r) {
             if (m_progress && r % 250 == 0 && !m_progress(r, records))
                 return false;
             texts.clear();
+            wraps.clear();
             double h = base;
             for (const Column& c : m_columns) {
                 const ReportCell& style = c.column->contentCell;
                 const QString t = c.field >= 0 ? FormatReportValue(m_records.value(r, c.field), style.format) : QString();
                 texts << t;
-                if (style.canGrow)
-                    h = std::max(h, wrappedHeight(c.contentFont, c.width - 2 * m_pad, t) + y(0.05));
+                // Only texts that do not fit one line take the slower wrapping path.
+                const double needed = style.canGrow ? wrappedHeight(c.contentMetrics, c.width - 2 * m_pad, t) : 0;
+                wraps.push_back(needed > m_lineHeight * 1.5);
+                h = std::max(h, needed + y(0.05));
             }
             if (m_y + h > limit() && m_y > m_top + 1)
                 newPage(true);
             markGridTop();
             for (size_t i = 0; i < m_columns.size(); ++i) {
                 const Column& c = m_columns[i];
-                page().push_back(cell(c, m_y, h, c.column->contentCell, texts.at(static_cast<int>(i)), c.contentFont));
+                page().push_back(cell(c, m_y, h, c.column->contentCell, texts.at(static_cast<int>(i)), c.contentFont, wraps[i]));
             }
-            m_y += h;
+            rowDone(h);
         }
         return true;
     }
@@ -383,7 +418,7 @@ private:
             f.setBold(true);
             page().push_back(cell(c, m_y, h, style, text, f));
         }
-        m_y += h;
+        rowDone(h);
     }
 
     bool layBandRecords()
@@ -434,6 +469,7 @@ private:
     double m_y = 0;
     double m_gridTop = -1;
     double m_gridRight = 0;
+    double m_lineHeight = 0;
     bool m_titlesDone = false;
     ReportFont m_baseFont;
     ReportFont m_gridFont;
@@ -466,29 +502,44 @@ QStringList ReportLayout::pageTexts(int page) const
 void ReportLayout::paintPage(QPainter& painter, int page) const
 {
     const double dpi = painter.device() ? painter.device()->logicalDpiX() : 96.0;
-    QPen pen(Qt::black);
-    pen.setWidthF(std::max(1.0, dpi / 150.0));
     const double pad = kCellPaddingCm * dpi / 2.54;
-    for (const ReportPageItem& item : m_pages.at(page)) {
+    const std::vector<ReportPageItem>& items = m_pages.at(page);
+    // Fills, then texts, then lines: each pass keeps its painter state, so
+    // long lists do not switch fonts and pens thousands of times.
+    for (const ReportPageItem& item : items) {
         if (item.back.isValid())
             painter.fillRect(item.rect, item.back);
-        if (!item.text.isEmpty()) {
+    }
+    std::optional<QFont> font;
+    std::optional<QColor> color;
+    for (const ReportPageItem& item : items) {
+        if (item.text.isEmpty())
+            continue;
+        if (!font || !(*font == item.font)) {
             painter.setFont(item.font);
+            font = item.font;
+        }
+        if (!color || *color != item.fore) {
             painter.setPen(item.fore);
-            const QRectF inner = item.rect.adjusted(pad, 0, -pad, 0);
-            painter.drawText(inner, static_cast<int>(item.align) | (item.wrap ? Qt::TextWordWrap : 0), item.text);
+            color = item.fore;
         }
-        if (item.sides) {
-            painter.setPen(pen);
-            const QRectF& r = item.rect;
-            if (item.sides & ReportPageItem::LeftSide)
-                painter.drawLine(r.topLeft(), r.bottomLeft());
-            if (item.sides & ReportPageItem::TopSide)
-                painter.drawLine(r.topLeft(), r.topRight());
-            if (item.sides & ReportPageItem::RightSide)
-                painter.drawLine(r.topRight(), r.bottomRight());
-            if (item.sides & ReportPageItem::BottomSide)
-                painter.drawLine(r.bottomLeft(), r.bottomRight());
-        }
+        const QRectF inner = item.rect.adjusted(pad, 0, -pad, 0);
+        painter.drawText(inner, static_cast<int>(item.align) | (item.wrap ? Qt::TextWordWrap : 0), item.text);
+    }
+    QPen pen(Qt::black);
+    pen.setWidthF(std::max(1.0, dpi / 150.0));
+    painter.setPen(pen);
+    for (const ReportPageItem& item : items) {
+        if (!item.sides)
+            continue;
+        const QRectF& r = item.rect;
+        if (item.sides & ReportPageItem::LeftSide)
+            painter.drawLine(r.topLeft(), r.bottomLeft());
+        if (item.sides & ReportPageItem::TopSide)
+            painter.drawLine(r.topLeft(), r.topRight());
+        if (item.sides & ReportPageItem::RightSide)
+            painter.drawLine(r.topRight(), r.bottomRight());
+        if (item.sides & ReportPageItem::BottomSide)
+            painter.drawLine(r.bottomLeft(), r.bottomRight());
     }
 }

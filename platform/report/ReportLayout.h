@@ -56,7 +56,8 @@ private:
 // orientation, no margins (the layout keeps the report's own margins).
 QPageLayout ReportPageLayout(const ReportTemplate& design);
 
-// The Qt colour of a Windows colour value (0x00BBGGRR); invalid for -1.
+// The Qt colour of a Windows colour value (0x00BBGGRR, or a system colour
+// 0x800000nn); invalid for -1, which means no colour.
 QColor ReportColor(int windowsColor);
 
 // Makes the Chinese font names of report templates resolve to an installed

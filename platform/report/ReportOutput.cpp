@@ -77,8 +77,7 @@ bool paintAll(const Report& report, QPagedPaintDevice& device, QString* error, c
 // Windows colour value (0x00BBGGRR) to the workbook's 0xRRGGBB.
 lxw_color_t sheetColor(int windowsColor)
 {
-    const auto v = static_cast<quint32>(windowsColor);
-    return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+    return ReportColor(windowsColor).rgb() & 0xFFFFFFu;
 }
 
 uint8_t horizontalAlign(int flags)
@@ -158,9 +157,9 @@ private:
             format_set_bold(f);
         format_set_align(f, horizontalAlign(cell.align));
         format_set_align(f, verticalAlign(cell.align));
-        if (cell.backColor >= 0)
+        if (cell.backColor != -1)
             format_set_bg_color(f, sheetColor(cell.backColor));
-        if (cell.foreColor >= 0)
+        if (cell.foreColor != -1)
             format_set_font_color(f, sheetColor(cell.foreColor));
         if (cell.canGrow)
             format_set_text_wrap(f);
@@ -189,7 +188,7 @@ private:
         applyFont(f, box.font.over(m_design.font));
         format_set_align(f, horizontalAlign(box.align));
         format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
-        if (box.foreColor >= 0)
+        if (box.foreColor != -1)
             format_set_font_color(f, sheetColor(box.foreColor));
         return f;
     }

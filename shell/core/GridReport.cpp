@@ -138,14 +138,21 @@ void OnGridReportFetchRecord()
     }
 }
 
-void OutputGridReport(FlexGrid* grid, const QString& title, const QString& subtitle, int selectedOnly, bool preview,
-                      QWidget* parent)
+void PrepareGridReport(FlexGrid* grid, const QString& title, const QString& subtitle, int selectedOnly)
 {
     gReportObject.reset();
     if (!grid)
         return;
     gReportObject = newGridReport(grid, selectedOnly);
     BuildGridReport(*gReportObject, *grid, title, subtitle);
+}
+
+void OutputGridReport(FlexGrid* grid, const QString& title, const QString& subtitle, int selectedOnly, bool preview,
+                      QWidget* parent)
+{
+    PrepareGridReport(grid, title, subtitle, selectedOnly);
+    if (!gReportObject)
+        return;
     if (preview)
         PreviewReport(*gReportObject, parent);
     else

@@ -25,6 +25,9 @@ extern int gReportSelectedOnly;
 void OutputGridReport(FlexGrid* grid, const QString& title, const QString& subtitle = {}, int selectedOnly = 0,
                       bool preview = true, QWidget* parent = nullptr);
 
+// Makes gReportObject the list report of a grid, ready to run and output.
+void PrepareGridReport(FlexGrid* grid, const QString& title, const QString& subtitle, int selectedOnly);
+
 // Lays out the list report of a grid in `report` (no rows yet).
 void BuildGridReport(Report& report, const FlexGrid& grid, const QString& title, const QString& subtitle);
 

@@ -1,0 +1,130 @@
+// A 10,000-row grid printed as a list report to PDF and to an .xlsx workbook,
+// each beside a baseline in the same run: the same cells drawn straight onto
+// a PDF writer at fixed places, and written straight into a workbook.
+#include <QApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <xlsxwriter.h>
+
+#include "platform/grid/FlexGrid.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportOutput.h"
+#include "shell/core/GridReport.h"
+
+namespace {
+
+constexpr int kRows = 10000;
+const QStringList kCaptions = {QStringLiteral("行号"), QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("规格"),
+                               QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额")};
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+FlexGrid& grid()
+{
+    static FlexGrid* g = [] {
+        auto* grid = new FlexGrid;
+        grid->setFormatString(kCaptions.join(u'|'));
+        for (int i = 1; i <= kRows; ++i) {
+            grid->AddItem(QStringList{QString::number(i), QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')),
+                                      QStringLiteral("物品名称%1号").arg(i), QStringLiteral("规格%1").arg(i % 17),
+                                      QStringLiteral("个"), QString::number(i % 50 + 1), QStringLiteral("12.5"),
+                                      QString::number((i % 50 + 1) * 12.5)}
+                              .join(u'\t'));
+        }
+        for (int c = 0; c < kCaptions.size(); ++c)
+            grid->setColWidth(c, 1200);
+        return grid;
+    }();
+    return *g;
+}
+
+void BM_GridReportToPdf(benchmark::State& state)
+{
+    FlexGrid& g = grid();
+    const QString path = folder().filePath(QStringLiteral("list.pdf"));
+    for (auto _ : state) {
+        PrepareGridReport(&g, QStringLiteral("物品清单"), QString(), 0);
+        if (!ReportOutput::exportPdf(*gReportObject, path))
+            state.SkipWithError("export failed");
+    }
+    state.counters["rows/s"] = benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_GridReportToXlsx(benchmark::State& state)
+{
+    FlexGrid& g = grid();
+    const QString path = folder().filePath(QStringLiteral("list.xlsx"));
+    for (auto _ : state) {
+        PrepareGridReport(&g, QStringLiteral("物品清单"), QString(), 0);
+        if (!ReportOutput::exportXlsx(*gReportObject, path))
+            state.SkipWithError("export failed");
+    }
+    state.counters["rows/s"] = benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Baseline: the same cell texts drawn at fixed places, 45 rows a page.
+void BM_BaselinePdfDrawText(benchmark::State& state)
+{
+    FlexGrid& g = grid();
+    const QString path = folder().filePath(QStringLiteral("raw.pdf"));
+    for (auto _ : state) {
+        QPdfWriter writer(path);
+        writer.setResolution(600);
+        QPainter painter(&writer);
+        QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+        font.setPointSize(10);
+        painter.setFont(font);
+        const int rowHeight = 140;
+        const int colWidth = 500;
+        for (int r = 0; r <= kRows; ++r) {
+            const int line = r % 45;
+            if (r > 0 && line == 0)
+                writer.newPage();
+            for (int c = 0; c < g.Cols(); ++c)
+                painter.drawText(QRect(350 + c * colWidth, 350 + line * rowHeight, colWidth, rowHeight), Qt::AlignCenter,
+                                 g.TextMatrix(r, c));
+        }
+    }
+    state.counters["rows/s"] = benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Baseline: the same cells written straight into a workbook.
+void BM_BaselineXlsxWrite(benchmark::State& state)
+{
+    FlexGrid& g = grid();
+    const QByteArray path = folder().filePath(QStringLiteral("raw.xlsx")).toUtf8();
+    for (auto _ : state) {
+        lxw_workbook* book = workbook_new(path.constData());
+        lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+        for (int r = 0; r <= kRows; ++r) {
+            for (int c = 0; c < g.Cols(); ++c)
+                worksheet_write_string(sheet, r, static_cast<lxw_col_t>(c), g.TextMatrix(r, c).toUtf8().constData(), nullptr);
+        }
+        if (workbook_close(book) != LXW_NO_ERROR)
+            state.SkipWithError("write failed");
+    }
+    state.counters["rows/s"] = benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_GridReportToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BaselinePdfDrawText)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GridReportToXlsx)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BaselineXlsxWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
