@@ -1,0 +1,248 @@
+#include "shell/core/BackupFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/db/Connection.h"
+#include "shell/core/PostgresBackup.h"
+
+namespace {
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Flushes a file or folder to the disk, so a backup that was reported as
+// made survives a power cut.
+bool syncPath(const QString& path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// A file written under a temporary name beside its final place (so the move
+// stays on one file system) and moved there in one step. Until then an older
+// file of the same name is left alone.
+class StagedFile {
+public:
+    explicit StagedFile(const QString& finalPath)
+        : m_final(QFileInfo(finalPath).absoluteFilePath()), m_temp(m_final + QStringLiteral(".XXXXXX.part"))
+    {
+    }
+
+    bool create(QString* error)
+    {
+        const QString folder = QFileInfo(m_final).absolutePath();
+        if (!QFileInfo::exists(folder)) {
+            if (!QDir().mkpath(folder)) {
+                setError(error, QStringLiteral("无法创建备份目录：%1").arg(folder));
+                return false;
+            }
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        // QTemporaryFile creates it for the owner only, before any data is in it.
+        if (!m_temp.open()) {
+            setError(error, QStringLiteral("无法创建备份文件：%1：%2").arg(m_final, m_temp.errorString()));
+            return false;
+        }
+        m_temp.close();
+        return true;
+    }
+
+    QString path() const { return m_temp.fileName(); }
+
+    bool commit(QString* error)
+    {
+        const QByteArray from = QFile::encodeName(path());
+        const QByteArray to = QFile::encodeName(m_final);
+        if (!syncPath(path(), O_RDONLY) || ::rename(from.constData(), to.constData()) != 0) {
+            setError(error, QStringLiteral("无法写入备份文件：%1：%2").arg(m_final, systemError()));
+            return false;
+        }
+        m_temp.setAutoRemove(false);
+        syncPath(QFileInfo(m_final).absolutePath(), O_RDONLY | O_DIRECTORY);
+        return true;
+    }
+
+private:
+    QString m_final;
+    QTemporaryFile m_temp;
+};
+
+class SqliteHandle {
+public:
+    SqliteHandle() = default;
+    SqliteHandle(const SqliteHandle&) = delete;
+    SqliteHandle& operator=(const SqliteHandle&) = delete;
+    ~SqliteHandle() { sqlite3_close_v2(m_db); }
+
+    bool open(const QString& path, int flags, QString* error)
+    {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+            setError(error, lastError());
+            return false;
+        }
+        sqlite3_busy_timeout(m_db, 30000);
+        return true;
+    }
+    sqlite3* get() const { return m_db; }
+    QString lastError() const
+    {
+        return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+    }
+
+    // The first column of every row of a statement; nullopt-like false on error.
+    bool column(const char* sql, QStringList* rows, QString* error) const
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+            setError(error, lastError());
+            return false;
+        }
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            rows->append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
+        sqlite3_finalize(statement);
+        if (rc != SQLITE_DONE) {
+            setError(error, lastError());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+bool checkSqliteFile(const QString& file, QString* error)
+{
+    SqliteHandle backup;
+    QString detail;
+    QStringList result;
+    if (!backup.open(file, SQLITE_OPEN_READONLY, &detail)
+        || !backup.column("PRAGMA integrity_check", &result, &detail)) {
+        setError(error, QStringLiteral("备份文件已损坏：%1：%2").arg(file, detail));
+        return false;
+    }
+    if (result != QStringList{QStringLiteral("ok")}) {
+        setError(error, QStringLiteral("备份文件已损坏：%1：%2").arg(file, result.mid(0, 3).join(u'；')));
+        return false;
+    }
+    // Any database of this program holds the backup records.
+    QStringList tables;
+    if (!backup.column("SELECT name FROM sqlite_master WHERE type = 'table' AND name = '备份信息'", &tables, &detail)
+        || tables.isEmpty()) {
+        setError(error, QStringLiteral("不是本系统的数据库备份：%1").arg(file));
+        return false;
+    }
+    return true;
+}
+
+// Copies the backup into the live file page by page inside one write
+// transaction of the live database: readers and other connections stay
+// valid, and a failure part-way leaves nothing changed.
+bool restoreSqlite(const DatabaseTarget& target, const QString& file, QString* error)
+{
+    SqliteHandle source;
+    SqliteHandle live;
+    QString detail;
+    if (!source.open(file, SQLITE_OPEN_READONLY, &detail)) {
+        setError(error, QStringLiteral("无法读取备份文件：%1：%2").arg(file, detail));
+        return false;
+    }
+    if (!live.open(target.sqliteFile, SQLITE_OPEN_READWRITE, &detail)) {
+        setError(error, QStringLiteral("无法打开数据库：%1：%2").arg(target.sqliteFile, detail));
+        return false;
+    }
+    sqlite3_backup* copy = sqlite3_backup_init(live.get(), "main", source.get(), "main");
+    if (!copy) {
+        setError(error, live.lastError());
+        return false;
+    }
+    const int stepped = sqlite3_backup_step(copy, -1);
+    const int finished = sqlite3_backup_finish(copy);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
+        setError(error, QStringLiteral("还原数据失败：%1").arg(live.lastError()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DatabaseTarget MasterConnectionTarget(const DatabaseTarget& target)
+{
+    DatabaseTarget master = target;
+    if (master.backend == Backend::PostgreSQL)
+        master.database = QStringLiteral("postgres");
+    return master;
+}
+
+bool CheckBackupFile(const DatabaseTarget& target, const QString& file, QString* error)
+{
+    if (!QFileInfo(file).isFile()) {
+        setError(error, QStringLiteral("备份文件不存在：%1").arg(file));
+        return false;
+    }
+    return target.backend == Backend::SQLite ? checkSqliteFile(file, error)
+                                             : PostgresCheckArchive(target, file, error);
+}
+
+bool WriteBackupFile(Connection& connection, const QString& file, QString* error)
+{
+    if (!connection.isOpen()) {
+        setError(error, QStringLiteral("数据库连接未打开"));
+        return false;
+    }
+    StagedFile staged(file);
+    if (!staged.create(error))
+        return false;
+    bool written;
+    if (connection.backend() == Backend::SQLite) {
+        // A snapshot of one read transaction; writers of other clients go on.
+        written = connection.execute(QStringLiteral("VACUUM INTO ?"), {staged.path()});
+        if (!written)
+            setError(error, connection.errorText());
+    } else {
+        written = PostgresDump(connection.target(), staged.path(), error);
+    }
+    return written && CheckBackupFile(connection.target(), staged.path(), error) && staged.commit(error);
+}
+
+bool RestoreBackupFile(const DatabaseTarget& target, const QString& file, QString* error)
+{
+    const QString path = QFileInfo(file).absoluteFilePath();
+    if (!CheckBackupFile(target, path, error))
+        return false;
+    return target.backend == Backend::SQLite ? restoreSqlite(target, path, error)
+                                             : PostgresRestore(target, path, error);
+}
+
+bool CompactDatabase(Connection& connection, QString* error)
+{
+    // FULL rewrites the tables into new files, which is what gives the room back.
+    const bool ok = connection.execute(connection.backend() == Backend::SQLite ? QStringLiteral("VACUUM")
+                                                                               : QStringLiteral("VACUUM FULL"));
+    if (!ok)
+        setError(error, connection.errorText());
+    return ok;
+}

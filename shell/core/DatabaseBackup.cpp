@@ -1,0 +1,179 @@
+#include "shell/core/DatabaseBackup.h"
+
+#include <QDate>
+#include <QDebug>
+#include <QDir>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/ui/MessageBoxService.h"
+#include "shell/core/BackupFiles.h"
+#include "shell/core/Globals.h"
+#include "shell/core/RightCheck.h"
+#include "shell/core/SettingsFile.h"
+#include "shell/core/SystemLog.h"
+
+namespace {
+
+const char* const kSelectBackupOfDay = "SELECT 1 FROM 备份信息 WHERE 备份记录 = ?";
+const char* const kInsertBackupRecord = "INSERT INTO 备份信息 (备份记录) VALUES (?)";
+const char* const kDeleteBackupRecord = "DELETE FROM 备份信息 WHERE 备份记录 = ?";
+const char* const kSelectBackupRecords = "SELECT 备份记录 FROM 备份信息 ORDER BY ID DESC";
+
+const QString kFolderNotSet = QStringLiteral("备份目录未设置，请先设定。");
+
+bool holdsRight(Connection& connection, const QString& code)
+{
+    if (CheckRight(connection, gCurrentUser.用户, code))
+        return true;
+    MessageBoxService::show(kRightRefusedText, MessageBoxService::Information);
+    return false;
+}
+
+QString sql(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+QString BackupFolderSetting()
+{
+    QString folder;
+    ReadConfigValue(ConfigFilePath(), QStringLiteral("Config"), QStringLiteral("Bakpath"), folder);
+    return folder;
+}
+
+void BackupMenuCommand()
+{
+    if (!holdsRight(gConnection, QStringLiteral("50")))
+        return;
+    if (MessageBoxService::ask(QStringLiteral("将备份数据库，请确定要这么做吗？")))
+        BackupDatabase();
+}
+
+bool BackupDatabase()
+{
+    return BackupDatabase(gConnection, BackupFolderSetting());
+}
+
+bool CompressDatabase()
+{
+    return CompressDatabase(gConnection);
+}
+
+QString BackupFilePath(const QString& folder, const QString& record)
+{
+    return QDir(folder.trimmed()).filePath(record + QStringLiteral(".trn"));
+}
+
+bool BackupDatabase(Connection& connection, const QString& backupFolder)
+{
+    if (backupFolder.trimmed().isEmpty()) {
+        MessageBoxService::show(kFolderNotSet);
+        return false;
+    }
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+
+    bool inserted = false;
+    bool ok = false;
+    QString error;
+    Recordset existing(&connection);
+    if (existing.open(sql(kSelectBackupOfDay), {today})) {
+        if (existing.recordCount() > 0) {
+            if (!MessageBoxService::ask(QStringLiteral("今天已做备份，是否重新备份？")))
+                return false;
+            ok = true;
+        } else {
+            ok = inserted = connection.execute(sql(kInsertBackupRecord), {today});
+        }
+    }
+    if (!ok)
+        error = connection.errorText();
+    // The record goes in first, so the backup holds the row of its own day.
+    ok = ok && WriteBackupFile(connection, BackupFilePath(backupFolder, today), &error);
+
+    if (ok) {
+        WriteSystemLog(connection, QStringLiteral("备份数据库：成功"));
+        MessageBoxService::show(QStringLiteral("备份成功"));
+        return true;
+    }
+    qWarning().noquote() << "备份失败:" << error;
+    if (inserted)
+        connection.execute(sql(kDeleteBackupRecord), {today});
+    WriteSystemLog(connection, QStringLiteral("备份数据库：失败"));
+    MessageBoxService::show(QStringLiteral("备份失败"));
+    return false;
+}
+
+RestoreResult RestoreDatabase(Connection& connection, const QString& backupFolder, const QString& record,
+                              const ReopenConnection& reopen)
+{
+    if (!holdsRight(connection, QStringLiteral("51")))
+        return RestoreResult::NotStarted;
+    WriteSystemLog(connection, QStringLiteral("尝试还原数据库"));
+    if (record.isEmpty()) {
+        MessageBoxService::show(QStringLiteral("请选择需要还原的记录项"));
+        return RestoreResult::NotStarted;
+    }
+    if (!MessageBoxService::ask(QStringLiteral("将要进行数据还原操作，还原后数据不可恢复，请确定要这么做吗？"),
+                                QStringLiteral("警告")))
+        return RestoreResult::NotStarted;
+    if (backupFolder.trimmed().isEmpty()) {
+        MessageBoxService::show(kFolderNotSet);
+        return RestoreResult::NotStarted;
+    }
+
+    const DatabaseTarget target = connection.target();
+    QString error;
+    // A broken or foreign file is refused before the database is touched.
+    const QString file = BackupFilePath(backupFolder, record);
+    bool restored = CheckBackupFile(target, file, &error);
+    if (restored) {
+        connection.close();
+        restored = RestoreBackupFile(target, file, &error);
+    }
+
+    if (!restored)
+        MessageBoxService::show(QStringLiteral("失败描述:\r\n") + error, MessageBoxService::Information,
+                                QStringLiteral("还原失败！"));
+    const bool reopened = connection.isOpen() || (reopen ? reopen(connection) : connection.open(target));
+    if (!reopened) {
+        qWarning().noquote() << "还原后无法重新连接数据库:" << connection.errorText();
+        return RestoreResult::ConnectionLost;
+    }
+    if (!restored)
+        return RestoreResult::Failed;
+    WriteSystemLog(connection, QStringLiteral("还原数据库：成功"));
+    return RestoreResult::Restored;
+}
+
+bool ReadBackupRecords(Connection& connection, QStringList* records)
+{
+    Recordset rs(&connection);
+    if (!rs.open(sql(kSelectBackupRecords)))
+        return false;
+    records->clear();
+    for (; !rs.eof(); rs.moveNext())
+        records->append(rs.text(0));
+    return true;
+}
+
+bool DeleteBackupRecord(Connection& connection, const QString& record)
+{
+    return connection.execute(sql(kDeleteBackupRecord), {record});
+}
+
+bool CompressDatabase(Connection& connection)
+{
+    if (!holdsRight(connection, QStringLiteral("88")))
+        return false;
+    WriteSystemLog(connection, QStringLiteral("执行了压缩数据库"));
+    QString error;
+    if (!CompactDatabase(connection, &error)) {
+        MessageBoxService::show(error);
+        return false;
+    }
+    MessageBoxService::show(QStringLiteral("恭喜！数据库压缩完毕"));
+    return true;
+}

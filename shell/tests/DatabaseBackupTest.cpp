@@ -1,0 +1,333 @@
+#include "shell/core/DatabaseBackup.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/Recordset.h"
+#include "platform/testing/ScriptedMessageBoxes.h"
+#include "platform/testing/TempProgramFolder.h"
+#include "platform/ui/MessageBoxService.h"
+#include "shell/core/BackupFiles.h"
+#include "shell/core/Globals.h"
+#include "shell/core/SettingsFile.h"
+#include "shell/tests/ShellDatabaseTest.h"
+
+namespace {
+
+const QString kAdmin = QStringLiteral("100001");
+
+QString today()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+}
+
+} // namespace
+
+// A database with an administrator who holds the backup rights, one
+// employee row to change between backup and restore, and a backup folder.
+class BackupRestore : public ShellDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        ShellDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        gCurrentUser = {};
+        gCurrentUser.用户 = {kAdmin, QStringLiteral("管理员")};
+        ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 员工信息 (编号, 名称, 权限) VALUES (?, ?, ?)"),
+                                 {kAdmin, QStringLiteral("管理员"), QStringLiteral("1$50$51$88")}));
+        ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 员工信息 (编号, 名称) VALUES ('200001', '李四')")));
+        folder = backupRoot.filePath(QStringLiteral("备份"));
+    }
+    void TearDown() override
+    {
+        gConnection.close();
+        gCurrentUser = {};
+        ShellDatabaseTest::TearDown();
+    }
+
+    QString scalar(const QString& sql, const QVariantList& params = {})
+    {
+        Recordset rs(&conn);
+        if (!rs.open(sql, params) || rs.eof())
+            return QStringLiteral("<none>");
+        return rs.text(0);
+    }
+    QString employeeName(const QString& code)
+    {
+        return scalar(QStringLiteral("SELECT 名称 FROM 员工信息 WHERE 编号 = ?"), {code});
+    }
+    int count(const QString& table)
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+    }
+    int logRows(const QString& event)
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM 系统日志 WHERE 操作事件 = ?"), {event}).toInt();
+    }
+    void changeData()
+    {
+        ASSERT_TRUE(conn.execute(QStringLiteral("UPDATE 员工信息 SET 名称 = '王五' WHERE 编号 = '200001'")));
+        ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 员工信息 (编号, 名称) VALUES ('200002', '赵六')")));
+    }
+    void makeBackup()
+    {
+        ScriptedMessageBoxes boxes;
+        ASSERT_TRUE(BackupDatabase(conn, folder)) << boxes.texts().join(u'|').toStdString();
+        ASSERT_EQ(boxes.texts(), QStringList{QStringLiteral("备份成功")});
+    }
+
+    QTemporaryDir backupRoot;
+    QString folder;
+};
+
+TEST_P(BackupRestore, RoundTripBringsBackTheDataOfTheBackup)
+{
+    makeBackup();
+    const QString file = BackupFilePath(folder, today());
+    ASSERT_TRUE(QFileInfo(file).isFile());
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_EQ(int(QFile::permissions(file) & others), 0);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{today() + QStringLiteral(".trn")})
+        << "no temporary file is left";
+    EXPECT_EQ(count(QStringLiteral("备份信息")), 1);
+    EXPECT_EQ(logRows(QStringLiteral("备份数据库：成功")), 1);
+
+    changeData();
+    ASSERT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("王五"));
+
+    ScriptedMessageBoxes boxes;
+    EXPECT_EQ(RestoreDatabase(conn, folder, today()), RestoreResult::Restored) << boxes.texts().join(u'|').toStdString();
+    ASSERT_TRUE(conn.isOpen());
+    EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("李四"));
+    EXPECT_EQ(employeeName(QStringLiteral("200002")), QStringLiteral("<none>"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 备份记录 FROM 备份信息")), today());
+    EXPECT_EQ(logRows(QStringLiteral("还原数据库：成功")), 1);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].flags, MessageBoxService::Question);
+    EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("警告"));
+    // The reopened connection writes as before.
+    EXPECT_TRUE(conn.execute(QStringLiteral("INSERT INTO 员工信息 (编号, 名称) VALUES ('200003', '钱七')")));
+}
+
+TEST_P(BackupRestore, BrokenBackupLeavesTheDatabaseAsItWas)
+{
+    makeBackup();
+    QFile good(BackupFilePath(folder, today()));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray backup = good.readAll();
+    changeData();
+
+    struct Case {
+        const char* record;
+        QByteArray content;
+        bool present;
+    };
+    QByteArray mangled = backup;
+    mangled.replace(mangled.size() / 2, 256, QByteArray(256, '\xff'));
+    const Case cases[] = {
+        {"20000101", QByteArray("this is no backup at all\n").repeated(100), true},
+        {"20000106", mangled, true},
+        {"20000102", backup.left(backup.size() / 2), true},
+        {"20000103", backup.left(64), true},
+        {"20000104", QByteArray(), true},
+        {"20000105", QByteArray(), false},
+    };
+    for (const Case& c : cases) {
+        const QString record = QString::fromLatin1(c.record);
+        if (c.present) {
+            QFile file(BackupFilePath(folder, record));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        }
+        ScriptedMessageBoxes boxes;
+        EXPECT_EQ(RestoreDatabase(conn, folder, record), RestoreResult::Failed) << c.record;
+        ASSERT_EQ(boxes.shown().size(), 2u) << c.record;
+        EXPECT_TRUE(boxes.shown()[1].text.startsWith(QStringLiteral("失败描述:\r\n"))) << c.record;
+        EXPECT_GT(boxes.shown()[1].text.size(), 8) << "the reason is shown";
+        EXPECT_EQ(boxes.shown()[1].title, QStringLiteral("还原失败！"));
+        ASSERT_TRUE(conn.isOpen()) << c.record;
+        EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("王五")) << c.record;
+        EXPECT_EQ(employeeName(QStringLiteral("200002")), QStringLiteral("赵六")) << c.record;
+    }
+    EXPECT_EQ(logRows(QStringLiteral("还原数据库：成功")), 0);
+    EXPECT_EQ(logRows(QStringLiteral("尝试还原数据库")), 6);
+    if (GetParam() == Backend::PostgreSQL) {
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname LIKE 'sk\\_re%'")), QStringLiteral("0"))
+            << "no half-restored database is left on the server";
+    }
+}
+
+TEST_P(BackupRestore, SecondBackupOfTheDayAsksAndKeepsOneRecord)
+{
+    makeBackup();
+    changeData();
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.answer(MessageBoxService::No);
+        EXPECT_FALSE(BackupDatabase(conn, folder));
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("今天已做备份，是否重新备份？")});
+    }
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.answer(MessageBoxService::Yes);
+        EXPECT_TRUE(BackupDatabase(conn, folder));
+        EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("今天已做备份，是否重新备份？"), QStringLiteral("备份成功")}));
+    }
+    EXPECT_EQ(count(QStringLiteral("备份信息")), 1);
+    // The file of the day now holds the changed data.
+    ASSERT_TRUE(conn.execute(QStringLiteral("DELETE FROM 员工信息 WHERE 编号 = '200002'")));
+    ScriptedMessageBoxes boxes;
+    ASSERT_EQ(RestoreDatabase(conn, folder, today()), RestoreResult::Restored);
+    EXPECT_EQ(employeeName(QStringLiteral("200002")), QStringLiteral("赵六"));
+}
+
+TEST_P(BackupRestore, FailedBackupKeepsOnlyARecordThatWasThereBefore)
+{
+    // A plain file where the folder should be: nothing can be written there.
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    for (const bool recordedBefore : {false, true}) {
+        ASSERT_TRUE(conn.execute(QStringLiteral("DELETE FROM 备份信息")));
+        if (recordedBefore) {
+            ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES (?)"), {today()}));
+        }
+        ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(BackupDatabase(conn, folder));
+        EXPECT_EQ(boxes.texts().last(), QStringLiteral("备份失败"));
+        EXPECT_EQ(count(QStringLiteral("备份信息")), recordedBefore ? 1 : 0);
+    }
+    EXPECT_EQ(logRows(QStringLiteral("备份数据库：失败")), 2);
+}
+
+TEST_P(BackupRestore, StopsBeforeTouchingAnythingWhenAStepIsMissing)
+{
+    struct Case {
+        const char* what;
+        QString folder;
+        QString record;
+        int answer;
+        QString rights;
+        QString lastMessage;
+    };
+    const QString refused = QStringLiteral("权限不足,如工作需要,请联系管理员进行分配！");
+    const Case cases[] = {
+        {"no right", folder, today(), MessageBoxService::Yes, QStringLiteral("50$88"), refused},
+        {"nothing chosen", folder, QString(), MessageBoxService::Yes, QStringLiteral("51"),
+         QStringLiteral("请选择需要还原的记录项")},
+        {"not confirmed", folder, today(), MessageBoxService::No, QStringLiteral("51"),
+         QStringLiteral("将要进行数据还原操作，还原后数据不可恢复，请确定要这么做吗？")},
+        {"no folder", QStringLiteral("  "), today(), MessageBoxService::Yes, QStringLiteral("51"),
+         QStringLiteral("备份目录未设置，请先设定。")},
+    };
+    makeBackup();
+    changeData();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(conn.execute(QStringLiteral("UPDATE 员工信息 SET 权限 = ? WHERE 编号 = ?"), {c.rights, kAdmin}));
+        ScriptedMessageBoxes boxes;
+        boxes.answer(c.answer);
+        EXPECT_EQ(RestoreDatabase(conn, c.folder, c.record), RestoreResult::NotStarted) << c.what;
+        EXPECT_EQ(boxes.texts().last(), c.lastMessage) << c.what;
+        EXPECT_TRUE(conn.isOpen()) << c.what;
+        EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("王五")) << c.what;
+    }
+    EXPECT_EQ(logRows(QStringLiteral("尝试还原数据库")), 3) << "written once the right is held";
+
+    ScriptedMessageBoxes boxes;
+    EXPECT_FALSE(BackupDatabase(conn, QString()));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("备份目录未设置，请先设定。")});
+}
+
+TEST_P(BackupRestore, CompressionNeedsItsRightAndReportsTheOutcome)
+{
+    ASSERT_TRUE(conn.execute(QStringLiteral("DELETE FROM 员工信息 WHERE 编号 = '200001'")));
+    {
+        ScriptedMessageBoxes boxes;
+        EXPECT_TRUE(CompressDatabase(conn));
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("恭喜！数据库压缩完毕")});
+        EXPECT_EQ(logRows(QStringLiteral("执行了压缩数据库")), 1);
+    }
+    ASSERT_TRUE(conn.execute(QStringLiteral("UPDATE 员工信息 SET 权限 = '50' WHERE 编号 = ?"), {kAdmin}));
+    ScriptedMessageBoxes boxes;
+    EXPECT_FALSE(CompressDatabase(conn));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("权限不足,如工作需要,请联系管理员进行分配！")});
+    EXPECT_EQ(logRows(QStringLiteral("执行了压缩数据库")), 1);
+}
+
+TEST_P(BackupRestore, RecordsListNewestFirstAndDeletingKeepsTheFile)
+{
+    makeBackup();
+    for (const char* day : {"20240101", "20240102"})
+        ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES (?)"), {QString::fromLatin1(day)}));
+    QStringList records;
+    ASSERT_TRUE(ReadBackupRecords(conn, &records));
+    EXPECT_EQ(records, (QStringList{QStringLiteral("20240102"), QStringLiteral("20240101"), today()}));
+    ASSERT_TRUE(DeleteBackupRecord(conn, today()));
+    ASSERT_TRUE(ReadBackupRecords(conn, &records));
+    EXPECT_EQ(records, (QStringList{QStringLiteral("20240102"), QStringLiteral("20240101")}));
+    EXPECT_TRUE(QFileInfo::exists(BackupFilePath(folder, today())));
+}
+
+TEST_P(BackupRestore, MenuCommandTakesTheFolderFromConfigDat)
+{
+    TempProgramFolder program;
+    ASSERT_TRUE(WriteConfigValue(ConfigFilePath(), QStringLiteral("Config"), QStringLiteral("Bakpath"), folder));
+    EXPECT_EQ(BackupFolderSetting(), folder);
+    ASSERT_TRUE(gConnection.open(db->target()));
+    const QString question = QStringLiteral("将备份数据库，请确定要这么做吗？");
+    struct Case {
+        const char* what;
+        QString rights;
+        int answer;
+        QStringList messages;
+        bool backedUp;
+    };
+    const Case cases[] = {
+        {"no right", QStringLiteral("51$88"), MessageBoxService::Yes,
+         {QStringLiteral("权限不足,如工作需要,请联系管理员进行分配！")}, false},
+        {"not confirmed", QStringLiteral("50"), MessageBoxService::No, {question}, false},
+        {"confirmed", QStringLiteral("50"), MessageBoxService::Yes, {question, QStringLiteral("备份成功")}, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(conn.execute(QStringLiteral("UPDATE 员工信息 SET 权限 = ? WHERE 编号 = ?"), {c.rights, kAdmin}));
+        ScriptedMessageBoxes boxes;
+        boxes.answer(c.answer);
+        BackupMenuCommand();
+        EXPECT_EQ(boxes.texts(), c.messages) << c.what;
+        EXPECT_EQ(QFileInfo::exists(BackupFilePath(folder, today())), c.backedUp) << c.what;
+    }
+}
+
+SK_INSTANTIATE_BACKENDS(BackupRestore);
+
+TEST(BackupFiles, AForeignDatabaseIsNoBackup)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("foreign.trn"));
+    {
+        Connection other;
+        DatabaseTarget target;
+        target.sqliteFile = file;
+        target.createIfMissing = true;
+        ASSERT_TRUE(other.open(target));
+        ASSERT_TRUE(other.execute(QStringLiteral("CREATE TABLE 别的表 (a INTEGER)")));
+    }
+    DatabaseTarget live;
+    QString error;
+    EXPECT_FALSE(CheckBackupFile(live, file, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("不是本系统的数据库备份"))) << error.toStdString();
+}
+
+TEST(BackupFiles, FolderWithATrailingSeparatorStillNamesTheFile)
+{
+    EXPECT_EQ(BackupFilePath(QStringLiteral("/srv/备份/"), QStringLiteral("20240101")),
+              QStringLiteral("/srv/备份/20240101.trn"));
+    EXPECT_EQ(BackupFilePath(QStringLiteral(" /srv/备份 "), QStringLiteral("20240101")),
+              QStringLiteral("/srv/备份/20240101.trn"));
+}
