@@ -1,0 +1,266 @@
+#include "shell/core/OnlineUpdate.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include "platform/crypto/Ed25519.h"
+#include "platform/crypto/MD5Helper.h"
+#include "shell/core/InstallationSettings.h"
+#include "shell/core/ProgramFolder.h"
+
+UpdateSettings gUpdateSettings;
+PendingReplacementList gPendingReplacements;
+
+namespace {
+
+const QString kListName = QStringLiteral("UpdateList.xml");
+const QString kTemporarySuffix = QStringLiteral(".Uptemp");
+const QString kSignatureSuffix = QStringLiteral(".sig");
+
+QString withSlash(const QString& base)
+{
+    if (base.isEmpty() || base.endsWith(u'/'))
+        return base;
+    return base + u'/';
+}
+
+// The list's relative path of an entry, "\" read as "/" as the lists written
+// on Windows have it.
+QString relativePath(const UpdateListEntry& entry)
+{
+    QString path = entry.url + entry.name;
+    path.replace(u'\\', u'/');
+    return path;
+}
+
+// The address of a file on the server: every step of its path encoded, so a
+// "#" or "?" in a name stays part of the name.
+QString fileAddress(const QString& base, const QString& relative)
+{
+    QStringList steps;
+    for (const QString& step : relative.split(u'/'))
+        steps << QString::fromLatin1(QUrl::toPercentEncoding(step));
+    return withSlash(base) + steps.join(u'/');
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString shellQuoted(const QString& text)
+{
+    QString inner = text;
+    inner.replace(u'\'', QStringLiteral("'\\''"));
+    return u'\'' + inner + u'\'';
+}
+
+// Fetches the signature of a downloaded file; empty when there is none or it
+// is not 64 bytes of Base64.
+QByteArray fetchSignature(const QString& address, const QString& temporaryPath, const std::atomic_bool* cancel)
+{
+    const QString path = temporaryPath + kSignatureSuffix;
+    const int rc = HttpDownload(address + kSignatureSuffix, path, {}, 0, false, cancel);
+    const QByteArray text = rc == 0 ? readAll(path) : QByteArray();
+    QFile::remove(path);
+    const auto decoded = QByteArray::fromBase64Encoding(text.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    return decoded && decoded.decoded.size() == 64 ? decoded.decoded : QByteArray();
+}
+
+} // namespace
+
+void PendingReplacementList::append(const PendingReplacement& replacement)
+{
+    std::lock_guard lock(m_mutex);
+    m_items.push_back(replacement);
+}
+
+void PendingReplacementList::clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_items.clear();
+}
+
+std::vector<PendingReplacement> PendingReplacementList::items() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_items;
+}
+
+QString UpdatePrimaryBaseSetting()
+{
+    return InstallationSetting(QStringLiteral("Update/PrimaryBase"),
+                               QStringLiteral("https://update1.varodel.example/update/zorq"));
+}
+
+QString UpdateFallbackBaseSetting()
+{
+    return InstallationSetting(QStringLiteral("Update/FallbackBase"),
+                               QStringLiteral("https://update2.varodel.example/update/zorq"));
+}
+
+QByteArray UpdatePublicKeySetting()
+{
+    const QByteArray text = InstallationSetting(QStringLiteral("Update/PublicKey"), QString()).trimmed().toLatin1();
+    const auto key = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+    return key && key.decoded.size() == 32 ? key.decoded : QByteArray();
+}
+
+void PrepareUpdateSettings(const QString& productName, const QString& localFolder, const QString& primaryBase,
+                           const QString& fallbackBase)
+{
+    QString folder = localFolder.isEmpty() ? ProgramFolder() : localFolder;
+    if (folder.size() > 1 && (folder.endsWith(u'/') || folder.endsWith(u'\\')))
+        folder.chop(1);
+    gUpdateSettings = {productName, folder, withSlash(primaryBase), withSlash(fallbackBase)};
+    gPendingReplacements.clear();
+}
+
+bool MakeFolderPath(const QString& path)
+{
+    return QDir().mkpath(path);
+}
+
+std::vector<UpdateListEntry> ParseUpdateList(const QByteArray& xml)
+{
+    std::vector<UpdateListEntry> entries;
+    QDomDocument document;
+    if (!document.setContent(xml))
+        return entries;
+    for (QDomElement element = document.documentElement().firstChildElement(); !element.isNull();
+         element = element.nextSiblingElement())
+        entries.push_back({element.attribute(QStringLiteral("Name")), element.attribute(QStringLiteral("url")),
+                           element.attribute(QStringLiteral("MD5"))});
+    return entries;
+}
+
+QString UpdateTargetPath(const QString& localFolder, const UpdateListEntry& entry)
+{
+    const QString relative = relativePath(entry);
+    if (entry.name.isEmpty() || relative.endsWith(u'/') || relative.startsWith(u'/'))
+        return {};
+    for (const QString& step : relative.split(u'/'))
+        if (step == QLatin1String(".."))
+            return {};
+    const QString root = QDir::cleanPath(localFolder);
+    const QString target = QDir::cleanPath(root + u'/' + relative);
+    if (!target.startsWith(root + u'/'))
+        return {};
+    return target;
+}
+
+UpdateCheckResult CheckForUpdates(const UpdateSettings& settings, const UpdateCheckProgress& progress)
+{
+    UpdateCheckResult result;
+    QTemporaryFile listFile(QDir::tempPath() + QStringLiteral("/XXXXXXXX.tmp"));
+    if (!listFile.open())
+        return result;
+    listFile.close();
+    const DownloadProgress listProgress = [&](qint64 total, qint64 received, qint64, qint64) {
+        if (progress.listReceived && total > 0)
+            progress.listReceived(static_cast<int>(received * 100 / total));
+    };
+    bool fetched = HttpDownload(settings.primaryBase + kListName, listFile.fileName(), listProgress) == 0;
+    if (!fetched && !settings.fallbackBase.isEmpty())
+        fetched = HttpDownload(settings.fallbackBase + kListName, listFile.fileName(), listProgress) == 0;
+    const QByteArray list = fetched ? readAll(listFile.fileName()) : QByteArray();
+    if (list.isEmpty())
+        return result;
+
+    const std::vector<UpdateListEntry> entries = ParseUpdateList(list);
+    const int total = static_cast<int>(entries.size());
+    for (int i = 0; i < total; ++i) {
+        const UpdateListEntry& entry = entries[static_cast<size_t>(i)];
+        UpdateFile file{entry, UpdateTargetPath(settings.localFolder, entry), false};
+        file.allowed = !file.targetPath.isEmpty();
+        // A name that leaves the folder is listed as failing but never read or made.
+        const bool differs = !file.allowed
+            || MD5Helper::DigestOfFile(file.targetPath).compare(entry.md5, Qt::CaseInsensitive) != 0;
+        if (differs) {
+            QString blanksRemoved = entry.url;
+            blanksRemoved.remove(u' ').remove(QChar(0x3000));
+            if (file.allowed && !blanksRemoved.isEmpty())
+                MakeFolderPath(QFileInfo(file.targetPath).absolutePath());
+            result.files.push_back(file);
+        }
+        if (progress.filesChecked)
+            progress.filesChecked(i + 1, total);
+    }
+    result.outcome = result.files.empty() ? UpdateCheckOutcome::UpToDate : UpdateCheckOutcome::FilesToUpdate;
+    return result;
+}
+
+bool DownloadUpdateFile(const UpdateSettings& settings, const UpdateFile& file, const QByteArray& publicKey,
+                        const DownloadProgress& progress, const std::atomic_bool* cancel)
+{
+    if (!file.allowed) {
+        qWarning().noquote() << "升级文件名超出程序目录，已拒绝:" << relativePath(file.entry);
+        return false;
+    }
+    const QString address = fileAddress(settings.primaryBase, relativePath(file.entry));
+    const QString temporary = file.targetPath + kTemporarySuffix;
+    bool verified = HttpDownload(address, temporary, progress, 0, false, cancel) == 0;
+    if (verified) {
+        const QByteArray signature = fetchSignature(address, temporary, cancel);
+        verified = VerifyEd25519(readAll(temporary), signature, publicKey);
+        if (!verified)
+            qWarning().noquote() << "升级文件签名无效，已丢弃:" << relativePath(file.entry);
+    }
+    if (!verified) {
+        QFile::remove(temporary);
+        return false;
+    }
+    // The new file keeps the old one's mode, so the program stays executable.
+    if (QFileInfo::exists(file.targetPath))
+        QFile::setPermissions(temporary, QFile::permissions(file.targetPath));
+    gPendingReplacements.append({file.targetPath, temporary});
+    return true;
+}
+
+void DownloadUpdates(const UpdateSettings& settings, const std::vector<UpdateFile>& files,
+                     const QByteArray& publicKey, const std::function<void(int row, bool ok)>& rowDone,
+                     const DownloadProgress& progress, const std::atomic_bool* cancel)
+{
+    for (size_t row = 0; row < files.size(); ++row) {
+        if (cancel && cancel->load())
+            return;
+        const bool ok = DownloadUpdateFile(settings, files[row], publicKey, progress, cancel);
+        if (rowDone)
+            rowDone(static_cast<int>(row), ok);
+    }
+}
+
+bool ReplaceUpdatedFiles(qint64 waitForPid)
+{
+    const std::vector<PendingReplacement> pending = gPendingReplacements.items();
+    if (pending.empty())
+        return true;
+    // Created for the owner only; nobody else can change the script before it runs.
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/storekeeper-update-XXXXXX"));
+    if (!folder.isValid())
+        return false;
+    const QString scriptPath = folder.filePath(QStringLiteral("tmp.sh"));
+    QString script = QStringLiteral("#!/bin/sh\n");
+    if (waitForPid > 0)
+        script += QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 1; done\n").arg(waitForPid);
+    for (const PendingReplacement& replacement : pending)
+        script += QStringLiteral("mv -f -- %1 %2\n").arg(shellQuoted(replacement.temporaryPath),
+                                                          shellQuoted(replacement.targetPath));
+    script += QStringLiteral("rm -rf -- %1\n").arg(shellQuoted(folder.path()));
+    QFile file(scriptPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(script.toUtf8()) < 0 || !file.flush())
+        return false;
+    file.close();
+    if (!QProcess::startDetached(QStringLiteral("/bin/sh"), {scriptPath}))
+        return false;
+    folder.setAutoRemove(false);
+    return true;
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "platform/net/HttpDownload.h"
+
+// The online update: the list UpdateList.xml names the program's files with
+// their MD5 digests; files that differ from the local ones are downloaded
+// beside their targets, accepted only with a valid Ed25519 signature from the
+// update server's key, and put in place by a script once the program ends.
+
+struct UpdateSettings {
+    QString productName;   // replaces "{$软件名称}" in the wizard's texts
+    QString localFolder;   // the folder the list's paths start from, without a trailing separator
+    QString primaryBase;   // ends with "/"
+    QString fallbackBase;  // ends with "/", or empty; used for the list only
+};
+
+// One element of the list, in document order.
+struct UpdateListEntry {
+    QString name;  // attribute "Name"
+    QString url;   // attribute "url": the folder relative to the local folder and to the base, with its separators
+    QString md5;   // attribute "MD5"
+};
+
+// A verified download waiting to replace its target when the program ends.
+struct PendingReplacement {
+    QString targetPath;
+    QString temporaryPath;  // targetPath + ".Uptemp"
+};
+
+// The downloads of this run; the download worker appends while the window
+// thread may read, so every access is locked.
+class PendingReplacementList {
+public:
+    void append(const PendingReplacement& replacement);
+    void clear();
+    std::vector<PendingReplacement> items() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<PendingReplacement> m_items;
+};
+
+extern UpdateSettings gUpdateSettings;
+extern PendingReplacementList gPendingReplacements;
+
+// Installation settings (storekeeper.ini) of the update: the two server
+// addresses and the server's public key (Base64 of the 32 raw bytes).
+QString UpdatePrimaryBaseSetting();
+QString UpdateFallbackBaseSetting();
+QByteArray UpdatePublicKeySetting();
+
+// Fills gUpdateSettings (the program folder when no local folder is given, a
+// "/" added to each given base) and empties gPendingReplacements.
+void PrepareUpdateSettings(const QString& productName, const QString& localFolder, const QString& primaryBase,
+                           const QString& fallbackBase);
+
+// Creates every missing folder along the path.
+bool MakeFolderPath(const QString& path);
+
+// The entries of a list; nothing for a document that is not XML.
+std::vector<UpdateListEntry> ParseUpdateList(const QByteArray& xml);
+
+// Where an entry's file goes: local folder + url + name, with "\" taken as a
+// separator. Empty when the name would leave the local folder (absolute
+// paths, ".." steps) or names no file.
+QString UpdateTargetPath(const QString& localFolder, const UpdateListEntry& entry);
+
+// An entry whose local file differs from the list; `allowed` is false for a
+// name that would leave the local folder, which is never fetched.
+struct UpdateFile {
+    UpdateListEntry entry;
+    QString targetPath;
+    bool allowed = false;
+};
+
+enum class UpdateCheckOutcome { NoList, UpToDate, FilesToUpdate };
+struct UpdateCheckResult {
+    UpdateCheckOutcome outcome = UpdateCheckOutcome::NoList;
+    std::vector<UpdateFile> files;
+};
+struct UpdateCheckProgress {
+    std::function<void(int percent)> listReceived;       // the list download, when its length is known
+    std::function<void(int checked, int total)> filesChecked;
+};
+
+// Fetches the list (from the fallback server when the primary fails) and
+// compares every listed file with the local one, letter case of the digests
+// ignored; a missing local file always differs. Makes the folders of the
+// files that differ.
+UpdateCheckResult CheckForUpdates(const UpdateSettings& settings, const UpdateCheckProgress& progress = {});
+
+// Downloads one file from the primary server into target + ".Uptemp", fetches
+// its signature (the same address + ".sig", Base64) and verifies it. A
+// verified file is recorded in gPendingReplacements; anything else removes
+// the temporary file and gives false.
+bool DownloadUpdateFile(const UpdateSettings& settings, const UpdateFile& file, const QByteArray& publicKey,
+                        const DownloadProgress& progress = {}, const std::atomic_bool* cancel = nullptr);
+
+// The worker's loop over the rows of the file list: `rowDone` gets each
+// row's index and outcome. Stops early when `cancel` is set.
+void DownloadUpdates(const UpdateSettings& settings, const std::vector<UpdateFile>& files,
+                     const QByteArray& publicKey, const std::function<void(int row, bool ok)>& rowDone,
+                     const DownloadProgress& progress = {}, const std::atomic_bool* cancel = nullptr);
+
+// When replacements are pending: writes a script into a private temporary
+// folder that waits for the process `waitForPid` to end (none for 0), moves
+// each download over its target in one step and removes itself; then starts
+// it detached. True when nothing was pending or the script started.
+bool ReplaceUpdatedFiles(qint64 waitForPid);
