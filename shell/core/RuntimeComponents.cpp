@@ -1,0 +1,65 @@
+#include "shell/core/RuntimeComponents.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QJsonObject>
+#include <QPluginLoader>
+#include <QSqlDatabase>
+
+#include "platform/ui/MessageBoxService.h"
+#include "shell/core/ProgramFolder.h"
+
+namespace {
+
+// Qt finds printers through a plug-in of this interface; without one there is
+// nothing to print to.
+const QString kPrintSupportInterface = QStringLiteral("org.qt-project.QPlatformPrinterSupportFactoryInterface");
+
+bool printSupportPresent()
+{
+    for (const QString& folder : QCoreApplication::libraryPaths()) {
+        const QDir plugins(folder + QStringLiteral("/printsupport"));
+        for (const QString& name : plugins.entryList(QDir::Files)) {
+            QPluginLoader loader(plugins.filePath(name));
+            if (loader.metaData().value(QStringLiteral("IID")).toString().startsWith(kPrintSupportInterface)
+                && loader.load())
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool CheckRuntimeComponents(const QStringList& drivers)
+{
+    QStringList missing;
+    for (const QString& driver : drivers)
+        if (!QSqlDatabase::isDriverAvailable(driver))
+            missing << QStringLiteral("数据库驱动 %1").arg(driver);
+    if (!printSupportPresent())
+        missing << QStringLiteral("打印支持插件 (printsupport)");
+    if (missing.isEmpty())
+        return true;
+    MessageBoxService::show(QStringLiteral("程序缺少以下运行组件，无法启动：\r\n") + missing.join(QStringLiteral("\r\n"))
+                                + QStringLiteral("\r\n请重新安装本程序。"),
+                            MessageBoxService::Warning);
+    return false;
+}
+
+bool EnsureDisplayFont(const QString& faceName)
+{
+    return QFontDatabase::families().contains(faceName);
+}
+
+bool LoadDisplayFont(const QString& faceName, const QString& relativeFile)
+{
+    if (EnsureDisplayFont(faceName))
+        return true;
+    const QString file = ProgramFile(relativeFile);
+    if (!QFileInfo(file).isFile())
+        return false;
+    return QFontDatabase::addApplicationFont(file) >= 0;
+}

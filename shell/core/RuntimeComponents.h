@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the program needs of the Qt installation before it can work: the
+// database drivers and the printing plug-in. On a shortfall the user is told
+// what is missing and the result is false; start-up then ends the program.
+bool CheckRuntimeComponents(const QStringList& drivers = {QStringLiteral("QSQLITE"), QStringLiteral("QPSQL")});
+
+// True when a font family of this name is installed or already added.
+bool EnsureDisplayFont(const QString& faceName);
+
+// The face of the warehouse banner, and its file in the program folder.
+inline const QString kDisplayFontFace = QStringLiteral("华文隶书");
+inline const QString kDisplayFontFile = QStringLiteral("Font/华文隶书.TTF");
+
+// Adds the display font from the program's Font folder for this run when it
+// is not installed; the folder is not touched when it is. True when the face
+// is installed or its file was added.
+bool LoadDisplayFont(const QString& faceName = kDisplayFontFace, const QString& relativeFile = kDisplayFontFile);

@@ -1,0 +1,70 @@
+#include "shell/core/RuntimeComponents.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+
+#include <gtest/gtest.h>
+
+#include "platform/testing/ScriptedMessageBoxes.h"
+#include "platform/testing/TempProgramFolder.h"
+#include "platform/ui/MessageBoxService.h"
+
+TEST(RuntimeComponents, AllPresentSaysNothing)
+{
+    ScriptedMessageBoxes boxes;
+    EXPECT_TRUE(CheckRuntimeComponents());
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST(RuntimeComponents, MissingDriverIsNamedInOneWarning)
+{
+    ScriptedMessageBoxes boxes;
+    EXPECT_FALSE(CheckRuntimeComponents({QStringLiteral("QSQLITE"), QStringLiteral("QNOSUCHDB")}));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].flags, MessageBoxService::Warning);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("QNOSUCHDB")));
+    EXPECT_FALSE(boxes.shown()[0].text.contains(QStringLiteral("QSQLITE")));
+}
+
+class DisplayFont : public ::testing::Test {
+protected:
+    void putFontFile(const QByteArray& content)
+    {
+        ASSERT_TRUE(QDir(program.path()).mkpath(QStringLiteral("Font")));
+        QFile file(program.file(kDisplayFontFile));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QString installedFace() const
+    {
+        const QStringList families = QFontDatabase::families();
+        return families.isEmpty() ? QString() : families.first();
+    }
+
+    TempProgramFolder program;
+};
+
+TEST_F(DisplayFont, InstalledFaceLeavesTheFontFolderAlone)
+{
+    const QString face = installedFace();
+    ASSERT_FALSE(face.isEmpty());
+    EXPECT_TRUE(EnsureDisplayFont(face));
+    // A broken file in the folder shows it is never read.
+    putFontFile("not a font");
+    EXPECT_TRUE(LoadDisplayFont(face));
+}
+
+TEST_F(DisplayFont, MissingFaceIsAddedFromItsFileWhenThereIsOne)
+{
+    ASSERT_FALSE(EnsureDisplayFont(kDisplayFontFace)) << "the test machine must not have the face installed";
+    EXPECT_FALSE(LoadDisplayFont()) << "no Font folder";
+    putFontFile("not a font");
+    EXPECT_FALSE(LoadDisplayFont()) << "an unusable file";
+
+    QFile real(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    if (!real.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "no TrueType font file on this machine to stand in for the display font";
+    putFontFile(real.readAll());
+    EXPECT_TRUE(LoadDisplayFont());
+}
