@@ -14,6 +14,7 @@
 
 #include "platform/ui/WindowLoader.h"
 #include "shell/LoginSession.h"
+#include "shell/StartupScript.h"
 #include "shell/core/Globals.h"
 #include "shell/core/InstallationSettings.h"
 #include "shell/core/ProgramFolder.h"
@@ -38,14 +39,6 @@ QPixmap builtInBackground()
     painter.drawText(QRect(110, 166, 64, 20), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("用户名："));
     painter.drawText(QRect(110, 200, 64, 20), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("密  码："));
     return picture;
-}
-
-QByteArray maskBytes(int key, QByteArray bytes)
-{
-    const char k = static_cast<char>(key & 0xFF);
-    for (char& b : bytes)
-        b = static_cast<char>(b ^ k);
-    return bytes;
 }
 
 } // namespace
@@ -122,7 +115,7 @@ void LoginWindow::loadBackground()
     QFile file(ProgramFile(QStringLiteral("Login.dll")));
     QPixmap picture;
     if (file.open(QIODevice::ReadOnly))
-        picture.loadFromData(maskBytes(LoginPictureMaskKey(), file.readAll()));
+        picture.loadFromData(MaskBytes(LoginPictureMaskKey(), file.readAll()));
     图片框1->setPixmap(picture.isNull() ? builtInBackground() : picture.scaled(482, 322));
 }
 

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include "shell/core/Globals.h"
+#include "shell/core/ProgramEnd.h"
 #include "shell/core/ModuleLoader.h"
 #include "shell/core/RightCheck.h"
 #include "shell/core/SystemLog.h"
@@ -70,7 +71,7 @@ std::function<void()>& reloginAction()
 {
     static std::function<void()> action = [] {
         QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
-        QCoreApplication::exit(0);
+        EndProgram(0);
     };
     return action;
 }

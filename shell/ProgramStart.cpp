@@ -48,10 +48,9 @@ int ProgramStart()
 
     if (Startup().runStartupScript)
         Startup().runStartupScript();
-    if (!Startup().openMainWindow) {
+    if (!Startup().openMainWindow || !Startup().openMainWindow()) {
         qWarning().noquote() << "storekeeper: 主窗口尚未提供";
         return 0;
     }
-    Startup().openMainWindow();
     return -1;
 }

@@ -7,7 +7,7 @@
 struct StartupSteps {
     std::function<bool()> login;              // true when a user logged in
     std::function<void()> runStartupScript;   // the Load.dat queue
-    std::function<void()> openMainWindow;     // by gMainMode
+    std::function<bool()> openMainWindow;     // by gMainMode; false when there is none
 };
 StartupSteps& Startup();
 

@@ -1,5 +1,7 @@
+#include "access/AccessWindows.h"
 #include "shell/CrashHandler.h"
 #include "shell/ProgramStart.h"
+#include "shell/ShellWindows.h"
 #include "shell/core/Globals.h"
 
 int main(int argc, char** argv)
@@ -8,6 +10,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("storekeeper"));
     InstallCrashHandler();
     InitGlobals();
+    RegisterAccessWindows();
+    RegisterShellWindows();
     qAddPostRoutine(ReleaseGlobals);
     const int exitCode = ProgramStart();
     if (exitCode >= 0)

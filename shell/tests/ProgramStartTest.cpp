@@ -26,7 +26,10 @@ void installSteps(StepLog& log, bool loginSucceeds)
         return loginSucceeds;
     };
     Startup().runStartupScript = [&log] { ++log.scripts; };
-    Startup().openMainWindow = [&log] { ++log.mainWindows; };
+    Startup().openMainWindow = [&log] {
+        ++log.mainWindows;
+        return true;
+    };
 }
 
 class ProgramStartTest : public ::testing::Test {

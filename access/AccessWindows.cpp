@@ -1,0 +1,9 @@
+#include "access/AccessWindows.h"
+
+#include "access/ChangePasswordWindow.h"
+#include "shell/core/WindowRegistry.h"
+
+void RegisterAccessWindows()
+{
+    RegisterWindow(QStringLiteral("ChangePasswordWindow"), OpenChangePasswordWindow);
+}

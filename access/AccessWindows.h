@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers the windows of users, permissions and approval with the
+// window registry.
+void RegisterAccessWindows();

@@ -1,0 +1,21 @@
+#include "shell/ShellWindows.h"
+
+#include "shell/LoginWindow.h"
+#include "shell/ProgramStart.h"
+#include "shell/StartupScript.h"
+#include "shell/WarehouseMainWindow.h"
+#include "shell/core/Globals.h"
+#include "shell/core/WindowRegistry.h"
+
+bool OpenMainWindowOfMode()
+{
+    return OpenWindow(gMainMode == 1 ? QStringLiteral("WarehouseMainWindow") : QStringLiteral("AssetMainWindow"));
+}
+
+void RegisterShellWindows()
+{
+    RegisterWindow(QStringLiteral("WarehouseMainWindow"), OpenWarehouseMainWindow);
+    Startup().login = RunLoginWindow;
+    Startup().runStartupScript = [] { RunStartupScript(); };
+    Startup().openMainWindow = OpenMainWindowOfMode;
+}

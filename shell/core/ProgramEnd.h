@@ -1,0 +1,8 @@
+#pragma once
+
+#include <functional>
+
+// Ends the program with an exit code (the main windows' exit commands, the
+// relogin). Tests replace what happens.
+void EndProgram(int exitCode);
+void SetProgramEndAction(std::function<void(int)> action);
