@@ -12,23 +12,16 @@
 #include "platform/crypto/Ed25519.h"
 #include "platform/crypto/MD5Helper.h"
 #include "platform/testing/LocalHttpServer.h"
+#include "platform/testing/TestFiles.h"
 
 namespace {
 
 const QByteArray kSeed = QByteArray::fromHex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 void writeFile(const QString& path, const QByteArray& data)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    ASSERT_TRUE(WriteTestFile(path, data));
 }
 
 QByteArray entry(const QString& url, const QString& name, const QByteArray& content)
@@ -109,15 +102,15 @@ TEST_F(OnlineUpdate, OnlyTheGoodSignedFileReplacesItsTarget)
     EXPECT_EQ(rows, (std::vector<std::pair<int, bool>>{{0, true}, {1, false}, {2, false}, {3, false}}));
 
     // Nothing changes while the program runs; the verified download waits beside its target.
-    EXPECT_EQ(readFile(local(good)), QByteArray("old text"));
-    EXPECT_EQ(readFile(local(good) + QStringLiteral(".Uptemp")), QByteArray("new text"));
+    EXPECT_EQ(ReadTestFile(local(good)), QByteArray("old text"));
+    EXPECT_EQ(ReadTestFile(local(good) + QStringLiteral(".Uptemp")), QByteArray("new text"));
     EXPECT_FALSE(QFile::exists(local(QStringLiteral("lib/bad.so.Uptemp"))));
     EXPECT_FALSE(QFile::exists(local(QStringLiteral("gone.txt.Uptemp"))));
 
     ASSERT_TRUE(ReplaceUpdatedFiles(0));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(local(good)) == "new text"; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ReadTestFile(local(good)) == "new text"; }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(local(good) + QStringLiteral(".Uptemp")); }, 10000));
-    EXPECT_EQ(readFile(local(QStringLiteral("lib/bad.so"))), QByteArray("old library"));
+    EXPECT_EQ(ReadTestFile(local(QStringLiteral("lib/bad.so"))), QByteArray("old library"));
     EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("evil"))));
     for (const QString& path : server.requested())
         EXPECT_FALSE(path.contains(QStringLiteral("evil"))) << path.toStdString();
@@ -133,10 +126,10 @@ TEST_F(OnlineUpdate, ReplacementWaitsForTheProgramToEnd)
     ASSERT_TRUE(running.waitForStarted());
 
     ASSERT_TRUE(ReplaceUpdatedFiles(running.processId()));
-    EXPECT_FALSE(QTest::qWaitFor([&] { return readFile(local(QStringLiteral("a.txt"))) == "new"; }, 1500));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return ReadTestFile(local(QStringLiteral("a.txt"))) == "new"; }, 1500));
     running.closeWriteChannel();
     ASSERT_TRUE(running.waitForFinished());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(local(QStringLiteral("a.txt"))) == "new"; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ReadTestFile(local(QStringLiteral("a.txt"))) == "new"; }, 10000));
 }
 
 TEST_F(OnlineUpdate, NothingPendingWritesNoScript)

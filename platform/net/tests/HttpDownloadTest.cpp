@@ -1,26 +1,13 @@
 #include "platform/net/HttpDownload.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "platform/testing/LocalHttpServer.h"
+#include "platform/testing/TestFiles.h"
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
 
 QByteArray bigBody()
 {
@@ -53,7 +40,7 @@ TEST_F(HttpDownloadTest, WritesTheBodyAndReportsProgressPerBlock)
                                     calls.emplace_back(total, received);
                                 });
     EXPECT_EQ(rc, 0);
-    EXPECT_EQ(readFile(target()), body);
+    EXPECT_EQ(ReadTestFile(target()), body);
     ASSERT_GE(calls.size(), 4u);
     for (size_t i = 0; i < calls.size(); ++i) {
         EXPECT_EQ(calls[i].first, body.size());
@@ -78,7 +65,7 @@ TEST_F(HttpDownloadTest, ErrorStatusesFailAndNeverPassForTheFile)
     for (const Case& c : cases) {
         server.serve(QStringLiteral("/e"), c.response);
         EXPECT_EQ(HttpDownload(server.url(QStringLiteral("/e")), target()), -1) << c.what;
-        EXPECT_NE(readFile(target()), c.response.body) << c.what;
+        EXPECT_NE(ReadTestFile(target()), c.response.body) << c.what;
     }
 }
 
@@ -99,26 +86,26 @@ TEST_F(HttpDownloadTest, BodyWithoutLengthReportsTotalZero)
     EXPECT_EQ(HttpDownload(server.url(QStringLiteral("/n")), target(),
                            [&](qint64 total, qint64, qint64, qint64) { lastTotal = total; }),
               0);
-    EXPECT_EQ(readFile(target()), QByteArray("streamed to the end"));
+    EXPECT_EQ(ReadTestFile(target()), QByteArray("streamed to the end"));
     EXPECT_EQ(lastTotal, 0);
 }
 
 TEST_F(HttpDownloadTest, ResumeAppendsThePartialAnswerAndCountsTheOffset)
 {
-    writeFile(target(), "0123");
+    ASSERT_TRUE(WriteTestFile(target(), "0123"));
     server.serve(QStringLiteral("/r"), {206, "456789", true});
     qint64 received = 0, byCall = 0, total = 0;
     EXPECT_EQ(HttpDownload(server.url(QStringLiteral("/r")), target(),
                            [&](qint64 t, qint64 r, qint64, qint64 c) { total = t, received = r, byCall = c; }, 4, true),
               0);
-    EXPECT_EQ(readFile(target()), QByteArray("0123456789"));
+    EXPECT_EQ(ReadTestFile(target()), QByteArray("0123456789"));
     EXPECT_EQ(server.ranges(), QStringList{QStringLiteral("bytes=4-")});
     EXPECT_EQ(received, 10);
     EXPECT_EQ(byCall, 6);
     EXPECT_EQ(total, 10);
 
     // A server that ignores the range sends the whole file again: appending it would corrupt the file.
-    writeFile(target(), "0123");
+    ASSERT_TRUE(WriteTestFile(target(), "0123"));
     server.serve(QStringLiteral("/r"), QByteArray("0123456789"));
     EXPECT_EQ(HttpDownload(server.url(QStringLiteral("/r")), target(), {}, 4, true), -1);
 }
@@ -144,5 +131,5 @@ TEST_F(HttpDownloadTest, WorksOnAWorkerThreadWhileTheServerRunsHere)
     int rc = -2;
     ASSERT_TRUE(LocalHttpServer::runWhileServing([&] { rc = HttpDownload(server.url(QStringLiteral("/f")), target()); }));
     EXPECT_EQ(rc, 0);
-    EXPECT_EQ(readFile(target()), body);
+    EXPECT_EQ(ReadTestFile(target()), body);
 }
