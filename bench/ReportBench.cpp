@@ -45,28 +45,29 @@ FlexGrid& grid()
     return *g;
 }
 
-void BM_GridReportToPdf(benchmark::State& state)
+using Exporter = bool (*)(Report&, const QString&, QString*, const ReportProgress&);
+
+// The grid's list report written through one of the report outputs.
+void exportGridReport(benchmark::State& state, Exporter exporter, const QString& file)
 {
     FlexGrid& g = grid();
-    const QString path = folder().filePath(QStringLiteral("list.pdf"));
+    const QString path = folder().filePath(file);
     for (auto _ : state) {
         PrepareGridReport(&g, QStringLiteral("物品清单"), QString(), 0);
-        if (!ReportOutput::exportPdf(*gReportObject, path))
+        if (!exporter(*gReportObject, path, nullptr, {}))
             state.SkipWithError("export failed");
     }
     state.counters["rows/s"] = benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+void BM_GridReportToPdf(benchmark::State& state)
+{
+    exportGridReport(state, &ReportOutput::exportPdf, QStringLiteral("list.pdf"));
+}
+
 void BM_GridReportToXlsx(benchmark::State& state)
 {
-    FlexGrid& g = grid();
-    const QString path = folder().filePath(QStringLiteral("list.xlsx"));
-    for (auto _ : state) {
-        PrepareGridReport(&g, QStringLiteral("物品清单"), QString(), 0);
-        if (!ReportOutput::exportXlsx(*gReportObject, path))
-            state.SkipWithError("export failed");
-    }
-    state.counters["rows/s"] = benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate);
+    exportGridReport(state, &ReportOutput::exportXlsx, QStringLiteral("list.xlsx"));
 }
 
 // Baseline: the same cell texts drawn at fixed places, 45 rows a page.

@@ -39,12 +39,12 @@ public:
 
     int columnCount(const QModelIndex& parent = {}) const override
     {
-        return parent.isValid() ? 0 : static_cast<int>(m_fields.size());
+        return parent.isValid() || !m_report ? 0 : static_cast<int>(m_fields.size());
     }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (!m_report || !index.isValid())
+        if (!m_report || !index.isValid() || index.column() >= static_cast<int>(m_report->design().detail.columns.size()))
             return {};
         const ReportColumn& c = m_report->design().detail.columns.at(static_cast<size_t>(index.column()));
         const int field = m_fields.at(index.column());
@@ -70,7 +70,8 @@ public:
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (!m_report || orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        if (!m_report || orientation != Qt::Horizontal || section < 0 || section >= columnCount()
+            || section >= static_cast<int>(m_report->design().detail.columns.size()))
             return QAbstractTableModel::headerData(section, orientation, role);
         const ReportColumn& c = m_report->design().detail.columns.at(static_cast<size_t>(section));
         if (role == Qt::DisplayRole)
@@ -81,7 +82,7 @@ public:
     }
 
 private:
-    Report* m_report = nullptr;
+    QPointer<Report> m_report;  // the program may drop its report while the list still shows
     QList<int> m_fields;
 };
 
