@@ -234,11 +234,18 @@ void WarehouseMainWindow::buildTiles()
         std::vector<PictureButton*> tiles;
         const QString pageTitle = QString::fromUtf8(specs[p].title);
         for (const TileSpec& spec : specs[p].tiles) {
+            if (spec.kind == TileSpec::Label) {
+                // A picture between the tiles, without text or action.
+                auto* picture = new QLabel(page);
+                picture->setGeometry(spec.left, spec.top, 72, 72);
+                picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+                continue;
+            }
             auto* tileButton = new PictureButton(page);
             tileButton->setGeometry(spec.left, spec.top, 72, 72);
             const QString caption = QString::fromUtf8(spec.caption);
             tileButton->setTag(caption);
-            tileButton->setEnabled(spec.kind != TileSpec::Disabled && spec.kind != TileSpec::Label);
+            tileButton->setEnabled(spec.kind != TileSpec::Disabled);
             tileButton->setVisible(spec.kind != TileSpec::Hidden);
             tiles.push_back(tileButton);
             if (spec.kind != TileSpec::Normal)
