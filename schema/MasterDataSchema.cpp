@@ -1,4 +1,5 @@
-// Master data: the organisation (companies and the departments below them).
+// Master data: the organisation, the goods catalogue, partners, warehouses
+// and the dictionaries.
 #include "schema/Schema.h"
 
 SchemaPart MasterDataSchema()
@@ -12,5 +13,9 @@ SchemaPart MasterDataSchema()
                                     "上级 VARCHAR(20))"),
                      QStringLiteral("CREATE INDEX 部门信息_上级 ON 部门信息 (上级)"),
                  }},
+                // The goods catalogue: goods, categories and packages.
+                {2, {}},
+                // Partners and their groups, warehouses, the dictionaries.
+                {3, {}},
             }};
 }
