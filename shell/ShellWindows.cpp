@@ -2,6 +2,7 @@
 
 #include "shell/LoginWindow.h"
 #include "shell/ProgramStart.h"
+#include "shell/ReportDesignerWindow.h"
 #include "shell/StartupScript.h"
 #include "shell/WarehouseMainWindow.h"
 #include "shell/core/Globals.h"
@@ -15,6 +16,7 @@ bool OpenMainWindowOfMode()
 void RegisterShellWindows()
 {
     RegisterWindow(QStringLiteral("WarehouseMainWindow"), OpenWarehouseMainWindow);
+    RegisterReportDesignerWindow();
     Startup().login = RunLoginWindow;
     Startup().runStartupScript = [] { RunStartupScript(); };
     Startup().openMainWindow = OpenMainWindowOfMode;

@@ -19,6 +19,7 @@
 #include "platform/testing/TempProgramFolder.h"
 #include "platform/ui/WindowLoader.h"
 #include "shell/core/ReportFiles.h"
+#include "shell/core/WindowRegistry.h"
 
 namespace {
 
@@ -187,4 +188,20 @@ TEST(ReportDesignerWindowNames, TemplateExtension)
     EXPECT_EQ(WithTemplateExtension(QStringLiteral("a.Json")), QStringLiteral("a.Json"));
     EXPECT_EQ(WithTemplateExtension(QStringLiteral("a.jso")), QStringLiteral("a.jso.json"));
     EXPECT_EQ(WithTemplateExtension(QStringLiteral(".json.txt")), QStringLiteral(".json.txt.json"));
+}
+
+TEST(ReportDesignerWindowOpening, NavigationOpensOneDesignerWindow)
+{
+    TempProgramFolder folder;
+    RegisterReportDesignerWindow();
+    ASSERT_TRUE(OpenWindow(QStringLiteral("ReportDesignerWindow")));
+    QPointer<Window> first = WindowLoader::findOpen(QStringLiteral("ReportDesignerWindow"));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->size(), QSize(960, 620));
+    ASSERT_TRUE(OpenWindow(QStringLiteral("ReportDesignerWindow")));
+    EXPECT_EQ(WindowLoader::findOpen(QStringLiteral("ReportDesignerWindow")), first.data());
+    ASSERT_TRUE(gReportDesigner.control());
+    EXPECT_EQ(gReportDesigner.control()->size(), first->size());
+    first->forceClose();
 }
