@@ -1,4 +1,5 @@
 #include "access/AccessWindows.h"
+#include "masterdata/MasterDataWindows.h"
 #include "shell/CrashHandler.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellWindows.h"
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     InstallCrashHandler();
     InitGlobals();
     RegisterAccessWindows();
+    RegisterMasterDataWindows();
     RegisterShellWindows();
     qAddPostRoutine(ReleaseGlobals);
     const int exitCode = ProgramStart();

@@ -1,0 +1,7 @@
+#include "masterdata/MasterDataWindows.h"
+
+#include "shell/core/WindowRegistry.h"
+
+void RegisterMasterDataWindows()
+{
+}
