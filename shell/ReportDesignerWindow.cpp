@@ -16,14 +16,6 @@ QList<QMetaObject::Connection> gReportDesignerEvents;
 int gReportOpenedInDesigner = 0;
 std::unique_ptr<Report> gDesignerSaveReport;
 
-QString WithTemplateExtension(const QString& fileName)
-{
-    const QString extension = QStringLiteral(".json");
-    if (fileName.right(extension.size()).toLower() == extension)
-        return fileName;
-    return fileName + extension;
-}
-
 ReportDesignerWindow::ReportDesignerWindow(QWidget* parent) : Window(parent)
 {
     setWindowTitle(QStringLiteral("报表设计器"));

@@ -40,9 +40,5 @@ extern QList<QMetaObject::Connection> gReportDesignerEvents;
 extern int gReportOpenedInDesigner;
 extern std::unique_ptr<Report> gDesignerSaveReport;
 
-// A chosen template file name with the template extension: kept when it
-// ends in ".json" in any letter case, appended otherwise.
-QString WithTemplateExtension(const QString& fileName);
-
 // Makes the navigation commands open the window (modeless, one at a time).
 void RegisterReportDesignerWindow();

@@ -556,8 +556,13 @@ void ReportDesigner::newReport()
 {
     ReportTemplate t;
     t.reportHeader.height = 1.5;
-    m_report->setDesign(t);
-    m_fileName.clear();
+    loadDesign(t, QString());
+}
+
+void ReportDesigner::loadDesign(const ReportTemplate& design, const QString& fileName)
+{
+    m_report->setDesign(design);
+    m_fileName = fileName;
     m_selection = {};
     setClean();
     rebuildScene();
@@ -572,12 +577,7 @@ bool ReportDesigner::openFile(const QString& path)
         MessageBoxService::show(QStringLiteral("打开报表模板失败:") + error, MessageBoxService::Warning);
         return false;
     }
-    m_report->setDesign(*loaded);
-    m_fileName = path;
-    m_selection = {};
-    setClean();
-    rebuildScene();
-    loadPanels();
+    loadDesign(*loaded, path);
     emit openReport();
     return true;
 }
@@ -610,26 +610,17 @@ bool ReportDesigner::save()
     emit saveReport();
     if (!m_defaultAction)
         return false;
-    QString path = m_fileName;
-    if (path.isEmpty()) {
-        path = chooseFile(true);
-        if (path.isEmpty())
-            return false;
-        if (!path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))
-            path += QStringLiteral(".json");
-    }
-    return writeTo(path);
+    if (!m_fileName.isEmpty())
+        return writeTo(m_fileName);
+    const QString path = chooseFile(true);
+    return !path.isEmpty() && writeTo(WithTemplateExtension(path));
 }
 
 bool ReportDesigner::saveAs()
 {
     post();
-    QString path = chooseFile(true);
-    if (path.isEmpty())
-        return false;
-    if (!path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))
-        path += QStringLiteral(".json");
-    return writeTo(path);
+    const QString path = chooseFile(true);
+    return !path.isEmpty() && writeTo(WithTemplateExtension(path));
 }
 
 void ReportDesigner::post()

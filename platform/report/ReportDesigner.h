@@ -97,6 +97,8 @@ private:
     };
 
     void buildUi();
+    // Puts a template into the designer, unchanged so far.
+    void loadDesign(const ReportTemplate& design, const QString& fileName);
     QWidget* buildPropertyPanel();
     QWidget* buildReportPanel();
     QWidget* buildParameterPanel();

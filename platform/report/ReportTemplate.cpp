@@ -338,6 +338,12 @@ QString ReportFieldTypeName(ReportField::Type type)
     return QStringLiteral("text");
 }
 
+QString WithTemplateExtension(const QString& fileName)
+{
+    const QString extension = QStringLiteral(".json");
+    return fileName.endsWith(extension, Qt::CaseInsensitive) ? fileName : fileName + extension;
+}
+
 ReportField::Type ReportFieldTypeFromName(const QString& name)
 {
     if (name == QLatin1String("number"))

@@ -184,4 +184,8 @@ struct ReportTemplate {
 };
 
 QString ReportFieldTypeName(ReportField::Type type);
+
+// A chosen template file name with the template extension: kept when it
+// ends in ".json" in any letter case, appended otherwise.
+QString WithTemplateExtension(const QString& fileName);
 ReportField::Type ReportFieldTypeFromName(const QString& name);

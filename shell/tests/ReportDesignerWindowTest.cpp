@@ -182,14 +182,6 @@ TEST_F(ReportDesignerWindowTest, NewTemplateIsSavedByTheDesignerItself)
     EXPECT_TRUE(ReportTemplate::loadFromFile(folder.file(QStringLiteral("Reports/新模板.json"))));
 }
 
-TEST(ReportDesignerWindowNames, TemplateExtension)
-{
-    EXPECT_EQ(WithTemplateExtension(QStringLiteral("a.json")), QStringLiteral("a.json"));
-    EXPECT_EQ(WithTemplateExtension(QStringLiteral("a.Json")), QStringLiteral("a.Json"));
-    EXPECT_EQ(WithTemplateExtension(QStringLiteral("a.jso")), QStringLiteral("a.jso.json"));
-    EXPECT_EQ(WithTemplateExtension(QStringLiteral(".json.txt")), QStringLiteral(".json.txt.json"));
-}
-
 TEST(ReportDesignerWindowOpening, NavigationOpensOneDesignerWindow)
 {
     TempProgramFolder folder;

@@ -102,3 +102,11 @@ TEST(ReportTemplateTest, AlignmentFlagsMapToQt)
     EXPECT_EQ(ReportAlign::toQt(68), Qt::AlignRight | Qt::AlignBottom);
     EXPECT_EQ(ReportAlign::toQt(7), Qt::AlignHCenter | Qt::AlignTop);
 }
+
+TEST(ReportTemplateTest, ChosenFileNamesGetTheTemplateExtension)
+{
+    EXPECT_EQ(WithTemplateExtension(QStringLiteral("a.json")), QStringLiteral("a.json"));
+    EXPECT_EQ(WithTemplateExtension(QStringLiteral("a.Json")), QStringLiteral("a.Json"));
+    EXPECT_EQ(WithTemplateExtension(QStringLiteral("a.jso")), QStringLiteral("a.jso.json"));
+    EXPECT_EQ(WithTemplateExtension(QStringLiteral(".json.txt")), QStringLiteral(".json.txt.json"));
+}
