@@ -11,6 +11,8 @@
 
 #include <vector>
 
+#include "platform/text/Numbers.h"
+
 namespace {
 
 QAtomicInt g_connectionCounter;
@@ -61,7 +63,7 @@ QString DbValueText(const QVariant& value)
         return value.toTime().toString(QStringLiteral("HH:mm:ss"));
     case QMetaType::Double:
     case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 13);
+        return NumberText(value.toDouble());
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     default:
