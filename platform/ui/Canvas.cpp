@@ -36,23 +36,31 @@ void Canvas::fitPicture(QSize size)
     if (m_picture.size() == size)
         return;
     QImage fitted(size, QImage::Format_ARGB32_Premultiplied);
-    fitted.fill(WinColorToQColor(m_backColor));
+    paintBackground(fitted);
     QPainter p(&fitted);
     p.drawImage(0, 0, m_picture);
     p.end();
     m_picture = fitted;
 }
 
+void Canvas::paintBackground(QImage& image) const
+{
+    image.fill(WinColorToQColor(m_backColor));
+    if (m_background.isNull())
+        return;
+    QPainter p(&image);
+    if (m_backgroundMode == 1) {
+        for (int y = 0; y < image.height(); y += m_background.height())
+            for (int x = 0; x < image.width(); x += m_background.width())
+                p.drawImage(x, y, m_background);
+    } else {
+        p.drawImage(0, 0, m_background);
+    }
+}
+
 void Canvas::clear()
 {
-    m_picture.fill(WinColorToQColor(m_backColor));
-    if (!m_background.isNull()) {
-        QPainter p(&m_picture);
-        if (m_backgroundMode == 1)
-            p.drawTiledPixmap(m_picture.rect(), QPixmap::fromImage(m_background));
-        else
-            p.drawImage(0, 0, m_background);
-    }
+    paintBackground(m_picture);
     update();
 }
 

@@ -38,6 +38,7 @@ protected:
 
 private:
     void fitPicture(QSize size);
+    void paintBackground(QImage& image) const;
 
     QImage m_picture;
     QImage m_background;
