@@ -1,7 +1,18 @@
 #include "masterdata/MasterDataWindows.h"
 
+#include "masterdata/BasicDataWindow.h"
+#include "masterdata/CategoryDialogs.h"
+#include "masterdata/CategoryTreePickerWindow.h"
+#include "masterdata/CompanyListWindow.h"
+#include "masterdata/PartnerManagerWindow.h"
 #include "shell/core/WindowRegistry.h"
 
 void RegisterMasterDataWindows()
 {
+    RegisterWindow(QStringLiteral("BasicDataWindow"), OpenBasicDataWindow);
+    RegisterWindow(QStringLiteral("CompanyListWindow"), OpenCompanyListWindow);
+    RegisterWindow(QStringLiteral("PartnerManagerWindow"), OpenPartnerManagerWindow);
+    RegisterWindow(QStringLiteral("CategoryTreePickerWindow"), OpenCategoryTreePicker);
+    RegisterWindow(QStringLiteral("GoodsCategoryAddWindow"), [] { OpenGoodsCategoryDialog(false); });
+    RegisterWindow(QStringLiteral("GoodsCategoryEditWindow"), [] { OpenGoodsCategoryDialog(true); });
 }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include "masterdata/MasterDataRules.h"
+#include "shell/core/Records.h"
+
+class Connection;
+
+// Goods categories: the rows of 商品信息 with 级别 0, filed under 上级 ("0"
+// at the top level). A category's 规格 is the number prefix of its goods.
+
+// The code and name of a category; "0" and "[系统大类]" for the top level
+// and for a code no category has. `error` receives the query's error text
+// when it failed.
+CodeName LoadCategoryCodeName(Connection& connection, const QString& code, QString* error = nullptr);
+
+// Why `code` cannot be filed under `parent`, empty when it can: the parent
+// must be the top level or an existing category, and neither the category
+// itself nor one of its descendants. An empty code stands for a new one.
+QString CategoryParentProblem(Connection& connection, const QString& code, const QString& parent);
+
+// Who may see a new top-level category (categories below another one
+// follow their top-level category).
+enum class CategoryGrant { None, Everybody, OnlyUser };
+
+// Adds a category: trimmed, not blank, no sibling of that name, a valid
+// parent; the row, the new top-level grants (appended to 员工信息.商品权限)
+// and the log row in one transaction.
+WriteResult AddGoodsCategory(Connection& connection, const QString& name, const QString& parent,
+                             const QString& prefix, CategoryGrant grant, const QString& userCode);
+
+// Renames a category, gives it a new parent (never itself or one of its
+// descendants) and its prefix (trimmed), under the same rules.
+WriteResult UpdateGoodsCategory(Connection& connection, const QString& code, const QString& name,
+                                const QString& parent, const QString& prefix);

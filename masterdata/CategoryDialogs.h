@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QPointer>
+
+#include "platform/ui/Window.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TreeBox;
+
+// "添加商品分类" and "修改商品分类", opened modally by the goods manager over
+// its category tree, which they change in place (the tree is handed to
+// them). The parent is chosen through the category picker.
+class CategoryDialog : public Window {
+    Q_OBJECT
+
+public:
+    CategoryDialog(const QString& title, const QString& confirmCaption, TreeBox* goodsTree, QWidget* parent);
+
+    QLineEdit* Edit_分类名;
+    QLineEdit* Edit_父类;  // shows the parent's name, keeps its code as tag
+    QPushButton* Button_选择分类;
+    QLineEdit* Edit_前序;
+    QPushButton* 按钮1;
+    QPushButton* 按钮2;
+
+    // Opens the picker for the parent (goods categories, one node).
+    void chooseParent();
+
+protected:
+    virtual void confirm() = 0;
+
+    QPointer<TreeBox> m_tree;
+};
+
+class GoodsCategoryAddWindow : public CategoryDialog {
+    Q_OBJECT
+
+public:
+    explicit GoodsCategoryAddWindow(TreeBox* goodsTree, QWidget* parent = nullptr);
+
+protected:
+    void onCreated() override;
+    void confirm() override;
+};
+
+class GoodsCategoryEditWindow : public CategoryDialog {
+    Q_OBJECT
+
+public:
+    explicit GoodsCategoryEditWindow(TreeBox* goodsTree, QWidget* parent = nullptr);
+
+protected:
+    void onCreated() override;
+    void confirm() override;
+};
+
+// Loads the add (or modify) dialog modally over the open goods manager and
+// its category tree (the one tree that window has).
+void OpenGoodsCategoryDialog(bool modify);

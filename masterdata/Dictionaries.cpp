@@ -1,0 +1,178 @@
+#include "masterdata/Dictionaries.h"
+
+#include <QHash>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/Recordset.h"
+#include "platform/text/Width.h"
+#include "shell/core/SerialNumbers.h"
+#include "shell/core/SystemLog.h"
+
+namespace {
+
+constexpr int kCodesPerStatement = 100;
+
+// Where other data keeps an entry: by code, or (units, job titles) by name.
+struct EntryUse {
+    std::vector<Reference> places;
+    bool byName = false;
+};
+
+const EntryUse& UseOf(const QString& table)
+{
+    static const QHash<QString, EntryUse> uses = {
+        {QStringLiteral("仓库信息"), {WarehouseReferences(), false}},
+        {QStringLiteral("使用情况"),
+         {{{QStringLiteral("固定资产"), QStringLiteral("使用情况编号"), QStringLiteral("固定资产")}}, false}},
+        {QStringLiteral("资产来源"),
+         {{{QStringLiteral("固定资产"), QStringLiteral("资产来源"), QStringLiteral("固定资产")}}, false}},
+        {QStringLiteral("单位信息"), {{{QStringLiteral("商品信息"), QStringLiteral("单位"), QStringLiteral("物品")}}, true}},
+        {QStringLiteral("职务信息"), {{{QStringLiteral("员工信息"), QStringLiteral("职位"), QStringLiteral("员工")}}, true}},
+    };
+    static const EntryUse none;
+    const auto it = uses.constFind(table);
+    return it == uses.constEnd() ? none : *it;
+}
+
+// The rows that keep an entry's name and follow its renaming.
+struct NameHolder {
+    QString table;
+    QString sql;
+};
+
+std::optional<NameHolder> NameHolderOf(const QString& table)
+{
+    if (table == QStringLiteral("单位信息"))
+        return NameHolder{QStringLiteral("商品信息"),
+                          QStringLiteral("UPDATE 商品信息 SET 单位 = ? WHERE 单位 = ? AND 级别 <> 0")};
+    if (table == QStringLiteral("职务信息"))
+        return NameHolder{QStringLiteral("员工信息"), QStringLiteral("UPDATE 员工信息 SET 职位 = ? WHERE 职位 = ?")};
+    return std::nullopt;
+}
+
+bool DeleteCodes(Connection& connection, const QString& table, const QStringList& codes)
+{
+    QStringList marks;
+    QVariantList values;
+    for (const QString& code : codes) {
+        marks << QStringLiteral("?");
+        values << code;
+    }
+    return connection.execute(
+        QStringLiteral("DELETE FROM %1 WHERE 编号 IN (%2)").arg(table, marks.join(u',')), values);
+}
+
+} // namespace
+
+WriteResult AddDictionaryEntry(Connection& connection, const QString& table, const QString& prefix,
+                               const QString& name, std::optional<int> type, const QString& logEvent)
+{
+    const QString trimmed = TrimBlanks(name);
+    if (trimmed.isEmpty())
+        return WriteResult::empty();
+    if (!Dialect::isPlainIdentifier(table))
+        return WriteResult::failed(QStringLiteral("无效的表名"));
+    return InTransaction(connection, [&]() -> WriteResult {
+        if (NameTaken(connection, table, trimmed))
+            return WriteResult::refused(kNameTakenText);
+        const QString code = MakeSerialNumber(connection, table, prefix, 4, table, QStringLiteral("编号"));
+        if (code.isEmpty())
+            return WriteResult::failed(connection.errorText());
+        const bool inserted = type
+            ? connection.execute(QStringLiteral("INSERT INTO %1 (编号, 名称, 类型) VALUES (?, ?, ?)").arg(table),
+                                 {code, trimmed, *type})
+            : connection.execute(QStringLiteral("INSERT INTO %1 (编号, 名称) VALUES (?, ?)").arg(table), {code, trimmed});
+        if (!inserted)
+            return WriteResult::failed(connection.errorText());
+        WriteSystemLog(connection, logEvent + trimmed);
+        WriteResult done;
+        done.code = code;
+        return done;
+    });
+}
+
+WriteResult RenameDictionaryEntry(Connection& connection, const QString& table, const QString& code,
+                                  const QString& name, std::optional<int> type, const RenameLogText& logEvent)
+{
+    const QString trimmed = TrimBlanks(name);
+    if (trimmed.isEmpty())
+        return WriteResult::empty();
+    if (!Dialect::isPlainIdentifier(table))
+        return WriteResult::failed(QStringLiteral("无效的表名"));
+    return InTransaction(connection, [&]() -> WriteResult {
+        Recordset rs(&connection);
+        if (!rs.open(QStringLiteral("SELECT 名称 FROM %1 WHERE 编号 = ?").arg(table), {code}))
+            return WriteResult::failed(connection.errorText());
+        if (rs.eof())
+            return WriteResult::failed(QStringLiteral("该项已不存在"));
+        const QString oldName = rs.text(0);
+        rs.close();
+        if (NameTaken(connection, table, trimmed, code))
+            return WriteResult::refused(kNameTakenText);
+        const bool updated = type
+            ? connection.execute(QStringLiteral("UPDATE %1 SET 名称 = ?, 类型 = ? WHERE 编号 = ?").arg(table),
+                                 {trimmed, *type, code})
+            : connection.execute(QStringLiteral("UPDATE %1 SET 名称 = ? WHERE 编号 = ?").arg(table), {trimmed, code});
+        if (!updated)
+            return WriteResult::failed(connection.errorText());
+        const std::optional<NameHolder> holder = NameHolderOf(table);
+        if (holder && oldName != trimmed && !oldName.isEmpty() && TableExists(connection, holder->table)
+            && !NameTaken(connection, table, oldName, code)) {
+            if (!connection.execute(holder->sql, {trimmed, oldName}))
+                return WriteResult::failed(connection.errorText());
+        }
+        WriteSystemLog(connection, logEvent(oldName, trimmed));
+        WriteResult done;
+        done.code = code;
+        done.oldName = oldName;
+        return done;
+    });
+}
+
+bool IsPresetOperationMethod(Connection& connection, const QString& code)
+{
+    Recordset rs(&connection);
+    return rs.open(QStringLiteral("SELECT 预置 FROM 操作方式 WHERE 编号 = ?"), {code}) && !rs.eof()
+        && rs.field(0).toInt() == 1;
+}
+
+LookupDeletion DeleteLookupRows(Connection& connection, const QString& table, const std::vector<LookupRow>& rows)
+{
+    LookupDeletion outcome;
+    if (!Dialect::isPlainIdentifier(table)) {
+        outcome.result = WriteResult::failed(QStringLiteral("无效的表名"));
+        return outcome;
+    }
+    const EntryUse& use = UseOf(table);
+    const bool storagePlaces = table == QStringLiteral("仓库信息");
+    outcome.result = InTransaction(connection, [&]() -> WriteResult {
+        QStringList batch;
+        for (const LookupRow& row : rows) {
+            const std::optional<QString> user = FindReference(connection, use.places, use.byName ? row.name : row.code);
+            if (!user)
+                return WriteResult::failed(connection.errorText());
+            if (!user->isEmpty()) {
+                outcome.refused << QStringLiteral("%1(%2)").arg(row.name, *user);
+                continue;
+            }
+            if (batch.size() == kCodesPerStatement) {
+                if (!DeleteCodes(connection, table, batch))
+                    return WriteResult::failed(connection.errorText());
+                batch.clear();
+            }
+            if (storagePlaces
+                && !connection.execute(QStringLiteral("DELETE FROM 仓库查看权限 WHERE 仓库编号 = ?"), {row.code}))
+                return WriteResult::failed(connection.errorText());
+            batch << row.code;
+            outcome.deleted << row.code;
+            WriteSystemLog(connection, QStringLiteral("删除基础资料信息中的") + table + row.name);
+        }
+        if (!batch.isEmpty() && !DeleteCodes(connection, table, batch))
+            return WriteResult::failed(connection.errorText());
+        return {};
+    });
+    if (!outcome.result.ok())
+        outcome.deleted.clear();
+    return outcome;
+}

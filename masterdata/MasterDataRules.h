@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class Connection;
+class QObject;
+class QTreeWidgetItem;
+class TreeBox;
+
+// How a master-data write ended, for the window to tell the user.
+struct WriteResult {
+    enum Status {
+        Done,
+        Empty,    // the name was blank: nothing to store
+        Refused,  // a rule said no; `message` says why
+        Failed,   // the database said no; `message` holds its error text
+    };
+    Status status = Done;
+    QString code;     // the new row's code (adds)
+    QString oldName;  // the name before a rename
+    QString message;
+
+    bool ok() const { return status == Done; }
+    static WriteResult empty() { return {Empty, {}, {}, {}}; }
+    static WriteResult refused(const QString& why) { return {Refused, {}, {}, why}; }
+    static WriteResult failed(const QString& error) { return {Failed, {}, {}, error}; }
+};
+
+inline const QString kNameTakenText = QStringLiteral("该名称已经存在,请换一个名称！");
+
+// Runs `body` in one transaction on the connection: committed when it
+// returns Done, rolled back otherwise (and when the commit fails).
+WriteResult InTransaction(Connection& connection, const std::function<WriteResult()>& body);
+
+// Whether a row of `table` other than `exceptCode` carries the name. `scope`
+// is a fixed condition with ? placeholders (the same parent, the same level)
+// and its values.
+bool NameTaken(Connection& connection, const QString& table, const QString& name, const QString& exceptCode = {},
+               const QString& scope = {}, const QVariantList& scopeValues = {});
+
+// A place where other data keeps a master-data code (or name): a table, its
+// column and what the user calls those rows.
+struct Reference {
+    QString table;
+    QString column;
+    QString what;
+};
+// What of the places still holds the value: the `what` of the first one
+// that does, an empty text when none does (a table this database does not
+// have yet holds nothing), nothing when a check could not run.
+std::optional<QString> FindReference(Connection& connection, const std::vector<Reference>& places,
+                                     const QString& value);
+// "“name”仍被what使用,不能删除！"
+QString StillUsedText(const QString& name, const QString& what);
+bool TableExists(Connection& connection, const QString& table);
+
+// The places that keep the codes of companies, departments, warehouses and
+// partners, and the names of units and job titles.
+const std::vector<Reference>& CompanyReferences();
+const std::vector<Reference>& DepartmentReferences();
+const std::vector<Reference>& WarehouseReferences();
+const std::vector<Reference>& PartnerReferences();
+const std::vector<Reference>& PartnerGroupReferences();
+
+// The code an edit box keeps beside the name it shows.
+QString BoxTag(const QObject* box);
+void SetBoxTag(QObject* box, const QString& code);
+
+// Fills the tree anew from rows of 编号, 上级 and 名称: the root (image 1,
+// value 0), rows under the root or their parent (images 0 and 4), rows
+// whose parent is missing under "未知分类" (image 4, value 10000).
+void LoadCodeTree(TreeBox* tree, const QString& rootCaption, const QString& statement);
+// The first node below the root that carries the value; nullptr when none.
+QTreeWidgetItem* FindNodeByValue(TreeBox* tree, qint64 value);

@@ -1,0 +1,155 @@
+#include "masterdata/OrgUnitDialogs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidgetItem>
+
+#include "masterdata/CompanyListWindow.h"
+#include "masterdata/MasterDataGlobals.h"
+#include "masterdata/OrgUnits.h"
+#include "platform/text/Numbers.h"
+#include "platform/text/Width.h"
+#include "platform/ui/MessageBoxService.h"
+#include "platform/ui/TreeBox.h"
+#include "platform/ui/WindowLoader.h"
+#include "shell/core/Globals.h"
+
+namespace {
+
+const QString kCompanyHint = QStringLiteral("提示：该公司与工员管理相关联");
+
+CompanyListWindow* OpenCompanyList()
+{
+    return qobject_cast<CompanyListWindow*>(WindowLoader::findOpen(QStringLiteral("CompanyListWindow")));
+}
+
+QString CurrentCaption(const TreeBox* tree)
+{
+    const QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
+    return item ? item->text(0) : QString();
+}
+
+// The refusals every dialog shows the same way; false when the write is done.
+bool Unfinished(NameDialog& dialog, const WriteResult& result, const QString& failure, int failureFlags)
+{
+    switch (result.status) {
+    case WriteResult::Done:
+        return false;
+    case WriteResult::Empty:
+        dialog.close();
+        break;
+    case WriteResult::Refused:
+        MessageBoxService::show(result.message, MessageBoxService::Information);
+        break;
+    case WriteResult::Failed:
+        MessageBoxService::show(failure, failureFlags);
+        break;
+    }
+    return true;
+}
+
+} // namespace
+
+CompanyAddWindow::CompanyAddWindow(QWidget* parent)
+    : NameDialog(QStringLiteral("添加公司"), kCompanyHint, QStringLiteral("公司名:"), QStringLiteral("确认添加"), parent)
+{
+}
+
+void CompanyAddWindow::confirm()
+{
+    const WriteResult result = AddCompany(gConnection, 编辑框1->text());
+    if (Unfinished(*this, result, QStringLiteral("公司增加失败！请重试"), 0))
+        return;
+    if (CompanyListWindow* list = OpenCompanyList())
+        list->appendCompany(result.code, TrimBlanks(编辑框1->text()));
+    close();
+}
+
+CompanyRenameWindow::CompanyRenameWindow(TreeBox* orgTree, QWidget* parent)
+    : NameDialog(QStringLiteral("修改公司名称"), kCompanyHint, QStringLiteral("公司名:"), QStringLiteral("确认修改"),
+                 parent),
+      m_tree(orgTree)
+{
+}
+
+void CompanyRenameWindow::onCreated()
+{
+    if (gCompanyRenameFromList == 1) {
+        if (CompanyListWindow* list = OpenCompanyList())
+            编辑框1->setText(list->selectedName());
+    } else {
+        编辑框1->setText(CurrentCaption(m_tree));
+    }
+}
+
+void CompanyRenameWindow::onWillBeDestroyed()
+{
+    gCompanyRenameFromList = 0;
+}
+
+void CompanyRenameWindow::confirm()
+{
+    const WriteResult result = RenameCompany(gConnection, gRenamedCompanyCode, 编辑框1->text());
+    if (Unfinished(*this, result, QStringLiteral("公司名称修改失败！"), MessageBoxService::Information))
+        return;
+    const QString name = TrimBlanks(编辑框1->text());
+    if (gCompanyRenameFromList == 1) {
+        if (CompanyListWindow* list = OpenCompanyList())
+            list->renameSelected(name);
+    } else if (m_tree && m_tree->currentItem()) {
+        m_tree->currentItem()->setText(0, name);
+    }
+    close();
+}
+
+OrgUnitAddWindow::OrgUnitAddWindow(TreeBox* orgTree, QWidget* parent)
+    : NameDialog(QStringLiteral("添加公司部门"), QStringLiteral("添加同级分类"), QStringLiteral("分类名:"),
+                 QStringLiteral("确认添加"), parent),
+      m_tree(orgTree)
+{
+}
+
+void OrgUnitAddWindow::onCreated()
+{
+    const bool company = gNewOrgUnitParent == 0;
+    标签1->setText(company ? QStringLiteral("添加公司") : QStringLiteral("添加部门"));
+    标签2->setText(company ? QStringLiteral("公司名:") : QStringLiteral("部门名:"));
+}
+
+void OrgUnitAddWindow::confirm()
+{
+    const WriteResult result = gNewOrgUnitParent == 0
+        ? AddCompany(gConnection, 编辑框1->text())
+        : AddDepartment(gConnection, 编辑框1->text(), QString::number(gNewOrgUnitParent));
+    if (Unfinished(*this, result, QStringLiteral("添加失败！请重试"), 0))
+        return;
+    if (m_tree) {
+        QTreeWidgetItem* parentNode = m_tree->currentItem() ? m_tree->currentItem() : m_tree->node(0);
+        m_tree->addNode(parentNode, TrimBlanks(编辑框1->text()), 4, TextToInteger(result.code));
+        if (parentNode)
+            parentNode->setExpanded(true);
+    }
+    close();
+}
+
+OrgUnitEditWindow::OrgUnitEditWindow(TreeBox* orgTree, QWidget* parent)
+    : NameDialog(QStringLiteral("修改公司部门"), QStringLiteral("修改后将继承原有部门和员工"), QStringLiteral("部门名:"),
+                 QStringLiteral("确认修改"), parent),
+      m_tree(orgTree)
+{
+}
+
+void OrgUnitEditWindow::onCreated()
+{
+    编辑框1->setText(CurrentCaption(m_tree));
+}
+
+void OrgUnitEditWindow::confirm()
+{
+    const WriteResult result = RenameDepartment(gConnection, gEditedDepartmentCode, 编辑框1->text());
+    if (Unfinished(*this, result, QStringLiteral("公司部门修改失败！"), MessageBoxService::Information))
+        return;
+    if (m_tree && m_tree->currentItem())
+        m_tree->currentItem()->setText(0, TrimBlanks(编辑框1->text()));
+    close();
+}

@@ -1,0 +1,135 @@
+#include "masterdata/OrgUnits.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/text/Width.h"
+#include "shell/core/SerialNumbers.h"
+#include "shell/core/SystemLog.h"
+
+namespace {
+
+const QString kCompanies = QStringLiteral("公司信息");
+const QString kDepartments = QStringLiteral("部门信息");
+
+// Reads the name of a unit; nothing when it is gone or the query failed.
+std::optional<QString> NameOf(Connection& c, const QString& table, const QString& code)
+{
+    Recordset rs(&c);
+    if (!rs.open(QStringLiteral("SELECT 名称 FROM %1 WHERE 编号 = ?").arg(table), {code}) || rs.eof())
+        return std::nullopt;
+    return rs.text(0);
+}
+
+WriteResult Add(Connection& c, const QString& table, const QString& prefix, const QString& name,
+                const std::optional<QString>& parent, const QString& logEvent)
+{
+    const QString trimmed = TrimBlanks(name);
+    if (trimmed.isEmpty())
+        return WriteResult::empty();
+    return InTransaction(c, [&]() -> WriteResult {
+        const bool taken = parent ? NameTaken(c, table, trimmed, {}, QStringLiteral("上级 = ?"), {*parent})
+                                  : NameTaken(c, table, trimmed);
+        if (taken)
+            return WriteResult::refused(kNameTakenText);
+        const QString code = MakeSerialNumber(c, table, prefix, 4, table, QStringLiteral("编号"));
+        if (code.isEmpty())
+            return WriteResult::failed(c.errorText());
+        const bool inserted = parent
+            ? c.execute(QStringLiteral("INSERT INTO 部门信息 (编号, 名称, 上级) VALUES (?, ?, ?)"), {code, trimmed, *parent})
+            : c.execute(QStringLiteral("INSERT INTO 公司信息 (编号, 名称) VALUES (?, ?)"), {code, trimmed});
+        if (!inserted)
+            return WriteResult::failed(c.errorText());
+        WriteSystemLog(c, logEvent + trimmed);
+        WriteResult done;
+        done.code = code;
+        return done;
+    });
+}
+
+WriteResult Rename(Connection& c, const QString& table, const QString& code, const QString& name,
+                   const std::function<QString(const QString&, const QString&)>& logEvent)
+{
+    const QString trimmed = TrimBlanks(name);
+    if (trimmed.isEmpty())
+        return WriteResult::empty();
+    return InTransaction(c, [&]() -> WriteResult {
+        Recordset rs(&c);
+        if (!rs.open(QStringLiteral("SELECT 名称, %1 FROM %2 WHERE 编号 = ?")
+                         .arg(table == kDepartments ? QStringLiteral("上级") : QStringLiteral("编号"), table),
+                     {code})
+            || rs.eof())
+            return WriteResult::failed(c.errorText());
+        const QString oldName = rs.text(0);
+        const QString parent = rs.text(1);
+        rs.close();
+        const bool taken = table == kDepartments
+            ? NameTaken(c, table, trimmed, code, QStringLiteral("上级 = ?"), {parent})
+            : NameTaken(c, table, trimmed, code);
+        if (taken)
+            return WriteResult::refused(kNameTakenText);
+        if (!c.execute(QStringLiteral("UPDATE %1 SET 名称 = ? WHERE 编号 = ?").arg(table), {trimmed, code}))
+            return WriteResult::failed(c.errorText());
+        WriteSystemLog(c, logEvent(oldName, trimmed));
+        WriteResult done;
+        done.code = code;
+        done.oldName = oldName;
+        return done;
+    });
+}
+
+WriteResult Delete(Connection& c, const QString& table, const QString& code, const std::vector<Reference>& places,
+                   const QString& logEvent)
+{
+    return InTransaction(c, [&]() -> WriteResult {
+        const std::optional<QString> name = NameOf(c, table, code);
+        if (!name)
+            return WriteResult::failed(c.errorText());
+        const std::optional<QString> user = FindReference(c, places, code);
+        if (!user)
+            return WriteResult::failed(c.errorText());
+        if (!user->isEmpty())
+            return WriteResult::refused(StillUsedText(*name, *user));
+        if (!c.execute(QStringLiteral("DELETE FROM %1 WHERE 编号 = ?").arg(table), {code}))
+            return WriteResult::failed(c.errorText());
+        WriteSystemLog(c, logEvent + *name);
+        WriteResult done;
+        done.code = code;
+        done.oldName = *name;
+        return done;
+    });
+}
+
+} // namespace
+
+WriteResult AddCompany(Connection& connection, const QString& name)
+{
+    return Add(connection, kCompanies, QStringLiteral("2"), name, std::nullopt, QStringLiteral("添加新公司:"));
+}
+
+WriteResult AddDepartment(Connection& connection, const QString& name, const QString& parentCode)
+{
+    return Add(connection, kDepartments, QStringLiteral("3"), name, parentCode, QStringLiteral("添加新部门:"));
+}
+
+WriteResult RenameCompany(Connection& connection, const QString& code, const QString& name)
+{
+    return Rename(connection, kCompanies, code, name,
+                  [](const QString&, const QString& newName) { return QStringLiteral("修改公司名称:") + newName; });
+}
+
+WriteResult RenameDepartment(Connection& connection, const QString& code, const QString& name)
+{
+    return Rename(connection, kDepartments, code, name, [](const QString& oldName, const QString& newName) {
+        return QStringLiteral("修改部门信息") + oldName + QStringLiteral("->") + newName;
+    });
+}
+
+WriteResult DeleteCompany(Connection& connection, const QString& code)
+{
+    return Delete(connection, kCompanies, code, CompanyReferences(), QStringLiteral("删除公司:"));
+}
+
+WriteResult DeleteDepartment(Connection& connection, const QString& code)
+{
+    return Delete(connection, kDepartments, code, DepartmentReferences(), QStringLiteral("删除部门:"));
+}

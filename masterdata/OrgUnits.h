@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include "masterdata/MasterDataRules.h"
+
+class Connection;
+
+// Companies (公司信息) and the departments below them (部门信息). Names are
+// trimmed and must not be blank; no two companies, and no two departments
+// of one parent, share a name. Each write and its log row form one
+// transaction.
+WriteResult AddCompany(Connection& connection, const QString& name);
+WriteResult AddDepartment(Connection& connection, const QString& name, const QString& parentCode);
+WriteResult RenameCompany(Connection& connection, const QString& code, const QString& name);
+WriteResult RenameDepartment(Connection& connection, const QString& code, const QString& name);
+
+// Deletes a company or a department unless departments, warehouses,
+// employees, stock or assets still belong to it (Refused, with the reason).
+WriteResult DeleteCompany(Connection& connection, const QString& code);
+WriteResult DeleteDepartment(Connection& connection, const QString& code);

@@ -1,0 +1,179 @@
+#include "masterdata/Partners.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/text/Width.h"
+#include "shell/core/SerialNumbers.h"
+#include "shell/core/SystemLog.h"
+
+namespace {
+
+const QString kTable = QStringLiteral("供应商信息");
+
+const char* const kSelectPartner =
+    "SELECT 编号, 名称, 简称, 电话, 手机, 传真, 税号, 联系人, 代码证, 银行帐号, 开户银行, 地址, 备注, 上级 "
+    "FROM 供应商信息 WHERE 编号 = ?";
+const char* const kInsertPartner =
+    "INSERT INTO 供应商信息 (编号, 名称, 简称, 电话, 手机, 传真, 联系人, 银行帐号, 税号, 地址, 备注, 开户银行, 代码证, "
+    "上级, 级别) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)";
+const char* const kUpdatePartner =
+    "UPDATE 供应商信息 SET 名称 = ?, 简称 = ?, 电话 = ?, 手机 = ?, 传真 = ?, 联系人 = ?, 银行帐号 = ?, 税号 = ?, "
+    "地址 = ?, 备注 = ?, 开户银行 = ?, 代码证 = ?, 上级 = ? WHERE 编号 = ? AND 级别 = 1";
+const char* const kInsertGroup = "INSERT INTO 供应商信息 (编号, 名称, 上级, 级别) VALUES (?, ?, ?, 0)";
+const char* const kSelectRow = "SELECT 名称, 上级 FROM 供应商信息 WHERE 编号 = ? AND 级别 = ?";
+const char* const kRenameGroup = "UPDATE 供应商信息 SET 名称 = ? WHERE 编号 = ? AND 级别 = 0";
+const char* const kDeleteRow = "DELETE FROM 供应商信息 WHERE 编号 = ? AND 级别 = ?";
+const char* const kPartnerScope = "级别 = 1";
+const char* const kGroupScope = "级别 = 0 AND 上级 = ?";
+
+QVariantList Values(const PartnerRecord& p, const QString& name)
+{
+    return {name, p.简称, p.电话, p.手机, p.传真, p.联系人, p.银行帐号, p.税号, p.地址, p.备注, p.开户银行, p.代码证,
+            p.上级.isEmpty() ? QStringLiteral("-1") : p.上级};
+}
+
+QString DrawCode(Connection& c)
+{
+    return MakeSerialNumber(c, kTable, QStringLiteral("15"), 4, kTable, QStringLiteral("编号"));
+}
+
+struct Row {
+    QString name;
+    QString parent;
+};
+
+std::optional<Row> ReadRow(Connection& c, const QString& code, int level)
+{
+    Recordset rs(&c);
+    if (!rs.open(QString::fromUtf8(kSelectRow), {code, level}) || rs.eof())
+        return std::nullopt;
+    return Row{rs.text(0), rs.text(1)};
+}
+
+WriteResult DeleteRow(Connection& c, const QString& code, int level, const std::vector<Reference>& places,
+                      const QString& logEvent)
+{
+    return InTransaction(c, [&]() -> WriteResult {
+        const std::optional<Row> row = ReadRow(c, code, level);
+        if (!row)
+            return WriteResult::failed(c.errorText());
+        const std::optional<QString> user = FindReference(c, places, code);
+        if (!user)
+            return WriteResult::failed(c.errorText());
+        if (!user->isEmpty())
+            return WriteResult::refused(StillUsedText(row->name, *user));
+        if (!c.execute(QString::fromUtf8(kDeleteRow), {code, level}))
+            return WriteResult::failed(c.errorText());
+        WriteSystemLog(c, logEvent + row->name);
+        WriteResult done;
+        done.code = code;
+        done.oldName = row->name;
+        return done;
+    });
+}
+
+} // namespace
+
+bool LoadPartner(Connection& connection, const QString& code, PartnerRecord& p)
+{
+    Recordset rs(&connection);
+    if (!rs.open(QString::fromUtf8(kSelectPartner), {code}) || rs.eof())
+        return false;
+    p = {rs.text(0), rs.text(1), rs.text(2), rs.text(3), rs.text(4),  rs.text(5),  rs.text(6),
+         rs.text(7), rs.text(8), rs.text(9), rs.text(10), rs.text(11), rs.text(12), rs.text(13)};
+    return true;
+}
+
+WriteResult AddPartner(Connection& connection, const PartnerRecord& partner)
+{
+    const QString name = TrimBlanks(partner.名称);
+    if (name.isEmpty())
+        return WriteResult::empty();
+    return InTransaction(connection, [&]() -> WriteResult {
+        if (NameTaken(connection, kTable, name, {}, QString::fromUtf8(kPartnerScope)))
+            return WriteResult::refused(kNameTakenText);
+        const QString code = DrawCode(connection);
+        if (code.isEmpty())
+            return WriteResult::failed(connection.errorText());
+        QVariantList values{code};
+        values += Values(partner, name);
+        if (!connection.execute(QString::fromUtf8(kInsertPartner), values))
+            return WriteResult::failed(connection.errorText());
+        WriteSystemLog(connection, QStringLiteral("添加新的合作伙伴:") + name);
+        WriteResult done;
+        done.code = code;
+        return done;
+    });
+}
+
+WriteResult UpdatePartner(Connection& connection, const PartnerRecord& partner)
+{
+    const QString name = TrimBlanks(partner.名称);
+    if (name.isEmpty())
+        return WriteResult::empty();
+    return InTransaction(connection, [&]() -> WriteResult {
+        if (NameTaken(connection, kTable, name, partner.编号, QString::fromUtf8(kPartnerScope)))
+            return WriteResult::refused(kNameTakenText);
+        QVariantList values = Values(partner, name);
+        values << partner.编号;
+        qint64 changed = 0;
+        if (!connection.execute(QString::fromUtf8(kUpdatePartner), values, &changed))
+            return WriteResult::failed(connection.errorText());
+        if (changed == 0)
+            return WriteResult::failed(QStringLiteral("该合作伙伴已不存在"));
+        WriteSystemLog(connection, QStringLiteral("修改的合作伙伴信息:") + name);
+        WriteResult done;
+        done.code = partner.编号;
+        return done;
+    });
+}
+
+WriteResult DeletePartner(Connection& connection, const QString& code)
+{
+    return DeleteRow(connection, code, PARTNER_LEVEL_PARTNER, PartnerReferences(), QStringLiteral("删除合作伙伴:"));
+}
+
+WriteResult AddPartnerGroup(Connection& connection, const QString& name, const QString& parentCode)
+{
+    const QString trimmed = TrimBlanks(name);
+    if (trimmed.isEmpty())
+        return WriteResult::empty();
+    return InTransaction(connection, [&]() -> WriteResult {
+        if (NameTaken(connection, kTable, trimmed, {}, QString::fromUtf8(kGroupScope), {parentCode}))
+            return WriteResult::refused(kNameTakenText);
+        const QString code = DrawCode(connection);
+        if (code.isEmpty() || !connection.execute(QString::fromUtf8(kInsertGroup), {code, trimmed, parentCode}))
+            return WriteResult::failed(connection.errorText());
+        WriteSystemLog(connection, QStringLiteral("添加合作伙伴分类:") + trimmed);
+        WriteResult done;
+        done.code = code;
+        return done;
+    });
+}
+
+WriteResult RenamePartnerGroup(Connection& connection, const QString& code, const QString& name)
+{
+    const QString trimmed = TrimBlanks(name);
+    if (trimmed.isEmpty())
+        return WriteResult::empty();
+    return InTransaction(connection, [&]() -> WriteResult {
+        const std::optional<Row> row = ReadRow(connection, code, PARTNER_LEVEL_GROUP);
+        if (!row)
+            return WriteResult::failed(connection.errorText());
+        if (NameTaken(connection, kTable, trimmed, code, QString::fromUtf8(kGroupScope), {row->parent}))
+            return WriteResult::refused(kNameTakenText);
+        if (!connection.execute(QString::fromUtf8(kRenameGroup), {trimmed, code}))
+            return WriteResult::failed(connection.errorText());
+        WriteSystemLog(connection, QStringLiteral("修改合作伙伴分类:") + row->name + QStringLiteral("->") + trimmed);
+        WriteResult done;
+        done.code = code;
+        done.oldName = row->name;
+        return done;
+    });
+}
+
+WriteResult DeletePartnerGroup(Connection& connection, const QString& code)
+{
+    return DeleteRow(connection, code, PARTNER_LEVEL_GROUP, PartnerGroupReferences(),
+                     QStringLiteral("删除合作伙伴分类:"));
+}

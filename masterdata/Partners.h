@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include "masterdata/MasterDataRules.h"
+
+class Connection;
+
+// Partners (级别 1) and their groups (级别 0) in 供应商信息.
+constexpr int PARTNER_LEVEL_GROUP = 0;
+constexpr int PARTNER_LEVEL_PARTNER = 1;
+
+// The fourteen texts of one partner as the editor handles them; 上级 is the
+// group's code, "-1" for none.
+struct PartnerRecord {
+    QString 编号;
+    QString 名称;
+    QString 简称;
+    QString 电话;
+    QString 手机;
+    QString 传真;
+    QString 税号;
+    QString 联系人;
+    QString 代码证;
+    QString 银行帐号;
+    QString 开户银行;
+    QString 地址;
+    QString 备注;
+    QString 上级;
+};
+
+bool LoadPartner(Connection& connection, const QString& code, PartnerRecord& partner);
+
+// Partner names are trimmed, not blank and unique among the partners; empty
+// texts are stored as NULL. Each write and its log row form one transaction.
+WriteResult AddPartner(Connection& connection, const PartnerRecord& partner);
+WriteResult UpdatePartner(Connection& connection, const PartnerRecord& partner);
+// Refused while documents name the partner.
+WriteResult DeletePartner(Connection& connection, const QString& code);
+
+// Group names are trimmed, not blank and unique among the groups of a parent.
+WriteResult AddPartnerGroup(Connection& connection, const QString& name, const QString& parentCode);
+WriteResult RenamePartnerGroup(Connection& connection, const QString& code, const QString& name);
+// Refused while partners or sub-groups belong to the group.
+WriteResult DeletePartnerGroup(Connection& connection, const QString& code);

@@ -1,0 +1,74 @@
+#include "masterdata/Warehouses.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/text/Width.h"
+#include "shell/core/SerialNumbers.h"
+#include "shell/core/SystemLog.h"
+
+namespace {
+
+const char* const kInsertWarehouse = "INSERT INTO 仓库信息 (编号, 名称, 上级) VALUES (?, ?, ?)";
+const char* const kDropAllGrants = "DELETE FROM 仓库查看权限 WHERE 仓库编号 = ?";
+const char* const kGrantEverybody = "INSERT INTO 仓库查看权限 (仓库编号, 员工编号) SELECT ?, 编号 FROM 员工信息";
+const char* const kDropUserGrant = "DELETE FROM 仓库查看权限 WHERE 仓库编号 = ? AND 员工编号 = ?";
+const char* const kGrantUser = "INSERT INTO 仓库查看权限 (仓库编号, 员工编号) VALUES (?, ?)";
+const char* const kSelectName = "SELECT 名称 FROM 仓库信息 WHERE 编号 = ?";
+const char* const kUpdateWarehouse = "UPDATE 仓库信息 SET 名称 = ?, 上级 = ? WHERE 编号 = ?";
+
+bool Grant(Connection& c, const QString& code, WarehouseGrant grant, const QString& userCode)
+{
+    if (grant == WarehouseGrant::Everybody)
+        return c.execute(QString::fromUtf8(kDropAllGrants), {code})
+            && c.execute(QString::fromUtf8(kGrantEverybody), {code});
+    return c.execute(QString::fromUtf8(kDropUserGrant), {code, userCode})
+        && c.execute(QString::fromUtf8(kGrantUser), {code, userCode});
+}
+
+} // namespace
+
+WriteResult AddWarehouse(Connection& connection, const QString& name, const QString& companyCode,
+                         WarehouseGrant grant, const QString& userCode)
+{
+    const QString trimmed = TrimBlanks(name);
+    if (trimmed.isEmpty())
+        return WriteResult::empty();
+    return InTransaction(connection, [&]() -> WriteResult {
+        if (NameTaken(connection, QStringLiteral("仓库信息"), trimmed))
+            return WriteResult::refused(kNameTakenText);
+        const QString code =
+            MakeSerialNumber(connection, QStringLiteral("仓库信息"), QStringLiteral("8"), 4, QStringLiteral("仓库信息"),
+                             QStringLiteral("编号"));
+        if (code.isEmpty() || !connection.execute(QString::fromUtf8(kInsertWarehouse), {code, trimmed, companyCode})
+            || !Grant(connection, code, grant, userCode))
+            return WriteResult::failed(connection.errorText());
+        WriteSystemLog(connection, QStringLiteral("添加新仓库:") + trimmed);
+        WriteResult done;
+        done.code = code;
+        return done;
+    });
+}
+
+WriteResult UpdateWarehouse(Connection& connection, const QString& code, const QString& name,
+                            const QString& companyCode)
+{
+    const QString trimmed = TrimBlanks(name);
+    if (trimmed.isEmpty())
+        return WriteResult::empty();
+    return InTransaction(connection, [&]() -> WriteResult {
+        Recordset rs(&connection);
+        if (!rs.open(QString::fromUtf8(kSelectName), {code}) || rs.eof())
+            return WriteResult::failed(connection.errorText());
+        const QString oldName = rs.text(0);
+        rs.close();
+        if (NameTaken(connection, QStringLiteral("仓库信息"), trimmed, code))
+            return WriteResult::refused(kNameTakenText);
+        if (!connection.execute(QString::fromUtf8(kUpdateWarehouse), {trimmed, companyCode, code}))
+            return WriteResult::failed(connection.errorText());
+        WriteSystemLog(connection, QStringLiteral("修改仓库信息") + oldName + QStringLiteral("->") + trimmed);
+        WriteResult done;
+        done.code = code;
+        done.oldName = oldName;
+        return done;
+    });
+}
