@@ -1,5 +1,6 @@
 #include "shell/core/BackupFiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -70,6 +71,17 @@ public:
 
     QString path() const { return m_temp.fileName(); }
 
+    bool write(const QByteArray& content, QString* error)
+    {
+        QFile file(path());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size()
+            || !file.flush()) {
+            setError(error, QStringLiteral("无法写入备份文件：%1：%2").arg(m_final, file.errorString()));
+            return false;
+        }
+        return true;
+    }
+
     bool commit(QString* error)
     {
         const QByteArray from = QFile::encodeName(path());
@@ -132,6 +144,37 @@ public:
 private:
     sqlite3* m_db = nullptr;
 };
+
+// Beside each backup, its SHA-256 in the form sha256sum reads. The database
+// check sees only the structure; this also catches damaged row data.
+QString digestFileOf(const QString& file)
+{
+    return file + QStringLiteral(".sha256");
+}
+
+QByteArray sha256Of(const QString& path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return hash.result().toHex();
+}
+
+// A backup copied without its digest file is still taken on its database check.
+bool digestMatches(const QString& file, QString* error)
+{
+    QFile digestFile(digestFileOf(file));
+    if (!digestFile.exists())
+        return true;
+    const QByteArray recorded =
+        digestFile.open(QIODevice::ReadOnly) ? digestFile.readLine().trimmed().split(' ').value(0) : QByteArray();
+    if (recorded.isEmpty() || recorded.toLower() != sha256Of(file)) {
+        setError(error, QStringLiteral("备份文件已损坏：%1：校验和不符").arg(file));
+        return false;
+    }
+    return true;
+}
 
 bool checkSqliteFile(const QString& file, QString* error)
 {
@@ -203,6 +246,8 @@ bool CheckBackupFile(const DatabaseTarget& target, const QString& file, QString*
         setError(error, QStringLiteral("备份文件不存在：%1").arg(file));
         return false;
     }
+    if (!digestMatches(file, error))
+        return false;
     return target.backend == Backend::SQLite ? checkSqliteFile(file, error)
                                              : PostgresCheckArchive(target, file, error);
 }
@@ -225,7 +270,15 @@ bool WriteBackupFile(Connection& connection, const QString& file, QString* error
     } else {
         written = PostgresDump(connection.target(), staged.path(), error);
     }
-    return written && CheckBackupFile(connection.target(), staged.path(), error) && staged.commit(error);
+    if (!written || !CheckBackupFile(connection.target(), staged.path(), error))
+        return false;
+    StagedFile digest(digestFileOf(file));
+    const QByteArray line = sha256Of(staged.path()) + "  " + QFile::encodeName(QFileInfo(file).fileName()) + '\n';
+    if (!digest.create(error) || !digest.write(line, error))
+        return false;
+    // The old digest goes first: a backup must never stand beside a digest that is not its own.
+    QFile::remove(digestFileOf(file));
+    return staged.commit(error) && digest.commit(error);
 }
 
 bool RestoreBackupFile(const DatabaseTarget& target, const QString& file, QString* error)

@@ -93,8 +93,10 @@ TEST_P(BackupRestore, RoundTripBringsBackTheDataOfTheBackup)
     ASSERT_TRUE(QFileInfo(file).isFile());
     const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     EXPECT_EQ(int(QFile::permissions(file) & others), 0);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{today() + QStringLiteral(".trn")})
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{today() + QStringLiteral(".trn"), today() + QStringLiteral(".trn.sha256")}))
         << "no temporary file is left";
+    EXPECT_EQ(int(QFile::permissions(file + QStringLiteral(".sha256")) & others), 0);
     EXPECT_EQ(count(QStringLiteral("备份信息")), 1);
     EXPECT_EQ(logRows(QStringLiteral("备份数据库：成功")), 1);
 
@@ -127,23 +129,32 @@ TEST_P(BackupRestore, BrokenBackupLeavesTheDatabaseAsItWas)
         const char* record;
         QByteArray content;
         bool present;
+        bool digest;  // the good backup's digest file beside it, as a damaged disk would leave it
     };
     QByteArray mangled = backup;
     mangled.replace(mangled.size() / 2, 256, QByteArray(256, '\xff'));
-    const Case cases[] = {
-        {"20000101", QByteArray("this is no backup at all\n").repeated(100), true},
-        {"20000106", mangled, true},
-        {"20000102", backup.left(backup.size() / 2), true},
-        {"20000103", backup.left(64), true},
-        {"20000104", QByteArray(), true},
-        {"20000105", QByteArray(), false},
+    std::vector<Case> cases = {
+        {"20000101", QByteArray("this is no backup at all\n").repeated(100), true, false},
+        {"20000102", backup.left(backup.size() / 2), true, false},
+        {"20000103", backup.left(64), true, false},
+        {"20000104", QByteArray(), true, false},
+        {"20000105", QByteArray(), false, false},
+        // Row data can be damaged without harming the file's structure; the digest tells.
+        {"20000106", mangled, true, true},
     };
+    // The archive's own checksums fail only while it is being restored, into a database of its own.
+    if (GetParam() == Backend::PostgreSQL)
+        cases.push_back({"20000107", mangled, true, false});
     for (const Case& c : cases) {
         const QString record = QString::fromLatin1(c.record);
         if (c.present) {
             QFile file(BackupFilePath(folder, record));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(c.content);
+        }
+        if (c.digest) {
+            ASSERT_TRUE(QFile::copy(BackupFilePath(folder, today()) + QStringLiteral(".sha256"),
+                                    BackupFilePath(folder, record) + QStringLiteral(".sha256")));
         }
         ScriptedMessageBoxes boxes;
         EXPECT_EQ(RestoreDatabase(conn, folder, record), RestoreResult::Failed) << c.record;
@@ -156,7 +167,7 @@ TEST_P(BackupRestore, BrokenBackupLeavesTheDatabaseAsItWas)
         EXPECT_EQ(employeeName(QStringLiteral("200002")), QStringLiteral("赵六")) << c.record;
     }
     EXPECT_EQ(logRows(QStringLiteral("还原数据库：成功")), 0);
-    EXPECT_EQ(logRows(QStringLiteral("尝试还原数据库")), 6);
+    EXPECT_EQ(logRows(QStringLiteral("尝试还原数据库")), static_cast<int>(cases.size()));
     if (GetParam() == Backend::PostgreSQL) {
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname LIKE 'sk\\_re%'")), QStringLiteral("0"))
             << "no half-restored database is left on the server";
