@@ -93,7 +93,8 @@ int HttpDownload(const QString& address, const QString& filePath, const Download
     };
     auto readBlocks = [&] {
         if (failed) {
-            reply->readAll();
+            if (reply->isOpen())
+                reply->readAll();
             return;
         }
         if (cancel && cancel->load()) {

@@ -157,7 +157,8 @@ QString UpdateTargetPath(const QString& localFolder, const UpdateListEntry& entr
     return target;
 }
 
-UpdateCheckResult CheckForUpdates(const UpdateSettings& settings, const UpdateCheckProgress& progress)
+UpdateCheckResult CheckForUpdates(const UpdateSettings& settings, const UpdateCheckProgress& progress,
+                                  const std::atomic_bool* cancel)
 {
     UpdateCheckResult result;
     QTemporaryFile listFile(QDir::tempPath() + QStringLiteral("/XXXXXXXX.tmp"));
@@ -168,16 +169,21 @@ UpdateCheckResult CheckForUpdates(const UpdateSettings& settings, const UpdateCh
         if (progress.listReceived && total > 0)
             progress.listReceived(static_cast<int>(received * 100 / total));
     };
-    bool fetched = HttpDownload(settings.primaryBase + kListName, listFile.fileName(), listProgress) == 0;
-    if (!fetched && !settings.fallbackBase.isEmpty())
-        fetched = HttpDownload(settings.fallbackBase + kListName, listFile.fileName(), listProgress) == 0;
+    bool fetched = HttpDownload(settings.primaryBase + kListName, listFile.fileName(), listProgress, 0, false, cancel) == 0;
+    if (!fetched && !settings.fallbackBase.isEmpty() && !(cancel && cancel->load()))
+        fetched =
+            HttpDownload(settings.fallbackBase + kListName, listFile.fileName(), listProgress, 0, false, cancel) == 0;
     const QByteArray list = fetched ? readAll(listFile.fileName()) : QByteArray();
     if (list.isEmpty())
         return result;
 
     const std::vector<UpdateListEntry> entries = ParseUpdateList(list);
     const int total = static_cast<int>(entries.size());
+    if (progress.filesChecked)
+        progress.filesChecked(0, total);
     for (int i = 0; i < total; ++i) {
+        if (cancel && cancel->load())
+            return {};
         const UpdateListEntry& entry = entries[static_cast<size_t>(i)];
         UpdateFile file{entry, UpdateTargetPath(settings.localFolder, entry), false};
         file.allowed = !file.targetPath.isEmpty();
@@ -238,23 +244,26 @@ void DownloadUpdates(const UpdateSettings& settings, const std::vector<UpdateFil
     }
 }
 
-bool ReplaceUpdatedFiles(qint64 waitForPid)
+bool ReplaceUpdatedFiles(qint64 waitForPid, const QString& startAfter)
 {
     const std::vector<PendingReplacement> pending = gPendingReplacements.items();
     if (pending.empty())
-        return true;
+        return startAfter.isEmpty() || QProcess::startDetached(startAfter, {});
     // Created for the owner only; nobody else can change the script before it runs.
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/storekeeper-update-XXXXXX"));
     if (!folder.isValid())
         return false;
     const QString scriptPath = folder.filePath(QStringLiteral("tmp.sh"));
-    QString script = QStringLiteral("#!/bin/sh\n");
+    // Nobody is left to read what it would say.
+    QString script = QStringLiteral("#!/bin/sh\nexec >/dev/null 2>&1\n");
     if (waitForPid > 0)
         script += QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 1; done\n").arg(waitForPid);
     for (const PendingReplacement& replacement : pending)
         script += QStringLiteral("mv -f -- %1 %2\n").arg(shellQuoted(replacement.temporaryPath),
                                                           shellQuoted(replacement.targetPath));
     script += QStringLiteral("rm -rf -- %1\n").arg(shellQuoted(folder.path()));
+    if (!startAfter.isEmpty())
+        script += QStringLiteral("exec %1 >/dev/null 2>&1\n").arg(shellQuoted(startAfter));
     QFile file(scriptPath);
     if (!file.open(QIODevice::WriteOnly) || file.write(script.toUtf8()) < 0 || !file.flush())
         return false;
@@ -263,4 +272,11 @@ bool ReplaceUpdatedFiles(qint64 waitForPid)
         return false;
     folder.setAutoRemove(false);
     return true;
+}
+
+void DiscardPendingReplacements()
+{
+    for (const PendingReplacement& replacement : gPendingReplacements.items())
+        QFile::remove(replacement.temporaryPath);
+    gPendingReplacements.clear();
 }

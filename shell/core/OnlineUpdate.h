@@ -87,15 +87,16 @@ struct UpdateCheckResult {
     std::vector<UpdateFile> files;
 };
 struct UpdateCheckProgress {
-    std::function<void(int percent)> listReceived;       // the list download, when its length is known
-    std::function<void(int checked, int total)> filesChecked;
+    std::function<void(int percent)> listReceived;             // the list download, when its length is known
+    std::function<void(int checked, int total)> filesChecked;  // first (0, total) once the list is in
 };
 
 // Fetches the list (from the fallback server when the primary fails) and
 // compares every listed file with the local one, letter case of the digests
 // ignored; a missing local file always differs. Makes the folders of the
-// files that differ.
-UpdateCheckResult CheckForUpdates(const UpdateSettings& settings, const UpdateCheckProgress& progress = {});
+// files that differ. Setting `cancel` gives NoList.
+UpdateCheckResult CheckForUpdates(const UpdateSettings& settings, const UpdateCheckProgress& progress = {},
+                                  const std::atomic_bool* cancel = nullptr);
 
 // Downloads one file from the primary server into target + ".Uptemp", fetches
 // its signature (the same address + ".sig", Base64) and verifies it. A
@@ -112,6 +113,11 @@ void DownloadUpdates(const UpdateSettings& settings, const std::vector<UpdateFil
 
 // When replacements are pending: writes a script into a private temporary
 // folder that waits for the process `waitForPid` to end (none for 0), moves
-// each download over its target in one step and removes itself; then starts
-// it detached. True when nothing was pending or the script started.
-bool ReplaceUpdatedFiles(qint64 waitForPid);
+// each download over its target in one step, removes itself and, when
+// `startAfter` names a program, starts it; then starts the script detached.
+// With nothing pending `startAfter` is started at once. True when nothing
+// was pending or the script started.
+bool ReplaceUpdatedFiles(qint64 waitForPid, const QString& startAfter = {});
+
+// Forgets the pending downloads and removes their files (an update given up).
+void DiscardPendingReplacements();

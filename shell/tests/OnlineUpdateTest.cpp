@@ -136,7 +136,9 @@ TEST_F(OnlineUpdate, NothingPendingWritesNoScript)
 {
     const QStringList before = QDir::temp().entryList({QStringLiteral("storekeeper-update-*")});
     EXPECT_TRUE(ReplaceUpdatedFiles(0));
-    EXPECT_EQ(QDir::temp().entryList({QStringLiteral("storekeeper-update-*")}), before);
+    // Scripts of earlier tests may still be removing their own folders meanwhile.
+    for (const QString& name : QDir::temp().entryList({QStringLiteral("storekeeper-update-*")}))
+        EXPECT_TRUE(before.contains(name)) << name.toStdString();
 }
 
 TEST_F(OnlineUpdate, ListComesFromTheFallbackOnlyWhenThePrimaryFails)
