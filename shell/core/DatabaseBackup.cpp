@@ -107,7 +107,7 @@ bool BackupDatabase(Connection& connection, const QString& backupFolder)
 }
 
 RestoreResult RestoreDatabase(Connection& connection, const QString& backupFolder, const QString& record,
-                              const ReopenConnection& reopen)
+                              const RestoreHooks& hooks)
 {
     if (!holdsRight(connection, QStringLiteral("51")))
         return RestoreResult::NotStarted;
@@ -123,6 +123,8 @@ RestoreResult RestoreDatabase(Connection& connection, const QString& backupFolde
         MessageBoxService::show(kFolderNotSet);
         return RestoreResult::NotStarted;
     }
+    if (hooks.closeOtherWindows && !hooks.closeOtherWindows())
+        return RestoreResult::NotStarted;
 
     const DatabaseTarget target = connection.target();
     QString error;
@@ -137,7 +139,7 @@ RestoreResult RestoreDatabase(Connection& connection, const QString& backupFolde
     if (!restored)
         MessageBoxService::show(QStringLiteral("失败描述:\r\n") + error, MessageBoxService::Information,
                                 QStringLiteral("还原失败！"));
-    const bool reopened = connection.isOpen() || (reopen ? reopen(connection) : connection.open(target));
+    const bool reopened = connection.isOpen() || (hooks.reopen ? hooks.reopen(connection) : connection.open(target));
     if (!reopened) {
         qWarning().noquote() << "还原后无法重新连接数据库:" << connection.errorText();
         return RestoreResult::ConnectionLost;

@@ -35,16 +35,21 @@ enum class RestoreResult {
     Failed,          // the database is as it was; the reason was shown
     ConnectionLost,  // the database cannot be reopened: the program must start anew
 };
-// Opens `connection` again after a restore; the default opens the target it
-// had before. The program passes its own opener so an older backup gets the
-// newer tables.
-using ReopenConnection = std::function<bool(Connection& connection)>;
+struct RestoreHooks {
+    // Closes the other windows once the user has confirmed; false (a window
+    // stayed open) stops the restore before it starts.
+    std::function<bool()> closeOtherWindows;
+    // Opens the connection again afterwards; the default opens the target it
+    // had. The program passes its own opener so an older backup gets the
+    // newer tables.
+    std::function<bool(Connection& connection)> reopen;
+};
 
 // Replaces the database with the backup of `record` (right 51, a log row, the
 // question, the restore, the reopen). The connection is closed for the
 // restore and always reopened afterwards.
 RestoreResult RestoreDatabase(Connection& connection, const QString& backupFolder, const QString& record,
-                              const ReopenConnection& reopen = {});
+                              const RestoreHooks& hooks = {});
 
 // The recorded backups, newest first; false with the connection's error.
 bool ReadBackupRecords(Connection& connection, QStringList* records);

@@ -1,0 +1,174 @@
+#include "shell/BackupRestoreWindow.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/Recordset.h"
+#include "platform/testing/ScriptedMessageBoxes.h"
+#include "platform/testing/ScriptedWindows.h"
+#include "platform/testing/TempProgramFolder.h"
+#include "platform/testing/TestDatabase.h"
+#include "platform/ui/MessageBoxService.h"
+#include "platform/ui/WindowLoader.h"
+#include "schema/Schema.h"
+#include "shell/ProgramStart.h"
+#include "shell/core/ConnectionSettingsFile.h"
+#include "shell/core/DatabaseBackup.h"
+#include "shell/core/Globals.h"
+#include "shell/core/SerialNumbers.h"
+#include "shell/core/SettingsFile.h"
+#include "shell/core/WindowRegistry.h"
+#include "shell/tests/WidgetTexts.h"
+
+namespace {
+
+QString today()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+}
+
+// Settings that lead the program's own connection to the test database.
+ConnectionSettings settingsFor(const DatabaseTarget& target)
+{
+    if (target.backend == Backend::SQLite)
+        return {QStringLiteral("."), QString(), QString(), QStringLiteral("窗口测试")};
+    return {target.host + u':' + QString::number(target.port), target.user, target.password, target.database};
+}
+
+} // namespace
+
+// The program's connection on a fresh database with an administrator, a
+// backup folder in config.dat and the backup windows registered.
+class BackupRestoreWindowTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        gConnectionSettings = settingsFor(db->target());
+        DatabaseTarget target = ConnectionTargetFor(gConnectionSettings);
+        target.createIfMissing = true;
+        ASSERT_TRUE(gConnection.open(target)) << gConnection.errorText().toStdString();
+        RegisterSerialNumberProcedure();
+        QString error;
+        ASSERT_TRUE(EnsureSchema(gConnection, &error)) << error.toStdString();
+        ASSERT_TRUE(gConnection.execute(QStringLiteral("INSERT INTO 员工信息 (编号, 名称, 权限) VALUES ('100001', '管理员', '50$51')")));
+        ASSERT_TRUE(gConnection.execute(QStringLiteral("INSERT INTO 员工信息 (编号, 名称) VALUES ('200001', '李四')")));
+        gCurrentUser = {};
+        gCurrentUser.用户 = {QStringLiteral("100001"), QStringLiteral("管理员")};
+        ASSERT_TRUE(WriteConfigValue(ConfigFilePath(), QStringLiteral("Config"), QStringLiteral("Bakpath"),
+                                     backups.path()));
+        RegisterBackupWindows();
+    }
+    void TearDown() override
+    {
+        gConnection.close();
+        gCurrentUser = {};
+        gConnectionSettings = {};
+        BackendTest::TearDown();
+    }
+
+    QString employeeName(const QString& code)
+    {
+        Recordset rs(&gConnection);
+        if (!rs.open(QStringLiteral("SELECT 名称 FROM 员工信息 WHERE 编号 = ?"), {code}) || rs.eof())
+            return QStringLiteral("<none>");
+        return rs.text(0);
+    }
+    void addRecords(const QStringList& days)
+    {
+        for (const QString& day : days)
+            ASSERT_TRUE(gConnection.execute(QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES (?)"), {day}));
+    }
+    // Opens the window the way "数据恢复" does, with the user's actions scripted.
+    void openWindow(const std::function<void(BackupRestoreWindow&)>& user)
+    {
+        ScriptedWindows windows;
+        windows.onModal(QStringLiteral("BackupRestoreWindow"), [&user](Window& w) {
+            auto& window = static_cast<BackupRestoreWindow&>(w);
+            QEvent activate(QEvent::WindowActivate);
+            QCoreApplication::sendEvent(&window, &activate);
+            user(window);
+        });
+        ASSERT_TRUE(OpenWindow(QStringLiteral("BackupRestoreWindow")));
+        EXPECT_EQ(windows.modalLoads(), QStringList{QStringLiteral("BackupRestoreWindow")});
+    }
+
+    TempProgramFolder program;
+    QTemporaryDir backups;
+};
+
+TEST_P(BackupRestoreWindowTest, RestoresTheChosenBackupAfterClosingTheOtherWindows)
+{
+    {
+        ScriptedMessageBoxes boxes;
+        OpenWindow(QStringLiteral("BackupCommand"));
+        ASSERT_EQ(boxes.texts().last(), QStringLiteral("备份成功"));
+    }
+    addRecords({QStringLiteral("20240101"), QStringLiteral("20240102")});
+    ASSERT_TRUE(gConnection.execute(QStringLiteral("UPDATE 员工信息 SET 名称 = '王五' WHERE 编号 = '200001'")));
+    QPointer<Window> other = WindowLoader::loadModeless(new Window);
+    ASSERT_TRUE(other);
+
+    ScriptedMessageBoxes boxes;
+    openWindow([&](BackupRestoreWindow& w) {
+        EXPECT_EQ(ColumnTexts(w.超级列表框1, 0), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+        ASSERT_EQ(ColumnTexts(w.超级列表框1, 1), (QStringList{QStringLiteral("20240102"), QStringLiteral("20240101"), today()}));
+        w.超级列表框1->setCurrentItem(w.超级列表框1->topLevelItem(2));
+        w.Button_增加->click();
+        EXPECT_TRUE(w.isClosing()) << boxes.texts().join(u'|').toStdString();
+    });
+    EXPECT_TRUE(!other || other->isClosing()) << "the other window was closed first";
+    ASSERT_TRUE(gConnection.isOpen());
+    EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("李四"));
+}
+
+TEST_P(BackupRestoreWindowTest, RestoreWithoutAChosenRecordLeavesTheConnectionAlone)
+{
+    addRecords({QStringLiteral("20240101")});
+    ScriptedMessageBoxes boxes;
+    openWindow([&](BackupRestoreWindow& w) {
+        w.超级列表框1->setCurrentItem(nullptr);
+        w.Button_增加->click();
+        EXPECT_FALSE(w.isClosing());
+    });
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请选择需要还原的记录项")});
+    EXPECT_TRUE(gConnection.isOpen());
+}
+
+TEST_P(BackupRestoreWindowTest, DeletesTheTickedRecordsOnly)
+{
+    addRecords({QStringLiteral("20240101"), QStringLiteral("20240102"), QStringLiteral("20240103"),
+                QStringLiteral("20240104"), QStringLiteral("20240105")});
+    ScriptedMessageBoxes boxes;
+    openWindow([&](BackupRestoreWindow& w) {
+        for (const int row : {0, 2, 4})
+            w.超级列表框1->topLevelItem(row)->setCheckState(0, Qt::Checked);
+        w.Button_删除->click();
+        EXPECT_EQ(ColumnTexts(w.超级列表框1, 0), (QStringList{QStringLiteral("2"), QStringLiteral("4")}));
+        EXPECT_EQ(ColumnTexts(w.超级列表框1, 1), (QStringList{QStringLiteral("20240104"), QStringLiteral("20240102")}));
+    });
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("确定要删除被勾选的记录吗？")});
+    QStringList records;
+    ASSERT_TRUE(ReadBackupRecords(gConnection, &records));
+    EXPECT_EQ(records, (QStringList{QStringLiteral("20240104"), QStringLiteral("20240102")}));
+}
+
+TEST_P(BackupRestoreWindowTest, AListThatCannotBeReadShowsTheError)
+{
+    ASSERT_TRUE(gConnection.execute(QStringLiteral("DROP TABLE 备份信息")));
+    ScriptedMessageBoxes boxes;
+    openWindow([](BackupRestoreWindow& w) { EXPECT_EQ(w.超级列表框1->topLevelItemCount(), 0); });
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("程序出错了，出错信息：\r\n")));
+}
+
+SK_INSTANTIATE_BACKENDS(BackupRestoreWindowTest);
