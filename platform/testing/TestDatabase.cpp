@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include "platform/db/Dialect.h"
+#include "platform/db/Recordset.h"
 
 namespace {
 
@@ -96,4 +97,14 @@ bool BackendTest::openAnother(Connection& other) const
 std::string BackendName(const ::testing::TestParamInfo<Backend>& info)
 {
     return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+QStringList QueryColumn(Connection& connection, const QString& sql, const QVariantList& params)
+{
+    Recordset rs(&connection);
+    EXPECT_TRUE(rs.open(sql, params)) << connection.errorText().toStdString();
+    QStringList out;
+    for (; !rs.eof(); rs.moveNext())
+        out << rs.text(0);
+    return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -32,6 +33,9 @@ private:
     bool m_ok = false;
     QString m_error;
 };
+
+// The first column of every row of a query, as texts (a failed query fails the test).
+QStringList QueryColumn(Connection& connection, const QString& sql, const QVariantList& params = {});
 
 // Base of tests that run the same body on both backends.
 class BackendTest : public ::testing::TestWithParam<Backend> {

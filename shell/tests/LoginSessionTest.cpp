@@ -42,12 +42,7 @@ protected:
 
     QStringList logEvents()
     {
-        Recordset rs(&conn);
-        EXPECT_TRUE(rs.open(QStringLiteral("SELECT 操作员 || ':' || 操作事件 FROM 系统日志 ORDER BY ID")));
-        QStringList out;
-        for (; !rs.eof(); rs.moveNext())
-            out << rs.text(0);
-        return out;
+        return QueryColumn(conn, QStringLiteral("SELECT 操作员 || ':' || 操作事件 FROM 系统日志 ORDER BY ID"));
     }
 
     bool login(const QString& name, const QString& password, bool warehouse = true)

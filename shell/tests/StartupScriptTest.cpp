@@ -57,12 +57,7 @@ class StartupScript : public ShellDatabaseTest {
 protected:
     QStringList backupRecords()
     {
-        Recordset rs(&conn);
-        EXPECT_TRUE(rs.open(QStringLiteral("SELECT 备份记录 FROM 备份信息 ORDER BY ID")));
-        QStringList records;
-        for (; !rs.eof(); rs.moveNext())
-            records << rs.text(0);
-        return records;
+        return QueryColumn(conn, QStringLiteral("SELECT 备份记录 FROM 备份信息 ORDER BY ID"));
     }
 
     TempProgramFolder folder;

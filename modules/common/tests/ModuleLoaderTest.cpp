@@ -41,12 +41,7 @@ protected:
 
     QStringList column(const QString& sql)
     {
-        Recordset rs(&gConnection);
-        EXPECT_TRUE(rs.open(sql));
-        QStringList out;
-        for (; !rs.eof(); rs.moveNext())
-            out << rs.text(0);
-        return out;
+        return QueryColumn(gConnection, sql);
     }
 
     TempProgramFolder folder;
