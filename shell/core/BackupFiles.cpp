@@ -122,7 +122,7 @@ public:
         return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
     }
 
-    // The first column of every row of a statement; nullopt-like false on error.
+    // The first column of every row of a statement; false with the reason on error.
     bool column(const char* sql, QStringList* rows, QString* error) const
     {
         sqlite3_stmt* statement = nullptr;
