@@ -6,6 +6,7 @@
 #include "schema/Schema.h"
 #include "shell/core/ConnectionSettingsFile.h"
 #include "shell/core/Globals.h"
+#include "shell/core/RuntimeComponents.h"
 
 StartupSteps& Startup()
 {
@@ -31,6 +32,9 @@ bool OpenProgramConnection()
 int ProgramStart()
 {
     gMainMode = 1;
+    if (!CheckRuntimeComponents())
+        return 0;
+    LoadDisplayFont();
     LoadConnectionSettings();
     if (!OpenProgramConnection()) {
         qWarning().noquote() << gConnection.errorText();

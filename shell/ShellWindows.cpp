@@ -1,6 +1,8 @@
 #include "shell/ShellWindows.h"
 
+#include "shell/BackupRestoreWindow.h"
 #include "shell/LoginWindow.h"
+#include "shell/OnlineUpdateWindow.h"
 #include "shell/ProgramStart.h"
 #include "shell/ReportDesignerWindow.h"
 #include "shell/StartupScript.h"
@@ -17,6 +19,8 @@ void RegisterShellWindows()
 {
     RegisterWindow(QStringLiteral("WarehouseMainWindow"), OpenWarehouseMainWindow);
     RegisterReportDesignerWindow();
+    RegisterBackupWindows();
+    RegisterOnlineUpdateWindow();
     Startup().login = RunLoginWindow;
     Startup().runStartupScript = [] { RunStartupScript(); };
     Startup().openMainWindow = OpenMainWindowOfMode;
