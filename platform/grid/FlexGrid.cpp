@@ -14,7 +14,6 @@
 #include <cmath>
 #include <set>
 
-#include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGridModel.h"
 #include "platform/grid/WinColor.h"
@@ -294,10 +293,11 @@ void FlexGrid::Clear()
 
 // --- cells ---------------------------------------------------------------------
 
-QString FlexGrid::TextMatrix(int row, int col) const
+const QString& FlexGrid::TextMatrix(int row, int col) const
 {
+    static const QString none;
     if (row < 0 || row >= Rows() || col < 0 || col >= Cols())
-        return {};
+        return none;
     return m_model->rows[static_cast<size_t>(row)].cells.at(col);
 }
 
@@ -311,7 +311,7 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text)
 
 double FlexGrid::ValueMatrix(int row, int col) const
 {
-    const QString text = TextMatrix(row, col);
+    const QString& text = TextMatrix(row, col);
     if (m_model->isBooleanColumn(col))
         return FlexIsCheckedText(text) ? -1.0 : 0.0;
     double v = 0;
@@ -1169,20 +1169,21 @@ void FlexGrid::DataRefresh()
     std::vector<bool> boolean(static_cast<size_t>(fields));
     for (int f = 0; f < fields; ++f)
         boolean[static_cast<size_t>(f)] = columns[static_cast<size_t>(fixedCols + f)].dataType == DataTypeBoolean;
-    for (int r = 0; r < records; ++r)
-        rows[static_cast<size_t>(m_fixedRows + r)].cells = QList<QString>(cols);
     for (int r = 0; r < records; ++r) {
         const int gridRow = m_fixedRows + r;
+        QList<QString>& cells = rows[static_cast<size_t>(gridRow)].cells;
+        cells.resize(cols);
         for (int f = 0; f < fields; ++f) {
-            const QVariant v = rs.value(r, f);
             QString text;
-            if (boolean[static_cast<size_t>(f)])
+            if (boolean[static_cast<size_t>(f)]) {
+                const QVariant v = rs.value(r, f);
                 text = v.isNull() ? QString() : (v.toBool() ? QStringLiteral("-1") : QStringLiteral("0"));
-            else
-                text = DbValueText(v);
+            } else {
+                text = rs.valueText(r, f);
+            }
             if (m_filterData)
                 m_filterData(gridRow, fixedCols + f, text);
-            rows[static_cast<size_t>(gridRow)].cells[fixedCols + f] = std::move(text);
+            cells[fixedCols + f] = std::move(text);
         }
     }
     m_model->endReset();

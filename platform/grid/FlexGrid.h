@@ -98,7 +98,8 @@ public:
     void Clear();
 
     // --- cells -------------------------------------------------------------
-    QString TextMatrix(int row, int col) const;
+    // An empty text outside the grid. The reference lasts until the grid changes.
+    const QString& TextMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString& text);
     // The cell read as a number: "-1" for a ticked box, 0 for text that is no number.
     double ValueMatrix(int row, int col) const;
