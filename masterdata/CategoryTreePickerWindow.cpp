@@ -85,11 +85,11 @@ void CategoryTreePickerWindow::onCreated()
         FillTreeFromQuery(tree->caption, 树型框1, QString::fromUtf8(tree->statement), tree->unplacedValue,
                           tree->rootImage, tree->firstLevelImage, tree->deeperImage);
     }
-    if (gCategoryPickSingle != 1) {
+    m_ticked = gCategoryPickSingle != 1;
+    if (m_ticked) {
         m_cascading = true;
         for (int i = 0, n = 树型框1->nodeCount(); i < n; ++i) {
             QTreeWidgetItem* item = 树型框1->node(i);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(0, Qt::Unchecked);
         }
         m_cascading = false;
@@ -116,13 +116,16 @@ bool CategoryTreePickerWindow::eventFilter(QObject* watched, QEvent* event)
 
 void CategoryTreePickerWindow::cascadeCheck(QTreeWidgetItem* item)
 {
-    if (m_cascading || !(item->flags() & Qt::ItemIsUserCheckable))
+    // Only a change of a tick box counts (the tree also reports new texts and pictures).
+    if (m_cascading || !m_ticked || item->checkState(0) == m_lastStates.value(item, Qt::Unchecked))
         return;
     m_cascading = true;
     const Qt::CheckState state = item->checkState(0);
+    m_lastStates.insert(item, state);
     const std::function<void(QTreeWidgetItem*)> apply = [&](QTreeWidgetItem* node) {
         for (int i = 0; i < node->childCount(); ++i) {
             node->child(i)->setCheckState(0, state);
+            m_lastStates.insert(node->child(i), state);
             apply(node->child(i));
         }
     };
@@ -138,7 +141,7 @@ void CategoryTreePickerWindow::call(const QString& codes, const QString& names)
 
 void CategoryTreePickerWindow::ReturnCategoryPick()
 {
-    if (gCategoryPickSingle != 1) {
+    if (m_ticked) {
         QStringList codes;
         QStringList names;
         for (int i = 1, n = 树型框1->nodeCount(); i < n; ++i) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+
 #include "platform/ui/Window.h"
 #include "shell/core/GradientButton.h"
 
@@ -40,7 +42,9 @@ private:
     void call(const QString& codes, const QString& names);
 
     GradientButton m_painter;
+    bool m_ticked = false;  // tick boxes shown: the ticked nodes are the choice
     bool m_cascading = false;
+    QHash<const QTreeWidgetItem*, Qt::CheckState> m_lastStates;
 };
 
 // Loads the picker modally; it has called the routine (at most once) when

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QHeaderView>
+#include <QTableView>
 #include <QToolBar>
 #include <QTreeWidgetItem>
 
@@ -127,7 +129,7 @@ void PartnerManagerWindow::PickPartnerRow()
 {
     const int row = m_grid->Row();
     // A double click on the caption row picks nothing.
-    if (row < 1 || m_grid->lastMousePos().y() <= 25)
+    if (row < 1 || m_grid->lastMousePos().y() <= m_grid->view()->horizontalHeader()->height())
         return;
     const QString code = m_grid->TextMatrix(row, 0);
     if (gPartnerPickCallback) {

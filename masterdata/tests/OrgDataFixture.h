@@ -79,6 +79,13 @@ protected:
              "收货仓编号 VARCHAR(50), 供应商编号 VARCHAR(50))");
     }
 
+    // The goods table, for databases that do not have it yet.
+    void createGoodsTable()
+    {
+        exec("CREATE TABLE IF NOT EXISTS 商品信息 (ID {IDENTITY}, 编号 VARCHAR(50) NOT NULL UNIQUE, "
+             "名称 VARCHAR(200), 级别 SMALLINT NOT NULL, 上级 VARCHAR(50), 规格 VARCHAR(200), 单位 VARCHAR(50))");
+    }
+
     template <typename T>
     static T* openWindow(const char* className)
     {

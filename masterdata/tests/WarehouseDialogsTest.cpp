@@ -1,0 +1,142 @@
+#include "masterdata/WarehouseDialogs.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "masterdata/BasicDataWindow.h"
+#include "masterdata/MasterDataRules.h"
+#include "masterdata/tests/OrgDataFixture.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/ui/MessageBoxService.h"
+#include "platform/ui/PictureButton.h"
+#include "shell/core/ModuleLoader.h"
+#include "shell/core/RightCheck.h"
+
+namespace {
+
+class Warehouses : public OrgDataTest {
+protected:
+    void SetUp() override
+    {
+        OrgDataTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec("INSERT INTO 公司信息 (编号, 名称) VALUES ('20001', '总公司')");
+        exec("INSERT INTO 员工信息 (编号, 名称) VALUES ('1000002', '张三'), ('1000003', '李四')");
+        gBasicDataKind = 6;
+        OpenBasicDataWindow();
+        window = openWindow<BasicDataWindow>("BasicDataWindow");
+        ASSERT_TRUE(window);
+    }
+
+    // Fills the next add dialog and confirms it.
+    void add(const QString& name, int company = 0)
+    {
+        windows.onModal(QStringLiteral("WarehouseAddWindow"), [=](Window& w) {
+            auto& dialog = static_cast<WarehouseAddWindow&>(w);
+            if (company != 0)
+                dialog.Cb_公司->setCurrentIndex(company);
+            dialog.编辑框1->setText(name);
+            dialog.按钮1->click();
+        });
+        window->Button_增加->click();
+    }
+
+    QStringList rightsOf(const char* code)
+    {
+        return column("SELECT 员工编号 FROM 仓库查看权限 WHERE 仓库编号 = ? ORDER BY 员工编号", {QString::fromUtf8(code)});
+    }
+
+    BasicDataWindow* window = nullptr;
+};
+
+} // namespace
+
+TEST_P(Warehouses, EverybodyOrOnlyTheUserSeesANewWarehouse)
+{
+    boxes.answer(MessageBoxService::Yes);
+    add(QStringLiteral(" 一号库　"));
+    boxes.answer(MessageBoxService::No);
+    add(QStringLiteral("二号库"));
+
+    EXPECT_EQ(column("SELECT 编号 || ':' || 名称 || ':' || 上级 FROM 仓库信息 ORDER BY ID"),
+              (QStringList{QStringLiteral("80001:一号库:20001"), QStringLiteral("80002:二号库:20001")}));
+    EXPECT_EQ(rightsOf("80001"),
+              (QStringList{QStringLiteral("1000001"), QStringLiteral("1000002"), QStringLiteral("1000003")}));
+    EXPECT_EQ(rightsOf("80002"), QStringList{QStringLiteral("1000001")});
+    const QString question = QStringLiteral("添加仓库成功,是否分配授权到所有员工？");
+    // Only the user sees the second one: the grant module opens for it (it
+    // is not installed here, so the loader says so).
+    EXPECT_EQ(boxes.texts(), (QStringList{question, question,
+                                          QStringLiteral("加载程序模块失败：") + ModulePath(QStringLiteral("storegrant"))}));
+    FlexGrid& grid = *window->grid();
+    ASSERT_EQ(grid.Rows(), 3);
+    EXPECT_EQ(grid.TextMatrix(2, 1), QStringLiteral("80002"));
+    EXPECT_EQ(grid.TextMatrix(2, 2), QStringLiteral("二号库"));
+    EXPECT_EQ(logEvents(), (QStringList{QStringLiteral("添加新仓库:一号库"), QStringLiteral("添加新仓库:二号库")}));
+}
+
+TEST_P(Warehouses, FailingGrantLeavesNoWarehouseBehind)
+{
+    exec("DROP TABLE 仓库查看权限");
+    boxes.answer(MessageBoxService::Yes);
+    add(QStringLiteral("一号库"));
+    EXPECT_TRUE(column("SELECT 编号 FROM 仓库信息").isEmpty());
+    EXPECT_TRUE(logEvents().isEmpty());
+    EXPECT_EQ(window->grid()->Rows(), 1);
+    ASSERT_EQ(boxes.texts().size(), 2);
+    EXPECT_TRUE(boxes.texts().last().startsWith(QStringLiteral("新存放地点增加失败！请重试")));
+    // The code drawn for it went back with the rest.
+    exec("CREATE TABLE 仓库查看权限 (ID {IDENTITY}, 仓库编号 VARCHAR(20), 员工编号 VARCHAR(20))");
+    boxes.answer(MessageBoxService::Yes);
+    add(QStringLiteral("一号库"));
+    EXPECT_EQ(column("SELECT 编号 FROM 仓库信息"), QStringList{QStringLiteral("80001")});
+}
+
+TEST_P(Warehouses, AddRefusesMissingCompanyAndTakenNameWithoutAsking)
+{
+    exec("INSERT INTO 公司信息 (编号, 名称) VALUES ('20002', '分公司')");
+    exec("INSERT INTO 仓库信息 (编号, 名称, 上级) VALUES ('80001', '一号库', '20001')");
+    add(QStringLiteral("二号库"));           // two companies: none chosen yet
+    add(QStringLiteral("一号库"), 1);        // the name is taken
+    add(QStringLiteral("  "), 1);            // blank: the dialog closes
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("请选择新添仓库所属公司"), kNameTakenText}));
+    EXPECT_EQ(column("SELECT COUNT(*) FROM 仓库信息"), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(windows.modalLoads().size(), 3);
+}
+
+TEST_P(Warehouses, EditRenamesAndMovesAWarehouseAndGuardsItsGrants)
+{
+    exec("INSERT INTO 公司信息 (编号, 名称) VALUES ('20002', '分公司')");
+    exec("INSERT INTO 仓库信息 (编号, 名称, 上级) VALUES ('80001', '一号库', '20001'), ('80002', '二号库', '20001')");
+    window->chooseKind(6);
+    FlexGrid& grid = *window->grid();
+    ASSERT_EQ(grid.Rows(), 3);
+
+    const auto edit = [&](const QString& name, int company, bool grants = false) {
+        grid.setRow(1);
+        windows.onModal(QStringLiteral("WarehouseEditWindow"), [=](Window& w) {
+            auto& dialog = static_cast<WarehouseEditWindow&>(w);
+            EXPECT_EQ(dialog.Cb_公司->currentData().toLongLong(), 20001);
+            dialog.Cb_公司->setCurrentIndex(company);
+            dialog.编辑框1->setText(name);
+            (grants ? dialog.按钮3 : dialog.按钮1)->click();
+        });
+        window->Button_修改->click();
+    };
+    edit(QStringLiteral("　"), 1);
+    edit(QStringLiteral("二号库"), 1);
+    ASSERT_TRUE(gConnection.execute(QStringLiteral("UPDATE 员工信息 SET 权限 = '6' WHERE 编号 = '1000001'")));
+    edit(QStringLiteral("一号库"), 0, true);
+    edit(QStringLiteral(" 总仓 "), 1);
+
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("仓库名称不能留空,请填写完整信息."), kNameTakenText,
+                                          kRightRefusedText}));
+    EXPECT_EQ(column("SELECT 名称 || ':' || 上级 FROM 仓库信息 WHERE 编号 = '80001'"),
+              QStringList{QStringLiteral("总仓:20002")});
+    EXPECT_EQ(grid.TextMatrix(1, 2), QStringLiteral("总仓"));
+    EXPECT_EQ(logEvents(), QStringList{QStringLiteral("修改仓库信息一号库->总仓")});
+}
+
+SK_INSTANTIATE_BACKENDS(Warehouses);
