@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -252,11 +253,105 @@ void FlexGrid::setFixedCols(int cols)
 {
     m_fixedCols = qMax(0, cols);
     m_model->cellsChanged(0, 0, Rows() - 1, Cols() - 1);
+    updateStill();
 }
 
 void FlexGrid::setFrozenCols(int cols)
 {
     m_frozenCols = qMax(0, cols);
+    updateStill();
+}
+
+int FlexGrid::stillCols() const
+{
+    return qMin(Cols(), m_fixedCols + m_frozenCols);
+}
+
+void FlexGrid::setViewRowHidden(int modelRow, bool hidden)
+{
+    m_view->setRowHidden(modelRow, hidden);
+    if (m_still)
+        m_still->setRowHidden(modelRow, hidden);
+}
+
+void FlexGrid::updateStill()
+{
+    const int still = stillCols();
+    if (still == 0) {
+        if (m_still)
+            m_still->hide();
+        return;
+    }
+    if (!m_still) {
+        m_still = new FlexGridView(this);
+        m_still->setParent(m_view);
+        m_still->setModel(m_model);
+        m_still->setSelectionModel(m_view->selectionModel());
+        m_still->setFocusPolicy(Qt::NoFocus);
+        m_still->verticalHeader()->hide();
+        m_still->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        m_still->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        m_still->horizontalHeader()->setHighlightSections(false);
+        m_still->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_still->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_still->setFrameShape(QFrame::NoFrame);
+        m_still->setWordWrap(false);
+        m_view->viewport()->stackUnder(m_still);
+        connect(m_still->verticalScrollBar(), &QAbstractSlider::valueChanged, m_view->verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(m_view->verticalScrollBar(), &QAbstractSlider::valueChanged, m_still->verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
+            if (m_still && col < stillCols()) {
+                m_still->setColumnWidth(col, size);
+                placeStill();
+            }
+        });
+        connect(m_still->horizontalHeader(), &QHeaderView::sectionClicked, this, &FlexGrid::onHeaderClicked);
+        m_still->viewport()->installEventFilter(this);
+        m_still->horizontalHeader()->viewport()->installEventFilter(this);
+    }
+    m_still->setPalette(m_view->palette());
+    m_still->horizontalHeader()->setPalette(m_view->horizontalHeader()->palette());
+    m_still->horizontalHeader()->setVisible(m_view->horizontalHeader()->isVisible());
+    m_still->horizontalHeader()->setFixedHeight(m_view->horizontalHeader()->height());
+    m_still->setAlternatingRowColors(m_view->alternatingRowColors());
+    m_still->setShowGrid(m_view->showGrid());
+    m_still->setGridStyle(m_view->gridStyle());
+    m_still->setEditTriggers(m_view->editTriggers());
+    m_still->setSelectionBehavior(m_view->selectionBehavior());
+    m_still->setSelectionMode(m_view->selectionMode());
+    m_still->verticalHeader()->setMinimumSectionSize(m_view->verticalHeader()->minimumSectionSize());
+    m_still->verticalHeader()->setDefaultSectionSize(m_view->verticalHeader()->defaultSectionSize());
+    for (int c = 0; c < Cols(); ++c) {
+        m_still->setColumnHidden(c, c >= still || m_view->isColumnHidden(c));
+        if (c < still)
+            m_still->setColumnWidth(c, m_view->columnWidth(c));
+    }
+    const int rows = m_model->rowCount();
+    for (int r = 0; r < rows; ++r) {
+        if (m_still->isRowHidden(r) != m_view->isRowHidden(r))
+            m_still->setRowHidden(r, m_view->isRowHidden(r));
+    }
+    placeStill();
+    m_still->show();
+}
+
+void FlexGrid::placeStill()
+{
+    if (!m_still)
+        return;
+    int width = 0;
+    for (int c = 0; c < stillCols(); ++c) {
+        if (!m_view->isColumnHidden(c))
+            width += m_view->columnWidth(c);
+    }
+    const int frame = m_view->frameWidth();
+    m_still->setGeometry(frame, frame, width,
+                         m_view->viewport()->height() + (m_view->horizontalHeader()->isVisible()
+                                                              ? m_view->horizontalHeader()->height()
+                                                              : 0));
+    m_still->verticalScrollBar()->setValue(m_view->verticalScrollBar()->value());
 }
 
 void FlexGrid::setFormatString(const QString& format)
@@ -442,6 +537,8 @@ void FlexGrid::setColHidden(int col, bool hidden)
         return;
     m_model->columns[static_cast<size_t>(col)].hidden = hidden;
     m_view->setColumnHidden(col, hidden);
+    if (m_still)
+        updateStill();
 }
 
 int FlexGrid::ColWidth(int col) const
@@ -579,7 +676,7 @@ void FlexGrid::setRowHidden(int row, bool hidden)
     FlexRow& r = m_model->rows[static_cast<size_t>(row)];
     r.hidden = hidden;
     if (row >= m_fixedRows)
-        m_view->setRowHidden(row - m_fixedRows, r.hidden || r.folded);
+        setViewRowHidden(row - m_fixedRows, r.hidden || r.folded);
 }
 
 int FlexGrid::RowHeight(int row) const
@@ -821,6 +918,10 @@ void FlexGrid::setSelectionMode(int mode)
         m_view->setSelectionMode(QAbstractItemView::ContiguousSelection);
         break;
     }
+    if (m_still) {
+        m_still->setSelectionBehavior(m_view->selectionBehavior());
+        m_still->setSelectionMode(m_view->selectionMode());
+    }
 }
 
 // --- behaviour -----------------------------------------------------------------
@@ -851,6 +952,8 @@ void FlexGrid::applyEditTriggers()
         triggers = QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
             | QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked;
     m_view->setEditTriggers(triggers);
+    if (m_still)
+        m_still->setEditTriggers(triggers);
 }
 
 void FlexGrid::setExplorerBar(int bits)
@@ -887,6 +990,10 @@ void FlexGrid::setGridLines(int style)
     default:
         m_view->setGridStyle(Qt::SolidLine);
         break;
+    }
+    if (m_still) {
+        m_still->setShowGrid(m_view->showGrid());
+        m_still->setGridStyle(m_view->gridStyle());
     }
 }
 
@@ -932,6 +1039,10 @@ void FlexGrid::applyPalette()
     p.setColor(QPalette::Inactive, QPalette::HighlightedText, WinColorToQColor(m_foreColorSel));
     m_view->setPalette(p);
     m_view->setAlternatingRowColors(m_backColorAlternate != m_backColor);
+    if (m_still) {
+        m_still->setPalette(p);
+        m_still->setAlternatingRowColors(m_view->alternatingRowColors());
+    }
     QPalette hp = m_view->horizontalHeader()->palette();
     hp.setColor(QPalette::Button, WinColorToQColor(m_backColorFixed));
     hp.setColor(QPalette::Window, WinColorToQColor(m_backColorFixed));
@@ -1112,7 +1223,7 @@ void FlexGrid::setCollapsed(int row, bool collapsed)
     for (int r = row + 1; r < Rows() && m_model->rows[static_cast<size_t>(r)].groupLevel < 0; ++r) {
         FlexRow& member = m_model->rows[static_cast<size_t>(r)];
         member.folded = collapsed;
-        m_view->setRowHidden(r - m_fixedRows, member.hidden || member.folded);
+        setViewRowHidden(r - m_fixedRows, member.hidden || member.folded);
     }
     m_model->cellsChanged(row, 0, row, Cols() - 1);
 }
@@ -1212,6 +1323,8 @@ void FlexGrid::applyColumns()
     for (int c = 0; c < Cols(); ++c)
         applyColumn(c);
     m_view->horizontalHeader()->setStretchLastSection(m_extendLastCol);
+    if (m_still)
+        updateStill();
 }
 
 void FlexGrid::applyRowStates()
@@ -1220,7 +1333,7 @@ void FlexGrid::applyRowStates()
     for (int r = m_fixedRows; r < rows; ++r) {
         const FlexRow& row = m_model->rows[static_cast<size_t>(r)];
         if (row.hidden || row.folded)
-            m_view->setRowHidden(r - m_fixedRows, true);
+            setViewRowHidden(r - m_fixedRows, true);
         if (row.heightTwips >= 0)
             m_view->setRowHeight(r - m_fixedRows, row.heightTwips / kTwipsPerPixel);
     }
@@ -1295,8 +1408,11 @@ QRect FlexGrid::cellRect(int row, int col) const
 
 bool FlexGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool body = watched == m_view->viewport();
-    const bool header = watched == m_view->horizontalHeader()->viewport();
+    QTableView* still = m_still;
+    const bool inStill = still && (watched == still->viewport() || watched == still->horizontalHeader()->viewport());
+    QTableView* view = inStill ? still : m_view;
+    const bool body = watched == view->viewport();
+    const bool header = watched == view->horizontalHeader()->viewport();
     if (body || header) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
@@ -1316,7 +1432,7 @@ bool FlexGrid::eventFilter(QObject* watched, QEvent* event)
             auto* me = static_cast<QMouseEvent*>(event);
             m_lastMousePos = static_cast<QWidget*>(watched)->mapTo(this, me->position().toPoint());
             if (body && m_outlineBar != 0) {
-                const QModelIndex index = m_view->indexAt(me->position().toPoint());
+                const QModelIndex index = view->indexAt(me->position().toPoint());
                 if (index.isValid() && IsSubtotal(index.row() + m_fixedRows)) {
                     const int row = index.row() + m_fixedRows;
                     setCollapsed(row, !isCollapsed(row));
@@ -1325,6 +1441,10 @@ bool FlexGrid::eventFilter(QObject* watched, QEvent* event)
             emit dblClick();
             break;
         }
+        case QEvent::Resize:
+            if (!inStill && body)
+                placeStill();
+            break;
         default:
             break;
         }

@@ -89,6 +89,8 @@ public:
     void setFixedRows(int rows);
     int FixedCols() const { return m_fixedCols; }
     void setFixedCols(int cols);
+    // Columns after the fixed ones that stay in place when the grid scrolls
+    // sideways, as the fixed columns do.
     int FrozenCols() const { return m_frozenCols; }
     void setFrozenCols(int cols);
     // Caption row and column count at once: "行号|编号|名称"; a leading
@@ -268,6 +270,12 @@ private:
     void applyRowStates();
     void applyPalette();
     void applyEditTriggers();
+    // The columns that do not scroll are shown by a second view laid over
+    // the left edge of the first, sharing its model and selection.
+    int stillCols() const;
+    void updateStill();
+    void placeStill();
+    void setViewRowHidden(int modelRow, bool hidden);
     void onCurrentChanged(int oldRow, int oldCol, int newRow, int newCol);
     void onHeaderClicked(int col);
     void onSectionMoved(int logical, int oldVisual, int newVisual);
@@ -276,6 +284,7 @@ private:
 
     FlexGridModel* m_model = nullptr;
     FlexGridView* m_view = nullptr;
+    FlexGridView* m_still = nullptr;
     Recordset* m_source = nullptr;
     FilterDataHandler m_filterData;
 

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -308,4 +309,39 @@ TEST(FlexGridTest, SubtotalPutsAGroupRowAboveEachRunAndClearRemovesThem)
     EXPECT_EQ(grid->Rows(), 4);
     EXPECT_EQ(column(*grid, 0), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     EXPECT_FALSE(grid->view()->isRowHidden(0));
+}
+
+TEST(FlexGridTest, FrozenColumnsStayInPlaceWhenTheGridScrollsSideways)
+{
+    QStringList rows;
+    for (int r = 0; r < 30; ++r)
+        rows << QStringLiteral("%1\t名称%1\t规格\t单位\t1\t2\t3\t4\t5").arg(r);
+    std::unique_ptr<FlexGrid> grid(gridWithRows(rows, QStringLiteral("编号|名称|规格|单位|数量|单价|金额|库存|摘要")));
+    grid->resize(300, 200);
+    grid->show();
+    for (int c = 0; c < grid->Cols(); ++c)
+        grid->setColWidth(c, 100 * 15);
+    grid->setRowHidden(3, true);
+    grid->setFrozenCols(2);
+
+    auto* still = grid->view()->findChild<QTableView*>();
+    ASSERT_NE(still, nullptr);
+    EXPECT_TRUE(still->isVisible());
+    EXPECT_FALSE(still->isColumnHidden(1));
+    EXPECT_TRUE(still->isColumnHidden(2));
+    EXPECT_TRUE(still->isRowHidden(2));
+    EXPECT_EQ(still->width(), 200);
+
+    grid->view()->horizontalScrollBar()->setValue(grid->view()->horizontalScrollBar()->maximum());
+    grid->view()->verticalScrollBar()->setValue(5);
+    EXPECT_EQ(still->verticalScrollBar()->value(), 5);
+    EXPECT_EQ(still->horizontalScrollBar()->value(), 0);
+
+    // A click in a frozen column selects in the grid itself.
+    QTest::mouseClick(still->viewport(), Qt::LeftButton, {}, still->visualRect(still->model()->index(7, 1)).center());
+    EXPECT_EQ(grid->Row(), 8);
+    EXPECT_EQ(grid->Col(), 1);
+
+    grid->setFrozenCols(0);
+    EXPECT_FALSE(still->isVisible());
 }
