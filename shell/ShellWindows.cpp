@@ -1,5 +1,6 @@
 #include "shell/ShellWindows.h"
 
+#include "shell/AssetMainWindow.h"
 #include "shell/BackupRestoreWindow.h"
 #include "shell/LoginWindow.h"
 #include "shell/OnlineUpdateWindow.h"
@@ -18,6 +19,7 @@ bool OpenMainWindowOfMode()
 void RegisterShellWindows()
 {
     RegisterWindow(QStringLiteral("WarehouseMainWindow"), OpenWarehouseMainWindow);
+    RegisterAssetMainWindow();
     RegisterReportDesignerWindow();
     RegisterBackupWindows();
     RegisterOnlineUpdateWindow();

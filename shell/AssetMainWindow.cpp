@@ -1,0 +1,373 @@
+#include "shell/AssetMainWindow.h"
+
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <iterator>
+
+#include "platform/grid/FlexGrid.h"
+#include "platform/ui/MessageBoxService.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/TreeBox.h"
+#include "platform/ui/WindowLoader.h"
+#include "shell/NavigationCommands.h"
+#include "shell/core/ProgramEnd.h"
+#include "shell/core/RightCheck.h"
+#include "shell/core/StyledGrid.h"
+#include "shell/core/WindowRegistry.h"
+
+FlexGrid* gAssetListGrid = nullptr;
+QString gRepairAssetNo;
+SelectedAsset gDeletionAsset;
+int gDeleteAssetRow = 0;
+int gSuppressTreeToggle = 0;
+
+namespace {
+
+const QString kSeparator = QStringLiteral(" > ");
+const QString kExitQuestion = QStringLiteral("即将退出固定资产管理系统,是否允许该操作继续执行?");
+
+// Toolbar buttons left to right; "|" is a separator.
+const char* const kAssetToolbar[] = {"|", "帮助", "|", "增加", "复制", "清理", "删除", "拆分", "修改", "|", "维修",
+                                     "调拨", "借出", "归还", "|", "折旧", "查找", "打印", "|", "退出"};
+const char* const kWarehouseToolbar[] = {"|", "物品入库", "物品出库", "物品申领", "物品装拆", "物品调拨", "|",
+                                         "查看库存", "仓库盘点", "物品导购", "|", "物品信息", "单据查询", "单据汇总"};
+
+const char* const kDetailPages[] = {"维修管理", "配件管理", "文档管理", "借出还入",
+                                    "验收管理", "转移管理", "图片信息", "自定义信息"};
+
+// The panes sit below the two toolbars; template tops count from the
+// window's client area, toolbars included.
+constexpr int kToolbarBand = 112;
+
+AssetMainWindow::PanesAttacher& panesAttacher()
+{
+    static AssetMainWindow::PanesAttacher attacher;
+    return attacher;
+}
+
+std::function<void()> open(const QString& name)
+{
+    return [name] { OpenWindow(name); };
+}
+
+// Compared by caption in this order; captions not listed do nothing.
+std::vector<NavigationCommand> assetToolbarCommands(AssetMainWindow& window)
+{
+    return {
+        {QStringLiteral("增加"), QStringLiteral("11"), open(QStringLiteral("AssetEditWindow"))},
+        {QStringLiteral("维修"), {}, OpenAssetRepair},
+        {QStringLiteral("退出"), {}, [&window] { window.ConfirmAssetExit(); }},
+        {QStringLiteral("调拨"), {}, open(QStringLiteral("OpenAssetTransfer"))},
+        {QStringLiteral("修改"), {}, open(QStringLiteral("OpenAssetEditor"))},
+        {QStringLiteral("借出"), {}, open(QStringLiteral("OpenAssetLoan"))},
+        // The small card, as the menu's 打印选中的资产卡片(小).
+        {QStringLiteral("打印"), {}, open(QStringLiteral("打印选中的资产卡片(小)"))},
+        {QStringLiteral("清理"), {}, open(QStringLiteral("OpenAssetDisposal"))},
+        {QStringLiteral("复制"), {}, open(QStringLiteral("CopyAsset"))},
+        {QStringLiteral("折旧"), QStringLiteral("25"), open(QStringLiteral("DepreciationWindow"))},
+        {QStringLiteral("归还"), QStringLiteral("23"), open(QStringLiteral("AssetLoanRecordsWindow"))},
+        {QStringLiteral("删除"), QStringLiteral("15"), OpenAssetDeletion},
+    };
+}
+
+QString buttonCaption(QToolBar* toolbar, int buttonIndex)
+{
+    const QList<QAction*> actions = toolbar->actions();
+    if (buttonIndex < 0 || buttonIndex >= actions.size() || actions.at(buttonIndex)->isSeparator())
+        return {};
+    return actions.at(buttonIndex)->text();
+}
+
+void dispatchByCaption(const std::vector<NavigationCommand>& commands, const QString& caption)
+{
+    if (caption.isEmpty())
+        return;
+    if (const NavigationCommand* command = FindNavigationCommand(commands, caption))
+        RunNavigationCommand(*command);
+}
+
+QToolBar* makeToolbar(QWidget* parent, const QString& name, const char* const* captions, size_t count)
+{
+    auto* toolbar = new QToolBar(name, parent);
+    toolbar->setObjectName(name);
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (size_t i = 0; i < count; ++i) {
+        const QString caption = QString::fromUtf8(captions[i]);
+        if (caption == QLatin1String("|"))
+            toolbar->addSeparator();
+        else
+            toolbar->addAction(caption);
+    }
+    return toolbar;
+}
+
+// Hides the date box when the focus leaves it for anything but its own
+// calendar popup.
+class DateBoxFocus : public QObject {
+public:
+    explicit DateBoxFocus(QDateEdit* box) : QObject(box), m_box(box) { box->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_box && event->type() == QEvent::FocusOut
+            && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            m_box->hide();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDateEdit* m_box;
+};
+
+} // namespace
+
+AssetMainWindow::AssetMainWindow(QWidget* parent) : Window(parent)
+{
+    setWindowTitle(QStringLiteral("固定资产管理系统"));
+    resize(1024, 700);
+    move(50, 50);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildMenuBar();
+    layout->setMenuBar(菜单栏);
+    buildToolbars();
+    layout->addWidget(工具条1);
+    layout->addWidget(工具条2);
+    客户区 = new QWidget(this);
+    layout->addWidget(客户区, 1);
+    buildPanes();
+    状态条1 = new StatusBar(this);
+    状态条1->setObjectName(QStringLiteral("状态条1"));
+    layout->addWidget(状态条1);
+    gAssetListGrid = 资产列表;
+}
+
+AssetMainWindow::~AssetMainWindow()
+{
+    if (gAssetListGrid == 资产列表)
+        gAssetListGrid = nullptr;
+}
+
+void AssetMainWindow::buildMenuBar()
+{
+    菜单栏 = new QMenuBar(this);
+    for (const NavigationCommand& command : AssetMenuCommands()) {
+        const QStringList path = command.place.split(kSeparator);
+        QMenu* parentMenu = menu(path.front());
+        if (!parentMenu)
+            parentMenu = 菜单栏->addMenu(path.front());
+        for (qsizetype i = 1; i + 1 < path.size(); ++i) {
+            QMenu* sub = nullptr;
+            for (QAction* action : parentMenu->actions())
+                if (action->menu() && action->text() == path.at(i))
+                    sub = action->menu();
+            parentMenu = sub ? sub : parentMenu->addMenu(path.at(i));
+        }
+        QAction* item = parentMenu->addAction(path.back());
+        connect(item, &QAction::triggered, this, [&command] { RunNavigationCommand(command); });
+        m_menuItems.emplace_back(command.place, item);
+    }
+}
+
+void AssetMainWindow::buildToolbars()
+{
+    工具条1 = makeToolbar(this, QStringLiteral("工具条1"), kAssetToolbar, std::size(kAssetToolbar));
+    工具条2 = makeToolbar(this, QStringLiteral("工具条2"), kWarehouseToolbar, std::size(kWarehouseToolbar));
+    const auto connectButtons = [this](QToolBar* toolbar, void (AssetMainWindow::*dispatch)(int)) {
+        const QList<QAction*> actions = toolbar->actions();
+        for (int i = 0; i < actions.size(); ++i)
+            if (!actions.at(i)->isSeparator())
+                connect(actions.at(i), &QAction::triggered, this, [this, dispatch, i] { (this->*dispatch)(i); });
+    };
+    connectButtons(工具条1, &AssetMainWindow::DispatchAssetToolbar);
+    connectButtons(工具条2, &AssetMainWindow::DispatchWarehouseFunction);
+}
+
+void AssetMainWindow::buildPanes()
+{
+    选择夹1 = new QTabWidget(客户区);
+    选择夹1->setGeometry(2, 114 - kToolbarBand, 216, 512);
+    auto* treePage = new QWidget;
+    选择夹1->addTab(treePage, QStringLiteral("树形分类"));
+    选择夹1->addTab(new QWidget, QStringLiteral("梯形分类"));
+    树型框1 = new TreeBox(treePage);
+    树型框1->setGeometry(0, 0, 216, 480);
+    connect(树型框1, &TreeBox::aboutToExpand, this, [](QTreeWidgetItem*, bool& allow) { allow = SuppressTreeToggle(); });
+    connect(树型框1, &TreeBox::aboutToCollapse, this,
+            [](QTreeWidgetItem*, bool& allow) { allow = SuppressTreeToggle(); });
+
+    auto* listPlace = new QWidget(客户区);
+    listPlace->setGeometry(221, 114 - kToolbarBand, 592, 306);
+    资产列表 = CreateStyledGrid(listPlace, listPlace, 1);
+
+    资产信息夹 = new QTabWidget(客户区);
+    资产信息夹->setGeometry(221, 424 - kToolbarBand, 592, 192);
+    for (const char* title : kDetailPages) {
+        auto* page = new QWidget;
+        page->setObjectName(QString::fromUtf8(title));
+        资产信息夹->addTab(page, QString::fromUtf8(title));
+    }
+    超级按钮1 = new QPushButton(QStringLiteral("增加"), 资产信息夹->widget(0));
+    超级按钮1->setGeometry(4, 4, 64, 24);
+    connect(超级按钮1, &QPushButton::clicked, this, [] { OpenAssetRepair(); });
+    auto* accessoryPage = 资产信息夹->widget(1);
+    配件表格 = new FlexGrid(accessoryPage);
+    auto* accessoryLayout = new QVBoxLayout(accessoryPage);
+    accessoryLayout->setContentsMargins(2, 2, 2, 2);
+    accessoryLayout->addWidget(配件表格);
+    超级按钮23 = new QPushButton(QStringLiteral("删除"), 资产信息夹->widget(6));
+    超级按钮23->setGeometry(4, 4, 64, 24);  // no action of its own
+
+    日期框1 = new QDateEdit(客户区);
+    日期框1->setGeometry(456, 512 - kToolbarBand, 80, 20);
+    日期框1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    日期框1->setCalendarPopup(true);
+    日期框1->hide();
+    connect(日期框1->calendarWidget(), &QCalendarWidget::clicked, this,
+            [this](QDate date) { CommitAccessoryDate(date); });
+    new DateBoxFocus(日期框1);
+
+    外形框2 = new QFrame(客户区);
+    外形框2->setGeometry(824, 114 - kToolbarBand, 193, 502);
+    外形框2->hide();
+}
+
+QMenu* AssetMainWindow::menu(const QString& title) const
+{
+    for (QAction* action : 菜单栏->actions())
+        if (action->menu() && action->text() == title)
+            return action->menu();
+    return nullptr;
+}
+
+QAction* AssetMainWindow::menuItem(const QString& place) const
+{
+    for (const auto& [itemPlace, action] : m_menuItems)
+        if (itemPlace == place)
+            return action;
+    return nullptr;
+}
+
+QAction* AssetMainWindow::toolbarButton(QToolBar* toolbar, const QString& caption)
+{
+    for (QAction* action : toolbar->actions())
+        if (!action->isSeparator() && action->text() == caption)
+            return action;
+    return nullptr;
+}
+
+void AssetMainWindow::DispatchAssetToolbar(int buttonIndex)
+{
+    dispatchByCaption(assetToolbarCommands(*this), buttonCaption(工具条1, buttonIndex));
+}
+
+void AssetMainWindow::DispatchWarehouseFunction(int buttonIndex)
+{
+    dispatchByCaption(AssetWarehouseToolbarCommands(), buttonCaption(工具条2, buttonIndex));
+}
+
+bool AssetMainWindow::ConfirmAssetExit()
+{
+    if (MessageBoxService::show(kExitQuestion, MessageBoxService::Question) == MessageBoxService::Yes)
+        EndProgram(0);
+    return false;
+}
+
+bool AssetMainWindow::SuppressTreeToggle()
+{
+    if (!gSuppressTreeToggle)
+        return true;
+    gSuppressTreeToggle = 0;
+    return false;
+}
+
+void AssetMainWindow::CommitAccessoryDate(const QDate& date)
+{
+    const int row = 配件表格->Row();
+    const int col = 配件表格->Col();
+    const QString text = date.toString(QStringLiteral("yyyy-MM-dd"));
+    // Row 0 is the caption row: a date box without a current data row writes nothing.
+    if (row >= 1 && text != 配件表格->TextMatrix(row, col)) {
+        配件表格->setTextMatrix(row, col, text);
+        配件表格->setRowData(row, 1);
+    }
+    日期框1->hide();
+    配件表格->setColWidth(col, 1080);
+}
+
+void AssetMainWindow::setPanesAttacher(PanesAttacher attacher)
+{
+    panesAttacher() = std::move(attacher);
+}
+
+void AssetMainWindow::onCreated()
+{
+    if (panesAttacher())
+        panesAttacher()(*this);
+}
+
+void AssetMainWindow::onFirstActivated()
+{
+    OpenWindow(QStringLiteral("StartDeskTimer"));
+}
+
+bool AssetMainWindow::mayClose()
+{
+    return ConfirmAssetExit();
+}
+
+void AssetMainWindow::onWillBeDestroyed()
+{
+    if (gAssetListGrid == 资产列表)
+        gAssetListGrid = nullptr;
+}
+
+SelectedAsset GetCurrentAssetRow()
+{
+    if (!gAssetListGrid || gAssetListGrid->Row() < 1)
+        return {};
+    const int row = gAssetListGrid->Row();
+    return {gAssetListGrid->TextMatrix(row, 1), gAssetListGrid->TextMatrix(row, 2)};
+}
+
+void OpenAssetRepair()
+{
+    if (!RequireRight(QStringLiteral("18")))
+        return;
+    if (!gAssetListGrid || gAssetListGrid->Row() < 1)
+        return;
+    gRepairAssetNo = gAssetListGrid->TextMatrix(gAssetListGrid->Row(), 1);
+    OpenWindow(QStringLiteral("AssetRepairWindow"));
+}
+
+void OpenAssetDeletion()
+{
+    gDeletionAsset = GetCurrentAssetRow();
+    if (gDeletionAsset.资产编号.isEmpty())
+        return;
+    gDeleteAssetRow = gAssetListGrid->Row();
+    OpenWindow(QStringLiteral("AssetDeleteWindow"));
+}
+
+void OpenAssetMainWindow()
+{
+    WindowLoader::loadModeless(QStringLiteral("AssetMainWindow"), [] { return new AssetMainWindow; });
+}
+
+void RegisterAssetMainWindow()
+{
+    RegisterWindow(QStringLiteral("AssetMainWindow"), OpenAssetMainWindow);
+    RegisterWindow(QStringLiteral("OpenAssetRepair"), OpenAssetRepair);
+}
