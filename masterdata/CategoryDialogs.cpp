@@ -123,14 +123,8 @@ void GoodsCategoryAddWindow::confirm()
                                                                                   : CategoryGrant::OnlyUser;
     const WriteResult result =
         AddGoodsCategory(gConnection, name, parent, Edit_前序->text(), grant, gCurrentUser.用户.编号);
-    if (result.status == WriteResult::Refused) {
-        MessageBoxService::show(result.message, MessageBoxService::Information);
+    if (TellUnfinished(result, QStringLiteral("分类增加失败！请重试"), 0))
         return;
-    }
-    if (!result.ok()) {
-        MessageBoxService::show(QStringLiteral("分类增加失败！请重试"), 0);
-        return;
-    }
     if (m_tree) {
         if (QTreeWidgetItem* under = ParentNode(m_tree, parent)) {
             m_tree->addNode(under, name, 4, TextToInteger(result.code));
@@ -183,19 +177,8 @@ void GoodsCategoryEditWindow::confirm()
     const QString parent = BoxTag(Edit_父类);
     const WriteResult result =
         UpdateGoodsCategory(gConnection, gEditedCategoryCode, Edit_分类名->text(), parent, Edit_前序->text());
-    switch (result.status) {
-    case WriteResult::Empty:
-        close();
+    if (TellUnfinished(result, QStringLiteral("分类修改失败！"), MessageBoxService::Information, [this] { close(); }))
         return;
-    case WriteResult::Refused:
-        MessageBoxService::show(result.message, MessageBoxService::Information);
-        return;
-    case WriteResult::Failed:
-        MessageBoxService::show(QStringLiteral("分类修改失败！"), MessageBoxService::Information);
-        return;
-    case WriteResult::Done:
-        break;
-    }
     if (m_tree) {
         if (QTreeWidgetItem* node = FindNodeByValue(m_tree, TextToInteger(gEditedCategoryCode))) {
             node->setText(0, TrimBlanks(Edit_分类名->text()));

@@ -158,19 +158,8 @@ void DictionaryDialog::addEntry()
         type = Chk_入库操作->isChecked() ? 1 : 0;
     const WriteResult result =
         AddDictionaryEntry(gConnection, m_member.table, m_member.prefix, 编辑框1->text(), type, m_member.addLog);
-    switch (result.status) {
-    case WriteResult::Empty:
-        close();
+    if (TellUnfinished(result, m_member.addFailure, 0, [this] { close(); }))
         return;
-    case WriteResult::Refused:
-        MessageBoxService::show(result.message, MessageBoxService::Information);
-        return;
-    case WriteResult::Failed:
-        MessageBoxService::show(m_member.addFailure, 0);
-        return;
-    case WriteResult::Done:
-        break;
-    }
     if (FlexGrid* grid = gBasicDataGrid) {
         QStringList cells{QStringLiteral("0"), result.code};
         if (type)
@@ -190,19 +179,8 @@ void DictionaryDialog::renameEntry()
     const WriteResult result = RenameDictionaryEntry(
         gConnection, m_member.table, *m_member.editedCode, 编辑框1->text(), type,
         [&member](const QString& oldName, const QString& newName) { return RenameLogFor(member, oldName, newName); });
-    switch (result.status) {
-    case WriteResult::Empty:
-        close();
+    if (TellUnfinished(result, m_member.renameFailure, MessageBoxService::Information, [this] { close(); }))
         return;
-    case WriteResult::Refused:
-        MessageBoxService::show(result.message, MessageBoxService::Information);
-        return;
-    case WriteResult::Failed:
-        MessageBoxService::show(m_member.renameFailure, MessageBoxService::Information);
-        return;
-    case WriteResult::Done:
-        break;
-    }
     if (FlexGrid* grid = gBasicDataGrid) {
         const int row = grid->FindRow(result.code, 1, 1);
         if (row > 0) {

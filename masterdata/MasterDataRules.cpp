@@ -8,8 +8,10 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Recordset.h"
+#include "platform/ui/MessageBoxService.h"
 #include "platform/ui/TreeBox.h"
 #include "shell/core/ListFilling.h"
+#include "shell/core/SystemLog.h"
 
 namespace {
 
@@ -32,6 +34,26 @@ WriteResult InTransaction(Connection& connection, const std::function<WriteResul
     if (result.status == WriteResult::Failed && result.message.isEmpty())
         result.message = error;
     return result;
+}
+
+bool TellUnfinished(const WriteResult& result, const QString& failure, int failureFlags,
+                    const std::function<void()>& onEmpty)
+{
+    switch (result.status) {
+    case WriteResult::Done:
+        return false;
+    case WriteResult::Empty:
+        if (onEmpty)
+            onEmpty();
+        break;
+    case WriteResult::Refused:
+        MessageBoxService::show(result.message, MessageBoxService::Information);
+        break;
+    case WriteResult::Failed:
+        MessageBoxService::show(failure, failureFlags);
+        break;
+    }
+    return true;
 }
 
 bool NameTaken(Connection& connection, const QString& table, const QString& name, const QString& exceptCode,
@@ -71,6 +93,31 @@ std::optional<QString> FindReference(Connection& connection, const std::vector<R
             return place.what;
     }
     return QString();
+}
+
+WriteResult DeleteUnlessUsed(Connection& connection, const QString& code, const std::vector<Reference>& places,
+                             const QString& selectName, const QString& remove, const QVariantList& key,
+                             const QString& logEvent)
+{
+    return InTransaction(connection, [&]() -> WriteResult {
+        Recordset rs(&connection);
+        if (!rs.open(selectName, key) || rs.eof())
+            return WriteResult::failed(connection.errorText());
+        const QString name = rs.text(0);
+        rs.close();
+        const std::optional<QString> user = FindReference(connection, places, code);
+        if (!user)
+            return WriteResult::failed(connection.errorText());
+        if (!user->isEmpty())
+            return WriteResult::refused(StillUsedText(name, *user));
+        if (!connection.execute(remove, key))
+            return WriteResult::failed(connection.errorText());
+        WriteSystemLog(connection, logEvent + name);
+        WriteResult done;
+        done.code = code;
+        done.oldName = name;
+        return done;
+    });
 }
 
 QString StillUsedText(const QString& name, const QString& what)

@@ -33,6 +33,12 @@ struct WriteResult {
 
 inline const QString kNameTakenText = QStringLiteral("该名称已经存在,请换一个名称！");
 
+// Tells the user why a write was not done: a refusal with its reason, a
+// failure with the window's own text (and flags), a blank name by
+// `onEmpty` (dialogs close, others do nothing). False when it was done.
+bool TellUnfinished(const WriteResult& result, const QString& failure, int failureFlags,
+                    const std::function<void()>& onEmpty = {});
+
 // Runs `body` in one transaction on the connection: committed when it
 // returns Done, rolled back otherwise (and when the commit fails).
 WriteResult InTransaction(Connection& connection, const std::function<WriteResult()>& body);
@@ -55,6 +61,12 @@ struct Reference {
 // have yet holds nothing), nothing when a check could not run.
 std::optional<QString> FindReference(Connection& connection, const std::vector<Reference>& places,
                                      const QString& value);
+// Deletes one row unless a place still keeps its code, in one transaction
+// with its log row (the event followed by the row's name). `selectName`
+// reads the name and `remove` deletes, both keyed by `key`.
+WriteResult DeleteUnlessUsed(Connection& connection, const QString& code, const std::vector<Reference>& places,
+                             const QString& selectName, const QString& remove, const QVariantList& key,
+                             const QString& logEvent);
 // "“name”仍被what使用,不能删除！"
 QString StillUsedText(const QString& name, const QString& what);
 bool TableExists(Connection& connection, const QString& table);

@@ -29,25 +29,6 @@ QString CurrentCaption(const TreeBox* tree)
     return item ? item->text(0) : QString();
 }
 
-// The refusals every dialog shows the same way; false when the write is done.
-bool Unfinished(NameDialog& dialog, const WriteResult& result, const QString& failure, int failureFlags)
-{
-    switch (result.status) {
-    case WriteResult::Done:
-        return false;
-    case WriteResult::Empty:
-        dialog.close();
-        break;
-    case WriteResult::Refused:
-        MessageBoxService::show(result.message, MessageBoxService::Information);
-        break;
-    case WriteResult::Failed:
-        MessageBoxService::show(failure, failureFlags);
-        break;
-    }
-    return true;
-}
-
 } // namespace
 
 CompanyAddWindow::CompanyAddWindow(QWidget* parent)
@@ -58,7 +39,7 @@ CompanyAddWindow::CompanyAddWindow(QWidget* parent)
 void CompanyAddWindow::confirm()
 {
     const WriteResult result = AddCompany(gConnection, 编辑框1->text());
-    if (Unfinished(*this, result, QStringLiteral("公司增加失败！请重试"), 0))
+    if (TellUnfinished(result, QStringLiteral("公司增加失败！请重试"), 0, [this] { close(); }))
         return;
     if (CompanyListWindow* list = OpenCompanyList())
         list->appendCompany(result.code, TrimBlanks(编辑框1->text()));
@@ -90,7 +71,7 @@ void CompanyRenameWindow::onWillBeDestroyed()
 void CompanyRenameWindow::confirm()
 {
     const WriteResult result = RenameCompany(gConnection, gRenamedCompanyCode, 编辑框1->text());
-    if (Unfinished(*this, result, QStringLiteral("公司名称修改失败！"), MessageBoxService::Information))
+    if (TellUnfinished(result, QStringLiteral("公司名称修改失败！"), MessageBoxService::Information, [this] { close(); }))
         return;
     const QString name = TrimBlanks(编辑框1->text());
     if (gCompanyRenameFromList == 1) {
@@ -121,7 +102,7 @@ void OrgUnitAddWindow::confirm()
     const WriteResult result = gNewOrgUnitParent == 0
         ? AddCompany(gConnection, 编辑框1->text())
         : AddDepartment(gConnection, 编辑框1->text(), QString::number(gNewOrgUnitParent));
-    if (Unfinished(*this, result, QStringLiteral("添加失败！请重试"), 0))
+    if (TellUnfinished(result, QStringLiteral("添加失败！请重试"), 0, [this] { close(); }))
         return;
     if (m_tree) {
         QTreeWidgetItem* parentNode = m_tree->currentItem() ? m_tree->currentItem() : m_tree->node(0);
@@ -147,7 +128,7 @@ void OrgUnitEditWindow::onCreated()
 void OrgUnitEditWindow::confirm()
 {
     const WriteResult result = RenameDepartment(gConnection, gEditedDepartmentCode, 编辑框1->text());
-    if (Unfinished(*this, result, QStringLiteral("公司部门修改失败！"), MessageBoxService::Information))
+    if (TellUnfinished(result, QStringLiteral("公司部门修改失败！"), MessageBoxService::Information, [this] { close(); }))
         return;
     if (m_tree && m_tree->currentItem())
         m_tree->currentItem()->setText(0, TrimBlanks(编辑框1->text()));

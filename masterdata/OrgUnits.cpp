@@ -11,15 +11,6 @@ namespace {
 const QString kCompanies = QStringLiteral("公司信息");
 const QString kDepartments = QStringLiteral("部门信息");
 
-// Reads the name of a unit; nothing when it is gone or the query failed.
-std::optional<QString> NameOf(Connection& c, const QString& table, const QString& code)
-{
-    Recordset rs(&c);
-    if (!rs.open(QStringLiteral("SELECT 名称 FROM %1 WHERE 编号 = ?").arg(table), {code}) || rs.eof())
-        return std::nullopt;
-    return rs.text(0);
-}
-
 WriteResult Add(Connection& c, const QString& table, const QString& prefix, const QString& name,
                 const std::optional<QString>& parent, const QString& logEvent)
 {
@@ -80,23 +71,8 @@ WriteResult Rename(Connection& c, const QString& table, const QString& code, con
 WriteResult Delete(Connection& c, const QString& table, const QString& code, const std::vector<Reference>& places,
                    const QString& logEvent)
 {
-    return InTransaction(c, [&]() -> WriteResult {
-        const std::optional<QString> name = NameOf(c, table, code);
-        if (!name)
-            return WriteResult::failed(c.errorText());
-        const std::optional<QString> user = FindReference(c, places, code);
-        if (!user)
-            return WriteResult::failed(c.errorText());
-        if (!user->isEmpty())
-            return WriteResult::refused(StillUsedText(*name, *user));
-        if (!c.execute(QStringLiteral("DELETE FROM %1 WHERE 编号 = ?").arg(table), {code}))
-            return WriteResult::failed(c.errorText());
-        WriteSystemLog(c, logEvent + *name);
-        WriteResult done;
-        done.code = code;
-        done.oldName = *name;
-        return done;
-    });
+    return DeleteUnlessUsed(c, code, places, QStringLiteral("SELECT 名称 FROM %1 WHERE 编号 = ?").arg(table),
+                            QStringLiteral("DELETE FROM %1 WHERE 编号 = ?").arg(table), {code}, logEvent);
 }
 
 } // namespace

@@ -28,6 +28,11 @@ void RefreshManagerList()
         manager->LoadPartnerList();
 }
 
+void askForName()
+{
+    MessageBoxService::show(QStringLiteral("请填写供应商名称！"), MessageBoxService::Information);
+}
+
 } // namespace
 
 PartnerEditWindow::PartnerEditWindow(QWidget* parent) : Window(parent)
@@ -155,19 +160,8 @@ bool PartnerEditWindow::save()
 bool PartnerEditWindow::add()
 {
     const WriteResult result = AddPartner(gConnection, record());
-    switch (result.status) {
-    case WriteResult::Empty:
-        MessageBoxService::show(QStringLiteral("请填写供应商名称！"), MessageBoxService::Information);
+    if (TellUnfinished(result, QStringLiteral("添加供应商信息失败！请重试。"), MessageBoxService::Warning, askForName))
         return false;
-    case WriteResult::Refused:
-        MessageBoxService::show(result.message, MessageBoxService::Information);
-        return false;
-    case WriteResult::Failed:
-        MessageBoxService::show(QStringLiteral("添加供应商信息失败！请重试。"), MessageBoxService::Warning);
-        return false;
-    case WriteResult::Done:
-        break;
-    }
     MessageBoxService::show(QStringLiteral("添加供应商信息成功。"), MessageBoxService::Information);
     // From now on the editor holds the stored partner: a further save
     // modifies it instead of adding it once more.
@@ -180,19 +174,8 @@ bool PartnerEditWindow::add()
 bool PartnerEditWindow::update()
 {
     const WriteResult result = UpdatePartner(gConnection, record());
-    switch (result.status) {
-    case WriteResult::Empty:
-        MessageBoxService::show(QStringLiteral("请填写供应商名称！"), MessageBoxService::Information);
+    if (TellUnfinished(result, QStringLiteral("更新供应商信息失败！请重试。"), MessageBoxService::Warning, askForName))
         return false;
-    case WriteResult::Refused:
-        MessageBoxService::show(result.message, MessageBoxService::Information);
-        return false;
-    case WriteResult::Failed:
-        MessageBoxService::show(QStringLiteral("更新供应商信息失败！请重试。"), MessageBoxService::Warning);
-        return false;
-    case WriteResult::Done:
-        break;
-    }
     RefreshManagerList();
     return true;
 }

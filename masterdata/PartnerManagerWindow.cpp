@@ -36,11 +36,6 @@ const char* const kGroups = "SELECT 编号, 上级, 名称 FROM 供应商信息 
 
 const QString kNoPartnerForDealings = QStringLiteral("请先选中想查看的供应商.");
 
-void ShowError(const QString& prefix, const QString& error)
-{
-    MessageBoxService::show(prefix + error, MessageBoxService::Information);
-}
-
 } // namespace
 
 PartnerManagerWindow::PartnerManagerWindow(QWidget* parent) : Window(parent)
@@ -188,14 +183,8 @@ void PartnerManagerWindow::deletePartner()
     if (!MessageBoxService::ask(QStringLiteral("是否删除该伙伴信息！")))
         return;
     const WriteResult result = DeletePartner(gConnection, m_grid->TextMatrix(row, 0));
-    if (result.status == WriteResult::Refused) {
-        MessageBoxService::show(result.message, MessageBoxService::Information);
+    if (TellUnfinished(result, QStringLiteral("删除合作伙伴出错了:\r\n") + result.message, MessageBoxService::Information))
         return;
-    }
-    if (!result.ok()) {
-        ShowError(QStringLiteral("删除合作伙伴出错了:\r\n"), result.message);
-        return;
-    }
     m_grid->RemoveItem(row);
 }
 
@@ -234,16 +223,8 @@ void PartnerManagerWindow::addGroup()
     if (!name)
         return;
     const WriteResult result = AddPartnerGroup(gConnection, *name, parent);
-    if (result.status == WriteResult::Empty)
+    if (TellUnfinished(result, QStringLiteral("添加分类出错了:\r\n") + result.message, MessageBoxService::Information))
         return;
-    if (result.status == WriteResult::Refused) {
-        MessageBoxService::show(result.message, MessageBoxService::Information);
-        return;
-    }
-    if (!result.ok()) {
-        ShowError(QStringLiteral("添加分类出错了:\r\n"), result.message);
-        return;
-    }
     QTreeWidgetItem* under = current ? current : 树型框1->node(0);
     树型框1->addNode(under, TrimBlanks(*name), current ? 0 : 4, result.code.toLongLong());
     if (under)
@@ -262,16 +243,8 @@ void PartnerManagerWindow::renameGroup()
     if (!name)
         return;
     const WriteResult result = RenamePartnerGroup(gConnection, QString::number(TreeBox::value(node)), *name);
-    if (result.status == WriteResult::Empty)
+    if (TellUnfinished(result, QStringLiteral("修改分类出错了:\r\n") + result.message, MessageBoxService::Information))
         return;
-    if (result.status == WriteResult::Refused) {
-        MessageBoxService::show(result.message, MessageBoxService::Information);
-        return;
-    }
-    if (!result.ok()) {
-        ShowError(QStringLiteral("修改分类出错了:\r\n"), result.message);
-        return;
-    }
     node->setText(0, TrimBlanks(*name));
 }
 
@@ -285,14 +258,8 @@ void PartnerManagerWindow::deleteGroup()
     if (!MessageBoxService::ask(QStringLiteral("即将删除") + node->text(0) + QStringLiteral("分类，请确认。")))
         return;
     const WriteResult result = DeletePartnerGroup(gConnection, QString::number(TreeBox::value(node)));
-    if (result.status == WriteResult::Refused) {
-        MessageBoxService::show(result.message, MessageBoxService::Information);
+    if (TellUnfinished(result, QStringLiteral("删除分类出错了:\r\n") + result.message, MessageBoxService::Information))
         return;
-    }
-    if (!result.ok()) {
-        ShowError(QStringLiteral("删除分类出错了:\r\n"), result.message);
-        return;
-    }
     delete node;
 }
 

@@ -22,6 +22,7 @@ const char* const kUpdatePartner =
 const char* const kInsertGroup = "INSERT INTO 供应商信息 (编号, 名称, 上级, 级别) VALUES (?, ?, ?, 0)";
 const char* const kSelectRow = "SELECT 名称, 上级 FROM 供应商信息 WHERE 编号 = ? AND 级别 = ?";
 const char* const kRenameGroup = "UPDATE 供应商信息 SET 名称 = ? WHERE 编号 = ? AND 级别 = 0";
+const char* const kSelectName = "SELECT 名称 FROM 供应商信息 WHERE 编号 = ? AND 级别 = ?";
 const char* const kDeleteRow = "DELETE FROM 供应商信息 WHERE 编号 = ? AND 级别 = ?";
 const char* const kPartnerScope = "级别 = 1";
 const char* const kGroupScope = "级别 = 0 AND 上级 = ?";
@@ -53,23 +54,8 @@ std::optional<Row> ReadRow(Connection& c, const QString& code, int level)
 WriteResult DeleteRow(Connection& c, const QString& code, int level, const std::vector<Reference>& places,
                       const QString& logEvent)
 {
-    return InTransaction(c, [&]() -> WriteResult {
-        const std::optional<Row> row = ReadRow(c, code, level);
-        if (!row)
-            return WriteResult::failed(c.errorText());
-        const std::optional<QString> user = FindReference(c, places, code);
-        if (!user)
-            return WriteResult::failed(c.errorText());
-        if (!user->isEmpty())
-            return WriteResult::refused(StillUsedText(row->name, *user));
-        if (!c.execute(QString::fromUtf8(kDeleteRow), {code, level}))
-            return WriteResult::failed(c.errorText());
-        WriteSystemLog(c, logEvent + row->name);
-        WriteResult done;
-        done.code = code;
-        done.oldName = row->name;
-        return done;
-    });
+    return DeleteUnlessUsed(c, code, places, QString::fromUtf8(kSelectName), QString::fromUtf8(kDeleteRow),
+                            {code, level}, logEvent);
 }
 
 } // namespace

@@ -79,14 +79,8 @@ void WarehouseAddWindow::confirm()
         ? WarehouseGrant::Everybody
         : WarehouseGrant::OnlyUser;
     const WriteResult result = AddWarehouse(gConnection, name, company, grant, gCurrentUser.用户.编号);
-    if (result.status == WriteResult::Refused) {
-        MessageBoxService::show(result.message, MessageBoxService::Information);
+    if (TellUnfinished(result, QStringLiteral("新存放地点增加失败！请重试\r\n") + result.message, 0))
         return;
-    }
-    if (!result.ok()) {
-        MessageBoxService::show(QStringLiteral("新存放地点增加失败！请重试\r\n") + result.message, 0);
-        return;
-    }
     if (FlexGrid* grid = gBasicDataGrid)
         grid->AddItem(QStringLiteral("0\t%1\t%2").arg(result.code, name));
     close();
@@ -123,19 +117,10 @@ void WarehouseEditWindow::confirm()
         return;
     }
     const WriteResult result = UpdateWarehouse(gConnection, gEditedWarehouseCode, 编辑框1->text(), company);
-    switch (result.status) {
-    case WriteResult::Empty:
-        MessageBoxService::show(QStringLiteral("仓库名称不能留空,请填写完整信息."), MessageBoxService::Information);
+    if (TellUnfinished(result, QStringLiteral("修改存放地点失败！"), MessageBoxService::Information, [] {
+            MessageBoxService::show(QStringLiteral("仓库名称不能留空,请填写完整信息."), MessageBoxService::Information);
+        }))
         return;
-    case WriteResult::Refused:
-        MessageBoxService::show(result.message, MessageBoxService::Information);
-        return;
-    case WriteResult::Failed:
-        MessageBoxService::show(QStringLiteral("修改存放地点失败！"), MessageBoxService::Information);
-        return;
-    case WriteResult::Done:
-        break;
-    }
     if (FlexGrid* grid = gBasicDataGrid) {
         const int row = grid->FindRow(gEditedWarehouseCode, 1, 1);
         if (row > 0)
