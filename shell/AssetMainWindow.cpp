@@ -19,6 +19,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
+#include "shell/GridOptions.h"
 #include "shell/NavigationCommands.h"
 #include "shell/core/ProgramEnd.h"
 #include "shell/core/RightCheck.h"
@@ -211,6 +212,9 @@ void AssetMainWindow::buildPanes()
     auto* listPlace = new QWidget(客户区);
     listPlace->setGeometry(221, 114 - kToolbarBand, 592, 306);
     资产列表 = CreateStyledGrid(listPlace, listPlace, 1);
+    ApplyAssetListOptions(*资产列表);
+    // Every refill of the list (the asset register's query) gets the saved column choice.
+    connect(资产列表, &FlexGrid::afterDataRefresh, this, [this] { ApplyVisibleColumnsSetting(*资产列表); });
 
     资产信息夹 = new QTabWidget(客户区);
     资产信息夹->setGeometry(221, 424 - kToolbarBand, 592, 192);
@@ -370,4 +374,5 @@ void RegisterAssetMainWindow()
 {
     RegisterWindow(QStringLiteral("AssetMainWindow"), OpenAssetMainWindow);
     RegisterWindow(QStringLiteral("OpenAssetRepair"), OpenAssetRepair);
+    RegisterGridOptions();
 }

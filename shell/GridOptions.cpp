@@ -1,0 +1,51 @@
+#include "shell/GridOptions.h"
+
+#include "platform/grid/FlexGrid.h"
+#include "platform/ui/InputBox.h"
+#include "platform/ui/WindowLoader.h"
+#include "shell/AssetMainWindow.h"
+#include "shell/GridColorWindow.h"
+#include "shell/VisibleColumnsWindow.h"
+#include "shell/core/Globals.h"
+#include "shell/core/SettingsFile.h"
+#include "shell/core/WindowRegistry.h"
+
+void ApplyAssetListOptions(FlexGrid& grid)
+{
+    grid.setFrozenCols(gFixedColumnsSetting.toInt());
+    grid.setBackColorSel(gGridColors.backColorSel);
+    grid.setBackColorAlternate(gGridColors.backColorAlternate);
+}
+
+void ApplyVisibleColumnsSetting(FlexGrid& grid)
+{
+    QString visible;
+    ReadConfigValue(ConfigFilePath(), QStringLiteral("Config/Visible"), QStringLiteral("Col"), visible);
+    for (int col = 0; col < grid.Cols(); ++col) {
+        const QString header = grid.TextMatrix(0, col);
+        if (header == kAssetStatusHeader)
+            grid.setColHidden(col, true);
+        else if (!visible.isEmpty() && col >= grid.FixedCols())
+            grid.setColHidden(col, !visible.contains(QStringLiteral("[$") + header + u']'));
+    }
+}
+
+void FixedColumnsCommand()
+{
+    const std::optional<int> columns =
+        InputBox::askInteger(QStringLiteral("指定前面列数不随滚动条滚动,设置为0则解除固定列状态"),
+                             QStringLiteral("设置不滚动列"), gFixedColumnsSetting.toInt());
+    if (!columns)
+        return;
+    gFixedColumnsSetting = QString::number(*columns);
+    WriteConfigValue(ConfigFilePath(), QStringLiteral("Config"), QStringLiteral("FixedCols"), gFixedColumnsSetting);
+    if (gAssetListGrid)
+        gAssetListGrid->setFrozenCols(*columns);
+}
+
+void RegisterGridOptions()
+{
+    RegisterWindow(QStringLiteral("GridColorWindow"), [] { WindowLoader::loadModal(new GridColorWindow); });
+    RegisterWindow(QStringLiteral("VisibleColumnsWindow"), [] { WindowLoader::loadModal(new VisibleColumnsWindow); });
+    RegisterWindow(QStringLiteral("FixedColumnsCommand"), FixedColumnsCommand);
+}
