@@ -1,5 +1,6 @@
 #include "shell/AssetMainWindow.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -279,6 +280,18 @@ TEST_F(AssetMainWindowTest, DateBoxMarksTheRowOnlyWhenTheDateChanges)
     window->CommitAccessoryDate(QDate(2024, 4, 1));
     EXPECT_EQ(grid->TextMatrix(1, 2), QStringLiteral("2024-04-01"));
     EXPECT_EQ(grid->RowData(1).toInt(), 1);
+    EXPECT_FALSE(window->日期框1->isVisibleTo(window));
+}
+
+TEST_F(AssetMainWindowTest, DateBoxDisappearsWhenItLosesTheFocus)
+{
+    QApplication::setActiveWindow(window);
+    window->日期框1->show();
+    window->日期框1->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->日期框1->hasFocus());
+    window->树型框1->setFocus();
+    QApplication::processEvents();
     EXPECT_FALSE(window->日期框1->isVisibleTo(window));
 }
 
