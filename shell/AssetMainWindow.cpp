@@ -9,7 +9,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <iterator>
@@ -17,6 +16,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
 #include "shell/GridOptions.h"
@@ -81,14 +81,6 @@ std::vector<NavigationCommand> assetToolbarCommands(AssetMainWindow& window)
     };
 }
 
-QString buttonCaption(QToolBar* toolbar, int buttonIndex)
-{
-    const QList<QAction*> actions = toolbar->actions();
-    if (buttonIndex < 0 || buttonIndex >= actions.size() || actions.at(buttonIndex)->isSeparator())
-        return {};
-    return actions.at(buttonIndex)->text();
-}
-
 void dispatchByCaption(const std::vector<NavigationCommand>& commands, const QString& caption)
 {
     if (caption.isEmpty())
@@ -97,17 +89,17 @@ void dispatchByCaption(const std::vector<NavigationCommand>& commands, const QSt
         RunNavigationCommand(*command);
 }
 
-QToolBar* makeToolbar(QWidget* parent, const QString& name, const char* const* captions, size_t count)
+ToolBar* makeToolbar(QWidget* parent, const QString& name, const char* const* captions, size_t count)
 {
-    auto* toolbar = new QToolBar(name, parent);
+    auto* toolbar = new ToolBar(parent);
     toolbar->setObjectName(name);
-    toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar->setWindowTitle(name);
     for (size_t i = 0; i < count; ++i) {
         const QString caption = QString::fromUtf8(captions[i]);
-        if (caption == QLatin1String("|"))
-            toolbar->addSeparator();
+        if (caption == QStringLiteral("|"))
+            toolbar->addSeparatorButton();
         else
-            toolbar->addAction(caption);
+            toolbar->addButton(caption);
     }
     return toolbar;
 }
@@ -186,14 +178,8 @@ void AssetMainWindow::buildToolbars()
 {
     工具条1 = makeToolbar(this, QStringLiteral("工具条1"), kAssetToolbar, std::size(kAssetToolbar));
     工具条2 = makeToolbar(this, QStringLiteral("工具条2"), kWarehouseToolbar, std::size(kWarehouseToolbar));
-    const auto connectButtons = [this](QToolBar* toolbar, void (AssetMainWindow::*dispatch)(int)) {
-        const QList<QAction*> actions = toolbar->actions();
-        for (int i = 0; i < actions.size(); ++i)
-            if (!actions.at(i)->isSeparator())
-                connect(actions.at(i), &QAction::triggered, this, [this, dispatch, i] { (this->*dispatch)(i); });
-    };
-    connectButtons(工具条1, &AssetMainWindow::DispatchAssetToolbar);
-    connectButtons(工具条2, &AssetMainWindow::DispatchWarehouseFunction);
+    connect(工具条1, &ToolBar::buttonClicked, this, &AssetMainWindow::DispatchAssetToolbar);
+    connect(工具条2, &ToolBar::buttonClicked, this, &AssetMainWindow::DispatchWarehouseFunction);
 }
 
 void AssetMainWindow::buildPanes()
@@ -264,22 +250,22 @@ QAction* AssetMainWindow::menuItem(const QString& place) const
     return nullptr;
 }
 
-QAction* AssetMainWindow::toolbarButton(QToolBar* toolbar, const QString& caption)
+QToolButton* AssetMainWindow::toolbarButton(ToolBar* toolbar, const QString& caption)
 {
-    for (QAction* action : toolbar->actions())
-        if (!action->isSeparator() && action->text() == caption)
-            return action;
+    for (int i = 0; i < toolbar->buttonCount(); ++i)
+        if (toolbar->button(i) && toolbar->buttonCaption(i) == caption)
+            return toolbar->button(i);
     return nullptr;
 }
 
 void AssetMainWindow::DispatchAssetToolbar(int buttonIndex)
 {
-    dispatchByCaption(assetToolbarCommands(*this), buttonCaption(工具条1, buttonIndex));
+    dispatchByCaption(assetToolbarCommands(*this), 工具条1->buttonCaption(buttonIndex));
 }
 
 void AssetMainWindow::DispatchWarehouseFunction(int buttonIndex)
 {
-    dispatchByCaption(AssetWarehouseToolbarCommands(), buttonCaption(工具条2, buttonIndex));
+    dispatchByCaption(AssetWarehouseToolbarCommands(), 工具条2->buttonCaption(buttonIndex));
 }
 
 bool AssetMainWindow::ConfirmAssetExit()

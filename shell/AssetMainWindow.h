@@ -16,8 +16,9 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QTabWidget;
-class QToolBar;
+class QToolButton;
 class StatusBar;
+class ToolBar;
 class TreeBox;
 
 // An asset of the asset list: its number and name (columns 1 and 2).
@@ -51,8 +52,8 @@ public:
     ~AssetMainWindow() override;
 
     QMenuBar* 菜单栏;
-    QToolBar* 工具条1;
-    QToolBar* 工具条2;
+    ToolBar* 工具条1;
+    ToolBar* 工具条2;
     QWidget* 客户区;  // holds the panes at their template places
     QTabWidget* 选择夹1;
     TreeBox* 树型框1;
@@ -70,7 +71,7 @@ public:
     // The menu item at a place "menu > item"; nullptr when there is none.
     QAction* menuItem(const QString& place) const;
     // The toolbar button with that caption; nullptr when there is none.
-    static QAction* toolbarButton(QToolBar* toolbar, const QString& caption);
+    static QToolButton* toolbarButton(ToolBar* toolbar, const QString& caption);
 
     // Toolbar clicks by button index (separators count as buttons).
     void DispatchAssetToolbar(int buttonIndex);

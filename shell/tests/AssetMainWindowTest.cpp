@@ -6,7 +6,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/testing/TempProgramFolder.h"
 #include "platform/testing/TestDatabase.h"
+#include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
 #include "schema/Schema.h"
@@ -165,10 +166,10 @@ TEST_F(AssetMainWindowTest, ToolbarButtonsDispatchByCaption)
         SCOPED_TRACE(c.caption);
         opened.clear();
         const int shownBefore = static_cast<int>(boxes.shown().size());
-        QToolBar* bar = c.assetBar ? window->工具条1 : window->工具条2;
-        QAction* button = AssetMainWindow::toolbarButton(bar, QString::fromUtf8(c.caption));
+        ToolBar* bar = c.assetBar ? window->工具条1 : window->工具条2;
+        QToolButton* button = AssetMainWindow::toolbarButton(bar, QString::fromUtf8(c.caption));
         ASSERT_TRUE(button);
-        button->trigger();
+        button->click();
         EXPECT_EQ(opened, c.opens);
         EXPECT_EQ(static_cast<int>(boxes.shown().size()) - shownBefore, c.refused ? 1 : 0);
     }
@@ -195,7 +196,7 @@ TEST_F(AssetMainWindowTest, RepairNeedsTheRightAndACurrentRow)
     opened.clear();
     gRepairAssetNo.clear();
     setRights(QStringLiteral("11"));
-    AssetMainWindow::toolbarButton(window->工具条1, QStringLiteral("维修"))->trigger();
+    AssetMainWindow::toolbarButton(window->工具条1, QStringLiteral("维修"))->click();
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(gRepairAssetNo.isEmpty());
     EXPECT_EQ(boxes.texts(), QStringList{kRightRefusedText});
@@ -203,14 +204,14 @@ TEST_F(AssetMainWindowTest, RepairNeedsTheRightAndACurrentRow)
 
 TEST_F(AssetMainWindowTest, DeleteHandsTheCurrentAssetAndRow)
 {
-    QAction* deleteButton = AssetMainWindow::toolbarButton(window->工具条1, QStringLiteral("删除"));
-    deleteButton->trigger();  // empty list
+    QToolButton* deleteButton = AssetMainWindow::toolbarButton(window->工具条1, QStringLiteral("删除"));
+    deleteButton->click();  // empty list
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(boxes.texts().isEmpty());
 
     fillAssetList();
     gAssetListGrid->setRow(2);
-    deleteButton->trigger();
+    deleteButton->click();
     EXPECT_EQ(opened, QStringList{"AssetDeleteWindow"});
     EXPECT_EQ(gDeletionAsset.资产编号, QStringLiteral("ZC0002"));
     EXPECT_EQ(gDeletionAsset.资产名称, QStringLiteral("投影仪"));
@@ -218,7 +219,7 @@ TEST_F(AssetMainWindowTest, DeleteHandsTheCurrentAssetAndRow)
 
     opened.clear();
     setRights(QStringLiteral("11"));
-    deleteButton->trigger();
+    deleteButton->click();
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(boxes.texts(), QStringList{kRightRefusedText});
 }
@@ -228,13 +229,13 @@ TEST_F(AssetMainWindowTest, ExitAsksAndEndsOnlyOnYes)
     boxes.answer(MessageBoxService::No);
     window->close();
     boxes.answer(MessageBoxService::No);
-    AssetMainWindow::toolbarButton(window->工具条1, QStringLiteral("退出"))->trigger();
+    AssetMainWindow::toolbarButton(window->工具条1, QStringLiteral("退出"))->click();
     ASSERT_TRUE(window);
     EXPECT_FALSE(window->isClosing());
     EXPECT_EQ(endedWith, -1);
 
     boxes.answer(MessageBoxService::Yes);
-    AssetMainWindow::toolbarButton(window->工具条1, QStringLiteral("退出"))->trigger();
+    AssetMainWindow::toolbarButton(window->工具条1, QStringLiteral("退出"))->click();
     EXPECT_EQ(endedWith, 0);
     ASSERT_EQ(boxes.shown().size(), 3u);
     for (const auto& shown : boxes.shown()) {
