@@ -77,6 +77,35 @@ void FindListItemByText(QComboBox* combo, const QString& text)
     }
 }
 
+void RememberTreeNode(TreeNodes& placed, QTreeWidgetItem* node, qint64 value)
+{
+    if (value != 0 && !placed.contains(value))
+        placed.insert(value, node);
+}
+
+std::vector<TreeRow> PlaceTreeRows(TreeBox& tree, std::vector<TreeRow> rows, TreeNodes& placed, int image,
+                                   const std::function<void(QTreeWidgetItem* parent)>& afterAdding)
+{
+    bool progress = true;
+    while (!rows.empty() && progress) {
+        progress = false;
+        std::vector<TreeRow> waiting;
+        for (TreeRow& row : rows) {
+            QTreeWidgetItem* parent = placed.value(row.parent);
+            if (!parent) {
+                waiting.push_back(std::move(row));
+                continue;
+            }
+            RememberTreeNode(placed, tree.addNode(parent, row.name, image, row.value), row.value);
+            if (afterAdding)
+                afterAdding(parent);
+            progress = true;
+        }
+        rows = std::move(waiting);
+    }
+    return rows;
+}
+
 int FillTreeFromQuery(const QString& caption, TreeBox* tree, const QString& statement, qint64 extraValue,
                       int rootImage, int firstLevelImage, int deeperImage, const QVariantList& params)
 {
@@ -92,57 +121,28 @@ int FillTreeFromQuery(const QString& caption, TreeBox* tree, const QString& stat
     if (!rs.open(statement, params)) {
         showQueryError(gConnection.errorText());
     } else {
-        struct Pending {
-            QString code;
-            QString name;
-            qint64 parent;
-        };
-        // The first node of each item value among the nodes this call adds.
-        QHash<qint64, QTreeWidgetItem*> placed;
-        auto remember = [&placed](QTreeWidgetItem* item, qint64 value) {
-            if (!placed.contains(value))
-                placed.insert(value, item);
-        };
+        // Only the nodes this call adds can be parents of its rows.
+        TreeNodes placed;
         const int codeField = rs.fieldIndex(QStringLiteral("编号"));
         const int parentField = rs.fieldIndex(QStringLiteral("上级"));
         const int nameField = rs.fieldIndex(QStringLiteral("名称"));
-        std::vector<Pending> pending;
+        std::vector<TreeRow> pending;
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            const QString code = rs.text(codeField);
+            const qint64 value = TextToInteger(rs.text(codeField));
             const QString name = rs.text(nameField);
             const QString parent = rs.text(parentField);
-            if (parent == QLatin1String("0")) {
-                const qint64 value = TextToInteger(code);
-                remember(tree->addNode(captionNode, name, firstLevelImage, value), value);
-            } else {
-                pending.push_back({code, name, TextToInteger(parent)});
-            }
+            if (parent == QLatin1String("0"))
+                RememberTreeNode(placed, tree->addNode(captionNode, name, firstLevelImage, value), value);
+            else
+                pending.push_back({value, name, TextToInteger(parent)});
         }
         rs.close();
 
-        // A child may come before its parent: go over the waiting rows again
-        // as long as a pass places any of them. What is left then has no
-        // parent among the rows, or only parents in a cycle.
-        bool progress = true;
-        while (!pending.empty() && progress) {
-            progress = false;
-            std::vector<Pending> waiting;
-            for (Pending& row : pending) {
-                const auto parent = placed.constFind(row.parent);
-                if (parent == placed.constEnd()) {
-                    waiting.push_back(std::move(row));
-                    continue;
-                }
-                const qint64 value = TextToInteger(row.code);
-                remember(tree->addNode(*parent, row.name, deeperImage, value), value);
-                progress = true;
-            }
-            pending = std::move(waiting);
-        }
-        if (!pending.empty()) {
+        const std::vector<TreeRow> stranded = PlaceTreeRows(*tree, std::move(pending), placed, deeperImage);
+        if (!stranded.empty()) {
             QTreeWidgetItem* unknown = tree->addNode(top, QStringLiteral("未知") + caption, 12, extraValue);
-            for (const Pending& row : pending)
-                tree->addNode(unknown, row.name, 16, TextToInteger(row.code));
+            for (const TreeRow& row : stranded)
+                tree->addNode(unknown, row.name, 16, row.value);
         }
     }
     tree->expandNode(0);

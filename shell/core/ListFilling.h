@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+#include <vector>
+
 class QComboBox;
+class QTreeWidgetItem;
 class TreeBox;
 
 // Appends one entry per row of a master-data table to a combo box: the
@@ -31,3 +36,23 @@ void FindListItemByText(QComboBox* combo, const QString& text);
 int FillTreeFromQuery(const QString& caption, TreeBox* tree, const QString& statement, qint64 extraValue,
                       int rootImage = 3, int firstLevelImage = 7, int deeperImage = 0,
                       const QVariantList& params = {});
+
+// The pieces of FillTreeFromQuery, for trees built the same way with other
+// pictures or captions. A row of a tree query: its code and its parent's
+// code read as integers, and its name.
+struct TreeRow {
+    qint64 value;
+    QString name;
+    qint64 parent;
+};
+using TreeNodes = QHash<qint64, QTreeWidgetItem*>;
+// Notes the first node of each item value as a possible parent; a code that
+// is no number (value 0) is never a parent.
+void RememberTreeNode(TreeNodes& placed, QTreeWidgetItem* node, qint64 value);
+// Adds every row (with `image`) as the last child of the node of its parent
+// code, going over the rows again as long as a pass places one, so a child
+// may come before its parent. `afterAdding(parent)` runs after each row.
+// Returns the rows left over, in their order: their parent is missing or sits
+// in a cycle of parents.
+std::vector<TreeRow> PlaceTreeRows(TreeBox& tree, std::vector<TreeRow> rows, TreeNodes& placed, int image,
+                                   const std::function<void(QTreeWidgetItem* parent)>& afterAdding = {});

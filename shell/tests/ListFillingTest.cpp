@@ -9,29 +9,23 @@
 
 #include "platform/db/Recordset.h"
 #include "platform/testing/ScriptedMessageBoxes.h"
-#include "platform/testing/TestDatabase.h"
 #include "platform/ui/TreeBox.h"
 #include "shell/core/Globals.h"
+#include "shell/tests/GlobalConnectionTest.h"
 
 namespace {
 
 // A master-data table on gConnection, fresh per test.
-class ListFillingTest : public BackendTest {
+class ListFillingTest : public GlobalConnectionTest {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
+        GlobalConnectionTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(gConnection.open(db->target()));
         ASSERT_TRUE(conn.execute(conn.dialect().ddl(
             QStringLiteral("CREATE TABLE 仓库信息 (ID {IDENTITY}, 编号 VARCHAR(20), 名称 VARCHAR(50), 上级 VARCHAR(20), "
                            "顺序 INTEGER)"))));
-    }
-    void TearDown() override
-    {
-        gConnection.close();
-        BackendTest::TearDown();
     }
 
     void addRows(const std::vector<std::array<const char*, 3>>& rows)

@@ -14,7 +14,6 @@
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/testing/ScriptedMessageBoxes.h"
-#include "platform/testing/TestDatabase.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/WindowLoader.h"
 #include "shell/core/GradientButton.h"
 #include "shell/core/Globals.h"
+#include "shell/tests/GlobalConnectionTest.h"
 #include "shell/core/ListFilling.h"
 #include "shell/core/StyledGrid.h"
 
@@ -103,14 +103,13 @@ private:
     GradientButton m_painter;
 };
 
-class WindowFrameworkTest : public BackendTest {
+class WindowFrameworkTest : public GlobalConnectionTest {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
+        GlobalConnectionTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(gConnection.open(db->target()));
         const char* fixture[] = {
             "CREATE TABLE 仓库信息 (ID {IDENTITY}, 编号 VARCHAR(20), 名称 VARCHAR(50))",
             "CREATE TABLE 商品类别 (ID {IDENTITY}, 编号 VARCHAR(20), 上级 VARCHAR(20), 名称 VARCHAR(50))",
@@ -126,11 +125,6 @@ protected:
         };
         for (const char* sql : fixture)
             ASSERT_TRUE(conn.execute(conn.dialect().ddl(QString::fromUtf8(sql)))) << conn.errorText().toStdString();
-    }
-    void TearDown() override
-    {
-        gConnection.close();
-        BackendTest::TearDown();
     }
 
     static void settle()
