@@ -86,16 +86,23 @@ void GridColorWindow::showColors(const GridColors& colors)
 void GridColorWindow::saveColors()
 {
     const GridColors colors{Color_Font->color(), Color_BG->color(), Color_Alternate->color(), Color_Select->color()};
-    // An unwritable config.dat still changes the list until the program ends.
+    // An unwritable config.dat still changes the list until the program ends,
+    // but the user is told the choice will not survive a restart.
     const QString file = ConfigFilePath();
-    WriteConfigValue(file, kColorPath, QStringLiteral("FontColor"), QString::number(colors.fontColor));
-    WriteConfigValue(file, kColorPath, QStringLiteral("BackColor"), QString::number(colors.backColor));
-    WriteConfigValue(file, kColorPath, QStringLiteral("BackColorAlternate"), QString::number(colors.backColorAlternate));
-    WriteConfigValue(file, kColorPath, QStringLiteral("BackColorSel"), QString::number(colors.backColorSel));
+    const bool saved =
+        WriteConfigValue(file, kColorPath, QStringLiteral("FontColor"), QString::number(colors.fontColor))
+        && WriteConfigValue(file, kColorPath, QStringLiteral("BackColor"), QString::number(colors.backColor))
+        && WriteConfigValue(file, kColorPath, QStringLiteral("BackColorAlternate"),
+                            QString::number(colors.backColorAlternate))
+        && WriteConfigValue(file, kColorPath, QStringLiteral("BackColorSel"), QString::number(colors.backColorSel));
     gGridColors = colors;
     if (gAssetListGrid) {
         gAssetListGrid->setBackColorSel(colors.backColorSel);
         gAssetListGrid->setBackColorAlternate(colors.backColorAlternate);
+    }
+    if (!saved) {
+        MessageBoxService::show(QStringLiteral("保存配色方案失败：") + file, MessageBoxService::Warning);
+        return;
     }
     MessageBoxService::show(QStringLiteral("待审配色方案在应用程序重启后生效．"), MessageBoxService::Information);
 }

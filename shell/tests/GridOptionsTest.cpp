@@ -1,6 +1,7 @@
 #include "shell/GridOptions.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 
@@ -114,6 +115,18 @@ TEST_F(GridOptionsTest, ColoursAreSavedAppliedAndReadBack)
     });
     OpenWindow(QStringLiteral("GridColorWindow"));
     EXPECT_EQ(windows.modalLoads().size(), 2);
+}
+
+TEST_F(GridOptionsTest, UnwritableSettingsFileIsReportedNotPraised)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("config.dat")));  // a folder where the file should be
+    windows.onModal(QStringLiteral("GridColorWindow"), [](Window& window) {
+        static_cast<GridColorWindow&>(window).按钮2->click();
+    });
+    ASSERT_TRUE(OpenWindow(QStringLiteral("GridColorWindow")));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown().at(0).text.startsWith(QStringLiteral("保存配色方案失败：")));
+    EXPECT_EQ(boxes.shown().at(0).flags, 48);
 }
 
 TEST_F(GridOptionsTest, DefaultThenCloseLeavesConfigUnchanged)
