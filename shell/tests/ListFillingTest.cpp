@@ -156,7 +156,10 @@ TEST_P(ListFillingTest, TreePlacesEveryRowUnderItsParentWhateverTheRowOrder)
 
 TEST_P(ListFillingTest, TreePutsCyclesAndMissingParentsUnderTheUnknownNode)
 {
-    addRows({{"201", "0", "房屋"}, {"202", "203", "甲"}, {"203", "202", "乙"}, {"204", "202", "丙"}, {"205", "888", "丁"}});
+    // 戊's parent code "00" reads as 0, like the code of 无号, yet a code that
+    // is no number is nobody's parent.
+    addRows({{"201", "0", "房屋"}, {"202", "203", "甲"}, {"203", "202", "乙"}, {"204", "202", "丙"}, {"205", "888", "丁"},
+             {"无号", "0", "杂项"}, {"206", "00", "戊"}});
     TreeBox tree;
     tree.addNode(nullptr, QStringLiteral("固定资产"), 1, 0);
     const int at = FillTreeFromQuery(QStringLiteral("资产类别"), &tree,
@@ -173,7 +176,8 @@ TEST_P(ListFillingTest, TreePutsCyclesAndMissingParentsUnderTheUnknownNode)
         stranded << unknown[0]->child(i)->text(0);
         EXPECT_EQ(TreeBox::image(unknown[0]->child(i)), 16);
     }
-    EXPECT_EQ(stranded, (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("丁")}));
+    EXPECT_EQ(stranded, (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("丁"),
+                                     QStringLiteral("戊")}));
     EXPECT_EQ(TreeBox::value(unknown[0]->child(3)), 205);
     EXPECT_EQ(tree.node(at)->text(0), QStringLiteral("资产类别"));
     EXPECT_EQ(tree.node(at + 1)->text(0), QStringLiteral("房屋"));
