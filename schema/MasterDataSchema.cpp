@@ -14,7 +14,19 @@ SchemaPart MasterDataSchema()
                      QStringLiteral("CREATE INDEX 部门信息_上级 ON 部门信息 (上级)"),
                  }},
                 // The goods catalogue: goods, categories and packages.
-                {2, {}},
+                {2,
+                 {
+                     // 级别: 0 category, 1 goods item, 2 package. 上级 holds digits or NULL only.
+                     QStringLiteral("CREATE TABLE 商品信息 (ID {IDENTITY}, 编号 VARCHAR(50) NOT NULL UNIQUE, 名称 VARCHAR(200), "
+                                    "简称 VARCHAR(200), 级别 SMALLINT NOT NULL, 上级 VARCHAR(50), 规格 VARCHAR(200), "
+                                    "单位 VARCHAR(50), 单价 {MONEY}, 产地 VARCHAR(200), 隐藏 SMALLINT, 备注 TEXT, "
+                                    "上限 {MONEY}, 下限 {MONEY})"),
+                     QStringLiteral("CREATE INDEX 商品信息_上级 ON 商品信息 (上级)"),
+                     QStringLiteral("CREATE INDEX 商品信息_名称 ON 商品信息 (名称)"),
+                     QStringLiteral("CREATE TABLE 包裹信息 (ID {IDENTITY}, 包裹编号 VARCHAR(50) NOT NULL, "
+                                    "物品编号 VARCHAR(50) NOT NULL, 数量 {MONEY}, 摘要 VARCHAR(200))"),
+                     QStringLiteral("CREATE INDEX 包裹信息_包裹 ON 包裹信息 (包裹编号)"),
+                 }},
                 // Partners and their groups, warehouses, the dictionaries.
                 {3,
                  {

@@ -36,3 +36,4 @@ int SchemaVersion(Connection& connection, const QString& owner);
 SchemaPart ShellSchema();
 SchemaPart MasterDataSchema();
 SchemaPart AccessSchema();
+SchemaPart StockSchema();

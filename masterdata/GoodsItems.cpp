@@ -1,0 +1,279 @@
+#include "masterdata/GoodsItems.h"
+
+#include <QComboBox>
+
+#include <cmath>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/text/Numbers.h"
+#include "platform/text/Width.h"
+#include "shell/core/Globals.h"
+#include "shell/core/SerialNumbers.h"
+#include "shell/core/SystemLog.h"
+
+namespace {
+
+const char* const kSelectUnits = "SELECT 编号, 名称 FROM 单位信息 ORDER BY ID";
+const char* const kSelectPrefix = "SELECT 规格 AS 前序 FROM 商品信息 WHERE 级别 = 0 AND 编号 = ?";
+const char* const kSelectItem =
+    "SELECT g.编号, g.名称, g.简称, g.上级 AS 上级编号, c.名称 AS 上级名称, g.规格, g.单位, g.单价, g.产地, g.隐藏, "
+    "g.备注, g.上限, g.下限 FROM 商品信息 g LEFT OUTER JOIN 商品信息 c ON g.上级 = c.编号 WHERE g.编号 = ?";
+const char* const kCountSameName =
+    "SELECT COUNT(*) FROM 商品信息 WHERE 名称 = ? AND COALESCE(规格, '') = COALESCE(?, '') "
+    "AND COALESCE(隐藏, 0) = 0";
+const char* const kInsertItem =
+    "INSERT INTO 商品信息 (编号, 名称, 简称, 级别, 上级, 规格, 单位, 单价, 产地, 隐藏, 备注, 上限, 下限) "
+    "VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char* const kUpdateItem =
+    "UPDATE 商品信息 SET 名称 = ?, 简称 = ?, 上级 = ?, 规格 = ?, 单位 = ?, 单价 = ?, 产地 = ?, 隐藏 = ?, 备注 = ?, "
+    "上限 = ?, 下限 = ? WHERE 编号 = ?";
+const char* const kRecentMovements =
+    "SELECT 库房明细.单据编号, 商品信息.名称, 库房明细.数量, 库房明细.单价, 库单信息.用户时间 AS 日期, 库房明细.摘要 "
+    "FROM 库房明细 JOIN 库单信息 ON 库房明细.单据编号 = 库单信息.编号 "
+    "JOIN 商品信息 ON 库房明细.商品编号 = 商品信息.编号 "
+    "WHERE 库房明细.商品编号 = ? AND 库单信息.状态 = 1 AND EXISTS (SELECT 1 FROM 仓库查看权限 "
+    "WHERE 仓库查看权限.仓库编号 = 库房明细.仓库编号 AND 仓库查看权限.员工编号 = ?) "
+    "ORDER BY 库单信息.用户时间 DESC, 库房明细.ID DESC";
+const char* const kInStock = "SELECT 1 FROM 库存信息 WHERE 商品编号 = ?";
+const char* const kInDocuments = "SELECT 1 FROM 库房明细 WHERE 商品编号 = ?";
+const char* const kHideItem = "UPDATE 商品信息 SET 隐藏 = 1 WHERE 编号 = ?";
+const char* const kDeleteRow = "DELETE FROM 商品信息 WHERE 编号 = ?";
+const char* const kDeleteContents = "DELETE FROM 包裹信息 WHERE 包裹编号 = ?";
+const char* const kCountFiledUnder = "SELECT COUNT(*) FROM 商品信息 WHERE COALESCE(隐藏, 0) = 0 AND 上级 = ?";
+const char* const kDeleteCategory = "DELETE FROM 商品信息 WHERE 编号 = ? AND 级别 = 0";
+
+GoodsSaveOutcome saved(const QString& message = {})
+{
+    return {GoodsSaveOutcome::Saved, message};
+}
+
+GoodsSaveOutcome failed(const QString& prefix, const QString& reason)
+{
+    return {GoodsSaveOutcome::Failed, prefix + reason};
+}
+
+// The reference price of a modification: empty stores NULL; anything else
+// must be a number, which the database would otherwise refuse (or, in an
+// embedded file, keep as text in a number column).
+std::optional<QVariant> priceToStore(const QString& text)
+{
+    const QString trimmed = TrimBlanks(ToHalfWidth(text));
+    if (trimmed.isEmpty())
+        return QVariant();
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return QVariant(value);
+}
+
+bool firstRowExists(Connection& connection, const char* sql, const QString& code, bool* failed)
+{
+    Recordset rs(&connection);
+    if (!rs.open(QString::fromUtf8(sql) + connection.dialect().limit(1), {code})) {
+        *failed = true;
+        return false;
+    }
+    return !rs.eof();
+}
+
+} // namespace
+
+void FillUnitCombo(QComboBox* combo)
+{
+    if (!combo)
+        return;
+    Recordset rs(&gConnection);
+    if (!rs.open(QString::fromUtf8(kSelectUnits)))
+        return;
+    const int selected = combo->currentIndex();
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        combo->addItem(rs.text(1), qint64(TextToInteger(rs.text(0))));
+    combo->setCurrentIndex(selected);
+}
+
+QString GetCategoryPrefix(Connection& connection, const QString& categoryCode)
+{
+    if (TrimBlanks(categoryCode).isEmpty())
+        return {};
+    Recordset rs(&connection);
+    if (!rs.open(QString::fromUtf8(kSelectPrefix), {categoryCode}) || rs.eof())
+        return {};
+    return rs.text(0).trimmed();
+}
+
+bool LoadGoodsItem(Connection& connection, const QString& code, GoodsItemRecord& item)
+{
+    Recordset rs(&connection);
+    if (!rs.open(QString::fromUtf8(kSelectItem), {code}) || rs.eof())
+        return false;
+    item.编号 = rs.text(QStringLiteral("编号"));
+    item.名称 = rs.text(QStringLiteral("名称"));
+    item.简称 = rs.text(QStringLiteral("简称"));
+    item.上级 = {rs.text(QStringLiteral("上级编号")), rs.text(QStringLiteral("上级名称"))};
+    item.规格 = rs.text(QStringLiteral("规格"));
+    item.单位 = rs.text(QStringLiteral("单位"));
+    item.单价 = rs.text(QStringLiteral("单价"));
+    item.产地 = rs.text(QStringLiteral("产地"));
+    item.隐藏 = rs.text(QStringLiteral("隐藏"));
+    item.备注 = rs.text(QStringLiteral("备注"));
+    item.上限 = rs.text(QStringLiteral("上限"));
+    item.下限 = rs.text(QStringLiteral("下限"));
+    return true;
+}
+
+bool GoodsNameTaken(Connection& connection, const QString& name, const QString& spec, bool* failed)
+{
+    Recordset rs(&connection);
+    if (!rs.open(QString::fromUtf8(kCountSameName), {name, spec})) {
+        if (failed)
+            *failed = true;
+        return false;
+    }
+    return rs.field(0).toLongLong() > 0;
+}
+
+GoodsSaveOutcome AddGoodsItem(Connection& connection, GoodsItemRecord& item)
+{
+    const QString prefix = QStringLiteral("添加商品失败:\r\n");
+    bool queryFailed = false;
+    if (GoodsNameTaken(connection, item.名称, item.规格, &queryFailed))
+        return {GoodsSaveOutcome::Refused, kGoodsDuplicateText};
+    if (queryFailed)
+        return failed(prefix, connection.errorText());
+
+    const QString numberPrefix = GetCategoryPrefix(connection, item.上级.编号) + QStringLiteral("13");
+    const QString code = MakeSerialNumber(connection, QStringLiteral("商品信息"), numberPrefix, 6,
+                                          QStringLiteral("商品信息"), QStringLiteral("编号"));
+    if (code.isEmpty())
+        return failed(prefix, connection.errorText());
+    const QVariantList values{code,
+                              item.名称,
+                              item.简称,
+                              item.上级.编号,
+                              item.规格,
+                              item.单位,
+                              TextToNumber(item.单价),
+                              item.产地,
+                              item.隐藏 == QLatin1String("1") ? 1 : 0,
+                              item.备注,
+                              TextToNumber(item.上限),
+                              TextToNumber(item.下限)};
+    if (!connection.execute(QString::fromUtf8(kInsertItem), values))
+        return failed(prefix, connection.errorText());
+    // Only a stored row turns the editor to modifying it.
+    item.编号 = code;
+    WriteSystemLog(connection, QStringLiteral("添加新的商品:") + item.名称);
+    return saved(QStringLiteral("商品添加成功。"));
+}
+
+GoodsSaveOutcome UpdateGoodsItem(Connection& connection, const GoodsItemRecord& item)
+{
+    const QString prefix = QStringLiteral("修改商品失败:\r\n");
+    const std::optional<QVariant> price = priceToStore(item.单价);
+    if (!price)
+        return failed(prefix, QStringLiteral("参考单价不是数字：") + item.单价);
+    const QVariantList values{item.名称,
+                              item.简称,
+                              item.上级.编号,
+                              item.规格,
+                              item.单位,
+                              *price,
+                              item.产地,
+                              item.隐藏 == QLatin1String("1") ? 1 : 0,
+                              item.备注,
+                              TextToNumber(item.上限),
+                              TextToNumber(item.下限),
+                              item.编号};
+    qint64 changed = 0;
+    if (!connection.execute(QString::fromUtf8(kUpdateItem), values, &changed))
+        return failed(prefix, connection.errorText());
+    if (changed == 0)
+        return failed(prefix, QStringLiteral("该商品已不存在。"));
+    WriteSystemLog(connection, QStringLiteral("修改商品信息:") + item.名称);
+    return saved();
+}
+
+QString RecentMovementsStatement(const Connection& connection)
+{
+    return QString::fromUtf8(kRecentMovements) + connection.dialect().limit(kRecentMovementLines);
+}
+
+bool GoodsInUse(Connection& connection, const QString& code, bool* failed)
+{
+    *failed = false;
+    if (firstRowExists(connection, kInStock, code, failed))
+        return true;
+    if (*failed)
+        return false;
+    return firstRowExists(connection, kInDocuments, code, failed);
+}
+
+bool DeleteGoodsRows(Connection& connection, const std::vector<GoodsRowToDelete>& rows)
+{
+    if (!connection.beginTrans())
+        return false;
+    auto rollback = [&connection] {
+        connection.rollbackTrans();  // keeps the failure's error text
+        return false;
+    };
+    for (const GoodsRowToDelete& row : rows) {
+        if (row.级别 == QLatin1String("1")) {
+            // The check and the delete see the same data: nobody posts the
+            // item in between while this transaction holds the write lock.
+            bool checkFailed = false;
+            const bool used = GoodsInUse(connection, row.编号, &checkFailed);
+            if (checkFailed)
+                return rollback();
+            if (used) {
+                if (!connection.execute(QString::fromUtf8(kHideItem), {row.编号}))
+                    return rollback();
+                WriteSystemLog(connection, QStringLiteral("删除了物品信息:") + row.名称);
+            } else if (!connection.execute(QString::fromUtf8(kDeleteRow), {row.编号})) {
+                return rollback();
+            }
+        } else if (row.级别 == QLatin1String("2")) {
+            if (!connection.execute(QString::fromUtf8(kDeleteContents), {row.编号})
+                || !connection.execute(QString::fromUtf8(kDeleteRow), {row.编号}))
+                return rollback();
+            WriteSystemLog(connection, QStringLiteral("删除了包裹信息:") + row.名称);
+        }
+    }
+    if (!connection.commitTrans())
+        return rollback();
+    return true;
+}
+
+qint64 CountFiledUnder(Connection& connection, const QString& categoryCode)
+{
+    Recordset rs(&connection);
+    if (!rs.open(QString::fromUtf8(kCountFiledUnder), {categoryCode}))
+        return -1;
+    return rs.field(0).toLongLong();
+}
+
+bool DeleteGoodsCategory(Connection& connection, const QString& code, bool* stillUsed)
+{
+    *stillUsed = false;
+    if (!connection.beginTrans())
+        return false;
+    // Counted again inside the transaction: nothing is filed under it meanwhile.
+    const qint64 filed = CountFiledUnder(connection, code);
+    if (filed < 0) {
+        connection.rollbackTrans();
+        return false;
+    }
+    if (filed != 0) {
+        *stillUsed = true;
+        connection.rollbackTrans();
+        return false;
+    }
+    qint64 deleted = 0;
+    if (!connection.execute(QString::fromUtf8(kDeleteCategory), {code}, &deleted) || deleted == 0
+        || !connection.commitTrans()) {
+        connection.rollbackTrans();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+#include "masterdata/GoodsCatalogue.h"
+
+class Connection;
+class QComboBox;
+
+// The outcome of a save: what the editor tells the user.
+struct GoodsSaveOutcome {
+    enum Status { Saved, Refused, Failed };
+    Status status = Failed;
+    QString message;  // the text to show; empty when nothing is to be shown
+    bool ok() const { return status == Saved; }
+};
+
+// A name already used with this specification by a visible goods row.
+inline const QString kGoodsDuplicateText =
+    QStringLiteral("商品已经存在，请不要重复添加，如商品名称一样，请设置商品规格。");
+
+// Appends the units (单位信息, in ID order) to a combo box: text 名称, item
+// value 编号 as an integer. What the box holds stays.
+void FillUnitCombo(QComboBox* combo);
+
+// The number prefix of a category (its 规格, blanks trimmed); empty for no
+// category or none set.
+QString GetCategoryPrefix(Connection& connection, const QString& categoryCode);
+
+// Reads a goods row into the record (上级 with the category's name); false
+// when there is no such row or the query failed.
+bool LoadGoodsItem(Connection& connection, const QString& code, GoodsItemRecord& item);
+
+// Whether another visible goods row has this name and specification (a
+// NULL specification counts as empty).
+bool GoodsNameTaken(Connection& connection, const QString& name, const QString& spec, bool* failed = nullptr);
+
+// Adds a goods item (级别 1) numbered from its category's prefix + "13" and
+// six digits; 编号 is set only once the row is stored. Refused: a name
+// already used with this specification.
+GoodsSaveOutcome AddGoodsItem(Connection& connection, GoodsItemRecord& item);
+// Rewrites the row of item.编号. A modify that finds no row fails.
+GoodsSaveOutcome UpdateGoodsItem(Connection& connection, const GoodsItemRecord& item);
+
+// The newest effective stock movements of a goods item in the warehouses
+// the user may see: 单据编号, 名称, 数量, 单价, 日期, 摘要.
+inline constexpr int kRecentMovementLines = 50;
+QString RecentMovementsStatement(const Connection& connection);
+
+// Whether stock or document lines refer to the goods item; failed set when
+// the check could not be made.
+bool GoodsInUse(Connection& connection, const QString& code, bool* failed);
+
+// One row of the goods list to delete.
+struct GoodsRowToDelete {
+    QString 编号;
+    QString 名称;
+    QString 级别;
+};
+// Deletes the rows in one transaction: a goods item in use is hidden (and
+// logged), one never used deleted; a package goes with its contents (and is
+// logged); other levels are skipped. Nothing changes on failure, whose
+// reason is the connection's error text.
+bool DeleteGoodsRows(Connection& connection, const std::vector<GoodsRowToDelete>& rows);
+
+// How many visible rows (goods, packages, subcategories) are filed under
+// the category; -1 when the query failed.
+qint64 CountFiledUnder(Connection& connection, const QString& categoryCode);
+// Deletes a category while no visible row is filed under it; false with
+// `stillUsed` set (rows under it) or the connection's error text.
+bool DeleteGoodsCategory(Connection& connection, const QString& code, bool* stillUsed);

@@ -1,0 +1,162 @@
+#include "masterdata/GoodsEditWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include "masterdata/GoodsCatalogue.h"
+#include "masterdata/tests/GoodsFixture.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/ui/WindowLoader.h"
+
+namespace {
+
+class GoodsEditTest : public GoodsTest {
+protected:
+    // The editor as the goods manager opens it, for the item (empty: add).
+    GoodsEditWindow* openEditor(const QString& code = {}, const QString& category = {})
+    {
+        gGoodsEditItem.编号 = code;
+        gGoodsEditItem.上级 = {category, {}};
+        OpenGoodsEditWindow(nullptr);
+        settle();
+        return static_cast<GoodsEditWindow*>(WindowLoader::findOpen(QStringLiteral("GoodsEditWindow")));
+    }
+    QStringList named(const QString& name)
+    {
+        return column(QStringLiteral("SELECT 编号 FROM 商品信息 WHERE 名称 = ?"), {name});
+    }
+};
+
+} // namespace
+
+TEST_P(GoodsEditTest, FailedAddStaysAnAddAndTheNextSaveAddsOnce)
+{
+    failOn(QStringLiteral("商品信息"), QStringLiteral("INSERT"), QStringLiteral("磁盘已满"));
+    QPointer<GoodsEditWindow> w = openEditor();
+    w->Edit_商品名称->setText(QStringLiteral("新品"));
+    w->Button_确认->click();
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("添加商品失败:\r\n")));
+    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("磁盘已满")));
+    EXPECT_TRUE(gGoodsEditItem.编号.isEmpty());
+    EXPECT_FALSE(w->isClosing());
+
+    allowAgain(QStringLiteral("商品信息"));
+    w->Button_应用->click();
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("商品添加成功。"));
+    EXPECT_EQ(named(QStringLiteral("新品")), QStringList{gGoodsEditItem.编号});
+    EXPECT_EQ(logEvents(), QStringList{QStringLiteral("添加新的商品:新品")});
+}
+
+TEST_P(GoodsEditTest, ConfirmAndSaveAndAddActOnlyAfterASuccessfulSave)
+{
+    QPointer<GoodsEditWindow> w = openEditor({}, QStringLiteral("13000001"));
+    w->Edit_商品名称->setText(QStringLiteral("  "));
+    w->Button_确认->click();
+    w->Edit_商品名称->setText(QStringLiteral("扳手"));  // taken, with no specification either
+    w->Edit_警报上限->setText(QStringLiteral("100"));
+    w->Button_保存并添加->click();
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("请输入商品名称！"),
+                                          QStringLiteral("商品已经存在，请不要重复添加，如商品名称一样，请设置商品规格。")}));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Edit_商品名称->text(), QStringLiteral("扳手"));
+
+    w->Edit_商品规格->setText(QStringLiteral("大"));
+    w->Button_保存并添加->click();
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("商品添加成功。"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("添加新商品"));
+    EXPECT_TRUE(w->Edit_商品名称->text().isEmpty());
+    EXPECT_TRUE(w->Edit_商品规格->text().isEmpty());
+    EXPECT_EQ(w->Edit_警报上限->text(), QStringLiteral("100"));
+    EXPECT_TRUE(gGoodsEditItem.编号.isEmpty());
+    EXPECT_EQ(gGoodsEditItem.上级.编号, QStringLiteral("13000001"));
+
+    // A hidden item with the same name does not block.
+    w->Edit_商品名称->setText(QStringLiteral("旧锤子"));
+    w->Button_确认->click();
+    settle();
+    EXPECT_FALSE(w);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 名称, 规格, 上级, 上限 FROM 商品信息 WHERE 编号 LIKE 'WJ13%' ORDER BY ID")),
+              (QStringList{QStringLiteral("扳手|大|13000001|100"), QStringLiteral("旧锤子|NULL|13000001|100")}));
+}
+
+TEST_P(GoodsEditTest, ModifyThatFindsNoRowFailsAndTheWindowStays)
+{
+    QPointer<GoodsEditWindow> w = openEditor(QStringLiteral("13000010"));
+    ASSERT_EQ(w->Edit_商品名称->text(), QStringLiteral("扳手"));
+    exec(QStringLiteral("DELETE FROM 商品信息 WHERE 编号 = '13000010'"));
+    w->Edit_商品名称->setText(QStringLiteral("扳手二"));
+    w->Button_确认->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("修改商品失败:\r\n该商品已不存在。")});
+    EXPECT_TRUE(w && !w->isClosing());
+    EXPECT_EQ(logEvents(), QStringList());
+    EXPECT_TRUE(named(QStringLiteral("扳手二")).isEmpty());
+}
+
+TEST_P(GoodsEditTest, PriceIsReadAsANumberOnAddAndMustBeOneOnModify)
+{
+    QPointer<GoodsEditWindow> w = openEditor();
+    w->Edit_商品名称->setText(QStringLiteral("无价"));
+    w->Edit_单价->setText(QStringLiteral("abc"));
+    w->Button_应用->click();
+    const QString code = gGoodsEditItem.编号;
+    EXPECT_EQ(column(QStringLiteral("SELECT 单价 FROM 商品信息 WHERE 编号 = ?"), {code}), QStringList{QStringLiteral("0")});
+
+    w->Button_应用->click();
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("修改商品失败:\r\n参考单价不是数字：abc"));
+    w->Edit_单价->setText(QString());
+    w->Button_应用->click();
+    EXPECT_EQ(column(QStringLiteral("SELECT COALESCE(单价, -1) FROM 商品信息 WHERE 编号 = ?"), {code}),
+              QStringList{QStringLiteral("-1")});
+    w->Edit_单价->setText(QStringLiteral("１２.５"));
+    w->Button_应用->click();
+    EXPECT_EQ(column(QStringLiteral("SELECT 单价 FROM 商品信息 WHERE 编号 = ?"), {code}), QStringList{QStringLiteral("12.5")});
+}
+
+TEST_P(GoodsEditTest, RecentMovementsAreTheNewestFiftyEffectiveLinesOfVisibleWarehouses)
+{
+    exec(QStringLiteral("INSERT INTO 仓库查看权限 (仓库编号, 员工编号) VALUES ('20001', '1000001')"));
+    for (int i = 0; i < 55; ++i) {
+        const QString doc = QStringLiteral("RKD%1").arg(i, 3, 10, QLatin1Char('0'));
+        exec(QStringLiteral("INSERT INTO 库单信息 (编号, 用户时间, 状态, 单据类型) VALUES (?, ?, 1, 1)"),
+             {doc, QDate(2020, 1, 1).addDays(i).toString(QStringLiteral("yyyy-MM-dd"))});
+        exec(QStringLiteral("INSERT INTO 库房明细 (单据编号, 仓库编号, 商品编号, 数量, 单价) VALUES (?, '20001', '13000010', ?, 2)"),
+             {doc, i % 2 ? -3 : 5});
+    }
+    // Newer, but waiting for approval, or in a warehouse the user may not see.
+    exec(QStringLiteral("INSERT INTO 库单信息 (编号, 用户时间, 状态) VALUES ('W1', '2021-01-01', 0), ('W2', '2021-01-01', 1)"));
+    exec(QStringLiteral("INSERT INTO 库房明细 (单据编号, 仓库编号, 商品编号, 数量) VALUES ('W1', '20001', '13000010', 1), "
+                        "('W2', '20002', '13000010', 1)"));
+
+    QPointer<GoodsEditWindow> w = openEditor(QStringLiteral("13000010"));
+    w->选择夹1->setCurrentIndex(1);
+    const FlexGrid& grid = *w->movementGrid();
+    EXPECT_EQ(grid.rowTexts(0), (QStringList{QStringLiteral("单据编号"), QStringLiteral("名称"), QStringLiteral("数量"),
+                                             QStringLiteral("单价"), QStringLiteral("日期"), QStringLiteral("摘要")}));
+    ASSERT_EQ(grid.Rows(), 51);
+    EXPECT_EQ(grid.TextMatrix(1, 0), QStringLiteral("RKD054"));
+    EXPECT_EQ(grid.TextMatrix(50, 0), QStringLiteral("RKD005"));
+    EXPECT_EQ(grid.TextMatrix(1, 4), QStringLiteral("2020-02-24"));
+    EXPECT_EQ(grid.TextMatrix(2, 2), QStringLiteral(" 3"));  // outbound: no sign, in red
+    EXPECT_EQ(grid.CellForeColor(2, 0), 255);
+    EXPECT_EQ(grid.CellForeColor(1, 0), -1);
+
+    w->forceClose();
+    settle();
+    w = openEditor();
+    w->选择夹1->setCurrentIndex(1);
+    EXPECT_EQ(w->movementGrid()->rowTexts(0), (QStringList{QStringLiteral("单据编号"), QStringLiteral("名称"),
+                                                           QStringLiteral("数量"), QStringLiteral("单价"),
+                                                           QStringLiteral("摘要")}));
+    EXPECT_EQ(w->movementGrid()->Rows(), 1);
+}
+
+SK_INSTANTIATE_BACKENDS(GoodsEditTest);

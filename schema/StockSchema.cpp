@@ -1,0 +1,39 @@
+// Stock receipt and issue documents: document headers and lines, stock on
+// hand per batch, and the names of the document types.
+#include "schema/Schema.h"
+
+SchemaPart StockSchema()
+{
+    return {QStringLiteral("stock"),
+            {
+                {1,
+                 {
+                     // 用户时间 is the document date ("yyyy-MM-dd"); 操作时间 the server time of the save.
+                     QStringLiteral("CREATE TABLE 库单信息 (编号 VARCHAR(50) NOT NULL PRIMARY KEY, 经手人 VARCHAR(50), "
+                                    "审核人 VARCHAR(50), 仓库编号 VARCHAR(50), 收货仓编号 VARCHAR(50), 申请人 VARCHAR(50), "
+                                    "供应商编号 VARCHAR(50), 备注 TEXT, 操作时间 {DATETIME}, 用户时间 DATE, "
+                                    "现付金额 {MONEY}, 记账 {MONEY}, 发票号 VARCHAR(50), 单据类型 INTEGER, 状态 INTEGER, "
+                                    "流程 VARCHAR(50), 流程类型 VARCHAR(50), 方式 VARCHAR(50), 原单号 VARCHAR(50), "
+                                    "生产日期 DATE)"),
+                     QStringLiteral("CREATE INDEX 库单信息_用户时间 ON 库单信息 (用户时间)"),
+                     QStringLiteral("CREATE INDEX 库单信息_类型状态 ON 库单信息 (单据类型, 状态)"),
+                     // 数量 is signed: positive into 仓库编号, negative out of it.
+                     QStringLiteral("CREATE TABLE 库房明细 (ID {IDENTITY}, 店面编号 VARCHAR(50), 仓库编号 VARCHAR(50), "
+                                    "单据编号 VARCHAR(50) NOT NULL, 商品编号 VARCHAR(50), 数量 {MONEY}, 单价 {MONEY}, "
+                                    "摘要 VARCHAR(200), 状态 INTEGER, 单据类型 INTEGER, 操作日期 {DATETIME}, "
+                                    "发票号 VARCHAR(50))"),
+                     QStringLiteral("CREATE INDEX 库房明细_单据 ON 库房明细 (单据编号)"),
+                     QStringLiteral("CREATE INDEX 库房明细_商品 ON 库房明细 (商品编号)"),
+                     // One row per batch (发票号) of a goods item in a warehouse of a company.
+                     QStringLiteral("CREATE TABLE 库存信息 (ID {IDENTITY}, 公司编号 VARCHAR(50), 仓库编号 VARCHAR(50), "
+                                    "商品编号 VARCHAR(50), 发票号 VARCHAR(50), 数量 {MONEY}, 单价 {MONEY})"),
+                     QStringLiteral("CREATE INDEX 库存信息_商品 ON 库存信息 (商品编号, 仓库编号)"),
+                     QStringLiteral("CREATE INDEX 库存信息_仓库 ON 库存信息 (仓库编号)"),
+                     QStringLiteral("CREATE TABLE 单据类型 (编号 INTEGER NOT NULL PRIMARY KEY, 名称 VARCHAR(50))"),
+                     QStringLiteral("INSERT INTO 单据类型 (编号, 名称) VALUES (1, '其它入库单'), (2, '其它出库单'), "
+                                    "(3, '装拆单'), (4, '申领单'), (5, '调拨单'), (6, '盘点单'), (7, '采购入库单'), "
+                                    "(8, '销售退货单'), (9, '销售出库单'), (10, '采购退货单'), (11, '生产入库单'), "
+                                    "(12, '生产领料单'), (13, '领货单'), (14, '报损单')"),
+                 }},
+            }};
+}
