@@ -17,7 +17,6 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/PinyinInitials.h"
-#include "platform/text/Width.h"
 #include "platform/ui/InputBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/StatusBar.h"
@@ -53,8 +52,6 @@ const ToolButton kToolButtons[] = {
     {"修改物品", 10, true},   {"删除物品", 2, true},  {nullptr, 0, true},     {"隐藏商品", 0, true},
     {"流动明细", 4, true},    {nullptr, 0, true},     {"退出", 13, true},
 };
-
-const QString kCannotAddChild = QStringLiteral("本分类不能添加子类！");
 
 } // namespace
 
@@ -422,7 +419,7 @@ void GoodsManagerWindow::addCategory()
 {
     QTreeWidgetItem* node = currentNode();
     if (inUnknownCategory(node)) {
-        MessageBoxService::show(kCannotAddChild);
+        MessageBoxService::show(QStringLiteral("本分类不能添加子类！"));
         return;
     }
     gNewCategoryParent = node ? static_cast<int>(TreeBox::value(node)) : 0;

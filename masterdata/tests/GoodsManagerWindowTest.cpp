@@ -20,6 +20,7 @@
 #include "platform/testing/ScriptedWindows.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
+#include "shell/core/ModuleLoader.h"
 #include "shell/core/WindowRegistry.h"
 
 namespace {
@@ -119,6 +120,20 @@ TEST_P(GoodsManagerTest, ChoosingANodeListsWhatIsFiledDirectlyInIt)
 
     w->runCommand(QStringLiteral("隐藏商品"));
     EXPECT_EQ(codes(*w), Texts({"13000014"}));
+}
+
+TEST_P(GoodsManagerTest, GrantIsForTopLevelCategoriesAndNeedsItsRight)
+{
+    QPointer<GoodsManagerWindow> w = openManager();
+    choose(*w, QStringLiteral("螺丝"));
+    w->runCommand(QStringLiteral("分类授权"));
+    choose(*w, QStringLiteral("五金"));
+    w->runCommand(QStringLiteral("分类授权"));  // the module is not installed here
+    logIn(QStringLiteral("1000002"));
+    w->runCommand(QStringLiteral("分类授权"));
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("只能对大分类设置授权,如有其它需求请联系我们。"),
+                                          QStringLiteral("加载程序模块失败：") + ModulePath(QStringLiteral("goodsgrant")),
+                                          QStringLiteral("权限不足,如工作需要,请联系管理员进行分配！")}));
 }
 
 TEST_P(GoodsManagerTest, SearchMatchesInitialsAndTakesWildcardsAsTyped)
