@@ -13,7 +13,7 @@ class QPushButton;
 
 // What the goods and the package editor share: the item they work on (an
 // empty 编号 adds, a set one modifies), the name with its initials, unit,
-// specification, category and hidden flag, and the four buttons "保存并添加",
+// 规格, category and hidden flag, and the four buttons "保存并添加",
 // "确认", "取消", "应用". "确认" closes and "保存并添加" empties the form
 // only after a save that stored the item.
 class GoodsFormWindow : public Window {

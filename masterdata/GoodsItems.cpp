@@ -123,10 +123,10 @@ bool LoadGoodsItem(Connection& connection, const QString& code, GoodsItemRecord&
     return true;
 }
 
-bool GoodsNameTaken(Connection& connection, const QString& name, const QString& spec, bool* failed)
+bool GoodsNameTaken(Connection& connection, const QString& name, const QString& 规格, bool* failed)
 {
     Recordset rs(&connection);
-    if (!rs.open(QString::fromUtf8(kCountSameName), {name, spec})) {
+    if (!rs.open(QString::fromUtf8(kCountSameName), {name, 规格})) {
         if (failed)
             *failed = true;
         return false;

@@ -18,7 +18,7 @@ struct GoodsSaveOutcome {
     bool ok() const { return status == Saved; }
 };
 
-// A name already used with this specification by a visible goods row.
+// A name already used with this 规格 by a visible goods row.
 inline const QString kGoodsDuplicateText =
     QStringLiteral("商品已经存在，请不要重复添加，如商品名称一样，请设置商品规格。");
 
@@ -34,13 +34,13 @@ QString GetCategoryPrefix(Connection& connection, const QString& categoryCode);
 // when there is no such row or the query failed.
 bool LoadGoodsItem(Connection& connection, const QString& code, GoodsItemRecord& item);
 
-// Whether another visible goods row has this name and specification (a
-// NULL specification counts as empty).
-bool GoodsNameTaken(Connection& connection, const QString& name, const QString& spec, bool* failed = nullptr);
+// Whether another visible goods row has this name and 规格 (a NULL 规格
+// counts as empty).
+bool GoodsNameTaken(Connection& connection, const QString& name, const QString& 规格, bool* failed = nullptr);
 
 // Adds a goods item (级别 1) numbered from its category's prefix + "13" and
 // six digits; 编号 is set only once the row is stored. Refused: a name
-// already used with this specification.
+// already used with this 规格.
 GoodsSaveOutcome AddGoodsItem(Connection& connection, GoodsItemRecord& item);
 // Rewrites the row of item.编号. A modify that finds no row fails.
 GoodsSaveOutcome UpdateGoodsItem(Connection& connection, const GoodsItemRecord& item);

@@ -19,7 +19,7 @@ struct PackageContent {
 
 // Adds a package (级别 2, "13" and six digits) with its contents in one
 // transaction; 编号 is set only once everything is stored. Refused: a name
-// already used with this specification.
+// already used with this 规格.
 GoodsSaveOutcome AddPackage(Connection& connection, GoodsItemRecord& package,
                             const std::vector<PackageContent>& contents);
 // Rewrites the package row of package.编号 and replaces its contents, in

@@ -61,7 +61,7 @@ TEST_P(GoodsEditTest, ConfirmAndSaveAndAddActOnlyAfterASuccessfulSave)
     QPointer<GoodsEditWindow> w = openEditor({}, QStringLiteral("13000001"));
     w->Edit_商品名称->setText(QStringLiteral("  "));
     w->Button_确认->click();
-    w->Edit_商品名称->setText(QStringLiteral("扳手"));  // taken, with no specification either
+    w->Edit_商品名称->setText(QStringLiteral("扳手"));  // taken, with no 规格 either
     w->Edit_警报上限->setText(QStringLiteral("100"));
     w->Button_保存并添加->click();
     EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("请输入商品名称！"),
