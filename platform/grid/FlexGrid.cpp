@@ -311,16 +311,9 @@ void FlexGrid::updateStill()
         m_still->viewport()->installEventFilter(this);
         m_still->horizontalHeader()->viewport()->installEventFilter(this);
     }
-    m_still->setPalette(m_view->palette());
-    m_still->horizontalHeader()->setPalette(m_view->horizontalHeader()->palette());
+    mirrorLook();
     m_still->horizontalHeader()->setVisible(m_view->horizontalHeader()->isVisible());
     m_still->horizontalHeader()->setFixedHeight(m_view->horizontalHeader()->height());
-    m_still->setAlternatingRowColors(m_view->alternatingRowColors());
-    m_still->setShowGrid(m_view->showGrid());
-    m_still->setGridStyle(m_view->gridStyle());
-    m_still->setEditTriggers(m_view->editTriggers());
-    m_still->setSelectionBehavior(m_view->selectionBehavior());
-    m_still->setSelectionMode(m_view->selectionMode());
     m_still->verticalHeader()->setMinimumSectionSize(m_view->verticalHeader()->minimumSectionSize());
     m_still->verticalHeader()->setDefaultSectionSize(m_view->verticalHeader()->defaultSectionSize());
     for (int c = 0; c < Cols(); ++c) {
@@ -335,6 +328,20 @@ void FlexGrid::updateStill()
     }
     placeStill();
     m_still->show();
+}
+
+void FlexGrid::mirrorLook()
+{
+    if (!m_still)
+        return;
+    m_still->setPalette(m_view->palette());
+    m_still->horizontalHeader()->setPalette(m_view->horizontalHeader()->palette());
+    m_still->setAlternatingRowColors(m_view->alternatingRowColors());
+    m_still->setShowGrid(m_view->showGrid());
+    m_still->setGridStyle(m_view->gridStyle());
+    m_still->setEditTriggers(m_view->editTriggers());
+    m_still->setSelectionBehavior(m_view->selectionBehavior());
+    m_still->setSelectionMode(m_view->selectionMode());
 }
 
 void FlexGrid::placeStill()
@@ -918,10 +925,7 @@ void FlexGrid::setSelectionMode(int mode)
         m_view->setSelectionMode(QAbstractItemView::ContiguousSelection);
         break;
     }
-    if (m_still) {
-        m_still->setSelectionBehavior(m_view->selectionBehavior());
-        m_still->setSelectionMode(m_view->selectionMode());
-    }
+    mirrorLook();
 }
 
 // --- behaviour -----------------------------------------------------------------
@@ -952,8 +956,7 @@ void FlexGrid::applyEditTriggers()
         triggers = QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
             | QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked;
     m_view->setEditTriggers(triggers);
-    if (m_still)
-        m_still->setEditTriggers(triggers);
+    mirrorLook();
 }
 
 void FlexGrid::setExplorerBar(int bits)
@@ -991,10 +994,7 @@ void FlexGrid::setGridLines(int style)
         m_view->setGridStyle(Qt::SolidLine);
         break;
     }
-    if (m_still) {
-        m_still->setShowGrid(m_view->showGrid());
-        m_still->setGridStyle(m_view->gridStyle());
-    }
+    mirrorLook();
 }
 
 void FlexGrid::setAppearance(int appearance)
@@ -1039,10 +1039,7 @@ void FlexGrid::applyPalette()
     p.setColor(QPalette::Inactive, QPalette::HighlightedText, WinColorToQColor(m_foreColorSel));
     m_view->setPalette(p);
     m_view->setAlternatingRowColors(m_backColorAlternate != m_backColor);
-    if (m_still) {
-        m_still->setPalette(p);
-        m_still->setAlternatingRowColors(m_view->alternatingRowColors());
-    }
+    mirrorLook();
     QPalette hp = m_view->horizontalHeader()->palette();
     hp.setColor(QPalette::Button, WinColorToQColor(m_backColorFixed));
     hp.setColor(QPalette::Window, WinColorToQColor(m_backColorFixed));

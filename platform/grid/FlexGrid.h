@@ -275,6 +275,7 @@ private:
     int stillCols() const;
     void updateStill();
     void placeStill();
+    void mirrorLook();
     void setViewRowHidden(int modelRow, bool hidden);
     void onCurrentChanged(int oldRow, int oldCol, int newRow, int newCol);
     void onHeaderClicked(int col);

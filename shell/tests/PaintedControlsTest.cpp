@@ -34,6 +34,33 @@ QByteArray encoded(const QImage& image, const char* format)
     return bytes;
 }
 
+int countPixels(const QImage& image, const QColor& color, QRect area = {})
+{
+    if (area.isNull())
+        area = image.rect();
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += image.pixelColor(x, y) == color;
+    return n;
+}
+
+ListItem barItem(const char* key, const char* caption, const QByteArray& icon = {})
+{
+    ListItem item;
+    item.key = QString::fromUtf8(key);
+    item.caption = QString::fromUtf8(caption);
+    item.normalIcon = icon;
+    return item;
+}
+
+// The visible group bar and its hidden buffer.
+struct GroupBar {
+    GroupBar(int width, int height) { visible.resizeCanvas(width, height); }
+    Canvas visible;
+    Canvas buffer;
+};
+
 // Counts the items drawn, to see what a click redraws.
 class CountingPainter : public ItemListPainter {
 public:
@@ -144,13 +171,7 @@ TEST(GradientButtonTest, IconSurvivesRepaintingOnlyWhenTheDisabledPictureCarries
     lost.resize(89, 33);
     lost.setNormalPicture(icon);
     GradientButton painter;
-    auto redPixels = [](const QImage& image) {
-        int n = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                n += image.pixelColor(x, y) == QColor(Qt::red);
-        return n;
-    };
+    auto redPixels = [](const QImage& image) { return countPixels(image, Qt::red); };
     for (const char* caption : {"修改", "保存修改"}) {
         painter.Paint(&kept, {}, QString::fromUtf8(caption));
         painter.Paint(&lost, {}, QString::fromUtf8(caption));
@@ -164,14 +185,11 @@ TEST(GradientButtonTest, IconSurvivesRepaintingOnlyWhenTheDisabledPictureCarries
 
 TEST(ItemListPainterTest, ClicksHitItemsButNotTheirBordersOrEmptySlots)
 {
-    Canvas visible;
-    visible.resizeCanvas(120, 300);
-    Canvas buffer;
+    GroupBar bar(120, 300);
+    const Canvas& visible = bar.visible;
     CountingPainter painter;
-    painter.BindCanvases(&visible, &buffer);
-    painter.SetItems({{0, 0, 0, 0, QStringLiteral("10000"), QStringLiteral("计量单位"), {}, {}},
-                      {0, 0, 0, 0, QStringLiteral("10001"), QString(), {}, {}},
-                      {0, 0, 0, 0, QStringLiteral("10002"), QStringLiteral("存放地点"), {}, {}}});
+    painter.BindCanvases(&bar.visible, &bar.buffer);
+    painter.SetItems({barItem("10000", "计量单位"), barItem("10001", ""), barItem("10002", "存放地点")});
     ASSERT_EQ(painter.items().size(), 3u);
     EXPECT_EQ(painter.items()[0].top, 1);
     EXPECT_EQ(painter.items()[0].bottom, 34);
@@ -207,13 +225,11 @@ TEST(ItemListPainterTest, ClicksHitItemsButNotTheirBordersOrEmptySlots)
 
 TEST(ItemListPainterTest, SelectItemMovesTheHighlightWithoutAHit)
 {
-    Canvas visible;
-    visible.resizeCanvas(120, 300);
-    Canvas buffer;
+    GroupBar bar(120, 300);
+    const Canvas& visible = bar.visible;
     ItemListPainter painter;
-    painter.BindCanvases(&visible, &buffer);
-    painter.SetItems({{0, 0, 0, 0, QStringLiteral("10000"), QStringLiteral("计量单位"), {}, {}},
-                      {0, 0, 0, 0, QStringLiteral("10001"), QStringLiteral("职务"), {}, {}}});
+    painter.BindCanvases(&bar.visible, &bar.buffer);
+    painter.SetItems({barItem("10000", "计量单位"), barItem("10001", "职务")});
     painter.SelectItem(2, 1);
     EXPECT_EQ(painter.currentIndex(), 2);
     EXPECT_EQ(painter.ItemCaption(), QString());
@@ -226,9 +242,8 @@ TEST(ItemListPainterTest, SelectItemMovesTheHighlightWithoutAHit)
 
 TEST(ItemListPainterTest, AlternatePainterSpacesItemsByPictureHeightAndSpacing)
 {
-    Canvas visible;
-    visible.resizeCanvas(171, 400);
-    Canvas buffer;
+    GroupBar bar(171, 400);
+    const Canvas& visible = bar.visible;
     ItemListPainterAlt painter;
     ItemListPainterAlt::Style style = ItemListPainterAlt::defaultStyle();
     style.spacing = 6;
@@ -238,10 +253,8 @@ TEST(ItemListPainterTest, AlternatePainterSpacesItemsByPictureHeightAndSpacing)
     style.separator = true;
     style.separatorColor = 13421772;
     style.bufferBackground = solid(50, 50, QColor(0, 200, 0));
-    painter.BindCanvases(&visible, &buffer, style);
-    const QImage icon = solid(8, 8, Qt::yellow);
-    painter.SetItems({{0, 0, 0, 0, QStringLiteral("1"), QStringLiteral("单据查询"), encoded(icon, "PNG"), {}},
-                      {0, 0, 0, 0, QStringLiteral("2"), QStringLiteral("库存查询"), {}, {}}});
+    painter.BindCanvases(&bar.visible, &bar.buffer, style);
+    painter.SetItems({barItem("1", "单据查询", encoded(solid(8, 8, Qt::yellow), "PNG")), barItem("2", "库存查询")});
     EXPECT_EQ(painter.itemHeight(), 49);
     EXPECT_EQ(painter.items()[1].top, 55);
     EXPECT_EQ(painter.items()[1].right, 171);
@@ -253,11 +266,7 @@ TEST(ItemListPainterTest, AlternatePainterSpacesItemsByPictureHeightAndSpacing)
     EXPECT_EQ(pixel(visible.picture(), 5, 10), QColor(0, 0, 200));
     EXPECT_EQ(pixel(visible.picture(), 5, 51), QColor(0, 200, 0));  // the tiled background between items
     EXPECT_EQ(pixel(visible.picture(), 170, 51), WinColorToQColor(13421772));
-    bool yellow = false;
-    for (int x = 0; x < 171 && !yellow; ++x)
-        for (int y = 0; y < 49 && !yellow; ++y)
-            yellow = pixel(visible.picture(), x, y) == QColor(Qt::yellow);
-    EXPECT_TRUE(yellow);
+    EXPECT_EQ(countPixels(visible.picture(), Qt::yellow, QRect(0, 0, 171, 49)), 64);
 }
 
 // --- image lists -----------------------------------------------------------------------
