@@ -2,6 +2,7 @@
 
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -121,12 +122,22 @@ bool Recordset::readDriver(const QString& sql, const QVariantList& params)
     }
     const QSqlRecord record = query.record();
     const int columns = record.count();
-    for (int i = 0; i < columns; ++i)
+    // PostgreSQL hands numeric columns over as texts ("0.1250"); taken as
+    // numbers they read the same as on SQLite ("0.125").
+    std::vector<bool> numeric(static_cast<size_t>(columns));
+    for (int i = 0; i < columns; ++i) {
         addColumn(record.fieldName(i));
+        numeric[static_cast<size_t>(i)] = record.field(i).metaType().id() == QMetaType::Double;
+    }
     if (columns > 0) {
         while (query.next()) {
-            for (int i = 0; i < columns; ++i)
-                appendValue(query.value(i));
+            for (int i = 0; i < columns; ++i) {
+                const QVariant value = query.value(i);
+                if (numeric[static_cast<size_t>(i)] && value.typeId() == QMetaType::QString && !value.isNull())
+                    appendValue(QVariant(value.toString().toDouble()));
+                else
+                    appendValue(value);
+            }
         }
         if (query.lastError().isValid()) {
             m_connection->setError(describe(query.lastError()));

@@ -41,6 +41,16 @@ TEST_P(ConnectionTest, BoundValuesAreStoredUnchanged)
     EXPECT_EQ(rs.text(QStringLiteral("数量")), QStringLiteral("2.5"));
 }
 
+TEST_P(ConnectionTest, NumbersReadTheSameOnBothBackends)
+{
+    ASSERT_TRUE(conn.execute(conn.dialect().ddl(QStringLiteral("CREATE TABLE 金额表 (金额 {MONEY}, 数 INTEGER)"))));
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 金额表 VALUES (?, ?)"), {0.125, 7}));
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 金额表 VALUES (?, ?)"), {12, 0}));
+    EXPECT_EQ(QueryColumn(conn, QStringLiteral("SELECT 金额 FROM 金额表 ORDER BY 金额")),
+              (QStringList{QStringLiteral("0.125"), QStringLiteral("12")}));
+    EXPECT_EQ(QueryColumn(conn, QStringLiteral("SELECT SUM(数) FROM 金额表")), QStringList{QStringLiteral("7")});
+}
+
 TEST_P(ConnectionTest, EmptyTextIsStoredAsNull)
 {
     ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 物品 (编号, 名称) VALUES (?, ?)"),
