@@ -125,9 +125,11 @@ QString quoted(const QString& name)
     return Dialect::quoteIdentifier(name);
 }
 
+// Only our own temporary databases are dropped; a pg_restore session still
+// on its way out must not leave one behind.
 bool dropDatabase(Connection& admin, const QString& name)
 {
-    return admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoted(name));
+    return admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoted(name) + QStringLiteral(" WITH (FORCE)"));
 }
 
 // Disconnects every other session of the database, then swaps the names in

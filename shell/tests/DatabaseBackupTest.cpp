@@ -1,5 +1,8 @@
 #include "shell/core/DatabaseBackup.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -169,8 +172,15 @@ TEST_P(BackupRestore, BrokenBackupLeavesTheDatabaseAsItWas)
     EXPECT_EQ(logRows(QStringLiteral("还原数据库：成功")), 0);
     EXPECT_EQ(logRows(QStringLiteral("尝试还原数据库")), static_cast<int>(cases.size()));
     if (GetParam() == Backend::PostgreSQL) {
-        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname LIKE 'sk\\_re%'")), QStringLiteral("0"))
-            << "no half-restored database is left on the server";
+        // Only this process's restores: other tests restore on the same server at the same time.
+        // A dropped database may take a moment to leave the catalogue while the server is busy.
+        const QString leftovers =
+            QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname LIKE 'sk\\_re%' AND datname LIKE ?");
+        const QVariantList mine{QStringLiteral("%\\_") + QString::number(QCoreApplication::applicationPid())};
+        QDeadlineTimer patience(10000);
+        while (scalar(leftovers, mine) != QLatin1String("0") && !patience.hasExpired())
+            QThread::msleep(100);
+        EXPECT_EQ(scalar(leftovers, mine), QStringLiteral("0")) << "no half-restored database is left on the server";
     }
 }
 
