@@ -1,11 +1,11 @@
 // Reading a large result through the data layer against a raw sqlite3 loop
 // over the same query, and serial-number draws per second.
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "bench/BenchDatabase.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "schema/Schema.h"
@@ -16,18 +16,9 @@ namespace {
 constexpr int kRows = 100000;
 const char* const kQuery = "SELECT 编号, 名称, 规格, 单位, 单价, 数量 FROM 物品";
 
-QTemporaryDir& folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
 DatabaseTarget target()
 {
-    DatabaseTarget t;
-    t.sqliteFile = folder().filePath(QStringLiteral("bench.db"));
-    t.createIfMissing = true;
-    return t;
+    return BenchDatabaseTarget(QStringLiteral("bench.db"));
 }
 
 void fill()

@@ -2,10 +2,10 @@
 // against reading the same recordset alone. Both open the query each time,
 // so the difference is what the grid adds.
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchDatabase.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
@@ -15,18 +15,9 @@ namespace {
 constexpr int kRows = 100000;
 const char* const kQuery = "SELECT 编号, 名称, 规格, 单位, 单价, 数量, 备注 FROM 物品";
 
-QTemporaryDir& folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
 DatabaseTarget target()
 {
-    DatabaseTarget t;
-    t.sqliteFile = folder().filePath(QStringLiteral("grid.db"));
-    t.createIfMissing = true;
-    return t;
+    return BenchDatabaseTarget(QStringLiteral("grid.db"));
 }
 
 void fill()

@@ -3,12 +3,12 @@
 // (the short-name column the master-data windows keep). On SQLite always;
 // on PostgreSQL too when SK_PG_HOST/SK_PG_PORT/SK_PG_USER name a server.
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <random>
 
+#include "bench/BenchDatabase.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/Gbk.h"
@@ -22,18 +22,9 @@ const QString kPattern = QStringLiteral("%zs%");
 const QString kByFunction = QStringLiteral("SELECT COUNT(*) FROM 拼音名单 WHERE f_GetPy(名称) LIKE ?");
 const QString kByColumn = QStringLiteral("SELECT COUNT(*) FROM 拼音名单 WHERE 简称 LIKE ?");
 
-QTemporaryDir& folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
 DatabaseTarget sqliteTarget()
 {
-    DatabaseTarget t;
-    t.sqliteFile = folder().filePath(QStringLiteral("pinyin.db"));
-    t.createIfMissing = true;
-    return t;
+    return BenchDatabaseTarget(QStringLiteral("pinyin.db"));
 }
 
 DatabaseTarget postgresTarget(const QString& database)
