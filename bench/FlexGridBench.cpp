@@ -42,11 +42,7 @@ void RecordsetAlone(benchmark::State& state)
     for (auto _ : state) {
         Recordset rs(&c);
         rs.open(QString::fromUtf8(kQuery));
-        qint64 total = 0;
-        for (; !rs.eof(); rs.moveNext())
-            for (int f = 0; f < rs.fieldCount(); ++f)
-                total += rs.text(f).size();
-        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(ReadEveryField(rs));
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
