@@ -5,7 +5,7 @@
 
 #include "attach/AttachTool.h"
 #include "platform/ui/MessageBoxService.h"
-#include "shell/core/SerialNumbers.h"
+#include "procedures/AllProcedures.h"
 
 int main(int argc, char** argv)
 {
@@ -22,6 +22,6 @@ int main(int argc, char** argv)
         // Without a screen the reason goes to the error output only.
         MessageBoxService::setHandler([](const QString&, int, const QString&) { return MessageBoxService::Ok; });
     }
-    RegisterSerialNumberProcedure();
+    RegisterAllProcedures();
     return RunAttachTool(QCoreApplication::arguments());
 }

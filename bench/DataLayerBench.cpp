@@ -8,6 +8,7 @@
 #include "bench/BenchDatabase.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "procedures/AllProcedures.h"
 #include "schema/Schema.h"
 #include "shell/core/SerialNumbers.h"
 
@@ -82,7 +83,7 @@ void SerialNumberDraws(benchmark::State& state)
 {
     Connection c;
     c.open(target());
-    RegisterSerialNumberProcedure();
+    RegisterAllProcedures();
     for (auto _ : state)
         benchmark::DoNotOptimize(MakeSerialNumber(c, QStringLiteral("入库单"), QStringLiteral("RKD261217"), 6));
     state.SetItemsProcessed(state.iterations());

@@ -19,9 +19,9 @@
 #include "platform/text/PinyinInitials.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
+#include "procedures/AllProcedures.h"
 #include "schema/Schema.h"
 #include "shell/core/Globals.h"
-#include "shell/core/SerialNumbers.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ int main(int argc, char** argv)
     DatabaseTarget target;
     target.sqliteFile = folder().filePath(QStringLiteral("goods.db"));
     target.createIfMissing = true;
-    RegisterSerialNumberProcedure();
+    RegisterAllProcedures();
     if (!gConnection.open(target) || !fill(gConnection)) {
         qCritical("SQLite set-up failed: %s", qPrintable(gConnection.errorText()));
         return 1;

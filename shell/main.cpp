@@ -1,5 +1,6 @@
 #include "access/AccessWindows.h"
 #include "masterdata/MasterDataWindows.h"
+#include "procedures/AllProcedures.h"
 #include "shell/CrashHandler.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellWindows.h"
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("storekeeper"));
     InstallCrashHandler();
     InitGlobals();
+    RegisterAllProcedures();
     RegisterAccessWindows();
     RegisterMasterDataWindows();
     RegisterShellWindows();

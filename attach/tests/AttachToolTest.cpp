@@ -13,6 +13,7 @@
 #include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/testing/TempProgramFolder.h"
 #include "platform/testing/TestDatabase.h"
+#include "procedures/AllProcedures.h"
 #include "shell/core/ConnectionSettingsFile.h"
 #include "shell/core/SerialNumbers.h"
 
@@ -72,7 +73,7 @@ TEST(AttachEmbedded, CreatesAWorkingDatabaseAndASecondRunKeepsIt)
 
     Connection c;
     ASSERT_TRUE(c.open(target));
-    RegisterSerialNumberProcedure();
+    RegisterAllProcedures();
     EXPECT_EQ(MakeSerialNumber(c, QStringLiteral("公司信息"), QStringLiteral("2")), QStringLiteral("20001"));
 }
 

@@ -13,9 +13,9 @@
 #include "platform/text/PinyinInitials.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
+#include "procedures/AllProcedures.h"
 #include "schema/Schema.h"
 #include "shell/core/Globals.h"
-#include "shell/core/SerialNumbers.h"
 
 QStringList Texts(std::initializer_list<const char*> texts)
 {
@@ -30,7 +30,7 @@ void GoodsTest::SetUp()
     BackendTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
         return;
-    RegisterSerialNumberProcedure();
+    RegisterAllProcedures();
     QString error;
     ASSERT_TRUE(EnsureSchema(conn, &error)) << error.toStdString();
     ASSERT_TRUE(gConnection.open(db->target())) << gConnection.errorText().toStdString();

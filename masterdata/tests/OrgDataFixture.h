@@ -13,9 +13,9 @@
 #include "platform/testing/TempProgramFolder.h"
 #include "platform/testing/TestDatabase.h"
 #include "platform/ui/Window.h"
+#include "procedures/AllProcedures.h"
 #include "schema/Schema.h"
 #include "shell/core/Globals.h"
-#include "shell/core/SerialNumbers.h"
 
 // A fresh database with the schema on either backend, gConnection open on
 // it and a logged-in user "管理员" (1000001) who holds every right the
@@ -28,7 +28,7 @@ protected:
         BackendTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        RegisterSerialNumberProcedure();
+        RegisterAllProcedures();
         ASSERT_TRUE(gConnection.open(db->target())) << gConnection.errorText().toStdString();
         QString error;
         ASSERT_TRUE(EnsureSchema(gConnection, &error)) << error.toStdString();

@@ -29,6 +29,7 @@ QVariant Command::parameterValue(const QString& name) const
 
 bool Command::execute()
 {
+    m_return.reset();
     if (!m_connection)
         return false;
     m_connection->clearError();
@@ -46,37 +47,20 @@ bool Command::executeText()
 
 bool Command::executeProcedure()
 {
-    Connection& conn = *m_connection;
-    const ProcedureBody body = FindStoredProcedure(m_text);
-    if (!body) {
-        conn.setError(QStringLiteral("找不到存储过程: %1").arg(m_text));
-        return false;
+    ProcedureArgs args;
+    for (auto& p : m_parameters) {
+        if (p.direction == ParamDirection::Input || p.direction == ParamDirection::InputOutput)
+            args.push_back({p.name, p.value});
+        else
+            p.value = QVariant();  // a result left over from an earlier run must not survive a failure
     }
-    // Outputs start empty, as after a call that produced nothing.
-    for (auto& p : m_parameters)
-        if (p.direction == ParamDirection::Output || p.direction == ParamDirection::ReturnValue)
-            p.value = QVariant();
-
-    if (!conn.beginTrans())
+    m_return = CallProcedure(*m_connection, m_text, args);
+    if (!m_return)
         return false;
-    ProcedureCall call(conn, m_parameters);
-    const std::optional<int> result = body(call);
-    if (!result) {
-        const QString error = call.error().isEmpty() ? conn.errorText() : call.error();
-        conn.clearError();
-        conn.setError(error.isEmpty() ? QStringLiteral("存储过程 %1 执行失败").arg(m_text) : error);
-        conn.rollbackTrans();
-        for (auto& p : m_parameters)
-            if (p.direction != ParamDirection::Input)
-                p.value = QVariant();
-        return false;
-    }
-    if (!conn.commitTrans())
-        return false;
-    // The result goes to the return parameter, whatever direction the caller
-    // declared it with.
+    // The result goes to "RETURN", whatever direction the caller declared
+    // it with (return value for some procedures, output for others).
     for (auto& p : m_parameters)
         if (p.name == QLatin1String("RETURN"))
-            p.value = *result;
+            p.value = *m_return;
     return true;
 }

@@ -2,10 +2,19 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QSet>
+
+#include <exception>
+#include <limits>
 
 #include "platform/db/Connection.h"
 
 namespace {
+
+struct Procedure {
+    QStringList parameters;
+    procedures_detail::Invoker invoker;
+};
 
 QMutex& registryMutex()
 {
@@ -13,80 +22,193 @@ QMutex& registryMutex()
     return mutex;
 }
 
-QHash<QString, ProcedureBody>& registry()
+QHash<QString, Procedure>& registry()
 {
-    static QHash<QString, ProcedureBody> procedures;
+    static QHash<QString, Procedure> procedures;
     return procedures;
+}
+
+std::optional<Procedure> findProcedure(const QString& name)
+{
+    QMutexLocker lock(&registryMutex());
+    const auto it = registry().constFind(name);
+    if (it == registry().constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+// The caller's values in the body's declared order. Every declared input
+// must be given once and nothing else: a misspelt name is a fault of the
+// caller, not a NULL input.
+std::optional<QVariantList> orderInputs(const QString& procedure, const QStringList& declared,
+                                        const ProcedureArgs& args, QString* error)
+{
+    QVariantList inputs(declared.size());
+    QList<bool> given(declared.size(), false);
+    for (const ProcedureArg& arg : args) {
+        const qsizetype at = declared.indexOf(arg.name);
+        if (at < 0) {
+            *error = QStringLiteral("存储过程 %1 没有参数 %2").arg(procedure, arg.name);
+            return std::nullopt;
+        }
+        if (given[at]) {
+            *error = QStringLiteral("存储过程 %1 的参数 %2 给了两次").arg(procedure, arg.name);
+            return std::nullopt;
+        }
+        given[at] = true;
+        inputs[at] = BindableValue(arg.value);
+    }
+    for (qsizetype i = 0; i < declared.size(); ++i) {
+        if (!given[i]) {
+            *error = QStringLiteral("存储过程 %1 缺少参数 %2").arg(procedure, declared[i]);
+            return std::nullopt;
+        }
+    }
+    return inputs;
+}
+
+std::optional<qint64> integerOf(const QVariant& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (d != static_cast<double>(static_cast<qint64>(d)))
+            return std::nullopt;
+        return static_cast<qint64>(d);
+    }
+    case QMetaType::QString: {
+        bool ok = false;
+        const qint64 n = value.toString().trimmed().toLongLong(&ok);
+        return ok ? std::optional<qint64>(n) : std::nullopt;
+    }
+    default: {
+        bool ok = false;
+        const qint64 n = value.toLongLong(&ok);
+        return ok ? std::optional<qint64>(n) : std::nullopt;
+    }
+    }
 }
 
 } // namespace
 
-void RegisterStoredProcedure(const QString& name, ProcedureBody body)
+std::optional<QString> ProcedureInput<QString>::convert(const QVariant& value)
 {
-    QMutexLocker lock(&registryMutex());
-    registry().insert(name, std::move(body));
+    return value.isNull() ? QString() : value.toString();
 }
 
-bool IsStoredProcedureRegistered(const QString& name)
+std::optional<int> ProcedureInput<int>::convert(const QVariant& value)
+{
+    const std::optional<qint64> n = integerOf(value);
+    if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(*n);
+}
+
+std::optional<qint64> ProcedureInput<qint64>::convert(const QVariant& value)
+{
+    return integerOf(value);
+}
+
+std::optional<double> ProcedureInput<double>::convert(const QVariant& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double d = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
+                                                          : value.toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+namespace procedures_detail {
+
+void registerInvoker(const QString& name, const QStringList& parameters, Invoker invoker)
+{
+    // Inputs are matched by name, so two inputs with one name could never
+    // both be given: a registration like that is a programming error.
+    const QSet<QString> distinct(parameters.cbegin(), parameters.cend());
+    if (name.isEmpty() || distinct.size() != parameters.size() || distinct.contains(QString()))
+        qFatal("stored procedure %s registered with an empty or repeated parameter name", qUtf8Printable(name));
+    QMutexLocker lock(&registryMutex());
+    registry().insert(name, Procedure{parameters, std::move(invoker)});
+}
+
+QString conversionError(const QString& parameter, const char* kind, const QVariant& value)
+{
+    return QStringLiteral("参数 %1 不是%2: '%3'").arg(parameter, QString::fromUtf8(kind), value.toString());
+}
+
+} // namespace procedures_detail
+
+bool IsProcedureRegistered(const QString& name)
 {
     QMutexLocker lock(&registryMutex());
     return registry().contains(name);
 }
 
-ProcedureBody FindStoredProcedure(const QString& name)
+QStringList RegisteredProcedureNames()
 {
     QMutexLocker lock(&registryMutex());
-    return registry().value(name);
+    QStringList names = registry().keys();
+    names.sort();
+    return names;
 }
 
-int ProcedureCall::inputCount() const
+QStringList ProcedureParameterNames(const QString& name)
 {
-    int count = 0;
-    for (const auto& p : m_parameters)
-        if (p.direction == ParamDirection::Input || p.direction == ParamDirection::InputOutput)
-            ++count;
-    return count;
+    QMutexLocker lock(&registryMutex());
+    return registry().value(name).parameters;
 }
 
-QVariant ProcedureCall::input(int index) const
+std::optional<int> ProcedureFailed(Connection& connection, const QString& reason)
 {
-    int i = 0;
-    for (const auto& p : m_parameters) {
-        if (p.direction != ParamDirection::Input && p.direction != ParamDirection::InputOutput)
-            continue;
-        if (i++ == index)
-            return BindableValue(p.value);
-    }
-    return {};
-}
-
-QVariant ProcedureCall::input(const QString& name) const
-{
-    for (const auto& p : m_parameters)
-        if (p.name == name)
-            return BindableValue(p.value);
-    return {};
-}
-
-QString ProcedureCall::inputText(int index) const
-{
-    return input(index).toString();
-}
-
-bool ProcedureCall::setOutput(const QString& name, const QVariant& value)
-{
-    for (auto& p : m_parameters) {
-        if (p.name == name && p.direction != ParamDirection::Input) {
-            p.value = value;
-            return true;
-        }
-    }
-    return false;
-}
-
-std::optional<int> ProcedureCall::fail(const QString& error)
-{
-    if (m_error.isEmpty())
-        m_error = error;
+    connection.setError(reason);
     return std::nullopt;
+}
+
+std::optional<int> CallProcedure(Connection& connection, const QString& name, const ProcedureArgs& args)
+{
+    connection.clearError();
+    const std::optional<Procedure> procedure = findProcedure(name);
+    if (!procedure) {
+        connection.setError(QStringLiteral("找不到存储过程: %1").arg(name));
+        return std::nullopt;
+    }
+    if (!connection.isOpen()) {
+        connection.setError(QStringLiteral("数据库连接未打开"));
+        return std::nullopt;
+    }
+    QString error;
+    const std::optional<QVariantList> inputs = orderInputs(name, procedure->parameters, args, &error);
+    if (!inputs) {
+        connection.setError(error);
+        return std::nullopt;
+    }
+
+    if (!connection.beginTrans())
+        return std::nullopt;
+    std::optional<int> result;
+    try {
+        result = procedure->invoker(connection, *inputs, &error);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+        result.reset();
+    }
+    if (!result) {
+        // The first reason wins: a failed statement's text, else the body's
+        // own, else the conversion that stopped it.
+        QString reason = connection.errorText();
+        if (reason.isEmpty())
+            reason = error.isEmpty() ? QStringLiteral("存储过程 %1 执行失败").arg(name)
+                                     : QStringLiteral("存储过程 %1: %2").arg(name, error);
+        connection.rollbackTrans();
+        connection.clearError();
+        connection.setError(reason);
+        return std::nullopt;
+    }
+    if (!connection.commitTrans())
+        return std::nullopt;
+    return result;
 }

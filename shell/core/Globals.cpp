@@ -1,7 +1,5 @@
 #include "shell/core/Globals.h"
 
-#include "shell/core/SerialNumbers.h"
-
 int gMainMode = 0;
 Connection gConnection;
 int gLoginOk = 0;
@@ -26,7 +24,6 @@ void InitGlobals()
     gSqlText.clear();
     gFixedColumnsSetting.clear();
     gGridColors = {};
-    RegisterSerialNumberProcedure();
 }
 
 void ReleaseGlobals()

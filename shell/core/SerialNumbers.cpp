@@ -1,13 +1,11 @@
 #include "shell/core/SerialNumbers.h"
 
-#include "platform/db/Command.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredProcedures.h"
 #include "shell/core/Globals.h"
 
 namespace {
-
-const QString kProcedure = QStringLiteral("生成尾号");
 
 // The upsert takes the row lock (PostgreSQL) or runs under the write lock
 // of the procedure's transaction (SQLite), so two clients never get the
@@ -17,18 +15,6 @@ const char* const kBumpCounter =
     "ON CONFLICT (编号类型, 编号序列) DO UPDATE SET 当前值 = 编号尾号.当前值 + 1";
 const char* const kReadCounter =
     "SELECT 当前值 FROM 编号尾号 WHERE 编号类型 = COALESCE(?, '') AND 编号序列 = COALESCE(?, '')";
-
-std::optional<int> nextTail(ProcedureCall& call)
-{
-    Connection& c = call.connection();
-    const QVariantList key{call.input(0), call.input(1)};
-    if (!c.execute(QString::fromUtf8(kBumpCounter), key))
-        return std::nullopt;
-    Recordset rs(&c);
-    if (!rs.open(QString::fromUtf8(kReadCounter), key) || rs.eof())
-        return call.fail(QStringLiteral("读取编号尾号失败"));
-    return rs.field(0).toInt();
-}
 
 bool isBlank(const QString& text)
 {
@@ -40,24 +26,23 @@ bool isBlank(const QString& text)
 
 } // namespace
 
-void RegisterSerialNumberProcedure()
+std::optional<int> NextTailProcedure(Connection& connection, const QString& kind, const QString& prefix)
 {
-    RegisterStoredProcedure(kProcedure, nextTail);
+    const QVariantList key{kind, prefix};
+    if (!connection.execute(QString::fromUtf8(kBumpCounter), key))
+        return std::nullopt;
+    Recordset rs(&connection);
+    if (!rs.open(QString::fromUtf8(kReadCounter), key) || rs.eof())
+        return ProcedureFailed(connection, QStringLiteral("读取编号尾号失败"));
+    return rs.field(0).toInt();
 }
 
 QString NextSerialSuffix(Connection& connection, const QString& kind, const QString& prefix)
 {
-    Command command(&connection);
-    command.setCommandText(kProcedure);
-    command.setCommandType(Command::StoredProcedure);
-    command.setPrepared(true);
-    command.appendParameter(QStringLiteral("RETURN"), ParamDataType::Integer, ParamDirection::ReturnValue);
-    command.appendParameter(QStringLiteral("@编号类型"), ParamDataType::VarChar, ParamDirection::Input, 50, kind);
-    command.appendParameter(QStringLiteral("@编号序列"), ParamDataType::VarChar, ParamDirection::Input, 50, prefix);
-    if (!command.execute())
-        return {};
-    const QVariant tail = command.parameterValue(QStringLiteral("RETURN"));
-    return tail.isNull() ? QString() : QString::number(tail.toLongLong());
+    const std::optional<int> tail = CallProcedure(
+        connection, QStringLiteral("生成尾号"),
+        {{QStringLiteral("@编号类型"), kind}, {QStringLiteral("@编号序列"), prefix}});
+    return tail ? QString::number(*tail) : QString();
 }
 
 bool SelectTopValue(Connection& connection, const QString& table, const QString& column, const QString& value)

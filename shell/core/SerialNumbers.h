@@ -2,10 +2,14 @@
 
 #include <QString>
 
+#include <optional>
+
 class Connection;
 
-// Registers the stored procedure 生成尾号 with the data layer.
-void RegisterSerialNumberProcedure();
+// Body of the stored procedure 生成尾号: the next tail of the sequence
+// (kind, prefix), counting from 1. Each call hands out a number once, also
+// to several clients drawing at the same moment.
+std::optional<int> NextTailProcedure(Connection& connection, const QString& kind, const QString& prefix);
 
 // How many times MakeSerialNumber draws a new tail before it gives up on a
 // sequence whose codes are all taken.

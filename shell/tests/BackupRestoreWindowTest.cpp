@@ -17,12 +17,12 @@
 #include "platform/testing/TestDatabase.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
+#include "procedures/AllProcedures.h"
 #include "schema/Schema.h"
 #include "shell/ProgramStart.h"
 #include "shell/core/ConnectionSettingsFile.h"
 #include "shell/core/DatabaseBackup.h"
 #include "shell/core/Globals.h"
-#include "shell/core/SerialNumbers.h"
 #include "shell/core/SettingsFile.h"
 #include "shell/core/WindowRegistry.h"
 #include "shell/tests/WidgetTexts.h"
@@ -57,7 +57,7 @@ protected:
         DatabaseTarget target = ConnectionTargetFor(gConnectionSettings);
         target.createIfMissing = true;
         ASSERT_TRUE(gConnection.open(target)) << gConnection.errorText().toStdString();
-        RegisterSerialNumberProcedure();
+        RegisterAllProcedures();
         QString error;
         ASSERT_TRUE(EnsureSchema(gConnection, &error)) << error.toStdString();
         ASSERT_TRUE(gConnection.execute(QStringLiteral("INSERT INTO 员工信息 (编号, 名称, 权限) VALUES ('100001', '管理员', '50$51')")));

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/testing/TestDatabase.h"
+#include "procedures/AllProcedures.h"
 #include "schema/Schema.h"
-#include "shell/core/SerialNumbers.h"
 
 // A fresh database on either backend with the schema created.
 class ShellDatabaseTest : public BackendTest {
@@ -12,7 +12,7 @@ protected:
         BackendTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        RegisterSerialNumberProcedure();
+        RegisterAllProcedures();
         QString error;
         ASSERT_TRUE(EnsureSchema(conn, &error)) << error.toStdString();
     }

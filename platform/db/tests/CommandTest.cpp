@@ -8,23 +8,19 @@
 
 namespace {
 
-// Inserts its input twice as two rows; fails on request after the first row.
-std::optional<int> twoRows(ProcedureCall& call)
+// Writes its name as a row; fails on request after writing it.
+std::optional<int> writeRow(Connection& c, const QString& name, int fail)
 {
-    Connection& c = call.connection();
-    const QString name = call.inputText(0);
     if (!c.execute(QStringLiteral("INSERT INTO 记录 (名称) VALUES (?)"), {name}))
         return std::nullopt;
-    if (call.input(QStringLiteral("@失败")).toInt() == 1)
-        return call.fail(QStringLiteral("第二行失败"));
-    if (!c.execute(QStringLiteral("INSERT INTO 记录 (名称) VALUES (?)"), {name + QStringLiteral("2")}))
-        return std::nullopt;
-    call.setOutput(QStringLiteral("@回显"), name);
-    return 7;
+    if (fail == 1)
+        return ProcedureFailed(c, QStringLiteral("写入失败"));
+    return fail == 2 ? 0 : 7;
 }
 
 } // namespace
 
+// Callers written the ADO way: parameters appended in order, "RETURN" first.
 class CommandTest : public BackendTest {
 protected:
     void SetUp() override
@@ -32,24 +28,20 @@ protected:
         BackendTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        RegisterStoredProcedure(QStringLiteral("写两行"), twoRows);
+        RegisterProcedure("写一行", {"@名称", "@失败"}, &writeRow);
         ASSERT_TRUE(conn.execute(QStringLiteral("CREATE TABLE 记录 (名称 VARCHAR(50))")));
     }
 
-    bool call(const QString& name, int fail, Command* out = nullptr)
+    Command command(const QString& procedure, const QString& name, int fail)
     {
         Command cmd(&conn);
-        cmd.setCommandText(QStringLiteral("写两行"));
+        cmd.setCommandText(procedure);
         cmd.setCommandType(Command::StoredProcedure);
         cmd.setPrepared(true);
-        cmd.appendParameter(QStringLiteral("RETURN"), ParamDataType::Integer, ParamDirection::ReturnValue);
+        cmd.appendParameter(QStringLiteral("RETURN"), ParamDataType::Integer, ParamDirection::Output);
         cmd.appendParameter(QStringLiteral("@名称"), ParamDataType::VarChar, ParamDirection::Input, 50, name);
         cmd.appendParameter(QStringLiteral("@失败"), ParamDataType::TinyInt, ParamDirection::Input, 0, fail);
-        cmd.appendParameter(QStringLiteral("@回显"), ParamDataType::VarChar, ParamDirection::Output, 50);
-        const bool ok = cmd.execute();
-        if (out)
-            *out = cmd;
-        return ok;
+        return cmd;
     }
 
     int rows()
@@ -60,49 +52,57 @@ protected:
     }
 };
 
-TEST_P(CommandTest, ProcedureReturnsItsValueAndOutputs)
+TEST_P(CommandTest, ProcedureResultLandsInReturn)
 {
-    Command cmd;
-    ASSERT_TRUE(call(QStringLiteral("甲"), 0, &cmd));
-    EXPECT_EQ(cmd.parameterValue(QStringLiteral("RETURN")).toInt(), 7);
-    EXPECT_EQ(cmd.parameterValue(QStringLiteral("@回显")).toString(), QStringLiteral("甲"));
+    for (const auto& [fail, expected] : {std::pair{0, 7}, std::pair{2, 0}}) {
+        Command cmd = command(QStringLiteral("写一行"), QStringLiteral("甲"), fail);
+        ASSERT_TRUE(cmd.execute()) << conn.errorText().toStdString();
+        EXPECT_EQ(cmd.parameterValue(QStringLiteral("RETURN")), QVariant(expected));
+        EXPECT_EQ(cmd.returnValue(), std::optional<int>(expected));
+    }
     EXPECT_EQ(rows(), 2);
 }
 
-TEST_P(CommandTest, FailingProcedureLeavesNoRowAndReportsItsError)
+TEST_P(CommandTest, FailedCallLeavesReturnWithoutAValue)
 {
-    Command cmd;
-    EXPECT_FALSE(call(QStringLiteral("甲"), 1, &cmd));
-    EXPECT_EQ(conn.errorText(), QStringLiteral("第二行失败"));
-    EXPECT_TRUE(cmd.parameterValue(QStringLiteral("RETURN")).isNull());
+    struct Case {
+        const char* what;
+        QString procedure;
+        int fail;
+        QString error;
+    };
+    const Case cases[] = {
+        {"body fails", QStringLiteral("写一行"), 1, QStringLiteral("写入失败")},
+        {"unregistered", QStringLiteral("没有这个过程"), 0, QStringLiteral("找不到存储过程: 没有这个过程")},
+    };
+    for (const Case& c : cases) {
+        Command cmd = command(c.procedure, QStringLiteral("甲"), c.fail);
+        // A value left from an earlier successful run must not survive a failure.
+        cmd.setParameterValue(QStringLiteral("RETURN"), 0);
+        EXPECT_FALSE(cmd.execute()) << c.what;
+        EXPECT_EQ(conn.errorText(), c.error) << c.what;
+        EXPECT_FALSE(cmd.parameterValue(QStringLiteral("RETURN")).isValid()) << c.what;
+        EXPECT_FALSE(cmd.returnValue().has_value()) << c.what;
+    }
     EXPECT_EQ(conn.transactionDepth(), 0);
     EXPECT_EQ(rows(), 0);
 }
 
-TEST_P(CommandTest, ProcedureInsideCallerTransactionUsesSavepoint)
+TEST_P(CommandTest, CommandWithoutConnectionFails)
 {
-    ASSERT_TRUE(conn.beginTrans());
-    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 记录 (名称) VALUES ('外层')")));
-    EXPECT_FALSE(call(QStringLiteral("甲"), 1));
-    EXPECT_EQ(conn.transactionDepth(), 1);
-    ASSERT_TRUE(call(QStringLiteral("乙"), 0));
-    ASSERT_TRUE(conn.commitTrans());
-    EXPECT_EQ(rows(), 3);
-
-    // And the caller's rollback takes the procedure's rows with it.
-    ASSERT_TRUE(conn.beginTrans());
-    ASSERT_TRUE(call(QStringLiteral("丙"), 0));
-    ASSERT_TRUE(conn.rollbackTrans());
-    EXPECT_EQ(rows(), 3);
+    Command cmd = command(QStringLiteral("写一行"), QStringLiteral("甲"), 0);
+    cmd.setActiveConnection(nullptr);
+    EXPECT_FALSE(cmd.execute());
+    EXPECT_FALSE(cmd.returnValue().has_value());
 }
 
-TEST_P(CommandTest, UnknownProcedureFails)
+TEST_P(CommandTest, TextCommandBindsInputsInOrder)
 {
     Command cmd(&conn);
-    cmd.setCommandText(QStringLiteral("没有这个过程"));
-    cmd.setCommandType(Command::StoredProcedure);
-    EXPECT_FALSE(cmd.execute());
-    EXPECT_TRUE(conn.errorText().contains(QStringLiteral("没有这个过程")));
+    cmd.setCommandText(QStringLiteral("INSERT INTO 记录 (名称) VALUES (?)"));
+    cmd.appendParameter(QStringLiteral("名称"), ParamDataType::VarChar, ParamDirection::Input, 50, QStringLiteral("乙"));
+    ASSERT_TRUE(cmd.execute()) << conn.errorText().toStdString();
+    EXPECT_EQ(rows(), 1);
 }
 
 SK_INSTANTIATE_BACKENDS(CommandTest);

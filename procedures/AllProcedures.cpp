@@ -1,0 +1,8 @@
+#include "procedures/AllProcedures.h"
+
+#include "shell/core/ShellProcedures.h"
+
+void RegisterAllProcedures()
+{
+    RegisterShellProcedures();
+}

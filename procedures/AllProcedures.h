@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers the stored procedures of every subsystem. The program, attacher,
+// the benchmarks and the test fixtures call this one list, so a procedure
+// added to a subsystem is there wherever the database is used.
+void RegisterAllProcedures();

@@ -1,0 +1,4 @@
+#pragma once
+
+// The stored procedures of the shell (生成尾号).
+void RegisterShellProcedures();
