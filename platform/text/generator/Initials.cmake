@@ -1,6 +1,6 @@
 # The pinyin initials table of the GB2312 hanzi, derived at build time from
 # Debian's Unihan readings (package unicode-data) so that it is never typed
-# by hand. Included by platform/CMakeLists.txt after skplatform exists.
+# by hand. Included by platform/CMakeLists.txt after skplatformcore exists.
 set(SK_UNIHAN_READINGS /usr/share/unicode/Unihan_Readings.txt.bz2
     CACHE FILEPATH "Unihan readings file (kMandarin), plain or bzip2")
 if(NOT EXISTS ${SK_UNIHAN_READINGS})
@@ -26,4 +26,4 @@ add_custom_command(
   COMMENT "Deriving the pinyin initials of the GB2312 hanzi from ${SK_UNIHAN_READINGS}"
   VERBATIM)
 set_source_files_properties(${SK_INITIALS_TABLE} PROPERTIES GENERATED ON SKIP_AUTOGEN ON)
-target_sources(skplatform PRIVATE ${SK_INITIALS_TABLE})
+target_sources(skplatformcore PRIVATE ${SK_INITIALS_TABLE})

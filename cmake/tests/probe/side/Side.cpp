@@ -1,0 +1,3 @@
+#include "side/Side.h"
+
+int side() { return 2; }

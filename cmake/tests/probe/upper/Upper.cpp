@@ -1,0 +1,6 @@
+#include "upper/Upper.h"
+
+#include "lower/Lower.h"
+#include "narrow/Narrow.h"
+
+int upper() { return lower() + narrow(); }
