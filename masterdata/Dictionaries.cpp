@@ -13,24 +13,17 @@ namespace {
 
 constexpr int kCodesPerStatement = 100;
 
-// Where other data keeps an entry: by code, or (units, job titles) by name.
-struct EntryUse {
-    std::vector<Reference> places;
-    bool byName = false;
-};
-
-const EntryUse& UseOf(const QString& table)
+// Where other data keeps an entry by its code: deleting such an entry would
+// leave those rows pointing at nothing. Units and job titles are kept by
+// name on the goods and employees, which keep that name after a delete.
+const std::vector<Reference>& UseOf(const QString& table)
 {
-    static const QHash<QString, EntryUse> uses = {
-        {QStringLiteral("仓库信息"), {WarehouseReferences(), false}},
-        {QStringLiteral("使用情况"),
-         {{{QStringLiteral("固定资产"), QStringLiteral("使用情况编号"), QStringLiteral("固定资产")}}, false}},
-        {QStringLiteral("资产来源"),
-         {{{QStringLiteral("固定资产"), QStringLiteral("资产来源"), QStringLiteral("固定资产")}}, false}},
-        {QStringLiteral("单位信息"), {{{QStringLiteral("商品信息"), QStringLiteral("单位"), QStringLiteral("物品")}}, true}},
-        {QStringLiteral("职务信息"), {{{QStringLiteral("员工信息"), QStringLiteral("职位"), QStringLiteral("员工")}}, true}},
+    static const QHash<QString, std::vector<Reference>> uses = {
+        {QStringLiteral("仓库信息"), WarehouseReferences()},
+        {QStringLiteral("使用情况"), {{QStringLiteral("固定资产"), QStringLiteral("使用情况编号"), QStringLiteral("固定资产")}}},
+        {QStringLiteral("资产来源"), {{QStringLiteral("固定资产"), QStringLiteral("资产来源"), QStringLiteral("固定资产")}}},
     };
-    static const EntryUse none;
+    static const std::vector<Reference> none;
     const auto it = uses.constFind(table);
     return it == uses.constEnd() ? none : *it;
 }
@@ -144,12 +137,12 @@ LookupDeletion DeleteLookupRows(Connection& connection, const QString& table, co
         outcome.result = WriteResult::failed(QStringLiteral("无效的表名"));
         return outcome;
     }
-    const EntryUse& use = UseOf(table);
+    const std::vector<Reference>& places = UseOf(table);
     const bool storagePlaces = table == QStringLiteral("仓库信息");
     outcome.result = InTransaction(connection, [&]() -> WriteResult {
         QStringList batch;
         for (const LookupRow& row : rows) {
-            const std::optional<QString> user = FindReference(connection, use.places, use.byName ? row.name : row.code);
+            const std::optional<QString> user = FindReference(connection, places, row.code);
             if (!user)
                 return WriteResult::failed(connection.errorText());
             if (!user->isEmpty()) {

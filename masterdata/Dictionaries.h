@@ -43,6 +43,7 @@ struct LookupDeletion {
 };
 // Deletes the rows in one transaction, up to 100 codes a statement, one log
 // row each ("删除基础资料信息中的" + table + name); a storage place takes its
-// view rights with it. Rows that stock, documents, assets, goods or
-// employees still use are kept and listed. Any failure undoes everything.
+// view rights with it. Rows whose code stock, documents or assets still
+// hold are kept and listed; units and job titles go even while goods and
+// employees carry their names. Any failure undoes everything.
 LookupDeletion DeleteLookupRows(Connection& connection, const QString& table, const std::vector<LookupRow>& rows);

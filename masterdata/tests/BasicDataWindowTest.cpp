@@ -147,7 +147,7 @@ TEST_P(BasicData, EachDictionaryAddsRenamesAndDeletesTickedRowsWithLogRows)
     }
 }
 
-TEST_P(BasicData, UnitAndJobTitleRenamesCarryIntoGoodsAndEmployeesAndUsedOnesStay)
+TEST_P(BasicData, UnitAndJobTitleRenamesCarryIntoGoodsAndEmployeesAndDeletesLeaveTheirNames)
 {
     createGoodsTable();
     exec("INSERT INTO 单位信息 (编号, 名称) VALUES ('40001', '个'), ('40002', '箱')");
@@ -166,13 +166,32 @@ TEST_P(BasicData, UnitAndJobTitleRenamesCarryIntoGoodsAndEmployeesAndUsedOnesSta
     EXPECT_EQ(column("SELECT 职位 FROM 员工信息 WHERE 编号 = '1000002'"), QStringList{QStringLiteral("总经理")});
     EXPECT_EQ(logEvents(), (QStringList{QStringLiteral("个->只"), QStringLiteral("经理->总经理")}));
 
-    const LookupDeletion outcome = DeleteLookupRows(gConnection, QStringLiteral("单位信息"),
-                                                    {{QStringLiteral("40002"), QStringLiteral("箱")},
-                                                     {QStringLiteral("40001"), QStringLiteral("只")}});
-    EXPECT_TRUE(outcome.result.ok());
-    EXPECT_TRUE(outcome.deleted.isEmpty());
-    EXPECT_EQ(outcome.refused, (QStringList{QStringLiteral("箱(物品)"), QStringLiteral("只(物品)")}));
-    EXPECT_EQ(column("SELECT COUNT(*) FROM 单位信息"), QStringList{QStringLiteral("2")});
+    // Goods and employees keep a unit or job title by name only: deleting the
+    // entry takes nothing from them.
+    struct Case {
+        const char* table;
+        LookupRow row;
+        const char* remainingQuery;
+        QStringList remaining;
+        const char* holderQuery;
+        QStringList names;
+    } cases[] = {
+        {"单位信息", {QStringLiteral("40002"), QStringLiteral("箱")}, "SELECT 编号 FROM 单位信息",
+         {QStringLiteral("40001")}, "SELECT 单位 FROM 商品信息 ORDER BY ID", {QStringLiteral("只"), QStringLiteral("箱")}},
+        {"职务信息", {QStringLiteral("90001"), QStringLiteral("总经理")}, "SELECT 编号 FROM 职务信息", {},
+         "SELECT 职位 FROM 员工信息 WHERE 编号 = '1000002'", {QStringLiteral("总经理")}},
+    };
+    for (const Case& c : cases) {
+        const QString table = QString::fromUtf8(c.table);
+        const LookupDeletion outcome = DeleteLookupRows(gConnection, table, {c.row});
+        EXPECT_TRUE(outcome.result.ok()) << c.table;
+        EXPECT_EQ(outcome.deleted, QStringList{c.row.code}) << c.table;
+        EXPECT_TRUE(outcome.refused.isEmpty()) << c.table;
+        EXPECT_EQ(column(c.remainingQuery), c.remaining) << c.table;
+        EXPECT_EQ(column(c.holderQuery), c.names) << c.table;
+    }
+    EXPECT_EQ(logEvents().mid(2), (QStringList{QStringLiteral("删除基础资料信息中的单位信息箱"),
+                                               QStringLiteral("删除基础资料信息中的职务信息总经理")}));
 }
 
 TEST_P(BasicData, StoragePlacesLeaveWithTheirViewRightsUnlessStockRemains)
