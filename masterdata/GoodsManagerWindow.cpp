@@ -502,11 +502,9 @@ void GoodsManagerWindow::addItem(bool package)
     }
     GoodsItemRecord& item = package ? gPackageEditItem : gGoodsEditItem;
     QTreeWidgetItem* node = currentNode();
-    if (树型框1->position(node) > 0) {
-        const qint64 value = TreeBox::value(node);
-        // "未知分类" is no category: the item is filed in none.
-        item.上级 = value == kUnknownCategoryValue ? CodeName{} : CodeName{QString::number(value), node->text(0)};
-    }
+    // Under "未知分类" the item keeps that node's value, so the node lists it.
+    if (树型框1->position(node) > 0)
+        item.上级 = CodeName{QString::number(TreeBox::value(node)), node->text(0)};
     if (package)
         OpenPackageEditWindow();
     else

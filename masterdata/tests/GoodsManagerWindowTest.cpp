@@ -343,7 +343,7 @@ TEST_P(GoodsManagerTest, EditorAddsIntoTheChosenCategoryAndModifiesTheListedRow)
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 商品信息 WHERE 名称 LIKE '活动扳手%'")), Texts({"1"}));
 }
 
-TEST_P(GoodsManagerTest, ItemAddedUnderTheUnknownNodeIsFiledInNoCategory)
+TEST_P(GoodsManagerTest, ItemAddedUnderTheUnknownNodeIsFiledAndListedThere)
 {
     addCategory(QStringLiteral("13000022"), QStringLiteral("孤儿"), QStringLiteral("13999999"));
     exec(QStringLiteral("UPDATE 员工信息 SET 商品权限 = '13000001,10000' WHERE 编号 = '1000001'"));
@@ -351,7 +351,8 @@ TEST_P(GoodsManagerTest, ItemAddedUnderTheUnknownNodeIsFiledInNoCategory)
     choose(*w, QStringLiteral("未知分类"));
     EXPECT_TRUE(w->toolButton(QStringLiteral("分类授权"))->isEnabled());
     w->runCommand(QStringLiteral("添加包裹"));
-    EXPECT_EQ(gPackageEditItem.上级.编号, QString());
+    EXPECT_EQ(gPackageEditItem.上级.编号, QStringLiteral("10000"));
+    EXPECT_EQ(gPackageEditItem.上级.名称, QStringLiteral("未知分类"));
     w->runCommand(QStringLiteral("添加物品"));
     settle();
     auto* editor = static_cast<GoodsEditWindow*>(WindowLoader::findOpen(QStringLiteral("GoodsEditWindow")));
@@ -359,9 +360,14 @@ TEST_P(GoodsManagerTest, ItemAddedUnderTheUnknownNodeIsFiledInNoCategory)
     EXPECT_EQ(editor->CB_所属分类->currentIndex(), -1);
     editor->Edit_商品名称->setText(QStringLiteral("无类物品"));
     editor->Button_应用->click();
+    const QString code = gGoodsEditItem.编号;
     EXPECT_EQ(rows(QStringLiteral("SELECT 上级, 编号 FROM 商品信息 WHERE 名称 = '无类物品'")),
-              QStringList{QStringLiteral("NULL|") + gGoodsEditItem.编号});
-    EXPECT_TRUE(gGoodsEditItem.编号.startsWith(QStringLiteral("13")));
+              QStringList{QStringLiteral("10000|") + code});
+    EXPECT_TRUE(code.startsWith(QStringLiteral("13"))) << "no category prefix";
+
+    choose(*w, QStringLiteral("五金"));
+    choose(*w, QStringLiteral("未知分类"));
+    EXPECT_TRUE(codes(*w).contains(code)) << "the node lists what was filed under it";
 }
 
 TEST_P(GoodsManagerTest, DoubleClickOpensTheEditorWhichIsNotReplacedWhileOpen)
