@@ -70,10 +70,6 @@ void WarehouseAddWindow::confirm()
         MessageBoxService::show(kChooseCompanyText, 0);
         return;
     }
-    if (NameTaken(gConnection, QStringLiteral("仓库信息"), name)) {
-        MessageBoxService::show(kNameTakenText, MessageBoxService::Information);
-        return;
-    }
     // The answer decides the grants that are written with the warehouse.
     const WarehouseGrant grant = MessageBoxService::ask(QStringLiteral("添加仓库成功,是否分配授权到所有员工？"))
         ? WarehouseGrant::Everybody

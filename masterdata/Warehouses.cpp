@@ -34,8 +34,6 @@ WriteResult AddWarehouse(Connection& connection, const QString& name, const QStr
     if (trimmed.isEmpty())
         return WriteResult::empty();
     return InTransaction(connection, [&]() -> WriteResult {
-        if (NameTaken(connection, QStringLiteral("仓库信息"), trimmed))
-            return WriteResult::refused(kNameTakenText);
         const QString code =
             MakeSerialNumber(connection, QStringLiteral("仓库信息"), QStringLiteral("8"), 4, QStringLiteral("仓库信息"),
                              QStringLiteral("编号"));
@@ -61,8 +59,6 @@ WriteResult UpdateWarehouse(Connection& connection, const QString& code, const Q
             return WriteResult::failed(connection.errorText());
         const QString oldName = rs.text(0);
         rs.close();
-        if (NameTaken(connection, QStringLiteral("仓库信息"), trimmed, code))
-            return WriteResult::refused(kNameTakenText);
         if (!connection.execute(QString::fromUtf8(kUpdateWarehouse), {trimmed, companyCode, code}))
             return WriteResult::failed(connection.errorText());
         WriteSystemLog(connection, QStringLiteral("修改仓库信息") + oldName + QStringLiteral("->") + trimmed);

@@ -11,7 +11,8 @@ class Connection;
 enum class WarehouseGrant { Everybody, OnlyUser };
 
 // Adds a warehouse of a company together with its view rights and its log
-// row, all in one transaction: nothing stays when any of it fails.
+// row, all in one transaction: nothing stays when any of it fails. Two
+// warehouses may share a name; the code tells them apart.
 WriteResult AddWarehouse(Connection& connection, const QString& name, const QString& companyCode,
                          WarehouseGrant grant, const QString& userCode);
 

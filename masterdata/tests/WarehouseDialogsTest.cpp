@@ -94,15 +94,18 @@ TEST_P(Warehouses, FailingGrantLeavesNoWarehouseBehind)
     EXPECT_EQ(column("SELECT 编号 FROM 仓库信息"), QStringList{QStringLiteral("80001")});
 }
 
-TEST_P(Warehouses, AddRefusesMissingCompanyAndTakenNameWithoutAsking)
+TEST_P(Warehouses, AddRefusesMissingCompanyButNotANameAnotherWarehouseHas)
 {
     exec("INSERT INTO 公司信息 (编号, 名称) VALUES ('20002', '分公司')");
     exec("INSERT INTO 仓库信息 (编号, 名称, 上级) VALUES ('80001', '一号库', '20001')");
     add(QStringLiteral("二号库"));           // two companies: none chosen yet
-    add(QStringLiteral("一号库"), 1);        // the name is taken
     add(QStringLiteral("  "), 1);            // blank: the dialog closes
-    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("请选择新添仓库所属公司"), kNameTakenText}));
-    EXPECT_EQ(column("SELECT COUNT(*) FROM 仓库信息"), QStringList{QStringLiteral("1")});
+    boxes.answer(MessageBoxService::Yes);
+    add(QStringLiteral("一号库"), 1);        // the other company's store of the same name
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("请选择新添仓库所属公司"),
+                                          QStringLiteral("添加仓库成功,是否分配授权到所有员工？")}));
+    EXPECT_EQ(column("SELECT 编号 || ':' || 名称 || ':' || 上级 FROM 仓库信息 ORDER BY ID"),
+              (QStringList{QStringLiteral("80001:一号库:20001"), QStringLiteral("80002:一号库:20002")}));
     EXPECT_EQ(windows.modalLoads().size(), 3);
 }
 
@@ -126,17 +129,18 @@ TEST_P(Warehouses, EditRenamesAndMovesAWarehouseAndGuardsItsGrants)
         window->Button_修改->click();
     };
     edit(QStringLiteral("　"), 1);
-    edit(QStringLiteral("二号库"), 1);
+    edit(QStringLiteral("二号库"), 0);
     ASSERT_TRUE(gConnection.execute(QStringLiteral("UPDATE 员工信息 SET 权限 = '6' WHERE 编号 = '1000001'")));
     edit(QStringLiteral("一号库"), 0, true);
     edit(QStringLiteral(" 总仓 "), 1);
 
-    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("仓库名称不能留空,请填写完整信息."), kNameTakenText,
-                                          kRightRefusedText}));
-    EXPECT_EQ(column("SELECT 名称 || ':' || 上级 FROM 仓库信息 WHERE 编号 = '80001'"),
-              QStringList{QStringLiteral("总仓:20002")});
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("仓库名称不能留空,请填写完整信息."), kRightRefusedText}));
+    EXPECT_EQ(column("SELECT 名称 || ':' || 上级 FROM 仓库信息 ORDER BY ID"),
+              (QStringList{QStringLiteral("总仓:20002"), QStringLiteral("二号库:20001")}));
     EXPECT_EQ(grid.TextMatrix(1, 2), QStringLiteral("总仓"));
-    EXPECT_EQ(logEvents(), QStringList{QStringLiteral("修改仓库信息一号库->总仓")});
+    // The name of the other warehouse was no obstacle.
+    EXPECT_EQ(logEvents(), (QStringList{QStringLiteral("修改仓库信息一号库->二号库"),
+                                        QStringLiteral("修改仓库信息二号库->总仓")}));
 }
 
 SK_INSTANTIATE_BACKENDS(Warehouses);
