@@ -893,6 +893,20 @@ std::vector<int> FlexGrid::selectedRowList() const
     return std::vector<int>(rows.begin(), rows.end());
 }
 
+std::vector<int> FlexGrid::selectedRowsInSelectionOrder() const
+{
+    // The selection model keeps its ranges in the order they were made.
+    std::vector<int> rows;
+    std::set<int> seen;
+    const QItemSelection selection = m_view->selectionModel()->selection();
+    for (const QItemSelectionRange& range : selection) {
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            if (seen.insert(r + m_fixedRows).second)
+                rows.push_back(r + m_fixedRows);
+    }
+    return rows;
+}
+
 int FlexGrid::SelectedRows() const
 {
     return static_cast<int>(selectedRowList().size());

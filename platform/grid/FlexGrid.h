@@ -169,6 +169,9 @@ public:
     int SelectedRows() const;
     int SelectedRow(int index) const;  // in ascending row order
     std::vector<int> selectedRowList() const;
+    // The same rows in the order the user selected them (a dragged or
+    // shift-extended block top to bottom).
+    std::vector<int> selectedRowsInSelectionOrder() const;
     int SelectionMode() const { return m_selectionMode; }
     void setSelectionMode(int mode);
 

@@ -128,7 +128,7 @@ void OnGridReportFetchRecord()
         for (int row = 1; row < grid.Rows(); ++row)
             rows.push_back(row);
     } else {
-        rows = grid.selectedRowList();
+        rows = grid.selectedRowsInSelectionOrder();
     }
     for (const int row : rows) {
         records.append();

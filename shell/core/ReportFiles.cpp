@@ -23,9 +23,6 @@ QString ReportTemplatePath(const QString& name)
 
 bool ExportReportToWorkbook(Report& report, const QString& path, QWidget* parent)
 {
-    if (QFileInfo::exists(path)
-        && !MessageBoxService::ask(QStringLiteral("文件\"%1\"已存在,是否覆盖?").arg(QDir::toNativeSeparators(path))))
-        return false;
     ReportOutput::ProgressIndicator progress(QStringLiteral("正在导出Excel文件..."), parent);
     QString error;
     if (!ReportOutput::exportXlsx(report, path, &error, progress.callback())) {

@@ -12,14 +12,14 @@ class Report;
 QString ReportTemplatePath(const QString& name);
 
 // Writes a report as an .xlsx workbook named after `title` into the program
-// folder (the name made safe for a file name), asking before it replaces a
-// file of that name; shows progress on long exports and a message on
-// failure, and opens the workbook when done. The path written, or empty
-// when nothing was written.
+// folder (the name made safe for a file name), replacing an earlier export
+// of that name; shows progress on long exports and a message on failure,
+// and opens the workbook when done. The path written, or empty when nothing
+// was written.
 QString ExportReportToProgramFolder(Report& report, const QString& title, QWidget* parent = nullptr);
 
 // Writes a report as an .xlsx workbook to a chosen path, with the same
-// question, progress, message and opening. False when nothing was written.
+// progress, message and opening. False when nothing was written.
 bool ExportReportToWorkbook(Report& report, const QString& path, QWidget* parent = nullptr);
 
 // Shows the modal print preview; a failing query is shown as a message.

@@ -116,7 +116,7 @@ TEST_F(GridReportTest, ExportWritesTheTitledWorkbookIntoTheProgramFolderAndOpens
     EXPECT_EQ(previews, 0);
 }
 
-TEST_F(GridReportTest, ExistingWorkbookIsReplacedOnlyWhenTheUserAgrees)
+TEST_F(GridReportTest, ExistingWorkbookIsReplacedWithoutAQuestion)
 {
     const QString path = folder.file(QStringLiteral("来往明细表.xlsx"));
     QFile old(path);
@@ -124,20 +124,10 @@ TEST_F(GridReportTest, ExistingWorkbookIsReplacedOnlyWhenTheUserAgrees)
     old.write("old");
     old.close();
 
-    boxes.answer(MessageBoxService::No);
     OutputGridReport(&grid, QStringLiteral("来往明细表"), QString(), 0, false);
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].flags, MessageBoxService::Question);
-    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("已存在")));
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), QByteArray("old"));
-    old.close();
-    EXPECT_TRUE(opened.isEmpty());
-
-    boxes.answer(MessageBoxService::Yes);
-    OutputGridReport(&grid, QStringLiteral("来往明细表"), QString(), 0, false);
+    EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(XlsxCells(path).value(QStringLiteral("A1")), QStringLiteral("来往明细表"));
-    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened, QStringList{path});
 }
 
 TEST_F(GridReportTest, TitleWithPathCharactersStaysInTheProgramFolder)
@@ -156,6 +146,10 @@ TEST_F(GridReportTest, SelectionModeCopiesOnlyTheSelectedRows)
         QStringList expected;
     } cases[] = {
         {{2, 4}, 1, {QStringLiteral("2|活动扳手|4|120"), QStringLiteral("4|卷尺|1|15")}},
+        // Printed in the order the user picked them, not in row order.
+        {{4, 1, 3},
+         1,
+         {QStringLiteral("4|卷尺|1|15"), QStringLiteral("1|螺丝刀|3|37.5"), QStringLiteral("3|尖嘴钳|9|72")}},
         {{}, 1, {}},
         {{2}, 0, {QStringLiteral("1|螺丝刀|3|37.5"), QStringLiteral("2|活动扳手|4|120"), QStringLiteral("3|尖嘴钳|9|72"),
                    QStringLiteral("4|卷尺|1|15")}},

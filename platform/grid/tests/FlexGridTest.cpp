@@ -245,6 +245,7 @@ TEST(FlexGridTest, ListBoxSelectionGivesTheSelectedRowsInRowOrder)
     EXPECT_EQ(grid->SelectedRow(0), 2);
     EXPECT_EQ(grid->SelectedRow(1), 4);
     EXPECT_EQ(grid->SelectedRow(2), -1);
+    EXPECT_EQ(grid->selectedRowsInSelectionOrder(), (std::vector<int>{4, 2}));
     EXPECT_EQ(grid->Row(), 2);
 
     QSignalSpy moved(grid.get(), &FlexGrid::afterRowColChange);
