@@ -73,7 +73,10 @@ void BackupRestoreWindow::fillList()
 
 void BackupRestoreWindow::restoreSelected()
 {
-    const QTreeWidgetItem* item = 超级列表框1->currentItem();
+    // Only a row the user selected: the keyboard's current row may be one
+    // nobody picked, and a restore cannot be undone.
+    const QList<QTreeWidgetItem*> selected = 超级列表框1->selectedItems();
+    const QTreeWidgetItem* item = selected.isEmpty() ? nullptr : selected.first();
     RestoreHooks hooks;
     hooks.closeOtherWindows = [this] { return CloseOtherWindows(this); };
     hooks.reopen = [](Connection& connection) { return &connection == &gConnection && OpenProgramConnection(); };

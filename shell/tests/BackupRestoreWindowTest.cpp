@@ -131,17 +131,26 @@ TEST_P(BackupRestoreWindowTest, RestoresTheChosenBackupAfterClosingTheOtherWindo
     EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("李四"));
 }
 
-TEST_P(BackupRestoreWindowTest, RestoreWithoutAChosenRecordLeavesTheConnectionAlone)
+TEST_P(BackupRestoreWindowTest, RestoreWithoutASelectedRecordLeavesTheConnectionAlone)
 {
-    addRecords({QStringLiteral("20240101")});
+    addRecords({QStringLiteral("20240101"), QStringLiteral("20240102")});
     ScriptedMessageBoxes boxes;
     openWindow([&](BackupRestoreWindow& w) {
-        w.超级列表框1->setCurrentItem(nullptr);
+        QTreeWidget& list = *w.超级列表框1;
+        // Nothing current; then a row that is only the keyboard's current
+        // one, which nobody selected.
+        list.setCurrentItem(nullptr);
+        w.Button_增加->click();
+        list.setCurrentItem(list.topLevelItem(1), 0, QItemSelectionModel::NoUpdate);
+        ASSERT_EQ(list.currentItem(), list.topLevelItem(1));
+        ASSERT_TRUE(list.selectedItems().isEmpty());
         w.Button_增加->click();
         EXPECT_FALSE(w.isClosing());
     });
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请选择需要还原的记录项")});
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("请选择需要还原的记录项"), QStringLiteral("请选择需要还原的记录项")}));
     EXPECT_TRUE(gConnection.isOpen());
+    EXPECT_EQ(QueryColumn(gConnection, QStringLiteral("SELECT COUNT(*) FROM 系统日志 WHERE 操作事件 = '还原数据库：成功'")),
+              QStringList{QStringLiteral("0")});
 }
 
 TEST_P(BackupRestoreWindowTest, DeletesTheTickedRecordsOnly)
