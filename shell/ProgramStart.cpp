@@ -14,7 +14,7 @@ StartupSteps& Startup()
     return steps;
 }
 
-bool OpenProgramConnection()
+bool OpenProgramConnection(QString* upgradeError)
 {
     if (!gConnection.open(ConnectionTargetFor(gConnectionSettings)))
         return false;
@@ -24,6 +24,8 @@ bool OpenProgramConnection()
         qWarning().noquote() << "数据库结构升级失败:" << error;
         gConnection.close();
         gConnection.setError(error);
+        if (upgradeError)
+            *upgradeError = error;
         return false;
     }
     return true;
@@ -32,11 +34,21 @@ bool OpenProgramConnection()
 int ProgramStart()
 {
     gMainMode = 1;
-    if (!CheckRuntimeComponents())
+    LoadConnectionSettings();
+    const Backend backend = ConnectionTargetFor(gConnectionSettings).backend;
+    if (!CheckRuntimeComponents({DatabaseDriverFor(backend)}))
         return 0;
     LoadDisplayFont();
-    LoadConnectionSettings();
-    if (!OpenProgramConnection()) {
+    QString upgradeError;
+    if (!OpenProgramConnection(&upgradeError)) {
+        if (!upgradeError.isEmpty()) {
+            // The server answered: saying it cannot be reached would send the
+            // user looking in the wrong place.
+            MessageBoxService::show(QStringLiteral("数据库结构升级失败，程序无法启动。\r\n失败的步骤及数据库信息：\r\n")
+                                        + upgradeError,
+                                    MessageBoxService::Warning, QStringLiteral("出错提示"));
+            return 0;
+        }
         qWarning().noquote() << gConnection.errorText();
         MessageBoxService::show(QStringLiteral("连接服务器失败!重检查服务是否启动!"), MessageBoxService::Information);
         return 0;

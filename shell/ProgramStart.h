@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 // The steps of start-up that later parts of the program plug in. An unset
@@ -16,5 +18,8 @@ StartupSteps& Startup();
 int ProgramStart();
 
 // Opens gConnection from gConnectionSettings and brings the schema up to
-// date; false with the connection's error text on failure.
-bool OpenProgramConnection();
+// date; false with the connection's error text on failure. When the
+// database was reached but its upgrade failed, `upgradeError` (if given)
+// gets the failed step and the database's message; it stays empty when the
+// connection itself failed.
+bool OpenProgramConnection(QString* upgradeError = nullptr);

@@ -33,12 +33,23 @@ bool printSupportPresent()
 
 } // namespace
 
+QString DatabaseDriverFor(Backend backend)
+{
+    return backend == Backend::PostgreSQL ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
+}
+
 bool CheckRuntimeComponents(const QStringList& drivers)
 {
     QStringList missing;
-    for (const QString& driver : drivers)
-        if (!QSqlDatabase::isDriverAvailable(driver))
-            missing << QStringLiteral("数据库驱动 %1").arg(driver);
+    for (const QString& driver : drivers) {
+        if (QSqlDatabase::isDriverAvailable(driver))
+            continue;
+        const QString database = driver == DatabaseDriverFor(Backend::PostgreSQL) ? QStringLiteral("PostgreSQL")
+            : driver == DatabaseDriverFor(Backend::SQLite)                        ? QStringLiteral("SQLite")
+                                                                                  : QString();
+        missing << (database.isEmpty() ? QStringLiteral("数据库驱动 %1").arg(driver)
+                                       : QStringLiteral("%1 数据库驱动 %2").arg(database, driver));
+    }
     if (!printSupportPresent())
         missing << QStringLiteral("打印支持插件 (printsupport)");
     if (missing.isEmpty())

@@ -4,6 +4,8 @@
 
 #include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/testing/TempProgramFolder.h"
+#include "platform/testing/TestDatabase.h"
+#include "platform/ui/MessageBoxService.h"
 #include "shell/core/ConnectionSettingsFile.h"
 #include "shell/core/Globals.h"
 #include "shell/core/InstallationSettings.h"
@@ -91,3 +93,59 @@ TEST_F(ProgramStartTest, SuccessfulLoginRunsQueueThenMainWindow)
     EXPECT_EQ(log.mainWindows, 1);
     EXPECT_TRUE(gConnection.isOpen());
 }
+
+namespace {
+
+// A database the program reaches but cannot bring up to date: a table of
+// the first shell step is already there, in a shape of its own.
+class ProgramStartUpgradeTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        InitGlobals();
+        const DatabaseTarget& t = db->target();
+        const ConnectionSettings settings = t.backend == Backend::SQLite
+            ? ConnectionSettings{QStringLiteral("."), QString(), QString(), kDefaultDatabaseName}
+            : ConnectionSettings{t.host + u':' + QString::number(t.port), t.user, t.password, t.database};
+        ASSERT_TRUE(WriteConnectionSettingsFile(folder.file(QStringLiteral("Client.dat")), settings,
+                                                ClientFilePassPhrase()));
+        DatabaseTarget target = ConnectionTargetFor(settings);
+        target.createIfMissing = true;
+        Connection old;
+        ASSERT_TRUE(old.open(target)) << old.errorText().toStdString();
+        ASSERT_TRUE(old.execute(QStringLiteral("CREATE TABLE 备份信息 (旧列 INTEGER)")));
+    }
+    void TearDown() override
+    {
+        Startup() = {};
+        gConnection.close();
+        ReleaseGlobals();
+        BackendTest::TearDown();
+    }
+    TempProgramFolder folder;
+    ScriptedMessageBoxes boxes;
+    StepLog log;
+};
+
+} // namespace
+
+TEST_P(ProgramStartUpgradeTest, FailedUpgradeShowsTheStepAndTheDatabaseMessageAndEnds)
+{
+    installSteps(log, true);
+    EXPECT_EQ(ProgramStart(), 0);
+    ASSERT_EQ(boxes.shown().size(), 1u) << boxes.texts().join(u'|').toStdString();
+    const auto& box = boxes.shown()[0];
+    EXPECT_EQ(box.title, QStringLiteral("出错提示"));
+    EXPECT_EQ(box.flags, MessageBoxService::Warning);
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("数据库结构升级失败"))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QStringLiteral("shell 1"))) << "the step: " << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QStringLiteral("exists"))) << "the database's message: " << box.text.toStdString();
+    EXPECT_FALSE(box.text.contains(kConnectionFailed));
+    EXPECT_EQ(log.logins, 0);
+    EXPECT_FALSE(gConnection.isOpen());
+}
+
+SK_INSTANTIATE_BACKENDS(ProgramStartUpgradeTest);

@@ -9,12 +9,25 @@
 #include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/testing/TempProgramFolder.h"
 #include "platform/ui/MessageBoxService.h"
+#include "shell/core/ConnectionSettingsFile.h"
 
-TEST(RuntimeComponents, AllPresentSaysNothing)
+TEST(RuntimeComponents, SettingsNeedOnlyTheDriverOfTheirDatabase)
 {
-    ScriptedMessageBoxes boxes;
-    EXPECT_TRUE(CheckRuntimeComponents());
-    EXPECT_TRUE(boxes.shown().empty());
+    const struct {
+        const char* server;
+        const char* driver;
+    } cases[] = {
+        {".", "QSQLITE"}, {"", "QSQLITE"}, {"(local)", "QSQLITE"}, {"db.example:5432", "QPSQL"}, {"localhost", "QPSQL"},
+    };
+    for (const auto& c : cases) {
+        const ConnectionSettings settings{QString::fromUtf8(c.server), QStringLiteral("sa"), QString(),
+                                          QStringLiteral("Quorvale")};
+        const QString driver = DatabaseDriverFor(ConnectionTargetFor(settings).backend);
+        EXPECT_EQ(driver, QString::fromUtf8(c.driver)) << c.server;
+        ScriptedMessageBoxes boxes;
+        EXPECT_TRUE(CheckRuntimeComponents({driver})) << c.server;
+        EXPECT_TRUE(boxes.shown().empty()) << c.server;
+    }
 }
 
 TEST(RuntimeComponents, MissingDriverIsNamedInOneWarning)
