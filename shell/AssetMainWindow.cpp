@@ -21,7 +21,7 @@
 #include "platform/ui/WindowLoader.h"
 #include "shell/GridOptions.h"
 #include "shell/NavigationCommands.h"
-#include "shell/core/ProgramEnd.h"
+#include "shell/ProgramEnd.h"
 #include "shell/core/RightCheck.h"
 #include "shell/core/StyledGrid.h"
 #include "shell/core/WindowRegistry.h"

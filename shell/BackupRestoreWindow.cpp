@@ -12,7 +12,7 @@
 #include "platform/ui/WindowLoader.h"
 #include "shell/NavigationCommands.h"
 #include "shell/ProgramStart.h"
-#include "shell/core/DatabaseBackup.h"
+#include "shell/DatabaseBackup.h"
 #include "shell/core/Globals.h"
 #include "shell/core/RightCheck.h"
 #include "shell/core/WindowRegistry.h"

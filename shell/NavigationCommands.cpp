@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 
 #include "shell/core/Globals.h"
-#include "shell/core/ProgramEnd.h"
+#include "shell/ProgramEnd.h"
 #include "shell/core/ModuleLoader.h"
 #include "shell/core/RightCheck.h"
 #include "shell/core/SystemLog.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ui/Window.h"
-#include "shell/core/OnlineUpdate.h"
+#include "shell/OnlineUpdate.h"
 
 class QCheckBox;
 class QLabel;

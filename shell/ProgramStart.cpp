@@ -6,7 +6,7 @@
 #include "schema/Schema.h"
 #include "shell/core/ConnectionSettingsFile.h"
 #include "shell/core/Globals.h"
-#include "shell/core/RuntimeComponents.h"
+#include "shell/RuntimeComponents.h"
 
 StartupSteps& Startup()
 {

@@ -21,7 +21,7 @@
 #include "schema/Schema.h"
 #include "shell/ShellWindows.h"
 #include "shell/core/Globals.h"
-#include "shell/core/ProgramEnd.h"
+#include "shell/ProgramEnd.h"
 #include "shell/core/RightCheck.h"
 #include "shell/core/WindowRegistry.h"
 

@@ -21,7 +21,7 @@
 #include "schema/Schema.h"
 #include "shell/ProgramStart.h"
 #include "shell/core/ConnectionSettingsFile.h"
-#include "shell/core/DatabaseBackup.h"
+#include "shell/DatabaseBackup.h"
 #include "shell/core/Globals.h"
 #include "shell/core/SettingsFile.h"
 #include "shell/core/WindowRegistry.h"

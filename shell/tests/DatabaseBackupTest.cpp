@@ -1,4 +1,4 @@
-#include "shell/core/DatabaseBackup.h"
+#include "shell/DatabaseBackup.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,7 +15,7 @@
 #include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/testing/TempProgramFolder.h"
 #include "platform/ui/MessageBoxService.h"
-#include "shell/core/BackupFiles.h"
+#include "shell/BackupFiles.h"
 #include "shell/core/Globals.h"
 #include "shell/core/SettingsFile.h"
 #include "shell/tests/ShellDatabaseTest.h"

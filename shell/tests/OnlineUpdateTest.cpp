@@ -1,4 +1,4 @@
-#include "shell/core/OnlineUpdate.h"
+#include "shell/OnlineUpdate.h"
 
 #include <QDir>
 #include <QDomDocument>

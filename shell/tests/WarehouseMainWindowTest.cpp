@@ -16,7 +16,7 @@
 #include "platform/ui/WindowLoader.h"
 #include "schema/Schema.h"
 #include "shell/core/Globals.h"
-#include "shell/core/ProgramEnd.h"
+#include "shell/ProgramEnd.h"
 #include "shell/core/RightCheck.h"
 #include "shell/core/WindowRegistry.h"
 

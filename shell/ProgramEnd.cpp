@@ -1,4 +1,4 @@
-#include "shell/core/ProgramEnd.h"
+#include "shell/ProgramEnd.h"
 
 #include <QCoreApplication>
 

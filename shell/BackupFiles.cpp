@@ -1,4 +1,4 @@
-#include "shell/core/BackupFiles.h"
+#include "shell/BackupFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "platform/db/Connection.h"
-#include "shell/core/PostgresBackup.h"
+#include "shell/PostgresBackup.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/core/RuntimeComponents.h"
+#include "shell/RuntimeComponents.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "shell/core/DatabaseBackup.h"
+#include "shell/DatabaseBackup.h"
 
 #include <QDate>
 #include <QDebug>
@@ -7,7 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/MessageBoxService.h"
-#include "shell/core/BackupFiles.h"
+#include "shell/BackupFiles.h"
 #include "shell/core/Globals.h"
 #include "shell/core/RightCheck.h"
 #include "shell/core/SettingsFile.h"

@@ -1,4 +1,4 @@
-#include "shell/core/PostgresBackup.h"
+#include "shell/PostgresBackup.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -11,7 +11,7 @@
 #include <QVersionNumber>
 
 #include "platform/db/Connection.h"
-#include "shell/core/BackupFiles.h"
+#include "shell/BackupFiles.h"
 
 namespace {
 
