@@ -5,6 +5,7 @@
 
 #include "attach/AttachTool.h"
 #include "platform/ui/MessageBoxService.h"
+#include "platform/ui/StandardTranslations.h"
 #include "procedures/AllProcedures.h"
 
 int main(int argc, char** argv)
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("attacher"));
+    LoadChineseStandardTexts();
     if (!gui) {
         // Without a screen the reason goes to the error output only.
         MessageBoxService::setHandler([](const QString&, int, const QString&) { return MessageBoxService::Ok; });

@@ -13,6 +13,7 @@ packages=(
   fonts-noto-cjk unicode-data bzip2
   poppler-utils xvfb xauth
   fonts-wqy-microhei unzip
+  qt6-translations-l10n
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "access/AccessWindows.h"
 #include "masterdata/MasterDataWindows.h"
+#include "platform/ui/StandardTranslations.h"
 #include "procedures/AllProcedures.h"
 #include "shell/CrashHandler.h"
 #include "shell/ProgramStart.h"
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
 {
     StorekeeperApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("storekeeper"));
+    LoadChineseStandardTexts();
     InstallCrashHandler();
     InitGlobals();
     RegisterAllProcedures();
