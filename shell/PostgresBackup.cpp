@@ -2,22 +2,26 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QEventLoop>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVersionNumber>
 
 #include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 #include "shell/BackupFiles.h"
 
 namespace {
 
-// How often the swap is tried when a client connects again between being
-// disconnected and the rename.
-constexpr int kSwapAttempts = 3;
+// How long the swap may wait for the sessions it ended to be gone (a
+// session rolls back its open transaction first), and how often it looks.
+constexpr int kSwapTimeoutMs = 30000;
+constexpr int kSessionPollMs = 50;
 
 void setError(QString* error, const QString& text)
 {
@@ -132,14 +136,41 @@ bool dropDatabase(Connection& admin, const QString& name)
     return admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoted(name) + QStringLiteral(" WITH (FORCE)"));
 }
 
-// Disconnects every other session of the database, then swaps the names in
-// one transaction: clients see either the old database or the restored one.
+// Lets the window repaint while the restore waits, but takes no input.
+void pause(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Sessions other than the admin's on either database; -1 when that cannot
+// be read.
+int otherSessions(Connection& admin, const QString& live, const QString& restored)
+{
+    Recordset rs(&admin);
+    if (!rs.open(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname IN (?, ?) "
+                                "AND pid <> pg_backend_pid()"),
+                 {live, restored})
+        || rs.eof())
+        return -1;
+    return rs.field(0).toInt();
+}
+
+// Disconnects every other session of the database and waits until they are
+// gone (ending a session only asks it to leave), then swaps the names in one
+// transaction: clients see either the old database or the restored one. A
+// client that comes back in between is disconnected again, until the time
+// is up.
 bool swapDatabases(Connection& admin, const QString& live, const QString& restored, const QString& retired)
 {
-    for (int attempt = 1;; ++attempt) {
+    const QDeadlineTimer deadline(kSwapTimeoutMs);
+    for (;;) {
         admin.execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
                                      "WHERE datname = ? AND pid <> pg_backend_pid()"),
                       {live});
+        while (otherSessions(admin, live, restored) > 0 && !deadline.hasExpired())
+            pause(kSessionPollMs);
         if (admin.beginTrans()
             && admin.execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quoted(live), quoted(retired)))
             && admin.execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quoted(restored), quoted(live)))
@@ -147,7 +178,7 @@ bool swapDatabases(Connection& admin, const QString& live, const QString& restor
             return true;
         if (admin.transactionDepth() > 0)
             admin.rollbackTrans();
-        if (attempt == kSwapAttempts)
+        if (deadline.hasExpired())
             return false;
     }
 }

@@ -11,6 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <signal.h>
+#include <sys/types.h>
+
 #include "platform/db/Recordset.h"
 #include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/testing/TempProgramFolder.h"
@@ -182,6 +190,108 @@ TEST_P(BackupRestore, BrokenBackupLeavesTheDatabaseAsItWas)
             QThread::msleep(100);
         EXPECT_EQ(scalar(leftovers, mine), QStringLiteral("0")) << "no half-restored database is left on the server";
     }
+}
+
+TEST_P(BackupRestore, ConnectionsOfOtherClientsLeftOpenDoNotStopTheRestore)
+{
+    makeBackup();
+    changeData();
+    // Other workstations: one idle after a query and, on the server, one
+    // inside a transaction that holds a row lock. They are ended by the
+    // restore and take a moment to be gone.
+    Connection idle;
+    Connection busy;
+    ASSERT_TRUE(openAnother(idle));
+    ASSERT_EQ(QueryColumn(idle, QStringLiteral("SELECT 名称 FROM 员工信息 WHERE 编号 = '200001'")),
+              QStringList{QStringLiteral("王五")});
+    if (GetParam() == Backend::PostgreSQL) {
+        ASSERT_TRUE(openAnother(busy));
+        ASSERT_TRUE(busy.beginTrans());
+        ASSERT_TRUE(busy.execute(QStringLiteral("UPDATE 员工信息 SET 名称 = '孙八' WHERE 编号 = '200002'")));
+    }
+
+    ScriptedMessageBoxes boxes;
+    EXPECT_EQ(RestoreDatabase(conn, folder, today()), RestoreResult::Restored) << boxes.texts().join(u'|').toStdString();
+    ASSERT_TRUE(conn.isOpen());
+    EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("李四"));
+    EXPECT_EQ(employeeName(QStringLiteral("200002")), QStringLiteral("<none>"));
+    if (GetParam() == Backend::PostgreSQL) {
+        // The other sessions were ended; a new one sees the restored data.
+        Recordset stale(&idle);
+        EXPECT_FALSE(stale.open(QStringLiteral("SELECT 名称 FROM 员工信息 WHERE 编号 = '200001'")));
+        idle.close();
+        ASSERT_TRUE(openAnother(idle));
+    }
+    EXPECT_EQ(QueryColumn(idle, QStringLiteral("SELECT 名称 FROM 员工信息 WHERE 编号 = '200001'")),
+              QStringList{QStringLiteral("李四")});
+}
+
+namespace {
+
+// Holds a server process of a session stopped, so that, once ended, it
+// stays among the sessions of its database until it is let go: a session
+// that is slow to leave. Only for a server on this machine.
+class StoppedSession {
+public:
+    explicit StoppedSession(Connection& session)
+    {
+        const QStringList pid = QueryColumn(session, QStringLiteral("SELECT pg_backend_pid()"));
+        if (pid.size() != 1)
+            return;
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid[0]));
+        if (!command.open(QIODevice::ReadOnly) || !command.readAll().startsWith("postgres"))
+            return;
+        m_pid = pid[0].toInt();
+        if (::kill(m_pid, SIGSTOP) != 0)
+            m_pid = 0;
+    }
+    ~StoppedSession() { release(); }
+    bool stopped() const { return m_pid != 0; }
+    // Lets the process go on after `seconds`, from another thread: the
+    // restore holds this one.
+    void releaseAfter(int seconds)
+    {
+        m_releaser = std::thread([this, seconds] {
+            std::this_thread::sleep_for(std::chrono::seconds(seconds));
+            release();
+        });
+    }
+
+private:
+    void release()
+    {
+        if (const int pid = m_pid.exchange(0))
+            ::kill(pid, SIGCONT);
+        if (m_releaser.joinable() && m_releaser.get_id() != std::this_thread::get_id())
+            m_releaser.join();
+    }
+    std::atomic<int> m_pid = 0;
+    std::thread m_releaser;
+};
+
+} // namespace
+
+TEST_P(BackupRestore, RestoreWaitsForASessionThatIsSlowToLeave)
+{
+    if (GetParam() != Backend::PostgreSQL)
+        GTEST_SKIP() << "only a database server has sessions that leave in their own time";
+    const QString host = db->target().host;
+    if (host != QLatin1String("127.0.0.1") && host != QLatin1String("localhost"))
+        GTEST_SKIP() << "the server's processes are not on this machine";
+    makeBackup();
+    changeData();
+    Connection other;
+    ASSERT_TRUE(openAnother(other));
+    StoppedSession slow(other);
+    if (!slow.stopped())
+        GTEST_SKIP() << "the server's session process cannot be held here";
+    // Longer than the server itself waits for leaving sessions at each rename.
+    slow.releaseAfter(17);
+
+    ScriptedMessageBoxes boxes;
+    EXPECT_EQ(RestoreDatabase(conn, folder, today()), RestoreResult::Restored) << boxes.texts().join(u'|').toStdString();
+    ASSERT_TRUE(conn.isOpen());
+    EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("李四"));
 }
 
 TEST_P(BackupRestore, SecondBackupOfTheDayAsksAndKeepsOneRecord)
