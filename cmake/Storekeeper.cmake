@@ -114,7 +114,8 @@ function(sk_add_subsystem name)
 
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(tests AND SK_BUILD_TESTS)
-    sk_add_test(${name}_tests SOURCES ${tests} LIBS ${target} ${ARG_TEST_LIBS})
+    # Every subsystem's tests may derive from the program test fixture.
+    sk_add_test(${name}_tests SOURCES ${tests} LIBS ${target} sktestsupport ${ARG_TEST_LIBS})
   endif()
 
   # The dependencies' public headers are known only once every folder has

@@ -1,5 +1,6 @@
 #include "masterdata/MasterDataGlobals.h"
 
+#include "masterdata/GoodsCatalogue.h"
 #include "platform/grid/FlexGrid.h"
 
 BasicDataPickCallback gBasicDataPickCallback;
@@ -34,3 +35,41 @@ QString gDealingsFrom;
 QString gDealingsTo;
 QString gMovementQueryTitle;
 GoodsFlowQueryCallback gGoodsFlowQueryCallback;
+
+void ResetMasterDataGlobals()
+{
+    gBasicDataPickCallback = nullptr;
+    gBasicDataPickMode = 0;
+    gBasicDataGrid.clear();
+    for (QString* code : {&gEditedOperationMethodCode, &gEditedAssetCategoryCode, &gEditedAssetSourceCode,
+                          &gEditedUsageStateCode, &gEditedWarehouseCode, &gEditedUnitCode, &gEditedJobTitleCode,
+                          &gEditedNativePlaceCode, &gEditedEducationCode})
+        code->clear();
+
+    gRenamedCompanyCode.clear();
+    gCompanyRenameFromList = 0;
+    gNewOrgUnitParent = 0;
+    gEditedDepartmentCode.clear();
+
+    gCategoryPickCallback = nullptr;
+    gCategoryPickMode = 0;
+    gCategoryPickSingle = 0;
+    gNewCategoryParent = 0;
+    gEditedCategoryCode.clear();
+
+    gPartnerPickCallback = nullptr;
+    gEditedPartnerCode.clear();
+    gDealingsPartner = {};
+    gDealingsKind = 0;
+    gDealingsFrom.clear();
+    gDealingsTo.clear();
+    gMovementQueryTitle.clear();
+    gGoodsFlowQueryCallback = nullptr;
+
+    gGoodsPickCallback = nullptr;
+    gGoodsPickWarehouse.clear();
+    gGoodsBatchesShown = 0;
+    gGoodsEditItem = {};
+    gPackageEditItem = {};
+    gMovementGoodsNo.clear();
+}

@@ -64,3 +64,8 @@ extern QString gDealingsTo;
 extern QString gMovementQueryTitle;
 using GoodsFlowQueryCallback = std::function<void(const QString& from, const QString& to)>;
 extern GoodsFlowQueryCallback gGoodsFlowQueryCallback;
+
+// Puts every global of the master data (the ones above and the goods
+// windows' opener parameters) back in its starting state; tests call it
+// between cases.
+void ResetMasterDataGlobals();

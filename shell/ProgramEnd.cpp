@@ -4,9 +4,14 @@
 
 namespace {
 
+void quitApplication(int exitCode)
+{
+    QCoreApplication::exit(exitCode);
+}
+
 std::function<void(int)>& endAction()
 {
-    static std::function<void(int)> action = [](int exitCode) { QCoreApplication::exit(exitCode); };
+    static std::function<void(int)> action = quitApplication;
     return action;
 }
 
@@ -19,5 +24,5 @@ void EndProgram(int exitCode)
 
 void SetProgramEndAction(std::function<void(int)> action)
 {
-    endAction() = std::move(action);
+    endAction() = action ? std::move(action) : quitApplication;
 }

@@ -6,8 +6,10 @@ ScriptedMessageBoxes::ScriptedMessageBoxes()
         m_shown.push_back({text, flags, title});
         if ((flags & 0x0F) != 4)
             return MessageBoxService::Ok;
-        if (m_answers.empty())
+        if (m_answers.empty()) {
+            m_unscripted << text;
             return MessageBoxService::Yes;
+        }
         const int reply = m_answers.front();
         m_answers.pop_front();
         return reply;

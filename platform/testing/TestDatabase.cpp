@@ -44,7 +44,9 @@ DatabaseTarget TestDatabase::postgresServer(const QString& database)
     return t;
 }
 
-TestDatabase::TestDatabase(Backend backend) : m_backend(backend)
+TestDatabase::TestDatabase(Backend backend) : TestDatabase(backend, QStringLiteral("template0")) {}
+
+TestDatabase::TestDatabase(Backend backend, const QString& postgresTemplate) : m_backend(backend)
 {
     if (backend == Backend::SQLite) {
         m_dir = std::make_unique<QTemporaryDir>();
@@ -59,8 +61,8 @@ TestDatabase::TestDatabase(Backend backend) : m_backend(backend)
                              .arg(QDateTime::currentMSecsSinceEpoch())
                              .arg(g_counter.fetchAndAddRelaxed(1));
     m_target = postgresServer(name);
-    m_ok = runOnServer(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0")
-                           .arg(Dialect::quoteIdentifier(name)),
+    m_ok = runOnServer(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE %2")
+                           .arg(Dialect::quoteIdentifier(name), Dialect::quoteIdentifier(postgresTemplate)),
                        &m_error);
 }
 

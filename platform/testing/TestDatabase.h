@@ -20,6 +20,9 @@ public:
     static DatabaseTarget postgresServer(const QString& database = QStringLiteral("postgres"));
 
     explicit TestDatabase(Backend backend);
+    // On PostgreSQL a copy of the server's database `postgresTemplate`
+    // (nobody may be connected to it); on SQLite a fresh file as above.
+    TestDatabase(Backend backend, const QString& postgresTemplate);
     ~TestDatabase();
 
     bool ok() const { return m_ok; }

@@ -33,3 +33,8 @@ bool OpenWindow(const QString& className)
     (*it)();
     return true;
 }
+
+void ClearWindowRegistry()
+{
+    openers().clear();
+}

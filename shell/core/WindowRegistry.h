@@ -14,3 +14,5 @@ void RegisterWindow(const QString& className, WindowOpener opener);
 bool IsWindowRegistered(const QString& className);
 // Runs the class's opener; false when none is registered.
 bool OpenWindow(const QString& className);
+// Forgets every registration (tests start each case from an empty registry).
+void ClearWindowRegistry();
