@@ -21,12 +21,11 @@
 
 #include "platform/db/Recordset.h"
 #include "platform/testing/ScriptedMessageBoxes.h"
-#include "platform/testing/TempProgramFolder.h"
 #include "platform/ui/MessageBoxService.h"
 #include "shell/BackupFiles.h"
 #include "shell/core/Globals.h"
 #include "shell/core/SettingsFile.h"
-#include "shell/tests/ShellDatabaseTest.h"
+#include "testsupport/ProgramTest.h"
 
 namespace {
 
@@ -41,25 +40,18 @@ QString today()
 
 // A database with an administrator who holds the backup rights, one
 // employee row to change between backup and restore, and a backup folder.
-class BackupRestore : public ShellDatabaseTest {
+class BackupRestore : public ProgramTest {
 protected:
     void SetUp() override
     {
-        ShellDatabaseTest::SetUp();
+        ProgramTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        gCurrentUser = {};
         gCurrentUser.用户 = {kAdmin, QStringLiteral("管理员")};
         ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 员工信息 (编号, 名称, 权限) VALUES (?, ?, ?)"),
                                  {kAdmin, QStringLiteral("管理员"), QStringLiteral("1$50$51$88")}));
         ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 员工信息 (编号, 名称) VALUES ('200001', '李四')")));
-        folder = backupRoot.filePath(QStringLiteral("备份"));
-    }
-    void TearDown() override
-    {
-        gConnection.close();
-        gCurrentUser = {};
-        ShellDatabaseTest::TearDown();
+        backups = backupRoot.filePath(QStringLiteral("备份"));
     }
 
     QString scalar(const QString& sql, const QVariantList& params = {})
@@ -89,22 +81,22 @@ protected:
     void makeBackup()
     {
         ScriptedMessageBoxes boxes;
-        ASSERT_TRUE(BackupDatabase(conn, folder)) << boxes.texts().join(u'|').toStdString();
+        ASSERT_TRUE(BackupDatabase(conn, backups)) << boxes.texts().join(u'|').toStdString();
         ASSERT_EQ(boxes.texts(), QStringList{QStringLiteral("备份成功")});
     }
 
     QTemporaryDir backupRoot;
-    QString folder;
+    QString backups;
 };
 
 TEST_P(BackupRestore, RoundTripBringsBackTheDataOfTheBackup)
 {
     makeBackup();
-    const QString file = BackupFilePath(folder, today());
+    const QString file = BackupFilePath(backups, today());
     ASSERT_TRUE(QFileInfo(file).isFile());
     const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     EXPECT_EQ(int(QFile::permissions(file) & others), 0);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+    EXPECT_EQ(QDir(backups).entryList(QDir::Files | QDir::Hidden),
               (QStringList{today() + QStringLiteral(".trn"), today() + QStringLiteral(".trn.sha256")}))
         << "no temporary file is left";
     EXPECT_EQ(int(QFile::permissions(file + QStringLiteral(".sha256")) & others), 0);
@@ -115,7 +107,7 @@ TEST_P(BackupRestore, RoundTripBringsBackTheDataOfTheBackup)
     ASSERT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("王五"));
 
     ScriptedMessageBoxes boxes;
-    EXPECT_EQ(RestoreDatabase(conn, folder, today()), RestoreResult::Restored) << boxes.texts().join(u'|').toStdString();
+    EXPECT_EQ(RestoreDatabase(conn, backups, today()), RestoreResult::Restored) << boxes.texts().join(u'|').toStdString();
     ASSERT_TRUE(conn.isOpen());
     EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("李四"));
     EXPECT_EQ(employeeName(QStringLiteral("200002")), QStringLiteral("<none>"));
@@ -131,7 +123,7 @@ TEST_P(BackupRestore, RoundTripBringsBackTheDataOfTheBackup)
 TEST_P(BackupRestore, BrokenBackupLeavesTheDatabaseAsItWas)
 {
     makeBackup();
-    QFile good(BackupFilePath(folder, today()));
+    QFile good(BackupFilePath(backups, today()));
     ASSERT_TRUE(good.open(QIODevice::ReadOnly));
     const QByteArray backup = good.readAll();
     changeData();
@@ -159,16 +151,16 @@ TEST_P(BackupRestore, BrokenBackupLeavesTheDatabaseAsItWas)
     for (const Case& c : cases) {
         const QString record = QString::fromLatin1(c.record);
         if (c.present) {
-            QFile file(BackupFilePath(folder, record));
+            QFile file(BackupFilePath(backups, record));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(c.content);
         }
         if (c.digest) {
-            ASSERT_TRUE(QFile::copy(BackupFilePath(folder, today()) + QStringLiteral(".sha256"),
-                                    BackupFilePath(folder, record) + QStringLiteral(".sha256")));
+            ASSERT_TRUE(QFile::copy(BackupFilePath(backups, today()) + QStringLiteral(".sha256"),
+                                    BackupFilePath(backups, record) + QStringLiteral(".sha256")));
         }
         ScriptedMessageBoxes boxes;
-        EXPECT_EQ(RestoreDatabase(conn, folder, record), RestoreResult::Failed) << c.record;
+        EXPECT_EQ(RestoreDatabase(conn, backups, record), RestoreResult::Failed) << c.record;
         ASSERT_EQ(boxes.shown().size(), 2u) << c.record;
         EXPECT_TRUE(boxes.shown()[1].text.startsWith(QStringLiteral("失败描述:\r\n"))) << c.record;
         EXPECT_GT(boxes.shown()[1].text.size(), 8) << "the reason is shown";
@@ -301,27 +293,27 @@ TEST_P(BackupRestore, SecondBackupOfTheDayAsksAndKeepsOneRecord)
     {
         ScriptedMessageBoxes boxes;
         boxes.answer(MessageBoxService::No);
-        EXPECT_FALSE(BackupDatabase(conn, folder));
+        EXPECT_FALSE(BackupDatabase(conn, backups));
         EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("今天已做备份，是否重新备份？")});
     }
     {
         ScriptedMessageBoxes boxes;
         boxes.answer(MessageBoxService::Yes);
-        EXPECT_TRUE(BackupDatabase(conn, folder));
+        EXPECT_TRUE(BackupDatabase(conn, backups));
         EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("今天已做备份，是否重新备份？"), QStringLiteral("备份成功")}));
     }
     EXPECT_EQ(count(QStringLiteral("备份信息")), 1);
     // The file of the day now holds the changed data.
     ASSERT_TRUE(conn.execute(QStringLiteral("DELETE FROM 员工信息 WHERE 编号 = '200002'")));
     ScriptedMessageBoxes boxes;
-    ASSERT_EQ(RestoreDatabase(conn, folder, today()), RestoreResult::Restored);
+    ASSERT_EQ(RestoreDatabase(conn, backups, today()), RestoreResult::Restored);
     EXPECT_EQ(employeeName(QStringLiteral("200002")), QStringLiteral("赵六"));
 }
 
 TEST_P(BackupRestore, FailedBackupKeepsOnlyARecordThatWasThereBefore)
 {
     // A plain file where the folder should be: nothing can be written there.
-    QFile blocker(folder);
+    QFile blocker(backups);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     for (const bool recordedBefore : {false, true}) {
@@ -330,7 +322,7 @@ TEST_P(BackupRestore, FailedBackupKeepsOnlyARecordThatWasThereBefore)
             ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES (?)"), {today()}));
         }
         ScriptedMessageBoxes boxes;
-        EXPECT_FALSE(BackupDatabase(conn, folder));
+        EXPECT_FALSE(BackupDatabase(conn, backups));
         EXPECT_EQ(boxes.texts().last(), QStringLiteral("备份失败"));
         EXPECT_EQ(count(QStringLiteral("备份信息")), recordedBefore ? 1 : 0);
     }
@@ -341,7 +333,7 @@ TEST_P(BackupRestore, StopsBeforeTouchingAnythingWhenAStepIsMissing)
 {
     struct Case {
         const char* what;
-        QString folder;
+        QString backups;
         QString record;
         int answer;
         QString rights;
@@ -349,12 +341,12 @@ TEST_P(BackupRestore, StopsBeforeTouchingAnythingWhenAStepIsMissing)
     };
     const QString refused = QStringLiteral("权限不足,如工作需要,请联系管理员进行分配！");
     const Case cases[] = {
-        {"no right", folder, today(), MessageBoxService::Yes, QStringLiteral("50$88"), refused},
-        {"nothing chosen", folder, QString(), MessageBoxService::Yes, QStringLiteral("51"),
+        {"no right", backups, today(), MessageBoxService::Yes, QStringLiteral("50$88"), refused},
+        {"nothing chosen", backups, QString(), MessageBoxService::Yes, QStringLiteral("51"),
          QStringLiteral("请选择需要还原的记录项")},
-        {"not confirmed", folder, today(), MessageBoxService::No, QStringLiteral("51"),
+        {"not confirmed", backups, today(), MessageBoxService::No, QStringLiteral("51"),
          QStringLiteral("将要进行数据还原操作，还原后数据不可恢复，请确定要这么做吗？")},
-        {"no folder", QStringLiteral("  "), today(), MessageBoxService::Yes, QStringLiteral("51"),
+        {"no backups", QStringLiteral("  "), today(), MessageBoxService::Yes, QStringLiteral("51"),
          QStringLiteral("备份目录未设置，请先设定。")},
     };
     makeBackup();
@@ -363,7 +355,7 @@ TEST_P(BackupRestore, StopsBeforeTouchingAnythingWhenAStepIsMissing)
         ASSERT_TRUE(conn.execute(QStringLiteral("UPDATE 员工信息 SET 权限 = ? WHERE 编号 = ?"), {c.rights, kAdmin}));
         ScriptedMessageBoxes boxes;
         boxes.answer(c.answer);
-        EXPECT_EQ(RestoreDatabase(conn, c.folder, c.record), RestoreResult::NotStarted) << c.what;
+        EXPECT_EQ(RestoreDatabase(conn, c.backups, c.record), RestoreResult::NotStarted) << c.what;
         EXPECT_EQ(boxes.texts().last(), c.lastMessage) << c.what;
         EXPECT_TRUE(conn.isOpen()) << c.what;
         EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("王五")) << c.what;
@@ -402,15 +394,13 @@ TEST_P(BackupRestore, RecordsListNewestFirstAndDeletingKeepsTheFile)
     ASSERT_TRUE(DeleteBackupRecord(conn, today()));
     ASSERT_TRUE(ReadBackupRecords(conn, &records));
     EXPECT_EQ(records, (QStringList{QStringLiteral("20240102"), QStringLiteral("20240101")}));
-    EXPECT_TRUE(QFileInfo::exists(BackupFilePath(folder, today())));
+    EXPECT_TRUE(QFileInfo::exists(BackupFilePath(backups, today())));
 }
 
 TEST_P(BackupRestore, MenuCommandTakesTheFolderFromConfigDat)
 {
-    TempProgramFolder program;
-    ASSERT_TRUE(WriteConfigValue(ConfigFilePath(), QStringLiteral("Config"), QStringLiteral("Bakpath"), folder));
-    EXPECT_EQ(BackupFolderSetting(), folder);
-    ASSERT_TRUE(gConnection.open(db->target()));
+    ASSERT_TRUE(WriteConfigValue(ConfigFilePath(), QStringLiteral("Config"), QStringLiteral("Bakpath"), backups));
+    EXPECT_EQ(BackupFolderSetting(), backups);
     const QString question = QStringLiteral("将备份数据库，请确定要这么做吗？");
     struct Case {
         const char* what;
@@ -431,7 +421,7 @@ TEST_P(BackupRestore, MenuCommandTakesTheFolderFromConfigDat)
         boxes.answer(c.answer);
         BackupMenuCommand();
         EXPECT_EQ(boxes.texts(), c.messages) << c.what;
-        EXPECT_EQ(QFileInfo::exists(BackupFilePath(folder, today())), c.backedUp) << c.what;
+        EXPECT_EQ(QFileInfo::exists(BackupFilePath(backups, today())), c.backedUp) << c.what;
     }
 }
 

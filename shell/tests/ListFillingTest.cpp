@@ -8,33 +8,21 @@
 #include <array>
 
 #include "platform/db/Recordset.h"
-#include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/ui/TreeBox.h"
 #include "shell/core/Globals.h"
-#include "shell/tests/GlobalConnectionTest.h"
+#include "testsupport/ProgramTest.h"
 
 namespace {
 
-// A master-data table on gConnection, fresh per test.
-class ListFillingTest : public GlobalConnectionTest {
+// Rows of a master-data table (仓库信息) on gConnection; ID keeps the
+// insertion order.
+class ListFillingTest : public ProgramTest {
 protected:
-    void SetUp() override
-    {
-        GlobalConnectionTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(conn.execute(conn.dialect().ddl(
-            QStringLiteral("CREATE TABLE 仓库信息 (ID {IDENTITY}, 编号 VARCHAR(20), 名称 VARCHAR(50), 上级 VARCHAR(20), "
-                           "顺序 INTEGER)"))));
-    }
-
     void addRows(const std::vector<std::array<const char*, 3>>& rows)
     {
-        int order = 0;
-        for (const auto& [code, parent, name] : rows) {
-            ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 仓库信息 (编号, 上级, 名称, 顺序) VALUES (?, ?, ?, ?)"),
-                                     {QString::fromUtf8(code), QString::fromUtf8(parent), QString::fromUtf8(name), order++}));
-        }
+        for (const auto& [code, parent, name] : rows)
+            exec("INSERT INTO 仓库信息 (编号, 上级, 名称) VALUES (?, ?, ?)",
+                 {QString::fromUtf8(code), QString::fromUtf8(parent), QString::fromUtf8(name)});
     }
 
     static QStringList entries(const QComboBox& combo)
@@ -44,8 +32,6 @@ protected:
             out << combo.itemText(i) + u'=' + QString::number(combo.itemData(i).toLongLong());
         return out;
     }
-
-    ScriptedMessageBoxes boxes;
 };
 
 // "name<parent's name" for every node below the caption, in tree order.
@@ -120,7 +106,7 @@ TEST_P(ListFillingTest, FindSelectsTheFirstMatchAndLeavesTheSelectionWithoutOne)
 
 TEST_P(ListFillingTest, TreePlacesEveryRowUnderItsParentWhateverTheRowOrder)
 {
-    // 顺序 gives the insertion order; a child before its parent, a grandchild
+    // ID gives the insertion order; a child before its parent, a grandchild
     // before both, and the row order that once stranded 螺丝 under "未知".
     addRows({{"105", "104", "螺丝"},
              {"101", "0", "五金"},
@@ -129,7 +115,7 @@ TEST_P(ListFillingTest, TreePlacesEveryRowUnderItsParentWhateverTheRowOrder)
              {"103", "101", "小五金"},
              {"102", "0", "电器"},
              {"106", "102", "开关"}});
-    const char* orders[] = {"顺序", "顺序 DESC", "编号", "编号 DESC", "名称"};
+    const char* orders[] = {"ID", "ID DESC", "编号", "编号 DESC", "名称"};
     for (const char* order : orders) {
         TreeBox tree;
         const int at = FillTreeFromQuery(QStringLiteral("商品类别"), &tree,
@@ -163,7 +149,7 @@ TEST_P(ListFillingTest, TreePutsCyclesAndMissingParentsUnderTheUnknownNode)
     TreeBox tree;
     tree.addNode(nullptr, QStringLiteral("固定资产"), 1, 0);
     const int at = FillTreeFromQuery(QStringLiteral("资产类别"), &tree,
-                                     QStringLiteral("SELECT 编号, 上级, 名称 FROM 仓库信息 ORDER BY 顺序"), 10000);
+                                     QStringLiteral("SELECT 编号, 上级, 名称 FROM 仓库信息 ORDER BY ID"), 10000);
     EXPECT_EQ(at, 1);
     const QList<QTreeWidgetItem*> unknown =
         tree.findItems(QStringLiteral("未知资产类别"), Qt::MatchExactly | Qt::MatchRecursive);

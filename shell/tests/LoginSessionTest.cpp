@@ -4,21 +4,19 @@
 
 #include "access/Passwords.h"
 #include "platform/db/Recordset.h"
-#include "platform/testing/TempProgramFolder.h"
 #include "shell/core/Globals.h"
 #include "shell/core/SettingsFile.h"
-#include "shell/tests/ShellDatabaseTest.h"
+#include "testsupport/ProgramTest.h"
 
 namespace {
 
-class LoginSession : public ShellDatabaseTest {
+class LoginSession : public ProgramTest {
 protected:
     void SetUp() override
     {
-        ShellDatabaseTest::SetUp();
+        ProgramTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(gConnection.open(db->target()));
         const QString pw = StoredPasswordForDigest(PasswordDigest(QStringLiteral("pw")));
         ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 公司信息 (编号, 名称) VALUES ('20001', '总公司')")));
         ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 部门信息 (编号, 名称, 上级) VALUES ('30001', '仓储部', '20001')")));
@@ -30,14 +28,6 @@ protected:
         ASSERT_TRUE(conn.execute(QString::fromUtf8(insert), {QStringLiteral("1000003"), QStringLiteral("李四"), pw,
                                                               QStringLiteral("20001"), QStringLiteral("经理"), QString()}));
         gMainMode = 1;
-        gLoginOk = 0;
-    }
-    void TearDown() override
-    {
-        gConnection.close();
-        gCurrentUser = {};
-        gGridColors = {};
-        ShellDatabaseTest::TearDown();
     }
 
     QStringList logEvents()
@@ -51,8 +41,6 @@ protected:
         config.load(ConfigFilePath());
         return PerformLogin({name, password, warehouse}, config);
     }
-
-    TempProgramFolder folder;
 };
 
 } // namespace

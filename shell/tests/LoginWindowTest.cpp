@@ -12,22 +12,18 @@
 #include "access/InitialAdministrator.h"
 #include "access/Passwords.h"
 #include "platform/db/Recordset.h"
-#include "platform/testing/ScriptedMessageBoxes.h"
-#include "platform/testing/ScriptedWindows.h"
-#include "platform/testing/TempProgramFolder.h"
 #include "shell/core/Globals.h"
-#include "shell/tests/ShellDatabaseTest.h"
+#include "testsupport/ProgramTest.h"
 
 namespace {
 
-class LoginWindowTest : public ShellDatabaseTest {
+class LoginWindowTest : public ProgramTest {
 protected:
     void SetUp() override
     {
-        ShellDatabaseTest::SetUp();
+        ProgramTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(gConnection.open(db->target()));
         ASSERT_TRUE(EnsureInitialAdministrator(conn));
         ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 公司信息 (编号, 名称) VALUES ('20001', '总公司')")));
         ASSERT_TRUE(conn.execute(
@@ -38,14 +34,6 @@ protected:
             QStringLiteral("INSERT INTO 员工信息 (编号, 名称, 密码, 允许登录) VALUES (?, ?, ?, ?)"),
             {QStringLiteral("1000003"), QStringLiteral("李四"), StoredPasswordForDigest(PasswordDigest("pw")), 0}));
         gMainMode = 1;
-        gLoginOk = 0;
-        gCurrentUser = {};
-    }
-    void TearDown() override
-    {
-        gConnection.close();
-        gCurrentUser = {};
-        ShellDatabaseTest::TearDown();
     }
 
     // Types into the real window and presses OK; true when it closed.
@@ -66,20 +54,13 @@ protected:
     // Runs the login the way start-up does, with the user's actions scripted.
     bool runLogin(std::function<void(LoginWindow&)> user)
     {
-        ScriptedWindows windows;
+        ScriptedWindows windows;  // this login's loads only
         windows.onModal(QStringLiteral("LoginWindow"), [&user](Window& w) { user(static_cast<LoginWindow&>(w)); });
         const bool ok = RunLoginWindow();
         EXPECT_EQ(windows.modalLoads(), QStringList{QStringLiteral("LoginWindow")});
         return ok;
     }
 
-    QStringList logEvents()
-    {
-        return QueryColumn(conn, QStringLiteral("SELECT 操作事件 FROM 系统日志 ORDER BY ID"));
-    }
-
-    TempProgramFolder folder;
-    ScriptedMessageBoxes boxes;
 };
 
 } // namespace

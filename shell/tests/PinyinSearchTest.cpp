@@ -8,7 +8,7 @@
 #include "platform/text/Gbk.h"
 #include "platform/text/PinyinInitials.h"
 #include "platform/text/tests/InitialsCases.h"
-#include "shell/tests/ShellDatabaseTest.h"
+#include "testsupport/ProgramTest.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ QString allGb2312Hanzi()
 
 } // namespace
 
-class PinyinSearch : public ShellDatabaseTest {
+class PinyinSearch : public ProgramTest {
 protected:
     QVariant getPy(const QVariant& value)
     {

@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/Recordset.h"
-#include "shell/tests/ShellDatabaseTest.h"
+#include "testsupport/ProgramTest.h"
 
-class SerialNumbers : public ShellDatabaseTest {
+class SerialNumbers : public ProgramTest {
 protected:
     void SetUp() override
     {
-        ShellDatabaseTest::SetUp();
+        ProgramTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(conn.execute(QStringLiteral("CREATE TABLE 单据 (编号 VARCHAR(30))")));

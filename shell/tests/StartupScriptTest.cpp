@@ -7,11 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/Recordset.h"
-#include "platform/testing/TempProgramFolder.h"
 #include "platform/testing/TestFiles.h"
 #include "platform/text/Gbk.h"
 #include "shell/core/Globals.h"
-#include "shell/tests/ShellDatabaseTest.h"
+#include "testsupport/ProgramTest.h"
 
 namespace {
 
@@ -53,14 +52,12 @@ private:
 
 } // namespace
 
-class StartupScript : public ShellDatabaseTest {
+class StartupScript : public ProgramTest {
 protected:
     QStringList backupRecords()
     {
         return QueryColumn(conn, QStringLiteral("SELECT 备份记录 FROM 备份信息 ORDER BY ID"));
     }
-
-    TempProgramFolder folder;
 };
 
 TEST_P(StartupScript, RunsEveryEntryOnceAndAFailureDoesNotStopTheRest)
@@ -97,9 +94,7 @@ TEST_P(StartupScript, ProgramQueueUsesTheInstallationKeyAndTheProgramConnection)
     const QByteArray queue = queueFile({encodeEntry(QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES ('20260315')"), 0x13)});
     ASSERT_TRUE(WriteTestFile(folder.file(QStringLiteral("Load.dat")), queue));
 
-    ASSERT_TRUE(gConnection.open(db->target())) << gConnection.errorText().toStdString();
     RunStartupScript();
-    gConnection.close();
     EXPECT_EQ(backupRecords(), QStringList{QStringLiteral("20260315")});
 }
 

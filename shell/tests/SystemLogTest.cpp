@@ -5,24 +5,19 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/Recordset.h"
-#include "platform/testing/ScriptedMessageBoxes.h"
 #include "shell/core/Globals.h"
-#include "shell/tests/ShellDatabaseTest.h"
+#include "testsupport/ProgramTest.h"
 
-class SystemLog : public ShellDatabaseTest {
+class SystemLog : public ProgramTest {
 protected:
     void SetUp() override
     {
-        ShellDatabaseTest::SetUp();
-        gCurrentUser = {};
+        ProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         gCurrentUser.用户 = {QStringLiteral("100001"), QStringLiteral("张三")};
         gCurrentUser.部门 = {QStringLiteral("30001"), QStringLiteral("仓储部")};
         gCurrentUser.公司 = {QStringLiteral("20001"), QStringLiteral("总公司")};
-    }
-    void TearDown() override
-    {
-        gCurrentUser = {};
-        ShellDatabaseTest::TearDown();
     }
 };
 
@@ -54,7 +49,6 @@ TEST_P(SystemLog, RowFollowsTheCallersTransaction)
 
 TEST_P(SystemLog, FailureShowsAWarningAndReturns)
 {
-    ScriptedMessageBoxes boxes;
     ASSERT_TRUE(conn.execute(QStringLiteral("DROP TABLE 系统日志")));
     WriteSystemLog(conn, QStringLiteral("登录仓库管理系统"));
     ASSERT_EQ(boxes.shown().size(), 1u);

@@ -13,7 +13,6 @@
 
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
-#include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
@@ -22,7 +21,7 @@
 #include "platform/ui/WindowLoader.h"
 #include "shell/core/GradientButton.h"
 #include "shell/core/Globals.h"
-#include "shell/tests/GlobalConnectionTest.h"
+#include "testsupport/ProgramTest.h"
 #include "shell/core/ListFilling.h"
 #include "shell/core/StyledGrid.h"
 
@@ -103,15 +102,15 @@ private:
     GradientButton m_painter;
 };
 
-class WindowFrameworkTest : public GlobalConnectionTest {
+// The warehouses, and a category table and a stock list of the test's own.
+class WindowFrameworkTest : public ProgramTest {
 protected:
     void SetUp() override
     {
-        GlobalConnectionTest::SetUp();
+        ProgramTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         const char* fixture[] = {
-            "CREATE TABLE 仓库信息 (ID {IDENTITY}, 编号 VARCHAR(20), 名称 VARCHAR(50))",
             "CREATE TABLE 商品类别 (ID {IDENTITY}, 编号 VARCHAR(20), 上级 VARCHAR(20), 名称 VARCHAR(50))",
             "CREATE TABLE 库存 (编号 VARCHAR(20), 仓库编号 VARCHAR(20), 类别编号 VARCHAR(20), 名称 VARCHAR(50), "
             "数量 NUMERIC(19,4), 单价 NUMERIC(19,4))",
@@ -126,19 +125,12 @@ protected:
         for (const char* sql : fixture)
             ASSERT_TRUE(conn.execute(conn.dialect().ddl(QString::fromUtf8(sql)))) << conn.errorText().toStdString();
     }
-
-    static void settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 };
 
 } // namespace
 
 TEST_P(WindowFrameworkTest, UserPicksWarehouseAndCategoryQueriesAndDeletesALine)
 {
-    ScriptedMessageBoxes boxes;
     QPointer<StockListWindow> window = new StockListWindow;
     ASSERT_TRUE(WindowLoader::loadModeless(window));
     settle();
