@@ -203,7 +203,7 @@ TEST_P(BackupRestore, ConnectionsOfOtherClientsLeftOpenDoNotStopTheRestore)
     }
 
     ScriptedMessageBoxes boxes;
-    EXPECT_EQ(RestoreDatabase(conn, folder, today()), RestoreResult::Restored) << boxes.texts().join(u'|').toStdString();
+    EXPECT_EQ(RestoreDatabase(conn, backups, today()), RestoreResult::Restored) << boxes.texts().join(u'|').toStdString();
     ASSERT_TRUE(conn.isOpen());
     EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("李四"));
     EXPECT_EQ(employeeName(QStringLiteral("200002")), QStringLiteral("<none>"));
@@ -281,7 +281,7 @@ TEST_P(BackupRestore, RestoreWaitsForASessionThatIsSlowToLeave)
     slow.releaseAfter(17);
 
     ScriptedMessageBoxes boxes;
-    EXPECT_EQ(RestoreDatabase(conn, folder, today()), RestoreResult::Restored) << boxes.texts().join(u'|').toStdString();
+    EXPECT_EQ(RestoreDatabase(conn, backups, today()), RestoreResult::Restored) << boxes.texts().join(u'|').toStdString();
     ASSERT_TRUE(conn.isOpen());
     EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("李四"));
 }
