@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QDebug>
 #include <QDir>
+#include <QCursor>
+#include <QGuiApplication>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -130,11 +132,15 @@ RestoreResult RestoreDatabase(Connection& connection, const QString& backupFolde
     QString error;
     // A broken or foreign file is refused before the database is touched.
     const QString file = BackupFilePath(backupFolder, record);
+    // Checking, restoring and waiting for other clients to leave can take
+    // a while; the window takes no input meanwhile.
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     bool restored = CheckBackupFile(target, file, &error);
     if (restored) {
         connection.close();
         restored = RestoreBackupFile(target, file, &error);
     }
+    QGuiApplication::restoreOverrideCursor();
 
     if (!restored)
         MessageBoxService::show(QStringLiteral("失败描述:\r\n") + error, MessageBoxService::Information,

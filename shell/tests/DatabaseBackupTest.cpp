@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <thread>
 
 #include <signal.h>
@@ -279,11 +283,19 @@ TEST_P(BackupRestore, RestoreWaitsForASessionThatIsSlowToLeave)
         GTEST_SKIP() << "the server's session process cannot be held here";
     // Longer than the server itself waits for leaving sessions at each rename.
     slow.releaseAfter(17);
+    // The user sees that the program is busy while it waits.
+    std::optional<Qt::CursorShape> cursorWhileWaiting;
+    QTimer::singleShot(8000, [&cursorWhileWaiting] {
+        if (const QCursor* cursor = QGuiApplication::overrideCursor())
+            cursorWhileWaiting = cursor->shape();
+    });
 
     ScriptedMessageBoxes boxes;
     EXPECT_EQ(RestoreDatabase(conn, backups, today()), RestoreResult::Restored) << boxes.texts().join(u'|').toStdString();
     ASSERT_TRUE(conn.isOpen());
     EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("李四"));
+    EXPECT_EQ(cursorWhileWaiting, std::optional<Qt::CursorShape>(Qt::WaitCursor));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_P(BackupRestore, SecondBackupOfTheDayAsksAndKeepsOneRecord)
