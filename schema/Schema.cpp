@@ -48,7 +48,8 @@ bool applyStep(Connection& c, const SchemaPart& part, const SchemaStep& step, in
 
 const std::vector<SchemaPart>& SchemaParts()
 {
-    static const std::vector<SchemaPart> parts = {ShellSchema(), MasterDataSchema(), AccessSchema(), StockSchema()};
+    static const std::vector<SchemaPart> parts = {ShellSchema(), MasterDataSchema(), AccessSchema(), StockSchema(),
+                                                      AssetsSchema()};
     return parts;
 }
 

@@ -37,3 +37,4 @@ SchemaPart ShellSchema();
 SchemaPart MasterDataSchema();
 SchemaPart AccessSchema();
 SchemaPart StockSchema();
+SchemaPart AssetsSchema();

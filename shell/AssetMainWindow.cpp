@@ -326,7 +326,8 @@ void AssetMainWindow::onWillBeDestroyed()
 
 SelectedAsset GetCurrentAssetRow()
 {
-    if (!gAssetListGrid || gAssetListGrid->Row() < 1)
+    // Group rows of the list's grouped view are no assets.
+    if (!gAssetListGrid || gAssetListGrid->Row() < 1 || gAssetListGrid->IsSubtotal(gAssetListGrid->Row()))
         return {};
     const int row = gAssetListGrid->Row();
     return {gAssetListGrid->TextMatrix(row, 1), gAssetListGrid->TextMatrix(row, 2)};
@@ -336,9 +337,10 @@ void OpenAssetRepair()
 {
     if (!RequireRight(QStringLiteral("18")))
         return;
-    if (!gAssetListGrid || gAssetListGrid->Row() < 1)
+    const SelectedAsset asset = GetCurrentAssetRow();
+    if (asset.资产编号.isEmpty())
         return;
-    gRepairAssetNo = gAssetListGrid->TextMatrix(gAssetListGrid->Row(), 1);
+    gRepairAssetNo = asset.资产编号;
     OpenWindow(QStringLiteral("AssetRepairWindow"));
 }
 

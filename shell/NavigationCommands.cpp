@@ -284,6 +284,7 @@ const std::vector<NavigationCommand>& AssetMenuCommands()
         for (const char* card : {"打印选中的资产卡片(大)", "打印选中的资产卡片(小)", "表格导出到Excel文件", "只导选中到Excel文件",
                                  "打印全部资产档案卡(大)", "打印全部资产档案卡(小)"})
             c.push_back({reports + card, {}, open(QString::fromUtf8(card))});
+        c.push_back({QStringLiteral("测试菜单 > 分组测试"), {}, open("GroupAssetGridByName")});
         const QString tools = QStringLiteral("辅助工具 > ");
         c.push_back({tools + "计算器", {}, StartCalculator});
         c.push_back({tools + "记事本", {}, StartTextEditor});

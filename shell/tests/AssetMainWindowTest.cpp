@@ -114,7 +114,7 @@ TEST_F(AssetMainWindowTest, ShowsTheMenusOfTheCommandTable)
     for (QAction* action : window->菜单栏->actions())
         titles << action->text();
     EXPECT_EQ(titles, (QStringList{"系统管理", "视图", "基础数据", "资产管理", "仓库管理", "数据管理", "报表中心",
-                                   "辅助工具", "帮助 "}));
+                                   "测试菜单", "辅助工具", "帮助 "}));
     QStringList view;
     for (QAction* action : window->menu(QStringLiteral("视图"))->actions())
         view << action->text();

@@ -1,4 +1,5 @@
 #include "access/AccessWindows.h"
+#include "assets/Assets.h"
 #include "masterdata/MasterDataWindows.h"
 #include "platform/ui/StandardTranslations.h"
 #include "procedures/AllProcedures.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     RegisterAccessWindows();
     RegisterMasterDataWindows();
     RegisterShellWindows();
+    RegisterAssetWindows();
     qAddPostRoutine(ReleaseGlobals);
     const int exitCode = ProgramStart();
     if (exitCode >= 0)
