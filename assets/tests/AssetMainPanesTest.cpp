@@ -120,8 +120,6 @@ protected:
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
     }
 
-    TempProgramFolder folder;
-    ScriptedMessageBoxes boxes;
     QPointer<AssetMainWindow> window;
     FlexGrid* grid = nullptr;
     TreeBox* tree = nullptr;
@@ -333,7 +331,7 @@ TEST_P(AssetMainPanesTest, DoubleClickOpensTheEditorOrSaysItIsBusy)
 
 TEST_P(AssetMainPanesTest, ToolButtonsFollowTheUsersRights)
 {
-    logIn(QStringLiteral("1000002"));  // holds only "18"
+    logInAs(QStringLiteral("1000002"));  // holds only "18"
     openWindow();
     QStringList shown;
     for (ToolBar* bar : {window->工具条1, window->工具条2})

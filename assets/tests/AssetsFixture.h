@@ -6,11 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/Recordset.h"
-#include "platform/testing/ScriptedMessageBoxes.h"
-#include "platform/testing/TempProgramFolder.h"
-#include "platform/testing/TestDatabase.h"
-#include "schema/Schema.h"
-#include "shell/core/Globals.h"
+#include "testsupport/ProgramTest.h"
 
 // A small register on either backend, gConnection open on it.
 //   Companies 20001 总公司 (departments 30001 财务部, 30002 技术部 with
@@ -21,16 +17,13 @@
 //   granted the department 30001 and the company 20002 only.
 //   Sources 1 购入, 2 调入; usage states 1 在用, 2 闲置; places 1 一号库, 2 二号库.
 // Assets are added by each test with addAsset.
-class AssetsTest : public BackendTest {
+class AssetsTest : public ProgramTest {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
+        ProgramTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(gConnection.open(db->target())) << gConnection.errorText().toStdString();
-        QString error;
-        ASSERT_TRUE(EnsureSchema(gConnection, &error)) << error.toStdString();
         for (const char* sql : {
                  "INSERT INTO 公司信息 (编号, 名称) VALUES ('20001', '总公司'), ('20002', '分公司')",
                  "INSERT INTO 部门信息 (编号, 名称, 上级) VALUES ('30001', '财务部', '20001'), ('30002', '技术部', "
@@ -50,17 +43,11 @@ protected:
                  "INSERT INTO 仓库信息 (编号, 名称) VALUES ('1', '一号库'), ('2', '二号库')",
              })
             exec(sql);
-        logIn("1000001");
+        logInAs("1000001");
     }
 
-    void TearDown() override
-    {
-        gConnection.close();
-        gCurrentUser = {};
-        BackendTest::TearDown();
-    }
-
-    void logIn(const QString& code)
+    // The user as stored, working for 财务部 of 总公司.
+    void logInAs(const QString& code)
     {
         Recordset rs(&gConnection);
         ASSERT_TRUE(rs.open(QStringLiteral("SELECT 名称, 权限 FROM 员工信息 WHERE 编号 = ?"), {code}));
@@ -71,11 +58,7 @@ protected:
         gCurrentUser.公司 = {QStringLiteral("20001"), QStringLiteral("总公司")};
     }
 
-    void exec(const char* sql, const QVariantList& params = {})
-    {
-        ASSERT_TRUE(gConnection.execute(QString::fromUtf8(sql), params))
-            << sql << ": " << gConnection.errorText().toStdString();
-    }
+    void exec(const char* sql, const QVariantList& params = {}) { ProgramTest::exec(QString::fromUtf8(sql), params); }
 
     struct Asset {
         const char* no;

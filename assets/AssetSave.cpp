@@ -1,0 +1,254 @@
+#include "assets/AssetSave.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/text/Numbers.h"
+#include "platform/ui/MessageBoxService.h"
+#include "shell/core/SerialNumbers.h"
+
+namespace {
+
+const char* const kOrganisation = "SELECT ID, 编号, 名称, '0' AS 上级 FROM 公司信息 UNION ALL "
+                                  "SELECT ID, 编号, 名称, 上级 FROM 部门信息 ORDER BY 上级";
+
+const char* const kInsertAccessory = "INSERT INTO 附属设备 (编号, 主资产编号, 物品编号, 入帐日期, 数量, 单价, 备注, 过保日期) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+const char* const kUpdateAccessory = "UPDATE 附属设备 SET 物品编号 = ?, 入帐日期 = ?, 数量 = ?, 单价 = ?, 备注 = ?, 过保日期 = ? "
+                                     "WHERE 主资产编号 = ? AND 编号 = ?";
+const char* const kDeleteAccessory = "DELETE FROM 附属设备 WHERE 主资产编号 = ? AND 编号 = ?";
+
+// The stamp is compared as text so that both backends compare it the same way.
+const char* const kSelectStamp =
+    "SELECT COALESCE(CAST(操作时间 AS VARCHAR(30)), '') FROM 固定资产 WHERE 资产编号 = ? AND 状态 <= 1";
+
+const char* const kInsertAsset =
+    "INSERT INTO 固定资产 (公司编号, 登记日期, 登记人员编号, 资产编号, 物品编号, 资产规格, 供应商, 出厂日期, "
+    "资产数量, 资产单价, 资产总价, 使用部门编号, 存放地点编号, 使用人编号, 使用情况编号, 资产来源, 入帐日期, "
+    "预计使用年限, 净残值, 备注, 过保日期, 操作时间, 折旧方式) "
+    "VALUES (?, %1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %1, ?)";
+
+const char* const kBackupAsset =
+    "INSERT INTO 资产修改备份 (登记日期, 登记人员编号, 资产编号, 物品编号, 资产规格, 生产厂家, 供应商, 出厂日期, "
+    "资产数量, 资产单价, 资产总价, 使用部门编号, 存放地点编号, 使用人编号, 使用情况编号, 资产来源, 入帐日期, "
+    "过保日期, 操作时间, 预计使用年限, 折旧方式, 净残值, 备注, 备案号) "
+    "SELECT 登记日期, 登记人员编号, 资产编号, 物品编号, 资产规格, 生产厂家, 供应商, 出厂日期, 资产数量, 资产单价, "
+    "资产总价, 使用部门编号, 存放地点编号, 使用人编号, 使用情况编号, 资产来源, 入帐日期, 过保日期, 操作时间, "
+    "预计使用年限, 折旧方式, 净残值, 备注, ? FROM 固定资产 WHERE 资产编号 = ?";
+
+const char* const kBackupAccessories =
+    "INSERT INTO 附属修改备份 (编号, 主资产编号, 物品编号, 入帐日期, 数量, 单价, 备注, 过保日期, 备案号) "
+    "SELECT 编号, 主资产编号, 物品编号, 入帐日期, 数量, 单价, 备注, 过保日期, ? FROM 附属设备 WHERE 主资产编号 = ?";
+
+// Only the asset as it was loaded, and still in use, is updated; a save by
+// someone else in between, or a disposal or deletion, leaves no row to update.
+const char* const kUpdateAsset =
+    "UPDATE 固定资产 SET 公司编号 = ?, 登记日期 = %1, 登记人员编号 = ?, 物品编号 = ?, 资产规格 = ?, 供应商 = ?, "
+    "出厂日期 = ?, 资产数量 = ?, 资产单价 = ?, 资产总价 = ?, 使用部门编号 = ?, 存放地点编号 = ?, 使用人编号 = ?, "
+    "使用情况编号 = ?, 资产来源 = ?, 入帐日期 = ?, 过保日期 = ?, 操作时间 = %1, 预计使用年限 = ?, 净残值 = ?, "
+    "备注 = ?, 最后修改时间 = %1, 折旧方式 = ? "
+    "WHERE 资产编号 = ? AND 状态 <= 1 AND COALESCE(CAST(操作时间 AS VARCHAR(30)), '') = ?";
+
+const QString kSaveFailed = QStringLiteral("固定资产保存失败！错误信息:\r\n");
+const QString kChangedMeanwhile = QStringLiteral("资产已被修改或已清理/删除，请重新打开");
+
+// Numbers typed into boxes and cells: digits with an optional sign and
+// point, checked here because SQLite would store any text as it stands.
+const QRegularExpression& numberPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
+    return pattern;
+}
+
+bool isNumberText(const QString& text)
+{
+    return numberPattern().match(text).hasMatch();
+}
+
+QVariant textOrNull(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+// A number box's value for a statement: NULL when empty, the checked text
+// otherwise; nullopt for a text that is no number.
+std::optional<QVariant> numberOrNull(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QVariant();
+    if (!isNumberText(t))
+        return std::nullopt;
+    return QVariant(t);
+}
+
+AssetSaveResult refused(const QString& message, int icon)
+{
+    return {false, message, icon, {}};
+}
+
+// Rolls the save back; the message was built from the error before.
+AssetSaveResult failed(Connection& c, const QString& message, int icon = MessageBoxService::Warning)
+{
+    c.rollbackTrans();
+    return {false, message, icon, {}};
+}
+
+} // namespace
+
+QString CompanyOfDepartment(Connection& connection, const QString& code)
+{
+    Recordset rs(&connection);
+    if (!rs.open(QString::fromUtf8(kOrganisation)))
+        return code;
+    // The first row of each code, as the scan from the first row finds it.
+    QHash<QString, QString> parentOf;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const QString no = rs.text(QStringLiteral("编号"));
+        if (!parentOf.contains(no))
+            parentOf.insert(no, rs.text(QStringLiteral("上级")));
+    }
+    QString current = code;
+    QSet<QString> seen;
+    while (parentOf.contains(current)) {
+        const QString parent = parentOf.value(current);
+        if (parent == QLatin1String("0"))
+            return current;
+        // A chain that comes back to a code it passed would be walked forever.
+        seen.insert(current);
+        if (seen.contains(parent))
+            return current;
+        current = parent;
+    }
+    return current;
+}
+
+bool SaveAssetAccessories(Connection& connection, const QString& assetNo, const FlexGrid& grid)
+{
+    for (int row = 1; row < grid.Rows(); ++row) {
+        const int state = grid.RowData(row).toInt();
+        const auto cell = [&grid, row](int col) { return grid.TextMatrix(row, col); };
+        if (state == ASSET_ROW_NEW || state == ASSET_ROW_MODIFIED) {
+            std::optional<QVariant> quantity = numberOrNull(cell(6));
+            std::optional<QVariant> price = numberOrNull(cell(5));
+            if (!quantity || !price) {
+                connection.setError(QStringLiteral("%1: 数量或单价不是数字").arg(cell(2).isEmpty() ? cell(0) : cell(2)));
+                return false;
+            }
+            bool ok = false;
+            if (state == ASSET_ROW_NEW) {
+                ok = connection.execute(QString::fromUtf8(kInsertAccessory),
+                                        {cell(0), assetNo, textOrNull(cell(1)), textOrNull(cell(7)), *quantity, *price,
+                                         textOrNull(cell(9)), textOrNull(cell(8))});
+            } else {
+                // An emptied cell of a stored accessory counts 0.
+                const QVariant zero = QStringLiteral("0");
+                ok = connection.execute(QString::fromUtf8(kUpdateAccessory),
+                                        {textOrNull(cell(1)), textOrNull(cell(7)), quantity->isNull() ? zero : *quantity,
+                                         price->isNull() ? zero : *price, textOrNull(cell(9)), textOrNull(cell(8)),
+                                         assetNo, cell(0)});
+            }
+            if (!ok)
+                return false;
+        } else if (state == ASSET_ROW_DELETED) {
+            if (!connection.execute(QString::fromUtf8(kDeleteAccessory), {assetNo, cell(0)}))
+                return false;
+        }
+    }
+    return true;
+}
+
+std::optional<QString> AssetStampOf(Connection& connection, const QString& assetNo)
+{
+    Recordset rs(&connection);
+    if (!rs.open(QString::fromUtf8(kSelectStamp), {assetNo}) || rs.eof())
+        return std::nullopt;
+    return rs.text(0);
+}
+
+AssetSaveResult SaveAssetRecord(Connection& connection, const AssetSaveRequest& request, const CodeName& user)
+{
+    const AssetFields& f = request.fields;
+    const QString assetNo = f.资产编号.trimmed();
+    const bool isNew = request.editedAssetNo.isEmpty();
+    if (isNew && SelectTopValue(connection, QStringLiteral("固定资产"), QStringLiteral("资产编号"), assetNo))
+        return refused(QStringLiteral("已经存使用该编号的固定资产,请重新设定!"), MessageBoxService::Information);
+    if (f.物品编号.trimmed().isEmpty())
+        return refused(QStringLiteral("请先选择固定资产！！"), MessageBoxService::Warning);
+    if (TextToNumber(f.资产数量) <= 0.0000001)
+        return refused(QStringLiteral("请设定固定资产的数量！！"), MessageBoxService::Warning);
+    if (f.使用部门编号.isEmpty())
+        return refused(QStringLiteral("请设定管理部门！！"), MessageBoxService::Warning);
+
+    // Numbers are checked before anything is written: one backend would
+    // store a typo as text, the other fail.
+    QVariantList numbers;
+    for (const QString* text : {&f.资产数量, &f.资产单价, &f.资产总价, &f.预计使用年限, &f.净残值}) {
+        const std::optional<QVariant> value = numberOrNull(*text);
+        if (!value)
+            return refused(kSaveFailed + QStringLiteral("\"%1\"不是数字").arg(*text), MessageBoxService::Warning);
+        numbers << *value;
+    }
+    const QVariant& quantity = numbers[0];
+    const QVariant& price = numbers[1];
+    const QVariant& total = numbers[2];
+    const QVariant& years = numbers[3];
+    const QVariant& residual = numbers[4];
+    const QString company = CompanyOfDepartment(connection, f.使用部门编号);
+    const QString now = connection.dialect().now();
+
+    if (!connection.beginTrans())
+        return {false, kSaveFailed + connection.errorText(), MessageBoxService::Warning, {}};
+    if (isNew) {
+        const bool ok = connection.execute(
+            QString::fromUtf8(kInsertAsset).arg(now),
+            {textOrNull(company), user.编号, assetNo, f.物品编号.trimmed(), textOrNull(f.资产规格), textOrNull(f.供应商),
+             textOrNull(f.出厂日期), quantity, price, total, f.使用部门编号, textOrNull(f.存放地点编号),
+             textOrNull(f.使用人编号), textOrNull(f.使用情况编号), textOrNull(f.资产来源), textOrNull(f.入帐日期), years,
+             residual, textOrNull(f.备注), textOrNull(f.过保日期), f.折旧方式});
+        if (!ok)
+            return failed(connection, kSaveFailed + connection.errorText());
+    } else {
+        const QString filing = MakeSerialNumber(connection, QStringLiteral("备案号"), QStringLiteral("BAH"), 8,
+                                                QStringLiteral("资产修改备份"), QStringLiteral("备案号"));
+        if (filing.isEmpty()
+            || !connection.execute(QString::fromUtf8(kBackupAsset), {filing, request.editedAssetNo}))
+            return failed(connection, QStringLiteral("主资产备份出错!请联系管理员!"), MessageBoxService::Information);
+        if (!connection.execute(QString::fromUtf8(kBackupAccessories), {filing, request.editedAssetNo}))
+            return failed(connection, QStringLiteral("附属备份出错!请联系管理员!"), MessageBoxService::Information);
+        qint64 updated = 0;
+        const bool ok = connection.execute(
+            QString::fromUtf8(kUpdateAsset).arg(now),
+            {textOrNull(company), user.编号, f.物品编号.trimmed(), textOrNull(f.资产规格), textOrNull(f.供应商),
+             textOrNull(f.出厂日期), quantity, price, total, f.使用部门编号, textOrNull(f.存放地点编号),
+             textOrNull(f.使用人编号), textOrNull(f.使用情况编号), textOrNull(f.资产来源), textOrNull(f.入帐日期),
+             textOrNull(f.过保日期), years, residual, textOrNull(f.备注), f.折旧方式, assetNo, request.loadedStamp},
+            &updated);
+        if (!ok)
+            return failed(connection, kSaveFailed + connection.errorText());
+        if (updated == 0)
+            return failed(connection, kSaveFailed + kChangedMeanwhile);
+    }
+
+    if (request.accessories && !SaveAssetAccessories(connection, assetNo, *request.accessories))
+        return failed(connection, QStringLiteral("资产配件保存失败！错误信息:\r\n") + connection.errorText());
+    for (const AssetPartSaver& part : request.parts)
+        if (part.save && !part.save(connection, assetNo))
+            return failed(connection, part.failurePrefix + connection.errorText());
+
+    if (!connection.commitTrans())
+        return failed(connection, kSaveFailed + connection.errorText());
+
+    AssetSaveResult result{true, QStringLiteral("固定资产保存成功。"), MessageBoxService::Information, {}};
+    if (isNew)
+        result.logEvent = QStringLiteral("添加新的固定资产") + f.物品名称;
+    else if (f.物品编号 == f.物品名称)
+        result.logEvent = QStringLiteral("修改固定资产") + f.物品名称;
+    else
+        result.logEvent = QStringLiteral("修改固定资产") + f.物品编号 + QStringLiteral("->") + f.物品名称;
+    return result;
+}

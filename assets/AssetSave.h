@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "shell/core/Records.h"
+
+class Connection;
+class FlexGrid;
+
+// Row states of the editable grids of the asset windows, kept in each row's
+// row data.
+inline constexpr int ASSET_ROW_UNCHANGED = 0;
+inline constexpr int ASSET_ROW_NEW = 1;
+inline constexpr int ASSET_ROW_DELETED = 2;
+inline constexpr int ASSET_ROW_MODIFIED = 3;
+
+// The company at the top of a department's parent chain; a company code, or
+// a code found nowhere, is its own company. A chain that loops ends at the
+// first code met twice.
+QString CompanyOfDepartment(Connection& connection, const QString& code);
+
+// Inserts, updates or deletes the accessories of an asset by the row states
+// of an accessory grid (columns 编号, 物品编号, 名称, 规格, 单位, 单价, 数量,
+// 入帐日期, 过保日期, 备注). Opens no transaction of its own. A 数量 or 单价 that
+// is no number fails the row (an empty one is 0 in an update, NULL in an
+// insert). False at the first failing row, with the reason on the connection.
+bool SaveAssetAccessories(Connection& connection, const QString& assetNo, const FlexGrid& grid);
+
+// The main-tab values of the asset editor as the save writes them: texts as
+// typed, codes from the picker tags and lists (empty: none).
+struct AssetFields {
+    QString 资产编号;
+    QString 物品编号;
+    QString 物品名称;  // shown name, for the log
+    QString 资产规格;
+    QString 供应商;
+    QString 出厂日期;
+    QString 资产数量;
+    QString 资产单价;
+    QString 资产总价;
+    QString 使用部门编号;
+    QString 存放地点编号;
+    QString 使用人编号;
+    QString 使用情况编号;
+    QString 资产来源;
+    QString 入帐日期;
+    QString 预计使用年限;
+    QString 净残值;
+    QString 备注;
+    QString 过保日期;
+    int 折旧方式 = -1;
+};
+
+// One more writer inside the save's transaction (pictures, documents,
+// custom values), with the message that starts its failure text.
+struct AssetPartSaver {
+    QString failurePrefix;
+    std::function<bool(Connection& connection, const QString& assetNo)> save;
+};
+
+struct AssetSaveRequest {
+    AssetFields fields;
+    // Empty for a new asset (a copy included); else the asset being modified.
+    QString editedAssetNo;
+    // 操作时间 of the modified asset as it was loaded (AssetStampOf): a save
+    // made by someone else since then refuses this one.
+    QString loadedStamp;
+    const FlexGrid* accessories = nullptr;
+    std::vector<AssetPartSaver> parts;
+};
+
+// What the window shows and logs after a save.
+struct AssetSaveResult {
+    bool ok = false;
+    QString message;   // shown with `icon`; empty: nothing to show
+    int icon = 0;      // MessageBoxService flags
+    QString logEvent;  // written to the system log after a commit
+};
+
+// The stamp a modification compares against; empty when the asset is gone.
+std::optional<QString> AssetStampOf(Connection& connection, const QString& assetNo);
+
+// Validates and writes the asset, its backups (for a modification) and its
+// accessories and other parts in one transaction; on any failure nothing
+// stays. The caller shows the message, logs the event and refreshes lists.
+AssetSaveResult SaveAssetRecord(Connection& connection, const AssetSaveRequest& request, const CodeName& user);

@@ -1,0 +1,222 @@
+#include "assets/AssetSave.h"
+
+#include <functional>
+
+#include "platform/grid/FlexGrid.h"
+#include "platform/ui/MessageBoxService.h"
+#include "testsupport/ProgramTest.h"
+
+namespace {
+
+// Departments 30001 财务部 under 20001 总公司, 30002 技术部 under it and
+// 30003 研发组 under 30002; goods 13000010 打印机 and 13000011 鼠标.
+class AssetSaveTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec(QStringLiteral("INSERT INTO 公司信息 (编号, 名称) VALUES ('20001', '总公司')"));
+        exec(QStringLiteral("INSERT INTO 部门信息 (编号, 名称, 上级) VALUES ('30001', '财务部', '20001'), "
+                            "('30002', '技术部', '30001'), ('30003', '研发组', '30002')"));
+        exec(QStringLiteral("INSERT INTO 商品信息 (编号, 名称, 级别, 上级) VALUES ('13000001', '设备', 0, '0'), "
+                            "('13000010', '打印机', 1, '13000001'), ('13000011', '鼠标', 1, '13000001')"));
+        logIn(QStringLiteral("1000001"), QStringLiteral("管理员"), QStringLiteral("24"));
+    }
+
+    static AssetFields newAsset(const char* no = "GDZC2026000001")
+    {
+        AssetFields f;
+        f.资产编号 = QString::fromUtf8(no);
+        f.物品编号 = QStringLiteral("13000010");
+        f.物品名称 = QStringLiteral("打印机");
+        f.资产数量 = QStringLiteral("2");
+        f.资产单价 = QStringLiteral("1500.5");
+        f.资产总价 = QStringLiteral("3001");
+        f.使用部门编号 = QStringLiteral("30003");
+        f.入帐日期 = QStringLiteral("2026-12-01");
+        return f;
+    }
+
+    // An accessory grid with the editor's columns; rows carry their states.
+    void addAccessoryRow(const QString& no, const QString& price, const QString& quantity, int state)
+    {
+        if (accessories.Cols() == 0)
+            accessories.setFormatString(QStringLiteral("编号|物品编号|名称|规格|单位|单价|数量|入帐日期|过保日期|备注"));
+        accessories.AddItem(no + QStringLiteral("\t13000011\t鼠标\t\t个\t") + price + u'\t' + quantity
+                            + QStringLiteral("\t\t\t备用"));
+        accessories.setRowData(accessories.Rows() - 1, state);
+    }
+
+    AssetSaveResult save(const AssetFields& fields, const QString& edited = {}, const QString& stamp = {},
+                         Connection& on = gConnection)
+    {
+        AssetSaveRequest request;
+        request.fields = fields;
+        request.editedAssetNo = edited;
+        request.loadedStamp = stamp;
+        request.accessories = &accessories;
+        return SaveAssetRecord(on, request, gCurrentUser.用户);
+    }
+
+    int count(const char* table)
+    {
+        return column(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromUtf8(table)).value(0).toInt();
+    }
+
+    FlexGrid accessories;
+};
+
+TEST_P(AssetSaveTest, CompanyOfDepartmentClimbsToTheCompanyAndStopsOnALoop)
+{
+    EXPECT_EQ(CompanyOfDepartment(conn, QStringLiteral("30003")), QStringLiteral("20001"));  // three levels
+    EXPECT_EQ(CompanyOfDepartment(conn, QStringLiteral("20001")), QStringLiteral("20001"));
+    EXPECT_EQ(CompanyOfDepartment(conn, QStringLiteral("99999")), QStringLiteral("99999"));
+    exec(QStringLiteral("INSERT INTO 部门信息 (编号, 名称, 上级) VALUES ('40001', '甲', '40002'), ('40002', '乙', '40003'), "
+                        "('40003', '丙', '40001')"));
+    const QString found = CompanyOfDepartment(conn, QStringLiteral("40001"));  // returns instead of hanging
+    EXPECT_TRUE(QStringList({"40001", "40002", "40003"}).contains(found)) << found.toStdString();
+}
+
+TEST_P(AssetSaveTest, NewAssetWithAccessoriesIsOneCommit)
+{
+    addAccessoryRow(QStringLiteral("FSZC0000000001"), QStringLiteral("20"), QStringLiteral("2"), ASSET_ROW_NEW);
+    addAccessoryRow(QStringLiteral("FSZC0000000002"), QStringLiteral("30"), QStringLiteral("1"), ASSET_ROW_NEW);
+    addAccessoryRow(QStringLiteral("FSZC0000000003"), QStringLiteral("30"), QStringLiteral("1"), ASSET_ROW_DELETED);
+    const AssetSaveResult result = save(newAsset());
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_EQ(result.message, QStringLiteral("固定资产保存成功。"));
+    EXPECT_EQ(result.logEvent, QStringLiteral("添加新的固定资产打印机"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 资产编号, 公司编号, 登记人员编号, 资产数量, 资产单价, 状态, 折旧方式, "
+                                  "存放地点编号 FROM 固定资产")),
+              Texts({"GDZC2026000001|20001|1000001|2|1500.5|0|-1|NULL"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 编号, 主资产编号, 数量, 单价, 备注 FROM 附属设备 ORDER BY 编号")),
+              Texts({"FSZC0000000001|GDZC2026000001|2|20|备用", "FSZC0000000002|GDZC2026000001|1|30|备用"}));
+    EXPECT_TRUE(column(QStringLiteral("SELECT 最后修改时间 FROM 固定资产")).value(0).isEmpty());
+}
+
+TEST_P(AssetSaveTest, RefusalsWriteNothing)
+{
+    ASSERT_TRUE(save(newAsset("GDZC2026000009")).ok);
+    struct Case {
+        const char* name;
+        std::function<void(AssetFields&)> change;
+        const char* message;  // empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {"quantity at the limit", [](AssetFields& f) { f.资产数量 = QStringLiteral("0.0000001"); }, "请设定固定资产的数量！！"},
+        {"negative quantity", [](AssetFields& f) { f.资产数量 = QStringLiteral("-1"); }, "请设定固定资产的数量！！"},
+        {"no goods", [](AssetFields& f) { f.物品编号.clear(); }, "请先选择固定资产！！"},
+        {"no department", [](AssetFields& f) { f.使用部门编号.clear(); }, "请设定管理部门！！"},
+        {"number taken", [](AssetFields& f) { f.资产编号 = QStringLiteral("GDZC2026000009"); },
+         "已经存使用该编号的固定资产,请重新设定!"},
+        {"price no number", [](AssetFields& f) { f.资产单价 = QStringLiteral("abc"); },
+         "固定资产保存失败！错误信息:\r\n\"abc\"不是数字"},
+        {"quantity above the limit", [](AssetFields& f) { f.资产数量 = QStringLiteral("0.0000002"); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AssetFields f = newAsset("GDZC2026000010");
+        c.change(f);
+        const AssetSaveResult result = save(f);
+        const QString expected = QString::fromUtf8(c.message);
+        EXPECT_EQ(result.ok, expected.isEmpty());
+        if (!expected.isEmpty()) {
+            EXPECT_EQ(result.message, expected);
+            EXPECT_EQ(count("固定资产"), 1);
+        }
+    }
+    EXPECT_EQ(count("固定资产"), 2);
+}
+
+TEST_P(AssetSaveTest, FailingAccessoryOrPartRollsEverythingBack)
+{
+    addAccessoryRow(QStringLiteral("FSZC0000000001"), QStringLiteral("20"), QStringLiteral("2"), ASSET_ROW_NEW);
+    addAccessoryRow(QStringLiteral("FSZC0000000002"), QStringLiteral("2O"), QStringLiteral("1"), ASSET_ROW_NEW);
+    AssetSaveResult result = save(newAsset());
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.startsWith(QStringLiteral("资产配件保存失败！错误信息:\r\n"))) << result.message.toStdString();
+    EXPECT_EQ(count("固定资产"), 0);
+    EXPECT_EQ(count("附属设备"), 0);
+    EXPECT_EQ(accessories.RowData(2).toInt(), ASSET_ROW_NEW);  // the window keeps its states
+
+    // A later part that fails undoes the asset and its accessories too.
+    accessories.setTextMatrix(2, 5, QStringLiteral("20"));
+    AssetSaveRequest request;
+    request.fields = newAsset();
+    request.accessories = &accessories;
+    request.parts.push_back({QStringLiteral("自定义信息保存失败！错误信息:\r\n"), [](Connection& c, const QString&) {
+                                 c.setError(QStringLiteral("重复的自定义项目"));
+                                 return false;
+                             }});
+    result = SaveAssetRecord(conn, request, gCurrentUser.用户);
+    EXPECT_EQ(result.message, QStringLiteral("自定义信息保存失败！错误信息:\r\n重复的自定义项目"));
+    EXPECT_EQ(count("固定资产"), 0);
+    EXPECT_EQ(count("附属设备"), 0);
+
+    // Fixed, the same save writes everything once.
+    ASSERT_TRUE(save(newAsset()).ok);
+    EXPECT_EQ(count("固定资产"), 1);
+    EXPECT_EQ(count("附属设备"), 2);
+}
+
+TEST_P(AssetSaveTest, ModificationKeepsBackupsUnderOneFilingNumber)
+{
+    exec(QStringLiteral("INSERT INTO 固定资产 (资产编号, 物品编号, 使用部门编号, 资产数量, 操作时间, 登记日期) "
+                        "VALUES ('GDZC2026000001', '13000010', '30001', 1, '2026-01-01 08:00:00', '2026-01-01 08:00:00')"));
+    exec(QStringLiteral("INSERT INTO 附属设备 (编号, 主资产编号, 物品编号, 数量, 单价) VALUES "
+                        "('FSZC0000000001', 'GDZC2026000001', '13000011', 1, 5), "
+                        "('FSZC0000000002', 'GDZC2026000001', '13000011', 2, 6)"));
+    const std::optional<QString> stamp = AssetStampOf(conn, QStringLiteral("GDZC2026000001"));
+    ASSERT_TRUE(stamp);
+    addAccessoryRow(QStringLiteral("FSZC0000000001"), QStringLiteral(""), QStringLiteral("3"), ASSET_ROW_MODIFIED);
+    AssetFields f = newAsset();
+    f.资产数量 = QStringLiteral("5");
+    const AssetSaveResult result = save(f, QStringLiteral("GDZC2026000001"), *stamp);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_EQ(result.logEvent, QStringLiteral("修改固定资产13000010->打印机"));
+
+    const QStringList filing = column(QStringLiteral("SELECT 备案号 FROM 资产修改备份"));
+    ASSERT_EQ(filing.size(), 1);
+    EXPECT_TRUE(filing.at(0).startsWith(QStringLiteral("BAH")));
+    EXPECT_EQ(column(QStringLiteral("SELECT 资产数量 FROM 资产修改备份")), Texts({"1"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 编号, 数量, 备案号 FROM 附属修改备份 ORDER BY 编号")),
+              QStringList({"FSZC0000000001|1|" + filing.at(0), "FSZC0000000002|2|" + filing.at(0)}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 资产数量, 公司编号 FROM 固定资产")), Texts({"5|20001"}));
+    // An emptied price of a stored accessory counts 0.
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价 FROM 附属设备 WHERE 编号 = 'FSZC0000000001'")), Texts({"3|0"}));
+    EXPECT_EQ(count("固定资产 WHERE 最后修改时间 IS NOT NULL AND 登记日期 <> '2026-01-01 08:00:00'"), 1);
+}
+
+TEST_P(AssetSaveTest, SecondEditorOfTheSameAssetIsRefused)
+{
+    exec(QStringLiteral("INSERT INTO 固定资产 (资产编号, 物品编号, 使用部门编号, 资产数量, 操作时间) "
+                        "VALUES ('GDZC2026000001', '13000010', '30001', 1, '2026-01-01 08:00:00')"));
+    Connection other;
+    ASSERT_TRUE(openAnother(other));
+    const std::optional<QString> first = AssetStampOf(conn, QStringLiteral("GDZC2026000001"));
+    const std::optional<QString> second = AssetStampOf(other, QStringLiteral("GDZC2026000001"));
+    ASSERT_TRUE(first && second);
+
+    AssetFields mine = newAsset();
+    mine.资产数量 = QStringLiteral("7");
+    ASSERT_TRUE(save(mine, QStringLiteral("GDZC2026000001"), *first).ok);
+
+    AssetFields theirs = newAsset();
+    theirs.资产数量 = QStringLiteral("9");
+    const AssetSaveResult result = save(theirs, QStringLiteral("GDZC2026000001"), *second, other);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, QStringLiteral("固定资产保存失败！错误信息:\r\n资产已被修改或已清理/删除，请重新打开"));
+    EXPECT_EQ(column(QStringLiteral("SELECT 资产数量 FROM 固定资产")), Texts({"7"}));
+    EXPECT_EQ(count("资产修改备份"), 1);
+
+    // A disposed asset is no longer saved either.
+    exec(QStringLiteral("UPDATE 固定资产 SET 状态 = 3"));
+    EXPECT_FALSE(AssetStampOf(conn, QStringLiteral("GDZC2026000001")));
+    EXPECT_FALSE(save(mine, QStringLiteral("GDZC2026000001"), *first).ok);
+}
+
+SK_INSTANTIATE_BACKENDS(AssetSaveTest);
+
+} // namespace
