@@ -19,23 +19,6 @@ constexpr qint64 kUnplacedValue = 10000;
 
 } // namespace
 
-WriteResult InTransaction(Connection& connection, const std::function<WriteResult()>& body)
-{
-    if (!connection.beginTrans())
-        return WriteResult::failed(connection.errorText());
-    WriteResult result = body();
-    if (result.ok()) {
-        if (connection.commitTrans())
-            return result;
-        result = WriteResult::failed(connection.errorText());
-    }
-    const QString error = connection.errorText();
-    connection.rollbackTrans();
-    if (result.status == WriteResult::Failed && result.message.isEmpty())
-        result.message = error;
-    return result;
-}
-
 bool TellUnfinished(const WriteResult& result, const QString& failure, int failureFlags,
                     const std::function<void()>& onEmpty)
 {

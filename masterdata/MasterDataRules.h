@@ -7,29 +7,12 @@
 #include <optional>
 #include <vector>
 
+#include "shell/core/WriteResult.h"
+
 class Connection;
 class QObject;
 class QTreeWidgetItem;
 class TreeBox;
-
-// How a master-data write ended, for the window to tell the user.
-struct WriteResult {
-    enum Status {
-        Done,
-        Empty,    // the name was blank: nothing to store
-        Refused,  // a rule said no; `message` says why
-        Failed,   // the database said no; `message` holds its error text
-    };
-    Status status = Done;
-    QString code;     // the new row's code (adds)
-    QString oldName;  // the name before a rename
-    QString message;
-
-    bool ok() const { return status == Done; }
-    static WriteResult empty() { return {Empty, {}, {}, {}}; }
-    static WriteResult refused(const QString& why) { return {Refused, {}, {}, why}; }
-    static WriteResult failed(const QString& error) { return {Failed, {}, {}, error}; }
-};
 
 inline const QString kNameTakenText = QStringLiteral("该名称已经存在,请换一个名称！");
 
@@ -38,10 +21,6 @@ inline const QString kNameTakenText = QStringLiteral("该名称已经存在,请�
 // `onEmpty` (dialogs close, others do nothing). False when it was done.
 bool TellUnfinished(const WriteResult& result, const QString& failure, int failureFlags,
                     const std::function<void()>& onEmpty = {});
-
-// Runs `body` in one transaction on the connection: committed when it
-// returns Done, rolled back otherwise (and when the commit fails).
-WriteResult InTransaction(Connection& connection, const std::function<WriteResult()>& body);
 
 // Whether a row of `table` other than `exceptCode` carries the name. `scope`
 // is a fixed condition with ? placeholders (the same parent, the same level)

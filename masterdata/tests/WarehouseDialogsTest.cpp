@@ -6,6 +6,7 @@
 
 #include "masterdata/BasicDataWindow.h"
 #include "masterdata/MasterDataRules.h"
+#include "masterdata/Warehouses.h"
 #include "masterdata/tests/OrgDataFixture.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/MessageBoxService.h"
@@ -92,6 +93,37 @@ TEST_P(Warehouses, FailingGrantLeavesNoWarehouseBehind)
     boxes.answer(MessageBoxService::Yes);
     add(QStringLiteral("一号库"));
     EXPECT_EQ(column("SELECT 编号 FROM 仓库信息"), QStringList{QStringLiteral("80001")});
+}
+
+// The log row may fail without failing the save, alike on both backends, and
+// its warning waits until the warehouse is committed: another client sees
+// the warehouse by the time the box is up.
+TEST_P(Warehouses, FailingLogRowStoresTheWarehouseAndWarnsAfterTheCommit)
+{
+    exec("DROP TABLE 系统日志");
+    Connection other;
+    ASSERT_TRUE(openAnother(other));
+    struct Seen {
+        int flags;
+        int depth;
+        QStringList stored;
+    };
+    std::vector<Seen> seen;
+    const auto previous = MessageBoxService::setHandler([&](const QString&, int flags, const QString&) {
+        seen.push_back({flags, gConnection.transactionDepth(), QueryColumn(other, QStringLiteral("SELECT 名称 FROM 仓库信息"))});
+        return MessageBoxService::Ok;
+    });
+    const WriteResult result =
+        AddWarehouse(gConnection, QStringLiteral("一号库"), QStringLiteral("20001"), WarehouseGrant::OnlyUser,
+                     QStringLiteral("1000001"));
+    MessageBoxService::setHandler(previous);
+    EXPECT_EQ(result.status, WriteResult::Done) << result.message.toStdString();
+    EXPECT_EQ(column("SELECT 名称 FROM 仓库信息"), QStringList{QStringLiteral("一号库")});
+    EXPECT_EQ(rightsOf(result.code.toUtf8().constData()), QStringList{QStringLiteral("1000001")});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].flags, MessageBoxService::Warning);
+    EXPECT_EQ(seen[0].depth, 0);
+    EXPECT_EQ(seen[0].stored, QStringList{QStringLiteral("一号库")});
 }
 
 TEST_P(Warehouses, AddRefusesMissingCompanyButNotANameAnotherWarehouseHas)

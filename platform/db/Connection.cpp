@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMutex>
@@ -9,6 +10,7 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <set>
 #include <vector>
 
 #include "platform/text/Numbers.h"
@@ -28,6 +30,24 @@ std::vector<Connection::OpenHook>& openHooks()
     static std::vector<Connection::OpenHook> hooks;
     return hooks;
 }
+
+// Connections with a Qt database registered, so that they can all be let go
+// while Qt's database registry and drivers still exist. A connection kept in
+// a static outlives the application object; closing it only then would touch
+// a registry that is already gone.
+QMutex& liveMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::set<Connection*>& liveConnections()
+{
+    static std::set<Connection*> live;
+    return live;
+}
+
+bool g_postRoutineAdded = false;  // guarded by liveMutex()
 
 QString describe(const QSqlError& error)
 {
@@ -71,14 +91,41 @@ QString DbValueText(const QVariant& value)
     }
 }
 
+void Connection::closeAllAtApplicationEnd()
+{
+    std::set<Connection*> live;
+    {
+        QMutexLocker lock(&liveMutex());
+        live.swap(liveConnections());
+        g_postRoutineAdded = false;
+    }
+    for (Connection* connection : live) {
+        // Another thread's connection is its own business; it is only
+        // forgotten, so that its destructor leaves Qt alone.
+        if (connection->m_thread == QThread::currentThread())
+            connection->close();
+        connection->forget();
+    }
+}
+
 Connection::Connection()
     : m_name(QStringLiteral("sk_connection_%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
 {
+    // Touches Qt's database registry so that it is made before this object
+    // and, as a static, outlives it.
+    QSqlDatabase::contains(m_name);
 }
 
 Connection::~Connection()
 {
     close();
+}
+
+void Connection::forget()
+{
+    m_added = false;
+    m_levels.clear();
+    m_deferred.clear();
 }
 
 void Connection::addOpenHook(OpenHook hook)
@@ -91,6 +138,53 @@ void Connection::setError(const QString& text)
 {
     if (m_error.isEmpty())
         m_error = text;
+    markFailed(text);
+}
+
+void Connection::markFailed(const QString& error)
+{
+    if (m_levels.empty() || m_levels.back().failed)
+        return;
+    m_levels.back().failed = true;
+    m_levels.back().error = error.isEmpty() ? QStringLiteral("数据库操作失败") : error;
+}
+
+bool Connection::transactionFailed(int level) const
+{
+    if (m_levels.empty() || level > transactionDepth())
+        return false;
+    return m_levels[level <= 0 ? m_levels.size() - 1 : size_t(level - 1)].failed;
+}
+
+QString Connection::transactionError(int level) const
+{
+    if (m_levels.empty() || level > transactionDepth())
+        return {};
+    return m_levels[level <= 0 ? m_levels.size() - 1 : size_t(level - 1)].error;
+}
+
+void Connection::afterTransaction(std::function<void()> callback)
+{
+    if (!callback)
+        return;
+    if (m_levels.empty())
+        callback();
+    else
+        m_deferred.push_back(std::move(callback));
+}
+
+void Connection::runDeferred()
+{
+    // What the callbacks do must not change what the ended transaction
+    // reports; they may open transactions of their own and queue more.
+    const QString error = m_error;
+    while (!m_deferred.empty() && m_levels.empty()) {
+        std::vector<std::function<void()>> callbacks;
+        callbacks.swap(m_deferred);
+        for (auto& callback : callbacks)
+            callback();
+    }
+    m_error = error;
 }
 
 QSqlDatabase Connection::database() const
@@ -136,7 +230,7 @@ bool Connection::openSqlite()
         return false;
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    m_added = true;
+    registerLive();
     if (!db.isValid()) {
         setError(QStringLiteral("缺少 SQLite 数据库驱动"));
         return false;
@@ -157,7 +251,7 @@ bool Connection::openSqlite()
 bool Connection::openPostgres()
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-    m_added = true;
+    registerLive();
     if (!db.isValid()) {
         setError(QStringLiteral("缺少 PostgreSQL 数据库驱动"));
         return false;
@@ -175,18 +269,33 @@ bool Connection::openPostgres()
     return runSql(QStringLiteral("SET client_min_messages TO WARNING"));
 }
 
+void Connection::registerLive()
+{
+    m_added = true;
+    m_thread = QThread::currentThread();
+    QMutexLocker lock(&liveMutex());
+    liveConnections().insert(this);
+    if (!g_postRoutineAdded) {
+        qAddPostRoutine(closeAllAtApplicationEnd);
+        g_postRoutineAdded = true;
+    }
+}
+
 void Connection::close()
 {
     if (!m_added)
         return;
+    {
+        QMutexLocker lock(&liveMutex());
+        liveConnections().erase(this);
+    }
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())
             db.close();
     }
     QSqlDatabase::removeDatabase(m_name);
-    m_added = false;
-    m_depth = 0;
+    forget();
 }
 
 bool Connection::runSql(const QString& sql)
@@ -237,27 +346,82 @@ bool Connection::beginTrans()
         setError(QStringLiteral("数据库连接未打开"));
         return false;
     }
-    const QString sql = m_depth == 0 ? m_dialect.beginTransaction()
-                                     : QStringLiteral("SAVEPOINT sk_level_%1").arg(m_depth);
+    const QString sql = m_levels.empty() ? m_dialect.beginTransaction()
+                                         : QStringLiteral("SAVEPOINT sk_level_%1").arg(m_levels.size());
+    // A failed begin marks the level it was meant to nest in.
     if (!runSql(sql))
         return false;
-    ++m_depth;
+    m_levels.push_back({});
     return true;
 }
 
 bool Connection::commitTrans()
 {
     clearError();
-    if (m_depth == 0) {
+    if (m_levels.empty()) {
         setError(QStringLiteral("没有打开的事务"));
         return false;
     }
-    const QString sql = m_depth == 1 ? QStringLiteral("COMMIT")
-                                     : QStringLiteral("RELEASE SAVEPOINT sk_level_%1").arg(m_depth - 1);
-    if (!runSql(sql))
+    if (m_levels.back().failed) {
+        // A nested level that could not be stored fails its caller too:
+        // the caller's work is incomplete without it.
+        const QString cause = m_levels.back().error;
+        const bool nested = m_levels.size() > 1;
+        m_error = cause;
+        rollbackTrans();
+        if (nested)
+            markFailed(cause);
+        m_error = cause;
         return false;
-    --m_depth;
-    return true;
+    }
+    if (m_levels.size() == 1)
+        return commitOutermost();
+    const QString name = QStringLiteral("sk_level_%1").arg(m_levels.size() - 1);
+    if (runSql(QStringLiteral("RELEASE SAVEPOINT ") + name)) {
+        endLevel(false, {});
+        return true;
+    }
+    const QString cause = m_error;
+    runSql(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+    endLevel(true, cause);
+    return false;
+}
+
+bool Connection::commitOutermost()
+{
+    bool ok;
+    if (m_dialect.backend() == Backend::PostgreSQL) {
+        // Through the driver, which reads the server's answer: after a
+        // failure we did not see, PostgreSQL answers COMMIT with ROLLBACK.
+        QSqlDatabase db = database();
+        ok = db.commit();
+        if (!ok) {
+            const QString detail = db.lastError().databaseText().trimmed();
+            setError(detail.isEmpty() ? QStringLiteral("提交事务失败,所做的修改未保存") : detail);
+        }
+    } else {
+        ok = runSql(QStringLiteral("COMMIT"));
+    }
+    if (!ok) {
+        // A COMMIT that failed can leave the transaction open (SQLite when
+        // busy); it is ended either way, keeping the commit's error.
+        const QString cause = m_error;
+        runSql(QStringLiteral("ROLLBACK"));
+        m_error = cause;
+    }
+    endLevel(false, {});
+    return ok;
+}
+
+void Connection::endLevel(bool failedForParent, const QString& error)
+{
+    m_levels.pop_back();
+    if (failedForParent) {
+        markFailed(error);
+        m_error = error;
+    }
+    if (m_levels.empty())
+        runDeferred();
 }
 
 bool Connection::rollbackTrans()
@@ -265,21 +429,25 @@ bool Connection::rollbackTrans()
     // Keep the error that caused the rollback; callers show it afterwards.
     const QString cause = m_error;
     m_error.clear();
-    if (m_depth == 0) {
+    if (m_levels.empty()) {
         m_error = cause;
         setError(QStringLiteral("没有打开的事务"));
         return false;
     }
     bool ok;
-    if (m_depth == 1) {
+    if (m_levels.size() == 1) {
         ok = runSql(QStringLiteral("ROLLBACK"));
     } else {
-        const QString name = QStringLiteral("sk_level_%1").arg(m_depth - 1);
+        const QString name = QStringLiteral("sk_level_%1").arg(m_levels.size() - 1);
         ok = runSql(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name)
             && runSql(QStringLiteral("RELEASE SAVEPOINT ") + name);
     }
-    --m_depth;
     const QString rollbackError = m_error;
     m_error = cause.isEmpty() ? rollbackError : cause;
+    // A savepoint that could not be rolled back leaves its caller's work in
+    // doubt: the caller's level fails with it.
+    endLevel(!ok && m_levels.size() > 1, rollbackError);
+    if (!ok)
+        m_error = cause.isEmpty() ? rollbackError : cause;
     return ok;
 }

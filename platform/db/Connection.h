@@ -6,8 +6,11 @@
 #include <QVariantList>
 
 #include <functional>
+#include <vector>
 
 #include "platform/db/Dialect.h"
+
+class QThread;
 
 // Where a connection goes. Values reach the driver one by one; nothing is
 // ever spliced into a connection string that somebody else parses.
@@ -45,14 +48,34 @@ public:
     bool execute(const QString& sql, const QVariantList& params = {}, qint64* rowsAffected = nullptr);
 
     // Nested calls use savepoints, so a stored procedure inside a caller's
-    // transaction rolls back only its own work.
+    // transaction rolls back only its own work. Prefer the Transaction
+    // object, which cannot leave a level open.
+    //
+    // Every open level remembers the first statement that failed in it
+    // (a statement, a recordset, a procedure, a nested level whose commit
+    // failed). Committing such a level rolls it back instead and returns
+    // false with that first error, on both backends alike: PostgreSQL would
+    // refuse everything after the failure anyway, SQLite would store the rest.
+    // A level that is rolled back takes its mark with it.
     bool beginTrans();
     bool commitTrans();
     bool rollbackTrans();
-    int transactionDepth() const { return m_depth; }
+    int transactionDepth() const { return static_cast<int>(m_levels.size()); }
+    // Whether a statement failed in the open level `level` (1 = outermost);
+    // the innermost level when `level` is 0.
+    bool transactionFailed(int level = 0) const;
+    QString transactionError(int level = 0) const;
+
+    // Runs `callback` once no transaction is open: at once when none is,
+    // else right after the outermost one ends (committed or rolled back).
+    // Meant for telling the user things, which must never happen while a
+    // transaction (and on SQLite the write lock) is held. Dropped on close.
+    void afterTransaction(std::function<void()> callback);
 
     QString errorText() const { return m_error; }
     void clearError() { m_error.clear(); }
+    // Records a failure: the error text (unless one is already kept for
+    // this step) and the mark of the innermost open level.
     void setError(const QString& text);
 
     QSqlDatabase database() const;
@@ -66,12 +89,26 @@ private:
     bool openSqlite();
     bool openPostgres();
     bool runSql(const QString& sql);
+    bool commitOutermost();
+    void endLevel(bool failedForParent, const QString& error);
+    void markFailed(const QString& error);
+    void runDeferred();
+    void forget();
+    void registerLive();
+    static void closeAllAtApplicationEnd();
+
+    struct Level {
+        bool failed = false;
+        QString error;  // the first failure's text
+    };
 
     QString m_name;
     DatabaseTarget m_target;
     Dialect m_dialect;
-    int m_depth = 0;
+    std::vector<Level> m_levels;
+    std::vector<std::function<void()>> m_deferred;
     bool m_added = false;  // registered with Qt; never touch Qt SQL otherwise
+    QThread* m_thread = nullptr;  // the thread that opened it
     QString m_error;
 };
 

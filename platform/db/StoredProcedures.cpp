@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
 
 namespace {
 
@@ -187,7 +188,8 @@ std::optional<int> CallProcedure(Connection& connection, const QString& name, co
         return std::nullopt;
     }
 
-    if (!connection.beginTrans())
+    Transaction own(connection);
+    if (own.failed())
         return std::nullopt;
     std::optional<int> result;
     try {
@@ -197,18 +199,21 @@ std::optional<int> CallProcedure(Connection& connection, const QString& name, co
         result.reset();
     }
     if (!result) {
-        // The first reason wins: a failed statement's text, else the body's
-        // own, else the conversion that stopped it.
-        QString reason = connection.errorText();
+        // The first reason wins: the first failed statement's text, else the
+        // body's own, else the conversion that stopped it.
+        QString reason = own.failed() ? connection.transactionError() : connection.errorText();
         if (reason.isEmpty())
             reason = error.isEmpty() ? QStringLiteral("存储过程 %1 执行失败").arg(name)
                                      : QStringLiteral("存储过程 %1: %2").arg(name, error);
-        connection.rollbackTrans();
+        own.rollback();
+        // Marks the caller's transaction, if there is one: its work is
+        // incomplete without this call.
         connection.clearError();
         connection.setError(reason);
         return std::nullopt;
     }
-    if (!connection.commitTrans())
+    // Also fails when a statement inside failed but the body went on.
+    if (!own.commit())
         return std::nullopt;
     return result;
 }

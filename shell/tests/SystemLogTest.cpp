@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/Recordset.h"
+#include "platform/db/Transaction.h"
 #include "shell/core/Globals.h"
 #include "testsupport/ProgramTest.h"
 
@@ -50,10 +51,22 @@ TEST_P(SystemLog, RowFollowsTheCallersTransaction)
 TEST_P(SystemLog, FailureShowsAWarningAndReturns)
 {
     ASSERT_TRUE(conn.execute(QStringLiteral("DROP TABLE 系统日志")));
-    WriteSystemLog(conn, QStringLiteral("登录仓库管理系统"));
+    EXPECT_FALSE(WriteSystemLog(conn, QStringLiteral("登录仓库管理系统")));
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].flags, 48);
     EXPECT_FALSE(boxes.shown()[0].text.isEmpty());
+}
+
+TEST_P(SystemLog, FailureInsideATransactionNeitherFailsItNorWarnsDuringIt)
+{
+    ASSERT_TRUE(conn.execute(QStringLiteral("DROP TABLE 系统日志")));
+    Transaction transaction(conn);
+    EXPECT_FALSE(WriteSystemLog(conn, QStringLiteral("添加新公司:甲")));
+    EXPECT_FALSE(transaction.failed());
+    EXPECT_TRUE(boxes.shown().empty()) << "no box while the transaction is open";
+    ASSERT_TRUE(transaction.commit()) << conn.errorText().toStdString();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].flags, 48);
 }
 
 SK_INSTANTIATE_BACKENDS(SystemLog);

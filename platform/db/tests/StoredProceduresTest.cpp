@@ -164,12 +164,20 @@ TEST_P(StoredProcedures, InputsAreConvertedToTheDeclaredTypesOrRefused)
     }
 }
 
-TEST_P(StoredProcedures, InsideACallersTransactionAFailureUndoesOnlyTheProcedure)
+TEST_P(StoredProcedures, InsideACallersTransactionAFailureUndoesTheProcedureAndFailsTheCaller)
 {
     ASSERT_TRUE(conn.beginTrans());
     ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 记录 (名称) VALUES ('外层')")));
-    EXPECT_FALSE(CallProcedure(conn, QStringLiteral("写一行"), rowArgs(QStringLiteral("甲"), 2)).has_value());
-    EXPECT_EQ(conn.transactionDepth(), 1);
+    EXPECT_FALSE(CallProcedure(conn, QStringLiteral("写一行"), rowArgs(QStringLiteral("甲"), 1)).has_value());
+    EXPECT_EQ(conn.transactionDepth(), 1) << "only the procedure's savepoint is gone";
+    ASSERT_TRUE(CallProcedure(conn, QStringLiteral("写一行"), rowArgs(QStringLiteral("乙"), 0)).has_value());
+    // A caller that goes on after a failed call cannot store a half of its work.
+    EXPECT_FALSE(conn.commitTrans());
+    EXPECT_EQ(conn.errorText(), QStringLiteral("第二行失败"));
+    EXPECT_TRUE(rows().isEmpty());
+
+    ASSERT_TRUE(conn.beginTrans());
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 记录 (名称) VALUES ('外层')")));
     ASSERT_TRUE(CallProcedure(conn, QStringLiteral("写一行"), rowArgs(QStringLiteral("乙"), 0)).has_value());
     ASSERT_TRUE(conn.commitTrans());
     EXPECT_EQ(rows(), (QStringList{QStringLiteral("乙"), QStringLiteral("外层")}));

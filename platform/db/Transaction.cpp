@@ -1,0 +1,86 @@
+#include "platform/db/Transaction.h"
+
+#include "platform/db/Connection.h"
+
+Transaction::Transaction(Connection& connection)
+    : m_connection(connection)
+{
+    if (m_connection.beginTrans()) {
+        m_level = m_connection.transactionDepth();
+        m_state = State::Open;
+    } else {
+        m_beginError = m_connection.errorText();
+    }
+}
+
+Transaction::~Transaction()
+{
+    if (m_state == State::Open)
+        rollback();
+}
+
+bool Transaction::unwindInner()
+{
+    while (m_connection.transactionDepth() > m_level)
+        m_connection.rollbackTrans();
+    if (m_connection.transactionDepth() == m_level)
+        return true;
+    // Somebody ended this level behind our back (a raw rollback); there is
+    // nothing left to commit.
+    m_state = State::RolledBack;
+    return false;
+}
+
+bool Transaction::commit()
+{
+    switch (m_state) {
+    case State::Committed:
+        return true;
+    case State::RolledBack:
+        return false;
+    case State::BeginFailed:
+        m_connection.clearError();
+        m_connection.setError(m_beginError);
+        return false;
+    case State::Open:
+        break;
+    }
+    if (!unwindInner()) {
+        m_connection.clearError();
+        m_connection.setError(QStringLiteral("事务已结束,所做的修改未保存"));
+        return false;
+    }
+    const bool ok = m_connection.commitTrans();
+    m_state = ok ? State::Committed : State::RolledBack;
+    return ok;
+}
+
+void Transaction::rollback()
+{
+    if (m_state != State::Open)
+        return;
+    if (unwindInner())
+        m_connection.rollbackTrans();
+    m_state = State::RolledBack;
+}
+
+bool Transaction::failed() const
+{
+    if (m_state == State::BeginFailed)
+        return true;
+    return m_state == State::Open && m_connection.transactionDepth() >= m_level
+        && m_connection.transactionFailed(m_level);
+}
+
+bool ExecuteTolerated(Connection& connection, const QString& sql, const QVariantList& params)
+{
+    if (connection.transactionDepth() == 0)
+        return connection.execute(sql, params);
+    Transaction own(connection);
+    if (own.failed())
+        return false;
+    if (connection.execute(sql, params))
+        return own.commit();
+    own.rollback();  // the statement's error stays the connection's error
+    return false;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class Connection;
+
+// How a save ended, for the window to tell the user.
+struct WriteResult {
+    enum Status {
+        Done,
+        Empty,    // the name was blank: nothing to store
+        Refused,  // a rule said no; `message` says why
+        Failed,   // the database said no; `message` holds its error text
+    };
+    Status status = Done;
+    QString code;     // the new row's code (adds)
+    QString oldName;  // the name before a rename
+    QString message;  // why it was not done, or what a done save tells the user
+
+    bool ok() const { return status == Done; }
+    static WriteResult done(const QString& message = {}) { return {Done, {}, {}, message}; }
+    static WriteResult empty() { return {Empty, {}, {}, {}}; }
+    static WriteResult refused(const QString& why) { return {Refused, {}, {}, why}; }
+    static WriteResult failed(const QString& error) { return {Failed, {}, {}, error}; }
+};
+
+// Runs `body` in one transaction on the connection: committed when it
+// returns Done, rolled back otherwise. A commit that fails (a statement
+// inside failed, even one the body did not check) turns the result into
+// Failed with the first error.
+WriteResult InTransaction(Connection& connection, const std::function<WriteResult()>& body);
