@@ -33,6 +33,13 @@ QString Dialect::beginTransaction() const
     return m_backend == Backend::PostgreSQL ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
 }
 
+QString Dialect::money(const QString& expr) const
+{
+    if (m_backend == Backend::PostgreSQL)
+        return expr;
+    return QStringLiteral("ROUND(%1, 4)").arg(expr);
+}
+
 QString Dialect::likeOperator() const
 {
     // SQLite's LIKE already ignores ASCII case.

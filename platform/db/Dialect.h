@@ -22,6 +22,12 @@ public:
     // Starting a writing transaction; SQLite takes the write lock at once so two
     // writers never deadlock on the upgrade from a read lock.
     QString beginTransaction() const;
+    // The value of an arithmetic expression as a money or quantity column must
+    // hold it: SQLite computes in binary floating point, so the result is
+    // rounded to four decimals there (0.1 + 0.1 + 0.1 - 0.3 is then 0, as on
+    // PostgreSQL, whose numeric arithmetic is exact). Every statement that
+    // writes such a column from arithmetic goes through this.
+    QString money(const QString& expr) const;
     // Case-insensitive LIKE operator.
     QString likeOperator() const;
     // A value for LIKE with %, _ and the escape character escaped; use with likeEscape().

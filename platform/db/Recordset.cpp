@@ -123,7 +123,8 @@ bool Recordset::readDriver(const QString& sql, const QVariantList& params)
     const QSqlRecord record = query.record();
     const int columns = record.count();
     // PostgreSQL hands numeric columns over as texts ("0.1250"); taken as
-    // numbers they read the same as on SQLite ("0.125").
+    // numbers they read the same as on SQLite ("0.125"), and money keeps
+    // every digit for decimal().
     std::vector<bool> numeric(static_cast<size_t>(columns));
     for (int i = 0; i < columns; ++i) {
         addColumn(record.fieldName(i));
@@ -134,7 +135,7 @@ bool Recordset::readDriver(const QString& sql, const QVariantList& params)
             for (int i = 0; i < columns; ++i) {
                 const QVariant value = query.value(i);
                 if (numeric[static_cast<size_t>(i)] && value.typeId() == QMetaType::QString && !value.isNull())
-                    appendValue(QVariant(value.toString().toDouble()));
+                    appendNumeric(value.toString());
                 else
                     appendValue(value);
             }
@@ -154,6 +155,19 @@ void Recordset::appendText(const char* utf8, int length)
     c.text.offset = static_cast<quint32>(m_arena.size());
     c.text.length = static_cast<quint32>(length);
     m_arena.append(utf8, length);
+    m_cells.push_back(c);
+}
+
+void Recordset::appendNumeric(const QString& text)
+{
+    const std::optional<Decimal4> exact = Decimal4::parseExact(text);
+    if (!exact) {
+        appendValue(QVariant(text.toDouble()));
+        return;
+    }
+    Cell c;
+    c.kind = Cell::Decimal;
+    c.integer = exact->units();
     m_cells.push_back(c);
 }
 
@@ -244,6 +258,8 @@ QVariant Recordset::value(int row, int column) const
         return QVariant(static_cast<qlonglong>(c->integer));
     case Cell::Real:
         return QVariant(c->real);
+    case Cell::Decimal:
+        return QVariant(Decimal4::fromUnits(c->integer).toDouble());
     case Cell::Text:
         return QVariant(QString::fromUtf8(m_arena.constData() + c->text.offset, c->text.length));
     case Cell::Other:
@@ -264,6 +280,8 @@ QString Recordset::valueText(int row, int column) const
         return QString::number(c->integer);
     case Cell::Real:
         return DbValueText(QVariant(c->real));
+    case Cell::Decimal:
+        return Decimal4::fromUnits(c->integer).text();
     case Cell::Text:
         return QString::fromUtf8(m_arena.constData() + c->text.offset, c->text.length);
     case Cell::Other:
@@ -272,6 +290,24 @@ QString Recordset::valueText(int row, int column) const
         break;
     }
     return {};
+}
+
+std::optional<Decimal4> Recordset::decimalValue(int row, int column) const
+{
+    const Cell* c = cell(row, column);
+    if (c && c->kind == Cell::Decimal)
+        return Decimal4::fromUnits(c->integer);
+    return Decimal4::fromDb(value(row, column));
+}
+
+std::optional<Decimal4> Recordset::decimal(int index) const
+{
+    return decimalValue(m_row, index);
+}
+
+std::optional<Decimal4> Recordset::decimal(const QString& name) const
+{
+    return decimalValue(m_row, fieldIndex(name));
 }
 
 QVariant Recordset::field(int index) const

@@ -6,7 +6,10 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <optional>
 #include <vector>
+
+#include "platform/text/Decimal4.h"
 
 class Connection;
 
@@ -48,16 +51,24 @@ public:
     QString text(int index) const;
     QString text(const QString& name) const;
 
+    // A money or quantity field exactly: PostgreSQL numeric as the server
+    // sent it, SQLite's REAL rounded to four decimals. No value for NULL or
+    // a field that holds no number.
+    std::optional<Decimal4> decimal(int index) const;
+    std::optional<Decimal4> decimal(const QString& name) const;
+
     // Random access for grids and reports.
     QVariant value(int row, int column) const;
     QString valueText(int row, int column) const;
+    std::optional<Decimal4> decimalValue(int row, int column) const;
 
 private:
     // Cells are kept compact: numbers in place, texts as UTF-8 in one arena,
     // anything else (dates from PostgreSQL) in a side list. A large result
-    // then costs little more to keep than to read once.
+    // then costs little more to keep than to read once. PostgreSQL numerics
+    // that fit four decimals are kept exactly as ten-thousandths.
     struct Cell {
-        enum Kind : quint8 { Null, Integer, Real, Text, Other } kind = Null;
+        enum Kind : quint8 { Null, Integer, Real, Text, Other, Decimal } kind = Null;
         union {
             qint64 integer;
             double real;
@@ -71,6 +82,7 @@ private:
     };
     const Cell* cell(int row, int column) const;
     void appendValue(const QVariant& value);
+    void appendNumeric(const QString& text);
     void appendText(const char* utf8, int length);
     bool readSqlite(const QString& sql, const QVariantList& params);
     bool readDriver(const QString& sql, const QVariantList& params);

@@ -424,6 +424,11 @@ double FlexGrid::ValueMatrix(int row, int col) const
     return 0.0;
 }
 
+std::optional<Decimal4> FlexGrid::DecimalMatrix(int row, int col) const
+{
+    return FlexReadDecimal(TextMatrix(row, col));
+}
+
 QStringList FlexGrid::rowTexts(int row) const
 {
     if (row < 0 || row >= Rows())

@@ -7,7 +7,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
+
+#include "platform/text/Decimal4.h"
 
 class QTableView;
 class Recordset;
@@ -105,6 +108,9 @@ public:
     void setTextMatrix(int row, int col, const QString& text);
     // The cell read as a number: "-1" for a ticked box, 0 for text that is no number.
     double ValueMatrix(int row, int col) const;
+    // The cell read as a quantity or amount, exactly ("1,234.5" included);
+    // no value for an empty cell or text that is no number.
+    std::optional<Decimal4> DecimalMatrix(int row, int col) const;
     // Texts of one row, column 0 to the last.
     QStringList rowTexts(int row) const;
     int CellChecked(int row, int col) const;

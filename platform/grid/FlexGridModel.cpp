@@ -20,6 +20,16 @@ bool FlexReadNumber(const QString& text, double* out)
     return ok;
 }
 
+std::optional<Decimal4> FlexReadDecimal(const QString& text)
+{
+    const std::optional<Decimal4> value = Decimal4::parseStrict(text);
+    if (value || !text.contains(u','))
+        return value;
+    QString plain = text;
+    plain.remove(u',');
+    return Decimal4::parseStrict(plain);
+}
+
 bool FlexIsCheckedText(const QString& text)
 {
     const QString t = text.trimmed();

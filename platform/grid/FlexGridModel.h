@@ -7,12 +7,17 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "platform/text/Decimal4.h"
 
 class FlexGrid;
 
 // A cell text read as a number (a thousands separator is allowed); false when it is none.
 bool FlexReadNumber(const QString& text, double* out);
+// The same text read as an exact amount.
+std::optional<Decimal4> FlexReadDecimal(const QString& text);
 // A tick box text: "-1" or any other non-zero number, or "true".
 bool FlexIsCheckedText(const QString& text);
 Qt::Alignment FlexAlignment(int flexAlignment, bool numeric);

@@ -39,11 +39,11 @@ QString NumberText(double value)
     return QString::asprintf("%.13g", value);
 }
 
-double TextToNumber(const QString& text)
+LeadingNumber FindLeadingNumber(const QString& halfWidth)
 {
-    const QString s = ToHalfWidth(text);
-    bool negative = false;
-    const qsizetype start = skipBlanksAndSign(s, &negative);
+    const QString& s = halfWidth;
+    LeadingNumber number;
+    const qsizetype start = skipBlanksAndSign(s, &number.negative);
     qsizetype i = skipDigits(s, start);
     bool digits = i > start;
     if (i < s.size() && s.at(i) == u'.') {
@@ -52,7 +52,7 @@ double TextToNumber(const QString& text)
         i = fraction;
     }
     if (!digits)
-        return 0;
+        return {};
     // An exponent counts only when digits follow it: "3e" reads as 3.
     if (i < s.size() && (s.at(i) == u'e' || s.at(i) == u'E')) {
         qsizetype e = i + 1;
@@ -62,8 +62,19 @@ double TextToNumber(const QString& text)
         if (end > e)
             i = end;
     }
-    const double value = s.mid(start, i - start).toDouble();
-    return negative ? -value : value;
+    number.start = start;
+    number.end = i;
+    return number;
+}
+
+double TextToNumber(const QString& text)
+{
+    const QString s = ToHalfWidth(text);
+    const LeadingNumber number = FindLeadingNumber(s);
+    if (number.empty())
+        return 0;
+    const double value = s.mid(number.start, number.end - number.start).toDouble();
+    return number.negative ? -value : value;
 }
 
 int TextToInteger(const QString& text)

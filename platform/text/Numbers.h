@@ -12,6 +12,17 @@ QString NumberText(double value);
 // 0 when the text does not start with one. "１２.5元" reads as 12.5.
 double TextToNumber(const QString& text);
 
+// Where the leading decimal number of a text already made half-width lies,
+// read as TextToNumber reads it: [start, end) holds the digits, point and
+// exponent after the blanks and sign; empty when the text starts with none.
+struct LeadingNumber {
+    bool negative = false;
+    qsizetype start = 0;
+    qsizetype end = 0;
+    bool empty() const { return end <= start; }
+};
+LeadingNumber FindLeadingNumber(const QString& halfWidth);
+
 // A text read as an integer from its leading decimal digits, after the same
 // half-width step and optional blanks and sign; 0 when there are none.
 // "2.5" reads as 2. Values beyond 32 bits are held at the nearest limit.

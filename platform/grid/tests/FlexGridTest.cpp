@@ -21,6 +21,24 @@ QString cell(const FlexGrid& grid, int row, int col)
 
 } // namespace
 
+TEST(FlexGridTest, CellsReadAsExactAmounts)
+{
+    FlexGrid grid;
+    grid.setFormatString(QStringLiteral("数量"));
+    const struct {
+        const char* text;
+        std::optional<qint64> units;
+    } cases[] = {{"0.1", 1000}, {" -2.5 ", -25000}, {"1,234.5", 12345000}, {"１２", 120000},
+                 {"99999999999.9999", 999999999999999}, {"", std::nullopt}, {"abc", std::nullopt},
+                 {"12元", std::nullopt}};
+    for (const auto& c : cases) {
+        grid.AddItem(QString::fromUtf8(c.text));
+        const std::optional<Decimal4> d = grid.DecimalMatrix(grid.Rows() - 1, 0);
+        EXPECT_EQ(d ? std::optional<qint64>(d->units()) : std::nullopt, c.units) << c.text;
+    }
+    EXPECT_FALSE(grid.DecimalMatrix(99, 0));
+}
+
 TEST(FlexGridTest, RowZeroIsTheCaptionRowShownAsHeader)
 {
     FlexGrid grid;
