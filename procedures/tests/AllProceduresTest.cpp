@@ -1,5 +1,6 @@
 #include "procedures/AllProcedures.h"
 
+#include <QMap>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,30 @@ std::vector<CalledName> calledProcedures(QStringList* odd)
 }
 
 } // namespace
+
+TEST(AllProcedures, EachSubsystemHasOneRegistrationAndTheListCallsIt)
+{
+    static const QRegularExpression definition(QStringLiteral(R"re(^void (Register\w+Procedures)\(\)\s*\{)re"),
+                                               QRegularExpression::MultilineOption);
+    QMap<QString, QStringList> perFolder;
+    QString list;
+    for (const SourceFile& source : ProgramSourceFiles(QStringLiteral(SK_SOURCE_DIR))) {
+        if (source.path == QLatin1String("procedures/AllProcedures.cpp")) {
+            list = source.text;
+            continue;
+        }
+        for (auto m = definition.globalMatch(source.text); m.hasNext();)
+            perFolder[source.path.section(u'/', 0, 0)] << m.next().captured(1);
+    }
+    ASSERT_FALSE(list.isEmpty());
+    ASSERT_TRUE(perFolder.value(QStringLiteral("shell")).contains(QStringLiteral("RegisterShellProcedures")));
+    for (auto it = perFolder.cbegin(); it != perFolder.cend(); ++it) {
+        EXPECT_EQ(it.value().size(), 1) << it.key().toStdString() << ": " << it.value().join(u' ').toStdString();
+        for (const QString& function : it.value())
+            EXPECT_TRUE(list.contains(function + QStringLiteral("();")))
+                << function.toStdString() << " is missing from RegisterAllProcedures";
+    }
+}
 
 TEST(AllProcedures, EveryProcedureTheProgramCallsIsRegistered)
 {
