@@ -5,5 +5,5 @@
 
 void RegisterAccessWindows()
 {
-    RegisterWindow(QStringLiteral("ChangePasswordWindow"), OpenChangePasswordWindow);
+    RegisterWindow(ChangePasswordWindow::kWindowName, OpenChangePasswordWindow);
 }

@@ -63,7 +63,7 @@ void ChangePasswordWindow::onCreated()
 
 void OpenChangePasswordWindow()
 {
-    WindowLoader::loadModeless(QStringLiteral("ChangePasswordWindow"), [] { return new ChangePasswordWindow; });
+    WindowLoader::loadModeless(ChangePasswordWindow::kWindowName, [] { return new ChangePasswordWindow; });
 }
 
 void ChangePasswordWindow::changePassword()

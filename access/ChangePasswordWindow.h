@@ -11,6 +11,7 @@ class ChangePasswordWindow : public Window {
     Q_OBJECT
 
 public:
+    static constexpr const char* kWindowName = "ChangePasswordWindow";
     explicit ChangePasswordWindow(QWidget* parent = nullptr);
 
     QLabel* Label_提示;

@@ -21,6 +21,8 @@ function(sk_add_test name)
   sk_warnings(${name})
   # Tests that start the real programs find them here.
   target_compile_definitions(${name} PRIVATE SK_PROGRAM_BIN="${SK_PROGRAM_DIR}")
+  # Tests that check what the code calls by name read the sources here.
+  target_compile_definitions(${name} PRIVATE SK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -390,5 +390,5 @@ void BasicDataWindow::PickBasicDataNode()
 
 void OpenBasicDataWindow()
 {
-    WindowLoader::loadModeless(QStringLiteral("BasicDataWindow"), [] { return new BasicDataWindow; });
+    WindowLoader::loadModeless(BasicDataWindow::kWindowName, [] { return new BasicDataWindow; });
 }

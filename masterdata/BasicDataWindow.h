@@ -22,6 +22,7 @@ class BasicDataWindow : public Window {
     Q_OBJECT
 
 public:
+    static constexpr const char* kWindowName = "BasicDataWindow";
     explicit BasicDataWindow(QWidget* parent = nullptr);
     ~BasicDataWindow() override;
 

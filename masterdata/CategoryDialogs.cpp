@@ -10,6 +10,7 @@
 
 #include "masterdata/Categories.h"
 #include "masterdata/CategoryTreePickerWindow.h"
+#include "masterdata/GoodsManagerWindow.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/Numbers.h"
@@ -203,7 +204,7 @@ void GoodsCategoryEditWindow::confirm()
 
 void OpenGoodsCategoryDialog(bool modify)
 {
-    Window* manager = WindowLoader::findOpen(QStringLiteral("GoodsManagerWindow"));
+    Window* manager = WindowLoader::findOpen(GoodsManagerWindow::kWindowName);
     TreeBox* tree = manager ? manager->findChild<TreeBox*>() : nullptr;
     Window* dialog = modify ? static_cast<Window*>(new GoodsCategoryEditWindow(tree))
                             : static_cast<Window*>(new GoodsCategoryAddWindow(tree));

@@ -38,6 +38,7 @@ class GoodsCategoryAddWindow : public CategoryDialog {
     Q_OBJECT
 
 public:
+    static constexpr const char* kWindowName = "GoodsCategoryAddWindow";
     explicit GoodsCategoryAddWindow(TreeBox* goodsTree, QWidget* parent = nullptr);
 
 protected:
@@ -49,6 +50,7 @@ class GoodsCategoryEditWindow : public CategoryDialog {
     Q_OBJECT
 
 public:
+    static constexpr const char* kWindowName = "GoodsCategoryEditWindow";
     explicit GoodsCategoryEditWindow(TreeBox* goodsTree, QWidget* parent = nullptr);
 
 protected:

@@ -20,6 +20,7 @@ class CategoryTreePickerWindow : public Window {
     Q_OBJECT
 
 public:
+    static constexpr const char* kWindowName = "CategoryTreePickerWindow";
     explicit CategoryTreePickerWindow(QWidget* parent = nullptr);
 
     QFrame* 外形框4;

@@ -124,5 +124,5 @@ void CompanyListWindow::DeleteTickedCompanies()
 
 void OpenCompanyListWindow()
 {
-    WindowLoader::loadModeless(QStringLiteral("CompanyListWindow"), [] { return new CompanyListWindow; });
+    WindowLoader::loadModeless(CompanyListWindow::kWindowName, [] { return new CompanyListWindow; });
 }

@@ -12,6 +12,7 @@ class CompanyListWindow : public Window {
     Q_OBJECT
 
 public:
+    static constexpr const char* kWindowName = "CompanyListWindow";
     explicit CompanyListWindow(QWidget* parent = nullptr);
 
     QTabWidget* 选择夹1;

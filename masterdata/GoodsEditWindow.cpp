@@ -84,7 +84,7 @@ GoodsEditWindow::GoodsEditWindow(GoodsManagerWindow* manager)
 
 void OpenGoodsEditWindow(GoodsManagerWindow* manager)
 {
-    WindowLoader::loadModeless(QStringLiteral("GoodsEditWindow"), [manager] { return new GoodsEditWindow(manager); });
+    WindowLoader::loadModeless(GoodsEditWindow::kWindowName, [manager] { return new GoodsEditWindow(manager); });
 }
 
 void GoodsEditWindow::onCreated()

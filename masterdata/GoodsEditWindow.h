@@ -21,6 +21,7 @@ class GoodsEditWindow : public GoodsFormWindow {
     Q_OBJECT
 
 public:
+    static constexpr const char* kWindowName = "GoodsEditWindow";
     // The goods manager whose list shows what is saved (also the owner).
     explicit GoodsEditWindow(GoodsManagerWindow* manager = nullptr);
 

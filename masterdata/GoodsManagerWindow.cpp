@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "masterdata/CategoryDialogs.h"
 #include "masterdata/GoodsEditWindow.h"
 #include "masterdata/GoodsItems.h"
 #include "masterdata/MasterDataGlobals.h"
@@ -116,7 +117,7 @@ QAction* GoodsManagerWindow::toolButton(const QString& caption) const
 
 void OpenGoodsManagerWindow()
 {
-    WindowLoader::loadModeless(QStringLiteral("GoodsManagerWindow"), [] { return new GoodsManagerWindow; });
+    WindowLoader::loadModeless(GoodsManagerWindow::kWindowName, [] { return new GoodsManagerWindow; });
 }
 
 int PickGoods(QWidget* owner)
@@ -299,12 +300,12 @@ void GoodsManagerWindow::openItemEditor(int row)
     const QString level = m_grid->TextMatrix(row, kColLevel);
     const QString code = m_grid->TextMatrix(row, kColNo);
     if (level == QLatin1String("1")) {
-        if (WindowLoader::findOpen(QStringLiteral("GoodsEditWindow")))
+        if (WindowLoader::findOpen(GoodsEditWindow::kWindowName))
             return;
         gGoodsEditItem.编号 = code;
         OpenGoodsEditWindow(this);
     } else if (level == QLatin1String("2")) {
-        if (WindowLoader::findOpen(QStringLiteral("PackageEditWindow")))
+        if (WindowLoader::findOpen(PackageEditWindow::kWindowName))
             return;
         gPackageEditItem.编号 = code;
         OpenPackageEditWindow();
@@ -423,7 +424,7 @@ void GoodsManagerWindow::addCategory()
         return;
     }
     gNewCategoryParent = node ? static_cast<int>(TreeBox::value(node)) : 0;
-    OpenWindow(QStringLiteral("GoodsCategoryAddWindow"));
+    OpenWindow(GoodsCategoryAddWindow::kWindowName);
 }
 
 void GoodsManagerWindow::editCategory()
@@ -441,7 +442,7 @@ void GoodsManagerWindow::editCategory()
         return;
     }
     gEditedCategoryCode = QString::number(TreeBox::value(node));
-    OpenWindow(QStringLiteral("GoodsCategoryEditWindow"));
+    OpenWindow(GoodsCategoryEditWindow::kWindowName);
 }
 
 void GoodsManagerWindow::deleteCategory()
@@ -493,7 +494,7 @@ void GoodsManagerWindow::grantCategory()
 
 void GoodsManagerWindow::addItem(bool package)
 {
-    const QString editor = package ? QStringLiteral("PackageEditWindow") : QStringLiteral("GoodsEditWindow");
+    const QString editor = package ? PackageEditWindow::kWindowName : GoodsEditWindow::kWindowName;
     // An open editor keeps its item: presetting the category now would
     // move the item it is working on.
     if (WindowLoader::findOpen(editor)) {
@@ -519,8 +520,8 @@ void GoodsManagerWindow::modifyItem()
         return;
     }
     const QString level = m_grid->TextMatrix(row, kColLevel);
-    const QString editor = level == QLatin1String("1")   ? QStringLiteral("GoodsEditWindow")
-                           : level == QLatin1String("2") ? QStringLiteral("PackageEditWindow")
+    const QString editor = level == QLatin1String("1")   ? GoodsEditWindow::kWindowName
+                           : level == QLatin1String("2") ? PackageEditWindow::kWindowName
                                                          : QString();
     if (editor.isEmpty())
         return;

@@ -26,6 +26,7 @@ class GoodsManagerWindow : public Window {
     Q_OBJECT
 
 public:
+    static constexpr const char* kWindowName = "GoodsManagerWindow";
     explicit GoodsManagerWindow(QWidget* parent = nullptr);
     ~GoodsManagerWindow() override;
 

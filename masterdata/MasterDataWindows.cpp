@@ -13,15 +13,15 @@
 
 void RegisterMasterDataWindows()
 {
-    RegisterWindow(QStringLiteral("GoodsManagerWindow"), OpenGoodsManagerWindow);
-    RegisterWindow(QStringLiteral("GoodsEditWindow"), [] {
-        OpenGoodsEditWindow(qobject_cast<GoodsManagerWindow*>(WindowLoader::findOpen(QStringLiteral("GoodsManagerWindow"))));
+    RegisterWindow(GoodsManagerWindow::kWindowName, OpenGoodsManagerWindow);
+    RegisterWindow(GoodsEditWindow::kWindowName, [] {
+        OpenGoodsEditWindow(qobject_cast<GoodsManagerWindow*>(WindowLoader::findOpen(GoodsManagerWindow::kWindowName)));
     });
-    RegisterWindow(QStringLiteral("PackageEditWindow"), OpenPackageEditWindow);
-    RegisterWindow(QStringLiteral("BasicDataWindow"), OpenBasicDataWindow);
-    RegisterWindow(QStringLiteral("CompanyListWindow"), OpenCompanyListWindow);
-    RegisterWindow(QStringLiteral("PartnerManagerWindow"), OpenPartnerManagerWindow);
-    RegisterWindow(QStringLiteral("CategoryTreePickerWindow"), OpenCategoryTreePicker);
-    RegisterWindow(QStringLiteral("GoodsCategoryAddWindow"), [] { OpenGoodsCategoryDialog(false); });
-    RegisterWindow(QStringLiteral("GoodsCategoryEditWindow"), [] { OpenGoodsCategoryDialog(true); });
+    RegisterWindow(PackageEditWindow::kWindowName, OpenPackageEditWindow);
+    RegisterWindow(BasicDataWindow::kWindowName, OpenBasicDataWindow);
+    RegisterWindow(CompanyListWindow::kWindowName, OpenCompanyListWindow);
+    RegisterWindow(PartnerManagerWindow::kWindowName, OpenPartnerManagerWindow);
+    RegisterWindow(CategoryTreePickerWindow::kWindowName, OpenCategoryTreePicker);
+    RegisterWindow(GoodsCategoryAddWindow::kWindowName, [] { OpenGoodsCategoryDialog(false); });
+    RegisterWindow(GoodsCategoryEditWindow::kWindowName, [] { OpenGoodsCategoryDialog(true); });
 }

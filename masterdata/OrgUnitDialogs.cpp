@@ -20,7 +20,7 @@ const QString kCompanyHint = QStringLiteral("提示：该公司与工员管理�
 
 CompanyListWindow* OpenCompanyList()
 {
-    return qobject_cast<CompanyListWindow*>(WindowLoader::findOpen(QStringLiteral("CompanyListWindow")));
+    return qobject_cast<CompanyListWindow*>(WindowLoader::findOpen(CompanyListWindow::kWindowName));
 }
 
 QString CurrentCaption(const TreeBox* tree)

@@ -88,7 +88,7 @@ PackageEditWindow::PackageEditWindow(QWidget* parent) : GoodsFormWindow(gPackage
 
 void OpenPackageEditWindow()
 {
-    WindowLoader::loadModeless(QStringLiteral("PackageEditWindow"), [] { return new PackageEditWindow; });
+    WindowLoader::loadModeless(PackageEditWindow::kWindowName, [] { return new PackageEditWindow; });
 }
 
 void PackageEditWindow::onCreated()

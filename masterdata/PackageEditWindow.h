@@ -15,6 +15,7 @@ class PackageEditWindow : public GoodsFormWindow {
     Q_OBJECT
 
 public:
+    static constexpr const char* kWindowName = "PackageEditWindow";
     explicit PackageEditWindow(QWidget* parent = nullptr);
 
     QTabWidget* 选择夹1;

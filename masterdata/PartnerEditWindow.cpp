@@ -24,7 +24,7 @@ const char* const kGroupList = "SELECT 编号, 名称 FROM 供应商信息 WHERE
 
 void RefreshManagerList()
 {
-    if (auto* manager = qobject_cast<PartnerManagerWindow*>(WindowLoader::findOpen(QStringLiteral("PartnerManagerWindow"))))
+    if (auto* manager = qobject_cast<PartnerManagerWindow*>(WindowLoader::findOpen(PartnerManagerWindow::kWindowName)))
         manager->LoadPartnerList();
 }
 
@@ -204,5 +204,5 @@ void PartnerEditWindow::ApplyPartner()
 
 void OpenPartnerEditWindow()
 {
-    WindowLoader::loadModeless(QStringLiteral("PartnerEditWindow"), [] { return new PartnerEditWindow; });
+    WindowLoader::loadModeless(PartnerEditWindow::kWindowName, [] { return new PartnerEditWindow; });
 }

@@ -14,6 +14,7 @@ class PartnerEditWindow : public Window {
     Q_OBJECT
 
 public:
+    static constexpr const char* kWindowName = "PartnerEditWindow";
     explicit PartnerEditWindow(QWidget* parent = nullptr);
 
     QTabWidget* 选择夹1;

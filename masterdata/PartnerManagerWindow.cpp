@@ -133,7 +133,7 @@ void PartnerManagerWindow::PickPartnerRow()
         close();
         return;
     }
-    if (WindowLoader::findOpen(QStringLiteral("PartnerEditWindow")))
+    if (WindowLoader::findOpen(PartnerEditWindow::kWindowName))
         MessageBoxService::show(QStringLiteral("正在修改或添加供应商,请处理完后再操作!"), MessageBoxService::Information);
     else
         gEditedPartnerCode = code;
@@ -148,7 +148,7 @@ void PartnerManagerWindow::PartnerToolbar(const QString& caption)
     } else if (caption == QStringLiteral("修改")) {
         if (row < 1)
             return;
-        if (WindowLoader::findOpen(QStringLiteral("PartnerEditWindow")))
+        if (WindowLoader::findOpen(PartnerEditWindow::kWindowName))
             MessageBoxService::show(QStringLiteral("正在修改或添加供应商,请处理完后再操作!"),
                                     MessageBoxService::Information);
         else
@@ -265,7 +265,7 @@ void PartnerManagerWindow::deleteGroup()
 
 void OpenPartnerManagerWindow()
 {
-    WindowLoader::loadModeless(QStringLiteral("PartnerManagerWindow"), [] { return new PartnerManagerWindow; });
+    WindowLoader::loadModeless(PartnerManagerWindow::kWindowName, [] { return new PartnerManagerWindow; });
 }
 
 void OpenPartnerDealings(const QString& code, const QString& name, int kind)

@@ -20,6 +20,7 @@ class PartnerManagerWindow : public Window {
     Q_OBJECT
 
 public:
+    static constexpr const char* kWindowName = "PartnerManagerWindow";
     explicit PartnerManagerWindow(QWidget* parent = nullptr);
 
     QToolBar* 工具条1;

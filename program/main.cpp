@@ -1,11 +1,8 @@
-#include "access/AccessWindows.h"
-#include "assets/Assets.h"
-#include "masterdata/MasterDataWindows.h"
 #include "platform/ui/StandardTranslations.h"
 #include "procedures/AllProcedures.h"
+#include "program/AllWindows.h"
 #include "shell/CrashHandler.h"
 #include "shell/ProgramStart.h"
-#include "shell/ShellWindows.h"
 #include "shell/core/Globals.h"
 
 int main(int argc, char** argv)
@@ -16,10 +13,7 @@ int main(int argc, char** argv)
     InstallCrashHandler();
     InitGlobals();
     RegisterAllProcedures();
-    RegisterAccessWindows();
-    RegisterMasterDataWindows();
-    RegisterShellWindows();
-    RegisterAssetWindows();
+    RegisterAllWindows();
     qAddPostRoutine(ReleaseGlobals);
     const int exitCode = ProgramStart();
     if (exitCode >= 0)

@@ -56,31 +56,6 @@ AssetMainWindow::PanesAttacher& panesAttacher()
     return attacher;
 }
 
-std::function<void()> open(const QString& name)
-{
-    return [name] { OpenWindow(name); };
-}
-
-// Compared by caption in this order; captions not listed do nothing.
-std::vector<NavigationCommand> assetToolbarCommands(AssetMainWindow& window)
-{
-    return {
-        {QStringLiteral("增加"), QStringLiteral("11"), open(QStringLiteral("AssetEditWindow"))},
-        {QStringLiteral("维修"), {}, OpenAssetRepair},
-        {QStringLiteral("退出"), {}, [&window] { window.ConfirmAssetExit(); }},
-        {QStringLiteral("调拨"), {}, open(QStringLiteral("OpenAssetTransfer"))},
-        {QStringLiteral("修改"), {}, open(QStringLiteral("OpenAssetEditor"))},
-        {QStringLiteral("借出"), {}, open(QStringLiteral("OpenAssetLoan"))},
-        // The small card, as the menu's 打印选中的资产卡片(小).
-        {QStringLiteral("打印"), {}, open(QStringLiteral("打印选中的资产卡片(小)"))},
-        {QStringLiteral("清理"), {}, open(QStringLiteral("OpenAssetDisposal"))},
-        {QStringLiteral("复制"), {}, open(QStringLiteral("CopyAsset"))},
-        {QStringLiteral("折旧"), QStringLiteral("25"), open(QStringLiteral("DepreciationWindow"))},
-        {QStringLiteral("归还"), QStringLiteral("23"), open(QStringLiteral("AssetLoanRecordsWindow"))},
-        {QStringLiteral("删除"), QStringLiteral("15"), OpenAssetDeletion},
-    };
-}
-
 void dispatchByCaption(const std::vector<NavigationCommand>& commands, const QString& caption)
 {
     if (caption.isEmpty())
@@ -260,7 +235,11 @@ QToolButton* AssetMainWindow::toolbarButton(ToolBar* toolbar, const QString& cap
 
 void AssetMainWindow::DispatchAssetToolbar(int buttonIndex)
 {
-    dispatchByCaption(assetToolbarCommands(*this), 工具条1->buttonCaption(buttonIndex));
+    const QString caption = 工具条1->buttonCaption(buttonIndex);
+    if (caption == QStringLiteral("退出"))
+        ConfirmAssetExit();
+    else
+        dispatchByCaption(AssetToolbarCommands(), caption);
 }
 
 void AssetMainWindow::DispatchWarehouseFunction(int buttonIndex)
@@ -355,12 +334,12 @@ void OpenAssetDeletion()
 
 void OpenAssetMainWindow()
 {
-    WindowLoader::loadModeless(QStringLiteral("AssetMainWindow"), [] { return new AssetMainWindow; });
+    WindowLoader::loadModeless(AssetMainWindow::kWindowName, [] { return new AssetMainWindow; });
 }
 
 void RegisterAssetMainWindow()
 {
-    RegisterWindow(QStringLiteral("AssetMainWindow"), OpenAssetMainWindow);
-    RegisterWindow(QStringLiteral("OpenAssetRepair"), OpenAssetRepair);
+    RegisterWindow(AssetMainWindow::kWindowName, OpenAssetMainWindow);
+    RegisterWindow(kOpenAssetRepair, OpenAssetRepair);
     RegisterGridOptions();
 }

@@ -48,6 +48,7 @@ class AssetMainWindow : public Window {
     Q_OBJECT
 
 public:
+    static constexpr const char* kWindowName = "AssetMainWindow";
     explicit AssetMainWindow(QWidget* parent = nullptr);
     ~AssetMainWindow() override;
 
@@ -108,6 +109,7 @@ private:
 SelectedAsset GetCurrentAssetRow();
 // Right "18"; opens the repair window for the current asset.
 void OpenAssetRepair();
+inline constexpr const char* kOpenAssetRepair = "OpenAssetRepair";
 // Called after right "15" was granted: opens the delete window for the
 // current asset.
 void OpenAssetDeletion();

@@ -10,16 +10,18 @@
 
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
+#include "shell/AssetMainWindow.h"
+#include "shell/DatabaseBackup.h"
 #include "shell/NavigationCommands.h"
 #include "shell/ProgramStart.h"
-#include "shell/DatabaseBackup.h"
+#include "shell/WarehouseMainWindow.h"
 #include "shell/core/Globals.h"
 #include "shell/core/RightCheck.h"
 #include "shell/core/WindowRegistry.h"
 
 namespace {
 
-const QStringList kMainWindows = {QStringLiteral("WarehouseMainWindow"), QStringLiteral("AssetMainWindow")};
+const QStringList kMainWindows = {WarehouseMainWindow::kWindowName, AssetMainWindow::kWindowName};
 
 } // namespace
 
@@ -121,7 +123,7 @@ bool CloseOtherWindows(const QWidget* keep)
 
 void RegisterBackupWindows()
 {
-    RegisterWindow(QStringLiteral("BackupRestoreWindow"), [] { WindowLoader::loadModal(new BackupRestoreWindow); });
-    RegisterWindow(QStringLiteral("BackupCommand"), [] { BackupMenuCommand(); });
-    RegisterWindow(QStringLiteral("CompressDatabaseCommand"), [] { CompressDatabase(); });
+    RegisterWindow(BackupRestoreWindow::kWindowName, [] { WindowLoader::loadModal(new BackupRestoreWindow); });
+    RegisterWindow(kBackupCommand, [] { BackupMenuCommand(); });
+    RegisterWindow(kCompressDatabaseCommand, [] { CompressDatabase(); });
 }

@@ -12,6 +12,7 @@ class BackupRestoreWindow : public Window {
     Q_OBJECT
 
 public:
+    static constexpr const char* kWindowName = "BackupRestoreWindow";
     explicit BackupRestoreWindow(QWidget* parent = nullptr);
 
     QTabWidget* 选择夹1;
@@ -28,8 +29,11 @@ protected:
     void onFirstActivated() override;
 };
 
-// Registers "BackupRestoreWindow" and the commands "BackupCommand" and
-// "CompressDatabaseCommand" with the window registry.
+// Menu commands: back up now (BackupMenuCommand) and compress the database.
+inline constexpr const char* kBackupCommand = "BackupCommand";
+inline constexpr const char* kCompressDatabaseCommand = "CompressDatabaseCommand";
+
+// Registers the backup window and the two commands with the window registry.
 void RegisterBackupWindows();
 
 // Closes every open window but the main windows and `keep`; false when one

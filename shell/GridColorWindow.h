@@ -25,6 +25,7 @@ private:
 class GridColorWindow : public Window {
     Q_OBJECT
 public:
+    static constexpr const char* kWindowName = "GridColorWindow";
     explicit GridColorWindow(QWidget* parent = nullptr);
 
     QGroupBox* 分组框1;

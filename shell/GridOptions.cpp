@@ -45,7 +45,7 @@ void FixedColumnsCommand()
 
 void RegisterGridOptions()
 {
-    RegisterWindow(QStringLiteral("GridColorWindow"), [] { WindowLoader::loadModal(new GridColorWindow); });
-    RegisterWindow(QStringLiteral("VisibleColumnsWindow"), [] { WindowLoader::loadModal(new VisibleColumnsWindow); });
-    RegisterWindow(QStringLiteral("FixedColumnsCommand"), FixedColumnsCommand);
+    RegisterWindow(GridColorWindow::kWindowName, [] { WindowLoader::loadModal(new GridColorWindow); });
+    RegisterWindow(VisibleColumnsWindow::kWindowName, [] { WindowLoader::loadModal(new VisibleColumnsWindow); });
+    RegisterWindow(kFixedColumnsCommand, FixedColumnsCommand);
 }

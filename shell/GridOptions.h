@@ -29,6 +29,7 @@ void ApplyVisibleColumnsSetting(FlexGrid& grid);
 
 // Menu "设置不滚动列": asks for the number of frozen columns and keeps it.
 void FixedColumnsCommand();
+inline constexpr const char* kFixedColumnsCommand = "FixedColumnsCommand";
 
-// Registers "GridColorWindow", "VisibleColumnsWindow" and "FixedColumnsCommand".
+// Registers the two option windows and the frozen-columns command.
 void RegisterGridOptions();

@@ -5,6 +5,18 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "access/ChangePasswordWindow.h"
+#include "masterdata/BasicDataWindow.h"
+#include "masterdata/CompanyListWindow.h"
+#include "masterdata/GoodsManagerWindow.h"
+#include "masterdata/PartnerManagerWindow.h"
+#include "shell/AssetMainWindow.h"
+#include "shell/BackupRestoreWindow.h"
+#include "shell/GridColorWindow.h"
+#include "shell/GridOptions.h"
+#include "shell/OnlineUpdateWindow.h"
+#include "shell/ReportDesignerWindow.h"
+#include "shell/VisibleColumnsWindow.h"
 #include "shell/core/Globals.h"
 #include "shell/ProgramEnd.h"
 #include "shell/core/ModuleLoader.h"
@@ -16,33 +28,37 @@ namespace {
 
 using Commands = std::vector<NavigationCommand>;
 
-std::function<void()> open(const QString& window)
+NavigationAction open(const QString& window)
 {
-    return [window] { OpenWindow(window); };
+    return OpenWindowAction(window);
 }
 
-std::function<void()> openWith(int& global, int value, const QString& window)
+NavigationAction openWith(int& global, int value, const QString& window)
 {
-    return [&global, value, window] {
-        global = value;
-        OpenWindow(window);
-    };
+    return {[&global, value, window] {
+                global = value;
+                OpenWindow(window);
+            },
+            {window}};
 }
 
-std::function<void()> stockStatusPair()
+NavigationAction stockStatusPair()
 {
-    return [] {
-        OpenWindow(QStringLiteral("StockStatusWaitWindow"));
-        OpenWindow(QStringLiteral("StockStatusWindow"));
-    };
+    const QString wait = QStringLiteral("StockStatusWaitWindow");
+    const QString status = QStringLiteral("StockStatusWindow");
+    return {[wait, status] {
+                OpenWindow(wait);
+                OpenWindow(status);
+            },
+            {wait, status}};
 }
 
-std::function<void()> reportModule(const QString& module, const QString& logEvent)
+NavigationAction reportModule(const QString& module, const QString& logEvent)
 {
     return [module, logEvent] { OpenReportModule(module, logEvent); };
 }
 
-std::function<void()> module(const QString& name, const QString& logEvent = {})
+NavigationAction module(const QString& name, const QString& logEvent = {})
 {
     return [name, logEvent] {
         if (!logEvent.isEmpty())
@@ -51,7 +67,7 @@ std::function<void()> module(const QString& name, const QString& logEvent = {})
     };
 }
 
-std::function<void()> documentQuery(int target)
+NavigationAction documentQuery(int target)
 {
     return openWith(gDocumentQueryTarget, target, QStringLiteral("DocumentQueryDialog"));
 }
@@ -115,6 +131,17 @@ const TileTarget kIssueTiles[] = {
 
 } // namespace
 
+void NavigationAction::operator()() const
+{
+    if (m_run)
+        m_run();
+}
+
+NavigationAction OpenWindowAction(const QString& name)
+{
+    return {[name] { OpenWindow(name); }, {name}};
+}
+
 void RunNavigationCommand(const NavigationCommand& command)
 {
     if (!command.right.isEmpty() && !RequireRight(command.right))
@@ -140,14 +167,14 @@ const std::vector<NavigationCommand>& WarehouseMenuCommands()
         c.push_back({sys + "用户管理", "39", open("EmployeeManagerWindow")});
         c.push_back({sys + "我的工作", {}, open("DeskWindow")});
         c.push_back({sys + "流程管理", {}, open("FlowControlCenterWindow")});
-        c.push_back({sys + "修改密码", {}, open("ChangePasswordWindow")});
+        c.push_back({sys + "修改密码", {}, open(ChangePasswordWindow::kWindowName)});
         const QString basic = QStringLiteral("基础数据 > ");
         c.push_back({basic + "部门员工", "39", open("EmployeeManagerWindow")});
-        c.push_back({basic + "基础资料", {}, openWith(gBasicDataKind, 1, "BasicDataWindow")});
-        c.push_back({basic + "物品信息", "27", open("GoodsManagerWindow")});
-        c.push_back({basic + "合作伙伴", {}, open("PartnerManagerWindow")});
+        c.push_back({basic + "基础资料", {}, openWith(gBasicDataKind, 1, BasicDataWindow::kWindowName)});
+        c.push_back({basic + "物品信息", "27", open(GoodsManagerWindow::kWindowName)});
+        c.push_back({basic + "合作伙伴", {}, open(PartnerManagerWindow::kWindowName)});
         const QString store = QStringLiteral("仓库管理 > ");
-        c.push_back({store + "物品信息", "27", open("GoodsManagerWindow")});
+        c.push_back({store + "物品信息", "27", open(GoodsManagerWindow::kWindowName)});
         for (const TileTarget& t : kReceiptTiles)
             c.push_back({store + "物品入库 > " + t.caption, t.right, open(t.window)});
         for (const TileTarget& t : kIssueTiles)
@@ -159,13 +186,13 @@ const std::vector<NavigationCommand>& WarehouseMenuCommands()
         c.push_back({store + "单据查询", "37", documentQuery(1)});
         c.push_back({store + "单据总汇", "38", open("DocumentSummaryWindow")});
         const QString reports = QStringLiteral("报表中心 > ");
-        c.push_back({reports + "报表模板设计器", {}, open("ReportDesignerWindow")});
+        c.push_back({reports + "报表模板设计器", {}, open(ReportDesignerWindow::kWindowName)});
         c.push_back({reports + "单据查询", {}, documentQuery(1)});
         c.push_back({reports + "单据总汇", "38", open("DocumentSummaryWindow")});
         const QString maintenance = QStringLiteral("系统维护 > ");
-        c.push_back({maintenance + "数据备份", "50", open("BackupCommand")});
-        c.push_back({maintenance + "数据恢复", {}, open("BackupRestoreWindow")});
-        c.push_back({maintenance + "压缩数据库", "88", open("CompressDatabaseCommand")});
+        c.push_back({maintenance + "数据备份", "50", open(kBackupCommand)});
+        c.push_back({maintenance + "数据恢复", {}, open(BackupRestoreWindow::kWindowName)});
+        c.push_back({maintenance + "压缩数据库", "88", open(kCompressDatabaseCommand)});
         c.push_back({maintenance + "数据初始化", "87", module("seedloader")});
         const QString tools = QStringLiteral("辅助功能 > ");
         c.push_back({tools + "计算器", {}, StartCalculator});
@@ -182,25 +209,25 @@ const std::vector<NavigationCommand>& WarehouseTileCommands()
     static const Commands commands = [] {
         Commands c;
         const QString basic = QStringLiteral("基础资料 > ");
-        c.push_back({basic + "商品分类", {}, open("GoodsManagerWindow")});
-        c.push_back({basic + "仓库信息", {}, openWith(gBasicDataKind, 6, "BasicDataWindow")});
-        c.push_back({basic + "合作伙伴", {}, open("PartnerManagerWindow")});
-        c.push_back({basic + "单位信息", {}, openWith(gBasicDataKind, 7, "BasicDataWindow")});
-        c.push_back({basic + "公司信息", {}, open("CompanyListWindow")});
+        c.push_back({basic + "商品分类", {}, open(GoodsManagerWindow::kWindowName)});
+        c.push_back({basic + "仓库信息", {}, openWith(gBasicDataKind, 6, BasicDataWindow::kWindowName)});
+        c.push_back({basic + "合作伙伴", {}, open(PartnerManagerWindow::kWindowName)});
+        c.push_back({basic + "单位信息", {}, openWith(gBasicDataKind, 7, BasicDataWindow::kWindowName)});
+        c.push_back({basic + "公司信息", {}, open(CompanyListWindow::kWindowName)});
         c.push_back({basic + "员工信息", {}, open("EmployeeManagerWindow")});
-        c.push_back({basic + "学历信息", {}, openWith(gBasicDataKind, 10, "BasicDataWindow")});
-        c.push_back({basic + "籍贯信息", {}, openWith(gBasicDataKind, 9, "BasicDataWindow")});
-        c.push_back({basic + "职务信息", {}, openWith(gBasicDataKind, 8, "BasicDataWindow")});
+        c.push_back({basic + "学历信息", {}, openWith(gBasicDataKind, 10, BasicDataWindow::kWindowName)});
+        c.push_back({basic + "籍贯信息", {}, openWith(gBasicDataKind, 9, BasicDataWindow::kWindowName)});
+        c.push_back({basic + "职务信息", {}, openWith(gBasicDataKind, 8, BasicDataWindow::kWindowName)});
         const QString in = QStringLiteral("入库管理 > ");
         for (const TileTarget& t : kReceiptTiles)
             c.push_back({in + t.caption, t.right, open(t.window)});
         c.push_back({in + "库存状况", "34", stockStatusPair()});
-        c.push_back({in + "出入库方式", {}, openWith(gBasicDataKind, 1, "BasicDataWindow")});
+        c.push_back({in + "出入库方式", {}, openWith(gBasicDataKind, 1, BasicDataWindow::kWindowName)});
         const QString out = QStringLiteral("出库管理 > ");
         for (const TileTarget& t : kIssueTiles)
             c.push_back({out + t.caption, t.right, open(t.window)});
         c.push_back({out + "库存状况", "34", stockStatusPair()});
-        c.push_back({out + "出入库方式", {}, openWith(gBasicDataKind, 1, "BasicDataWindow")});
+        c.push_back({out + "出入库方式", {}, openWith(gBasicDataKind, 1, BasicDataWindow::kWindowName)});
         const QString stock = QStringLiteral("库存管理 > ");
         c.push_back({stock + "库存调拨", "33", open("TransferWindow")});
         c.push_back({stock + "商品装拆", "32", open("AssemblyWindow")});
@@ -213,14 +240,14 @@ const std::vector<NavigationCommand>& WarehouseTileCommands()
         c.push_back({reports + "单据汇总", "38", open("DocumentSummaryWindow")});
         c.push_back({reports + "单据查询", {}, documentQuery(1)});
         const QString sys = QStringLiteral("系统管理 > ");
-        c.push_back({sys + "修改密码", {}, open("ChangePasswordWindow")});
+        c.push_back({sys + "修改密码", {}, open(ChangePasswordWindow::kWindowName)});
         c.push_back({sys + "流程设置", {}, open("FlowControlCenterWindow")});
-        c.push_back({sys + "数据备份", "50", open("BackupCommand")});
+        c.push_back({sys + "数据备份", "50", open(kBackupCommand)});
         c.push_back({sys + "数据初始化", "87", module("seedloader")});
-        c.push_back({sys + "数据恢复", {}, open("BackupRestoreWindow")});
-        c.push_back({sys + "报表设计", {}, open("ReportDesignerWindow")});
+        c.push_back({sys + "数据恢复", {}, open(BackupRestoreWindow::kWindowName)});
+        c.push_back({sys + "报表设计", {}, open(ReportDesignerWindow::kWindowName)});
         c.push_back({sys + "系统日志", "96", module("eventjournal", "查看系统日志")});
-        c.push_back({sys + "在线升级", {}, open("StartOnlineUpdate")});
+        c.push_back({sys + "在线升级", {}, open(kStartOnlineUpdate)});
         c.push_back({QStringLiteral("header > 图形按钮4"), {}, open("DeskWindow")});
         return c;
     }();
@@ -236,15 +263,15 @@ const std::vector<NavigationCommand>& AssetMenuCommands()
         c.push_back({sys + "用户管理", {}, {}});
         c.push_back({sys + "我的工作", {}, open("DeskWindow")});
         c.push_back({sys + "流程管理", {}, open("FlowDesignerWindow")});
-        c.push_back({sys + "修改密码", {}, open("ChangePasswordWindow")});
+        c.push_back({sys + "修改密码", {}, open(ChangePasswordWindow::kWindowName)});
         const QString view = QStringLiteral("视图 > ");
-        c.push_back({view + "设置不滚动列", {}, open("FixedColumnsCommand")});
-        c.push_back({view + "设置可视列", {}, open("VisibleColumnsWindow")});
-        c.push_back({view + "设置列表色彩", {}, open("GridColorWindow")});
+        c.push_back({view + "设置不滚动列", {}, open(kFixedColumnsCommand)});
+        c.push_back({view + "设置可视列", {}, open(VisibleColumnsWindow::kWindowName)});
+        c.push_back({view + "设置列表色彩", {}, open(GridColorWindow::kWindowName)});
         const QString basic = QStringLiteral("基础数据 > ");
         c.push_back({basic + "部门员工", "39", open("EmployeeManagerWindow")});
-        c.push_back({basic + "基础资料", {}, open("BasicDataWindow")});
-        c.push_back({basic + "合作伙伴", {}, open("PartnerManagerWindow")});
+        c.push_back({basic + "基础资料", {}, open(BasicDataWindow::kWindowName)});
+        c.push_back({basic + "合作伙伴", {}, open(PartnerManagerWindow::kWindowName)});
         c.push_back({basic + "全局定义", {}, open("CustomFieldListWindow")});
         const QString asset = QStringLiteral("资产管理 > ");
         c.push_back({asset + "增加资产", "11", open("AssetEditWindow")});
@@ -258,12 +285,12 @@ const std::vector<NavigationCommand>& AssetMenuCommands()
         c.push_back({asset + "删除日志", {}, openWith(gAssetLogQueryKind, 5, "AssetLogQueryWindow")});
         c.push_back({asset + "维修日志", {}, openWith(gAssetLogQueryKind, 3, "AssetLogQueryWindow")});
         c.push_back({asset + "调拨日志", {}, openWith(gAssetLogQueryKind, 2, "AssetLogQueryWindow")});
-        c.push_back({asset + "资产维修", {}, open("OpenAssetRepair")});
+        c.push_back({asset + "资产维修", {}, open(kOpenAssetRepair)});
         c.push_back({asset + "资产借出", {}, open("OpenAssetLoan")});
         c.push_back({asset + "资产归还", "23", open("AssetLoanRecordsWindow")});
         c.push_back({asset + "资产调拨", {}, open("OpenAssetTransfer")});
         const QString store = QStringLiteral("仓库管理 > ");
-        c.push_back({store + "物品信息", "27", open("GoodsManagerWindow")});
+        c.push_back({store + "物品信息", "27", open(GoodsManagerWindow::kWindowName)});
         c.push_back({store + "物品入库", "29", open("OtherReceiptWindow")});
         c.push_back({store + "物品出库", "30", open("OtherIssueWindow")});
         c.push_back({store + "物品申领", "31", open("RequisitionWindow")});
@@ -274,13 +301,13 @@ const std::vector<NavigationCommand>& AssetMenuCommands()
         c.push_back({store + "单据查询", "37", documentQuery(1)});
         c.push_back({store + "单据汇总", "38", open("DocumentSummaryWindow")});
         const QString data = QStringLiteral("数据管理 > ");
-        c.push_back({data + "数据备份", "50", open("BackupCommand")});
-        c.push_back({data + "数据恢复", {}, open("BackupRestoreWindow")});
+        c.push_back({data + "数据备份", "50", open(kBackupCommand)});
+        c.push_back({data + "数据恢复", {}, open(BackupRestoreWindow::kWindowName)});
         c.push_back({data + "导出数据", {}, {}});
         c.push_back({data + "导入数据", {}, {}});
         c.push_back({data + "数据初始化", {}, {}});
         const QString reports = QStringLiteral("报表中心 > ");
-        c.push_back({reports + "报表模板设计器", {}, open("ReportDesignerWindow")});
+        c.push_back({reports + "报表模板设计器", {}, open(ReportDesignerWindow::kWindowName)});
         for (const char* card : {"打印选中的资产卡片(大)", "打印选中的资产卡片(小)", "表格导出到Excel文件", "只导选中到Excel文件",
                                  "打印全部资产档案卡(大)", "打印全部资产档案卡(小)"})
             c.push_back({reports + card, {}, open(QString::fromUtf8(card))});
@@ -301,7 +328,7 @@ const std::vector<NavigationCommand>& AssetWarehouseToolbarCommands()
 {
     // Compared by caption in this order; 物品导购 does nothing.
     static const Commands commands = {
-        {QStringLiteral("物品信息"), QStringLiteral("27"), open("GoodsManagerWindow")},
+        {QStringLiteral("物品信息"), QStringLiteral("27"), open(GoodsManagerWindow::kWindowName)},
         {QStringLiteral("物品装拆"), QStringLiteral("32"), open("AssemblyWindow")},
         {QStringLiteral("物品入库"), QStringLiteral("29"), open("OtherReceiptWindow")},
         {QStringLiteral("物品出库"), QStringLiteral("30"), open("OtherIssueWindow")},
@@ -311,6 +338,26 @@ const std::vector<NavigationCommand>& AssetWarehouseToolbarCommands()
         {QStringLiteral("仓库盘点"), QStringLiteral("36"), open("StocktakingWindow")},
         {QStringLiteral("单据查询"), QStringLiteral("37"), documentQuery(1)},
         {QStringLiteral("单据汇总"), QStringLiteral("38"), open("DocumentSummaryWindow")},
+    };
+    return commands;
+}
+
+const std::vector<NavigationCommand>& AssetToolbarCommands()
+{
+    // Compared by caption in this order; captions not listed do nothing.
+    static const Commands commands = {
+        {QStringLiteral("增加"), QStringLiteral("11"), open("AssetEditWindow")},
+        {QStringLiteral("维修"), {}, {OpenAssetRepair, {QStringLiteral("AssetRepairWindow")}}},
+        {QStringLiteral("调拨"), {}, open("OpenAssetTransfer")},
+        {QStringLiteral("修改"), {}, open("OpenAssetEditor")},
+        {QStringLiteral("借出"), {}, open("OpenAssetLoan")},
+        // The small card, as the menu's 打印选中的资产卡片(小).
+        {QStringLiteral("打印"), {}, open(QStringLiteral("打印选中的资产卡片(小)"))},
+        {QStringLiteral("清理"), {}, open("OpenAssetDisposal")},
+        {QStringLiteral("复制"), {}, open("CopyAsset")},
+        {QStringLiteral("折旧"), QStringLiteral("25"), open("DepreciationWindow")},
+        {QStringLiteral("归还"), QStringLiteral("23"), open("AssetLoanRecordsWindow")},
+        {QStringLiteral("删除"), QStringLiteral("15"), {OpenAssetDeletion, {QStringLiteral("AssetDeleteWindow")}}},
     };
     return commands;
 }

@@ -2,8 +2,35 @@
 
 #include <QString>
 
+#include <QStringList>
+
+#include <concepts>
 #include <functional>
+#include <type_traits>
 #include <vector>
+
+// What a navigation command does, with the names of the registered windows
+// and commands it opens, so that a test can find a target nobody registers.
+class NavigationAction {
+public:
+    NavigationAction() = default;
+    template <typename F>
+        requires std::invocable<F> && (!std::same_as<std::decay_t<F>, NavigationAction>)
+    NavigationAction(F run, QStringList opens = {}) : m_run(std::move(run)), m_opens(std::move(opens))
+    {
+    }
+
+    void operator()() const;
+    explicit operator bool() const { return static_cast<bool>(m_run); }
+    const QStringList& opens() const { return m_opens; }
+
+private:
+    std::function<void()> m_run;
+    QStringList m_opens;
+};
+
+// Opens the registered window or command `name`.
+NavigationAction OpenWindowAction(const QString& name);
 
 // One menu item, tile or toolbar button of a main window: an optional right
 // code, then the action (set an opener parameter and open a window, open a
@@ -12,7 +39,7 @@
 struct NavigationCommand {
     QString place;
     QString right;  // empty: no right check
-    std::function<void()> action;
+    NavigationAction action;
 };
 
 // Checks the right (refusal: the standard text, nothing else happens), then
@@ -23,6 +50,8 @@ const std::vector<NavigationCommand>& WarehouseMenuCommands();
 const std::vector<NavigationCommand>& WarehouseTileCommands();
 const std::vector<NavigationCommand>& AssetMenuCommands();
 const std::vector<NavigationCommand>& AssetWarehouseToolbarCommands();
+// The asset toolbar but its 退出, which the window handles itself.
+const std::vector<NavigationCommand>& AssetToolbarCommands();
 
 // The command at a place; nullptr when there is none.
 const NavigationCommand* FindNavigationCommand(const std::vector<NavigationCommand>& commands, const QString& place);

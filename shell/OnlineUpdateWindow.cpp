@@ -299,5 +299,5 @@ void StartOnlineUpdate()
 
 void RegisterOnlineUpdateWindow()
 {
-    RegisterWindow(QStringLiteral("StartOnlineUpdate"), StartOnlineUpdate);
+    RegisterWindow(kStartOnlineUpdate, StartOnlineUpdate);
 }

@@ -81,5 +81,6 @@ void OpenUpdateWindow(const QString& productName, const QString& localFolder, co
                       const QString& fallbackBase);
 // The "在线升级" tile: the product name and the two servers of the settings.
 void StartOnlineUpdate();
+inline constexpr const char* kStartOnlineUpdate = "StartOnlineUpdate";
 // Registers "StartOnlineUpdate" with the window registry.
 void RegisterOnlineUpdateWindow();

@@ -87,7 +87,7 @@ void ReportDesignerWindow::onWillBeDestroyed()
 
 void RegisterReportDesignerWindow()
 {
-    RegisterWindow(QStringLiteral("ReportDesignerWindow"), [] {
-        WindowLoader::loadModeless(QStringLiteral("ReportDesignerWindow"), [] { return new ReportDesignerWindow; });
+    RegisterWindow(ReportDesignerWindow::kWindowName, [] {
+        WindowLoader::loadModeless(ReportDesignerWindow::kWindowName, [] { return new ReportDesignerWindow; });
     });
 }

@@ -17,6 +17,7 @@ class ReportDesignerWindow : public Window {
     Q_OBJECT
 
 public:
+    static constexpr const char* kWindowName = "ReportDesignerWindow";
     explicit ReportDesignerWindow(QWidget* parent = nullptr);
     ~ReportDesignerWindow() override;
 

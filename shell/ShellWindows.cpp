@@ -13,12 +13,12 @@
 
 bool OpenMainWindowOfMode()
 {
-    return OpenWindow(gMainMode == 1 ? QStringLiteral("WarehouseMainWindow") : QStringLiteral("AssetMainWindow"));
+    return OpenWindow(gMainMode == 1 ? WarehouseMainWindow::kWindowName : AssetMainWindow::kWindowName);
 }
 
 void RegisterShellWindows()
 {
-    RegisterWindow(QStringLiteral("WarehouseMainWindow"), OpenWarehouseMainWindow);
+    RegisterWindow(WarehouseMainWindow::kWindowName, OpenWarehouseMainWindow);
     RegisterAssetMainWindow();
     RegisterReportDesignerWindow();
     RegisterBackupWindows();

@@ -13,6 +13,7 @@ class QPushButton;
 class VisibleColumnsWindow : public Window {
     Q_OBJECT
 public:
+    static constexpr const char* kWindowName = "VisibleColumnsWindow";
     explicit VisibleColumnsWindow(QWidget* parent = nullptr);
 
     QFrame* 外形框1;

@@ -411,5 +411,5 @@ void WarehouseMainWindow::onWillBeDestroyed()
 
 void OpenWarehouseMainWindow()
 {
-    WindowLoader::loadModeless(QStringLiteral("WarehouseMainWindow"), [] { return new WarehouseMainWindow; });
+    WindowLoader::loadModeless(WarehouseMainWindow::kWindowName, [] { return new WarehouseMainWindow; });
 }

@@ -19,6 +19,7 @@ class WarehouseMainWindow : public Window {
     Q_OBJECT
 
 public:
+    static constexpr const char* kWindowName = "WarehouseMainWindow";
     explicit WarehouseMainWindow(QWidget* parent = nullptr);
 
     Canvas* Pic_标题头背景;

@@ -1,13 +1,12 @@
 #include "procedures/AllProcedures.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include "platform/db/StoredProcedures.h"
+#include "platform/testing/SourceFiles.h"
 
 namespace {
 
@@ -16,52 +15,53 @@ struct CalledName {
     QString file;
 };
 
-// Program sources outside the data layer that defines the calls, and outside
-// tests, which call made-up procedures on purpose.
-QStringList programSources()
-{
-    const QDir root(QStringLiteral(SK_SOURCE_DIR));
-    QStringList files;
-    QDirIterator it(root.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = root.relativeFilePath(it.next());
-        const QString top = path.section(u'/', 0, 0);
-        if (top == QLatin1String("platform") || top.startsWith(u'.') || top.startsWith(QLatin1String("build"))
-            || path.contains(QLatin1String("/tests/")))
-            continue;
-        files << path;
-    }
-    return files;
-}
-
 // Every procedure the program calls, by the name written at the call. A call
-// whose name the scan cannot read is reported as an empty name, so that
+// whose name the scan cannot read is reported with an empty name, so that
 // nobody hides a procedure from this check behind a variable.
 std::vector<CalledName> calledProcedures(QStringList* odd)
 {
-    static const QRegularExpression call(
-        QStringLiteral(R"((CallProcedure\s*\(\s*[^,;]+?,|(?<!Command )CreateCommand\s*\()\s*(?:QStringLiteral\s*\(|QString::fromUtf8\s*\()?\s*("[^"]*")?)"));
+    static const QRegularExpression call(QStringLiteral(
+        R"re((CallProcedure\s*\(\s*[^,;]+?,|(?<!Command )CreateCommand\s*\()\s*(?:QStringLiteral\s*\(|QString::fromUtf8\s*\()?\s*("[^"]*")?)re"));
     std::vector<CalledName> names;
-    for (const QString& path : programSources()) {
-        QFile file(QStringLiteral(SK_SOURCE_DIR "/") + path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            *odd << path + QStringLiteral(": unreadable");
-            continue;
-        }
-        const QString text = QString::fromUtf8(file.readAll());
-        for (auto m = call.globalMatch(text); m.hasNext();) {
+    for (const SourceFile& source : ProgramSourceFiles(QStringLiteral(SK_SOURCE_DIR))) {
+        for (auto m = call.globalMatch(source.text); m.hasNext();) {
             const QString literal = m.next().captured(2);
-            names.push_back({literal.mid(1, literal.size() - 2), path});
+            names.push_back({literal.mid(1, literal.size() - 2), source.path});
         }
         // Commands built by hand escape the scan; the two ways above do not.
-        if (text.contains(QLatin1String("Command::StoredProcedure")) && path != QLatin1String("shell/core/DbHelpers.cpp"))
-            *odd << path + QStringLiteral(": calls a procedure through a hand-built Command; use CallProcedure or CreateCommand");
+        if (source.text.contains(QLatin1String("Command::StoredProcedure"))
+            && source.path != QLatin1String("shell/core/DbHelpers.cpp"))
+            *odd << source.path
+                    + QStringLiteral(": calls a procedure through a hand-built Command; use CallProcedure or CreateCommand");
     }
     return names;
 }
 
 } // namespace
+
+TEST(AllProcedures, EachSubsystemHasOneRegistrationAndTheListCallsIt)
+{
+    static const QRegularExpression definition(QStringLiteral(R"re(^void (Register\w+Procedures)\(\)\s*\{)re"),
+                                               QRegularExpression::MultilineOption);
+    QMap<QString, QStringList> perFolder;
+    QString list;
+    for (const SourceFile& source : ProgramSourceFiles(QStringLiteral(SK_SOURCE_DIR))) {
+        if (source.path == QLatin1String("procedures/AllProcedures.cpp")) {
+            list = source.text;
+            continue;
+        }
+        for (auto m = definition.globalMatch(source.text); m.hasNext();)
+            perFolder[source.path.section(u'/', 0, 0)] << m.next().captured(1);
+    }
+    ASSERT_FALSE(list.isEmpty());
+    ASSERT_TRUE(perFolder.value(QStringLiteral("shell")).contains(QStringLiteral("RegisterShellProcedures")));
+    for (auto it = perFolder.cbegin(); it != perFolder.cend(); ++it) {
+        EXPECT_EQ(it.value().size(), 1) << it.key().toStdString() << ": " << it.value().join(u' ').toStdString();
+        for (const QString& function : it.value())
+            EXPECT_TRUE(list.contains(function + QStringLiteral("();")))
+                << function.toStdString() << " is missing from RegisterAllProcedures";
+    }
+}
 
 TEST(AllProcedures, EveryProcedureTheProgramCallsIsRegistered)
 {
