@@ -1,6 +1,12 @@
 #include "modules/common/ModuleEntry.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+
 #include "platform/db/Connection.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowLoader.h"
 #include "shell/core/SystemLog.h"
 
 namespace {
@@ -19,6 +25,14 @@ CodeName g_ownTarget;
 Connection* gModuleConnection = &ownConnection();
 UserRecord* gModuleUser = &g_ownUser;
 CodeName* gModuleTarget = &g_ownTarget;
+
+void ShowModuleWindow(Window* window)
+{
+    QPointer<Window> shown(window);
+    WindowLoader::loadModal(window);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete shown.data();
+}
 
 void WriteModuleLog(const QString& event)
 {

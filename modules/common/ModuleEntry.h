@@ -16,5 +16,11 @@ extern CodeName* gModuleTarget;
 // returns when the window has closed.
 void RunModuleWindow();
 
+class Window;
+// Shows the module's window modally and destroys it before returning: the
+// library is unloaded right after the entry point returns, so nothing of
+// its code may be left waiting for a later deletion.
+void ShowModuleWindow(Window* window);
+
 // One system-log row on the lent connection, as the lent user.
 void WriteModuleLog(const QString& event);

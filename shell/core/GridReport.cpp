@@ -63,6 +63,12 @@ std::unique_ptr<Report> newGridReport(FlexGrid* grid, int selectedOnly)
 
 void BuildGridReport(Report& report, const FlexGrid& grid, const QString& title, const QString& subtitle)
 {
+    BuildGridReport(report, grid, title, subtitle, gCurrentUser.用户.名称);
+}
+
+void BuildGridReport(Report& report, const FlexGrid& grid, const QString& title, const QString& subtitle,
+                     const QString& makerName)
+{
     ReportTemplate& t = report.design();
     t.title = title;
     t.page.landscape = false;
@@ -76,7 +82,7 @@ void BuildGridReport(Report& report, const FlexGrid& grid, const QString& title,
     ReportBox titleBox = headerBox(0, 1.2, 5, 18, true, title);
     titleBox.center = true;
     titleBox.align = ReportAlign::MiddleCenter;
-    ReportBox maker = headerBox(1.01, 0.61, 5, 10, false, QStringLiteral("制表人:") + gCurrentUser.用户.名称);
+    ReportBox maker = headerBox(1.01, 0.61, 5, 10, false, QStringLiteral("制表人:") + makerName);
     maker.left = 0;
     ReportBox sub = headerBox(1.01, 0.61, 5, 10, false, subtitle);
     sub.center = true;
@@ -140,11 +146,17 @@ void OnGridReportFetchRecord()
 
 void PrepareGridReport(FlexGrid* grid, const QString& title, const QString& subtitle, int selectedOnly)
 {
+    PrepareGridReport(grid, title, subtitle, selectedOnly, gCurrentUser.用户.名称);
+}
+
+void PrepareGridReport(FlexGrid* grid, const QString& title, const QString& subtitle, int selectedOnly,
+                       const QString& maker)
+{
     gReportObject.reset();
     if (!grid)
         return;
     gReportObject = newGridReport(grid, selectedOnly);
-    BuildGridReport(*gReportObject, *grid, title, subtitle);
+    BuildGridReport(*gReportObject, *grid, title, subtitle, maker);
 }
 
 void OutputGridReport(FlexGrid* grid, const QString& title, const QString& subtitle, int selectedOnly, bool preview,

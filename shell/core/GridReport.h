@@ -27,9 +27,14 @@ void OutputGridReport(FlexGrid* grid, const QString& title, const QString& subti
 
 // Makes gReportObject the list report of a grid, ready to run and output.
 void PrepareGridReport(FlexGrid* grid, const QString& title, const QString& subtitle, int selectedOnly);
+// The same with the name shown after "制表人:" (a module prints as its lent user).
+void PrepareGridReport(FlexGrid* grid, const QString& title, const QString& subtitle, int selectedOnly,
+                       const QString& maker);
 
 // Lays out the list report of a grid in `report` (no rows yet).
 void BuildGridReport(Report& report, const FlexGrid& grid, const QString& title, const QString& subtitle);
+void BuildGridReport(Report& report, const FlexGrid& grid, const QString& title, const QString& subtitle,
+                     const QString& maker);
 
 // Handlers of the report's initialize and fetchRecord events: the columns
 // fitted to the page, then one record per grid row to print, each field

@@ -1,0 +1,17 @@
+# cmake -DLIBRARY=<file.so> -P CheckExports.cmake: fails unless the library's
+# dynamic symbol table defines exactly one symbol, the module entry point.
+execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm -D failed for ${LIBRARY}")
+endif()
+string(STRIP "${out}" out)
+string(REPLACE "\n" ";" lines "${out}")
+set(names "")
+foreach(line ${lines})
+  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] " "" name "${line}")
+  list(APPEND names "${name}")
+endforeach()
+if(NOT names STREQUAL "通用接口")
+  message(FATAL_ERROR "${LIBRARY} exports [${names}], expected only 通用接口")
+endif()
+message(STATUS "${LIBRARY}: 通用接口 only")

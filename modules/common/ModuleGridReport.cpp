@@ -1,0 +1,34 @@
+#include "modules/common/ModuleGridReport.h"
+
+#include "modules/common/ModuleEntry.h"
+#include "platform/report/Report.h"
+#include "shell/core/GridReport.h"
+#include "shell/core/ReportFiles.h"
+
+void ModuleGridReport(FlexGrid* grid, const QString& title, const QString& period, int selectedOnly, bool preview,
+                      const QString& fileName, bool exportToFile, QWidget* parent)
+{
+    PrepareGridReport(grid, title, period, selectedOnly, gModuleUser->用户.名称);
+    if (!gReportObject)
+        return;
+    Report& report = *gReportObject;
+    // The date box sits at the right edge, so its text keeps to the right.
+    auto& boxes = report.design().reportHeader.boxes;
+    if (boxes.size() >= 4) {
+        boxes[3].width = 5.0;
+        boxes[3].align = ReportAlign::Middle | ReportAlign::Right;
+    }
+    if (preview)
+        PreviewReport(report, parent);
+    else if (exportToFile)
+        ExportReportToWorkbook(report, fileName, parent);
+    else
+        ExportReportToProgramFolder(report, title, parent);
+}
+
+QString WorkbookFileName(const QString& chosen)
+{
+    if (chosen.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        return chosen;
+    return chosen + QStringLiteral(".xlsx");
+}
