@@ -6,6 +6,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/Transaction.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/Numbers.h"
 #include "platform/ui/MessageBoxService.h"
@@ -92,9 +93,9 @@ AssetSaveResult refused(const QString& message, int icon)
 }
 
 // Rolls the save back; the message was built from the error before.
-AssetSaveResult failed(Connection& c, const QString& message, int icon = MessageBoxService::Warning)
+AssetSaveResult failed(Transaction& tx, const QString& message, int icon = MessageBoxService::Warning)
 {
-    c.rollbackTrans();
+    tx.rollback();
     return {false, message, icon, {}};
 }
 
@@ -201,8 +202,9 @@ AssetSaveResult SaveAssetRecord(Connection& connection, const AssetSaveRequest& 
     const QString company = CompanyOfDepartment(connection, f.使用部门编号);
     const QString now = connection.dialect().now();
 
-    if (!connection.beginTrans())
-        return {false, kSaveFailed + connection.errorText(), MessageBoxService::Warning, {}};
+    Transaction tx(connection);
+    if (tx.failed())
+        return failed(tx, kSaveFailed + connection.errorText());
     if (isNew) {
         const bool ok = connection.execute(
             QString::fromUtf8(kInsertAsset).arg(now),
@@ -211,15 +213,15 @@ AssetSaveResult SaveAssetRecord(Connection& connection, const AssetSaveRequest& 
              textOrNull(f.使用人编号), textOrNull(f.使用情况编号), textOrNull(f.资产来源), textOrNull(f.入帐日期), years,
              residual, textOrNull(f.备注), textOrNull(f.过保日期), f.折旧方式});
         if (!ok)
-            return failed(connection, kSaveFailed + connection.errorText());
+            return failed(tx, kSaveFailed + connection.errorText());
     } else {
         const QString filing = MakeSerialNumber(connection, QStringLiteral("备案号"), QStringLiteral("BAH"), 8,
                                                 QStringLiteral("资产修改备份"), QStringLiteral("备案号"));
         if (filing.isEmpty()
             || !connection.execute(QString::fromUtf8(kBackupAsset), {filing, request.editedAssetNo}))
-            return failed(connection, QStringLiteral("主资产备份出错!请联系管理员!"), MessageBoxService::Information);
+            return failed(tx, QStringLiteral("主资产备份出错!请联系管理员!"), MessageBoxService::Information);
         if (!connection.execute(QString::fromUtf8(kBackupAccessories), {filing, request.editedAssetNo}))
-            return failed(connection, QStringLiteral("附属备份出错!请联系管理员!"), MessageBoxService::Information);
+            return failed(tx, QStringLiteral("附属备份出错!请联系管理员!"), MessageBoxService::Information);
         qint64 updated = 0;
         const bool ok = connection.execute(
             QString::fromUtf8(kUpdateAsset).arg(now),
@@ -229,19 +231,20 @@ AssetSaveResult SaveAssetRecord(Connection& connection, const AssetSaveRequest& 
              textOrNull(f.过保日期), years, residual, textOrNull(f.备注), f.折旧方式, assetNo, request.loadedStamp},
             &updated);
         if (!ok)
-            return failed(connection, kSaveFailed + connection.errorText());
+            return failed(tx, kSaveFailed + connection.errorText());
         if (updated == 0)
-            return failed(connection, kSaveFailed + kChangedMeanwhile);
+            return failed(tx, kSaveFailed + kChangedMeanwhile);
     }
 
     if (request.accessories && !SaveAssetAccessories(connection, assetNo, *request.accessories))
-        return failed(connection, QStringLiteral("资产配件保存失败！错误信息:\r\n") + connection.errorText());
+        return failed(tx, QStringLiteral("资产配件保存失败！错误信息:\r\n") + connection.errorText());
     for (const AssetPartSaver& part : request.parts)
         if (part.save && !part.save(connection, assetNo))
-            return failed(connection, part.failurePrefix + connection.errorText());
+            return failed(tx, part.failurePrefix + connection.errorText());
 
-    if (!connection.commitTrans())
-        return failed(connection, kSaveFailed + connection.errorText());
+    // A commit that fails has stored nothing; it is a failure like any other.
+    if (!tx.commit())
+        return {false, kSaveFailed + connection.errorText(), MessageBoxService::Warning, {}};
 
     AssetSaveResult result{true, QStringLiteral("固定资产保存成功。"), MessageBoxService::Information, {}};
     if (isNew)
