@@ -51,4 +51,6 @@ SchemaPart ShellSchema();
 SchemaPart MasterDataSchema();
 SchemaPart AccessSchema();
 SchemaPart StockSchema();
+// After stock: its view reads 库单信息.
+SchemaPart WorkflowSchema();
 SchemaPart AssetsSchema();

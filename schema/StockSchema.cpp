@@ -35,5 +35,36 @@ SchemaPart StockSchema()
                                     "(8, '销售退货单'), (9, '销售出库单'), (10, '采购退货单'), (11, '生产入库单'), "
                                     "(12, '生产领料单'), (13, '领货单'), (14, '报损单')"),
                  }},
+                {2,
+                 {
+                     // An empty batch is one batch: NULL and '' would otherwise be two rows of it.
+                     QStringLiteral("UPDATE 库存信息 SET 公司编号 = '' WHERE 公司编号 IS NULL"),
+                     QStringLiteral("UPDATE 库存信息 SET 发票号 = '' WHERE 发票号 IS NULL"),
+                     QStringLiteral("CREATE INDEX 库单信息_经手人 ON 库单信息 (经手人)"),
+                     QStringLiteral("CREATE INDEX 库单信息_状态时间 ON 库单信息 (状态, 用户时间)"),
+                 },
+                 // A token of several approvers outgrows 50 characters; line remarks take the goods' 备注.
+                 {
+                     QStringLiteral("ALTER TABLE 库单信息 ALTER COLUMN 流程 TYPE TEXT"),
+                     QStringLiteral("ALTER TABLE 库房明细 ALTER COLUMN 摘要 TYPE TEXT"),
+                     QStringLiteral("ALTER TABLE 库存信息 ALTER COLUMN 公司编号 SET DEFAULT '', "
+                                    "ALTER COLUMN 公司编号 SET NOT NULL, ALTER COLUMN 发票号 SET DEFAULT '', "
+                                    "ALTER COLUMN 发票号 SET NOT NULL"),
+                     QStringLiteral("CREATE UNIQUE INDEX 库存信息_批次 ON 库存信息 (公司编号, 仓库编号, 商品编号, 发票号)"),
+                 },
+                 // SQLite keeps any length in a VARCHAR column but cannot add NOT NULL
+                 // to one: the stock table is rebuilt with its rows.
+                 {
+                     QStringLiteral("CREATE TABLE 库存信息_新 (ID {IDENTITY}, 公司编号 VARCHAR(50) NOT NULL DEFAULT '', "
+                                    "仓库编号 VARCHAR(50), 商品编号 VARCHAR(50), 发票号 VARCHAR(50) NOT NULL DEFAULT '', "
+                                    "数量 {MONEY}, 单价 {MONEY})"),
+                     QStringLiteral("INSERT INTO 库存信息_新 (ID, 公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价) "
+                                    "SELECT ID, 公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价 FROM 库存信息"),
+                     QStringLiteral("DROP TABLE 库存信息"),
+                     QStringLiteral("ALTER TABLE 库存信息_新 RENAME TO 库存信息"),
+                     QStringLiteral("CREATE INDEX 库存信息_商品 ON 库存信息 (商品编号, 仓库编号)"),
+                     QStringLiteral("CREATE INDEX 库存信息_仓库 ON 库存信息 (仓库编号)"),
+                     QStringLiteral("CREATE UNIQUE INDEX 库存信息_批次 ON 库存信息 (公司编号, 仓库编号, 商品编号, 发票号)"),
+                 }},
             }};
 }

@@ -105,6 +105,7 @@ TEST_P(Passwords, ChangedPasswordReplacesTheOldOne)
 TEST_P(Passwords, FailedQueryShowsTheErrorAndRefuses)
 {
     ScriptedMessageBoxes boxes;
+    ASSERT_TRUE(conn.execute(QStringLiteral("DROP VIEW 待办工作")));  // it reads the table
     ASSERT_TRUE(conn.execute(QStringLiteral("DROP TABLE 员工信息")));
     EXPECT_FALSE(login(QStringLiteral("张三"), QStringLiteral("s3cret")));
     ASSERT_EQ(boxes.texts().size(), 1);
