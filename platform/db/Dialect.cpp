@@ -40,6 +40,22 @@ QString Dialect::money(const QString& expr) const
     return QStringLiteral("ROUND(%1, 4)").arg(expr);
 }
 
+QString Dialect::position(const QString& haystack, const QString& needle) const
+{
+    const QString function = m_backend == Backend::PostgreSQL ? QStringLiteral("strpos") : QStringLiteral("instr");
+    return QStringLiteral("%1(%2, %3)").arg(function, haystack, needle);
+}
+
+QString Dialect::forUpdate() const
+{
+    return m_backend == Backend::PostgreSQL ? QStringLiteral(" FOR UPDATE") : QString();
+}
+
+QString Dialect::forShare() const
+{
+    return m_backend == Backend::PostgreSQL ? QStringLiteral(" FOR SHARE") : QString();
+}
+
 QString Dialect::likeOperator() const
 {
     // SQLite's LIKE already ignores ASCII case.

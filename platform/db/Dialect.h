@@ -28,6 +28,13 @@ public:
     // PostgreSQL, whose numeric arithmetic is exact). Every statement that
     // writes such a column from arithmetic goes through this.
     QString money(const QString& expr) const;
+    // 1-based position of needle in haystack, 0 when absent; a literal,
+    // case-sensitive search (no LIKE wildcards).
+    QString position(const QString& haystack, const QString& needle) const;
+    // Row-lock clause for a SELECT inside a writing transaction; empty on
+    // SQLite, whose writing transaction already holds the database.
+    QString forUpdate() const;
+    QString forShare() const;
     // Case-insensitive LIKE operator.
     QString likeOperator() const;
     // A value for LIKE with %, _ and the escape character escaped; use with likeEscape().
