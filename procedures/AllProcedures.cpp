@@ -1,8 +1,10 @@
 #include "procedures/AllProcedures.h"
 
+#include "access/ApprovalFlows.h"
 #include "shell/core/ShellProcedures.h"
 
 void RegisterAllProcedures()
 {
     RegisterShellProcedures();
+    RegisterAccessProcedures();
 }

@@ -1,0 +1,217 @@
+#include "access/ApprovalFlows.h"
+
+#include <QStringList>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/StoredProcedures.h"
+
+namespace {
+
+const char* const kBoundFlow = "SELECT 流程类型 FROM 流程绑定 WHERE 部门编号 = ? AND 单据类型 = ? ORDER BY ID";
+const char* const kFlowSteps = "SELECT ID, 审批员编号 FROM 流程控制 WHERE 新流程类型 = ? ORDER BY ID";
+const char* const kLockDocument = "SELECT 状态, 流程, 流程类型, 经手人 FROM 库单信息 WHERE 编号 = ?";
+const char* const kEmployee = "SELECT 上级, 职位 FROM 员工信息 WHERE 编号 = ?";
+const char* const kProgress = "SELECT 步骤 FROM 审批进度 WHERE 单据编号 = ?";
+const char* const kStepOfToken =
+    "SELECT ID FROM 流程控制 WHERE 新流程类型 = ? AND 审批员编号 = ? ORDER BY ID";
+const char* const kLaterSteps =
+    "SELECT ID, 审批员编号 FROM 流程控制 WHERE 新流程类型 = ? AND ID > ? ORDER BY ID";
+const char* const kRecord =
+    "INSERT INTO 审批记录 (单据编号, 步骤, 员工编号, 结果, 时间) VALUES (?, ?, ?, ?, %1)";
+const char* const kSetApprover = "UPDATE 库单信息 SET 审核人 = ? WHERE 编号 = ?";
+const char* const kSetToken = "UPDATE 库单信息 SET 流程 = ? WHERE 编号 = ?";
+const char* const kSetState = "UPDATE 库单信息 SET 状态 = ? WHERE 编号 = ?";
+const char* const kDropProgress = "DELETE FROM 审批进度 WHERE 单据编号 = ?";
+const char* const kAddProgress = "INSERT INTO 审批进度 (单据编号, 步骤) VALUES (?, ?)";
+const char* const kDocumentToken = "SELECT 流程 FROM 库单信息 WHERE 编号 = ?";
+
+constexpr int kApproved = 1;
+constexpr int kRejected = 2;
+constexpr int kStatePending = 0;
+constexpr int kStateEffective = 1;
+constexpr int kStateRejected = 2;
+
+QString sql(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// The document as the approval procedures see it, read under its row lock.
+struct WaitingDocument {
+    QString token;
+    QString flowId;
+    Approver initiator;
+};
+
+// Locks the header and checks that it waits for this approver. nullopt with
+// `refused` false: the database failed; with `refused` true: not waiting or
+// not named.
+std::optional<WaitingDocument> lockForApprover(Connection& c, const QString& docNo, const Approver& approver,
+                                               bool* refused)
+{
+    *refused = false;
+    Recordset header(&c);
+    if (!header.open(sql(kLockDocument) + c.dialect().forUpdate(), {docNo}))
+        return std::nullopt;
+    if (header.eof() || header.field(0).isNull() || header.field(0).toInt() != kStatePending) {
+        *refused = true;
+        return std::nullopt;
+    }
+    WaitingDocument doc;
+    doc.token = header.text(1);
+    doc.flowId = header.text(2);
+    const QString initiatorCode = header.text(3);
+    Recordset employee(&c);
+    if (!employee.open(sql(kEmployee), {initiatorCode}))
+        return std::nullopt;
+    doc.initiator = MakeApprover(initiatorCode, employee.text(0), employee.text(1));
+    // A "#" element counts for approvers of the initiator's own department.
+    const bool sameDepartment = !employee.text(0).isEmpty() && employee.text(0) == approver.department;
+    if (!TokenNamesUser(doc.token, approver, sameDepartment)) {
+        *refused = true;
+        return std::nullopt;
+    }
+    return doc;
+}
+
+// The step the document waits for: its progress row, else (documents saved
+// before progress was kept) the first step carrying its token; 0 when the
+// flow has no such step any more.
+std::optional<int> currentStep(Connection& c, const QString& docNo, const WaitingDocument& doc)
+{
+    Recordset rs(&c);
+    if (!rs.open(sql(kProgress), {docNo}))
+        return std::nullopt;
+    if (!rs.eof())
+        return rs.field(0).toInt();
+    if (!rs.open(sql(kStepOfToken), {doc.flowId, doc.token}))
+        return std::nullopt;
+    return rs.eof() ? 0 : rs.field(0).toInt();
+}
+
+bool record(Connection& c, const QString& docNo, int step, const QString& userCode, int result)
+{
+    return c.execute(sql(kRecord).arg(c.dialect().now()), {docNo, step, userCode, result});
+}
+
+} // namespace
+
+std::optional<QString> FindBoundFlow(Connection& connection, int key, const QString& department)
+{
+    Recordset rs(&connection);
+    if (!rs.open(sql(kBoundFlow), {department, key}))
+        return std::nullopt;
+    const QString flow = rs.eof() ? QString() : rs.text(0);
+    return flow.isEmpty() ? QStringLiteral("0") : flow;
+}
+
+std::optional<FlowStart> FindFlowApprover(Connection& connection, const QString& flowId, const Approver& initiator)
+{
+    Recordset rs(&connection);
+    if (!rs.open(sql(kFlowSteps), {flowId}))
+        return std::nullopt;
+    const FlowStart noApproval{kNoApprovalNeeded, 0};
+    if (rs.eof())
+        return noApproval;
+    // The initiator as final approver needs nobody. Otherwise he skips the
+    // steps that name him and the document waits for the first that does not.
+    rs.moveLast();
+    if (TokenNamesUser(rs.text(1), initiator, true))
+        return noApproval;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        if (!TokenNamesUser(rs.text(1), initiator, true))
+            return FlowStart{rs.text(1), rs.field(0).toInt()};
+    }
+    return noApproval;
+}
+
+std::optional<int> ApproveDocumentProcedure(Connection& connection, int /*docType*/, const QString& docNo,
+                                            const QString& userCode, const QString& department,
+                                            const QString& jobTitle)
+{
+    Connection& c = connection;
+    const Approver approver = MakeApprover(userCode, department, jobTitle);
+    bool refused = false;
+    const std::optional<WaitingDocument> doc = lockForApprover(c, docNo, approver, &refused);
+    if (!doc)
+        return refused ? std::optional<int>(APPROVE_ALREADY_DONE) : std::nullopt;
+    const std::optional<int> step = currentStep(c, docNo, *doc);
+    if (!step)
+        return std::nullopt;
+    if (!record(c, docNo, *step, userCode, kApproved) || !c.execute(sql(kSetApprover), {userCode, docNo}))
+        return std::nullopt;
+
+    // A flow deleted while the document waited has no later step: the
+    // approval of the approver it names is final.
+    Recordset later(&c);
+    if (*step > 0) {
+        if (!later.open(sql(kLaterSteps), {doc->flowId, *step}))
+            return std::nullopt;
+        for (; !later.eof(); later.moveNext()) {
+            const QString token = later.text(1);
+            if (TokenNamesUser(token, doc->initiator, true))
+                continue;  // the initiator does not approve his own document
+            if (!c.execute(sql(kSetToken), {token, docNo}) || !c.execute(sql(kDropProgress), {docNo})
+                || !c.execute(sql(kAddProgress), {docNo, later.field(0).toInt()}))
+                return std::nullopt;
+            return APPROVE_STEP_DONE;
+        }
+    }
+    if (!c.execute(sql(kSetState), {kStateEffective, docNo}) || !c.execute(sql(kDropProgress), {docNo}))
+        return std::nullopt;
+    return APPROVE_FINAL;
+}
+
+std::optional<int> RejectDocumentProcedure(Connection& connection, const QString& docNo, const QString& userCode,
+                                           const QString& department, const QString& jobTitle)
+{
+    Connection& c = connection;
+    bool refused = false;
+    const std::optional<WaitingDocument> doc =
+        lockForApprover(c, docNo, MakeApprover(userCode, department, jobTitle), &refused);
+    if (!doc)
+        return refused ? std::optional<int>(REJECT_ALREADY_DONE) : std::nullopt;
+    const std::optional<int> step = currentStep(c, docNo, *doc);
+    if (!step || !record(c, docNo, *step, userCode, kRejected)
+        || !c.execute(sql(kSetState), {kStateRejected, docNo}) || !c.execute(sql(kDropProgress), {docNo}))
+        return std::nullopt;
+    return REJECT_DONE;
+}
+
+void RegisterAccessProcedures()
+{
+    RegisterProcedure(QStringLiteral("单据审批"), {"@单据类型", "@单据编号", "@员工编号", "@部门编号", "@职位名称"},
+                      &ApproveDocumentProcedure);
+    RegisterProcedure(QStringLiteral("单据拒批"), {"@单据编号", "@员工编号", "@部门编号", "@职位名称"},
+                      &RejectDocumentProcedure);
+}
+
+int ApproveDocument(Connection& connection, int docType, const QString& docNo, const Approver& approver)
+{
+    const std::optional<int> result = CallProcedure(connection, QStringLiteral("单据审批"),
+                                                    {{QStringLiteral("@单据类型"), docType},
+                                                     {QStringLiteral("@单据编号"), docNo},
+                                                     {QStringLiteral("@员工编号"), approver.code},
+                                                     {QStringLiteral("@部门编号"), approver.department},
+                                                     {QStringLiteral("@职位名称"), approver.jobTitle}});
+    return result.value_or(APPROVE_ERROR);
+}
+
+int CallRejectProcedure(Connection& connection, const QString& docNo, const Approver& approver)
+{
+    const std::optional<int> result = CallProcedure(connection, QStringLiteral("单据拒批"),
+                                                    {{QStringLiteral("@单据编号"), docNo},
+                                                     {QStringLiteral("@员工编号"), approver.code},
+                                                     {QStringLiteral("@部门编号"), approver.department},
+                                                     {QStringLiteral("@职位名称"), approver.jobTitle}});
+    return result.value_or(REJECT_ERROR);
+}
+
+bool DocumentFlowHasToken(Connection& connection, const QString& docNo, const QString& token)
+{
+    Recordset rs(&connection);
+    if (!rs.open(sql(kDocumentToken), {docNo}) || rs.eof())
+        return false;
+    return !token.isEmpty() && rs.text(0).contains(token);
+}

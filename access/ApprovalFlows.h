@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+#include "access/ApproverTokens.h"
+
+class Connection;
+
+// Results of 单据审批.
+constexpr int APPROVE_STEP_DONE = 0;     // recorded; the document waits for a further step
+constexpr int APPROVE_ERROR = 1;
+constexpr int APPROVE_ALREADY_DONE = 2;  // no longer waiting for this approver
+constexpr int APPROVE_FINAL = 3;         // last step recorded; the document is effective, the caller posts it
+// Results of 单据拒批.
+constexpr int REJECT_ERROR = 1;
+constexpr int REJECT_ALREADY_DONE = 2;
+constexpr int REJECT_DONE = 3;           // the document is void
+
+// The designed flow bound to a department for a binding key (a document
+// type, or the operation method's code for other receipts and issues):
+// "0" when none is bound, nothing when the lookup could not run.
+std::optional<QString> FindBoundFlow(Connection& connection, int key, const QString& department);
+
+// Where a new document starts in its flow: token "admin" (no approval, step
+// 0), or the token of the first step that does not name the initiator and
+// that step's 流程控制.ID.
+struct FlowStart {
+    QString token;
+    int step = 0;
+    bool needsApproval() const { return token != kNoApprovalNeeded; }
+};
+// Nothing when the lookup could not run.
+std::optional<FlowStart> FindFlowApprover(Connection& connection, const QString& flowId, const Approver& initiator);
+
+// The procedure bodies; the database knows them as 单据审批 and 单据拒批.
+// Both lock the document, refuse (2) one that is not waiting or whose
+// current step does not name the caller, and record what they did.
+std::optional<int> ApproveDocumentProcedure(Connection& connection, int docType, const QString& docNo,
+                                            const QString& userCode, const QString& department,
+                                            const QString& jobTitle);
+std::optional<int> RejectDocumentProcedure(Connection& connection, const QString& docNo, const QString& userCode,
+                                           const QString& department, const QString& jobTitle);
+void RegisterAccessProcedures();
+
+// The calls of the review windows, inside the caller's transaction; a call
+// that cannot run gives 1, never a code that reads as done.
+int ApproveDocument(Connection& connection, int docType, const QString& docNo, const Approver& approver);
+int CallRejectProcedure(Connection& connection, const QString& docNo, const Approver& approver);
+
+// Whether the waiting step of the document carries the token (an edit flag);
+// false when the document or its flow is missing or cannot be read.
+bool DocumentFlowHasToken(Connection& connection, const QString& docNo, const QString& token);
