@@ -15,7 +15,7 @@
 #include "masterdata/GoodsItems.h"
 #include "masterdata/GoodsManagerWindow.h"
 #include "platform/grid/FlexGrid.h"
-#include "platform/text/Numbers.h"
+#include "platform/text/Decimal4.h"
 #include "platform/text/Width.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
@@ -119,7 +119,7 @@ void GoodsEditWindow::loadItem()
 {
     if (!LoadGoodsItem(gConnection, m_item.编号, m_item))
         return;
-    Edit_单价->setText(NumberText(TextToNumber(m_item.单价)));
+    Edit_单价->setText(Decimal4::parseLeading(m_item.单价).exactText());
     Edit_备注->setPlainText(m_item.备注);
     Edit_商品产地->setText(m_item.产地);
     showSharedFields();

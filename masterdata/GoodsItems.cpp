@@ -2,10 +2,9 @@
 
 #include <QComboBox>
 
-#include <cmath>
-
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/text/Decimal4.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Width.h"
 #include "shell/core/Globals.h"
@@ -58,14 +57,26 @@ GoodsSaveOutcome failed(const QString& prefix, const QString& reason)
 // embedded file, keep as text in a number column).
 std::optional<QVariant> priceToStore(const QString& text)
 {
-    const QString trimmed = TrimBlanks(ToHalfWidth(text));
-    if (trimmed.isEmpty())
+    if (TrimBlanks(ToHalfWidth(text)).isEmpty())
         return QVariant();
-    bool ok = false;
-    const double value = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    const std::optional<Decimal4> price = Decimal4::parseStrict(text);
+    if (!price)
         return std::nullopt;
-    return QVariant(value);
+    return price->toDb();
+}
+
+// A number box as the add reads it: the leading number, 0 when none.
+QVariant leadingAmount(const QString& text)
+{
+    return Decimal4::parseLeading(text).toDb();
+}
+
+// An amount as its edit box shows it: every stored digit, so that saving the
+// item again keeps the value.
+QString amountText(const Recordset& rs, const QString& field)
+{
+    const std::optional<Decimal4> amount = rs.decimal(field);
+    return amount ? amount->exactText() : rs.text(field);
 }
 
 bool firstRowExists(Connection& connection, const char* sql, const QString& code, bool* failed)
@@ -114,12 +125,12 @@ bool LoadGoodsItem(Connection& connection, const QString& code, GoodsItemRecord&
     item.上级 = {rs.text(QStringLiteral("上级编号")), rs.text(QStringLiteral("上级名称"))};
     item.规格 = rs.text(QStringLiteral("规格"));
     item.单位 = rs.text(QStringLiteral("单位"));
-    item.单价 = rs.text(QStringLiteral("单价"));
+    item.单价 = amountText(rs, QStringLiteral("单价"));
     item.产地 = rs.text(QStringLiteral("产地"));
     item.隐藏 = rs.text(QStringLiteral("隐藏"));
     item.备注 = rs.text(QStringLiteral("备注"));
-    item.上限 = rs.text(QStringLiteral("上限"));
-    item.下限 = rs.text(QStringLiteral("下限"));
+    item.上限 = amountText(rs, QStringLiteral("上限"));
+    item.下限 = amountText(rs, QStringLiteral("下限"));
     return true;
 }
 
@@ -154,12 +165,12 @@ GoodsSaveOutcome AddGoodsItem(Connection& connection, GoodsItemRecord& item)
                               item.上级.编号,
                               item.规格,
                               item.单位,
-                              TextToNumber(item.单价),
+                              leadingAmount(item.单价),
                               item.产地,
                               item.隐藏 == QLatin1String("1") ? 1 : 0,
                               item.备注,
-                              TextToNumber(item.上限),
-                              TextToNumber(item.下限)};
+                              leadingAmount(item.上限),
+                              leadingAmount(item.下限)};
     if (!connection.execute(QString::fromUtf8(kInsertItem), values))
         return failed(prefix, connection.errorText());
     // Only a stored row turns the editor to modifying it.
@@ -183,8 +194,8 @@ GoodsSaveOutcome UpdateGoodsItem(Connection& connection, const GoodsItemRecord& 
                               item.产地,
                               item.隐藏 == QLatin1String("1") ? 1 : 0,
                               item.备注,
-                              TextToNumber(item.上限),
-                              TextToNumber(item.下限),
+                              leadingAmount(item.上限),
+                              leadingAmount(item.下限),
                               item.编号};
     qint64 changed = 0;
     if (!connection.execute(QString::fromUtf8(kUpdateItem), values, &changed))

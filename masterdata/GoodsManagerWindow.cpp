@@ -16,7 +16,7 @@
 #include "masterdata/MasterDataGlobals.h"
 #include "masterdata/PackageEditWindow.h"
 #include "platform/grid/FlexGrid.h"
-#include "platform/text/Numbers.h"
+#include "platform/text/Decimal4.h"
 #include "platform/text/PinyinInitials.h"
 #include "platform/ui/InputBox.h"
 #include "platform/ui/MessageBoxService.h"
@@ -324,7 +324,7 @@ void GoodsManagerWindow::pickRow(int row)
             listBatches(t.at(kColNo));
             return;
         }
-        const QString quantity = NumberText(TextToNumber(m_grid->TextMatrix(row, kColQuantity)));
+        const QString quantity = m_grid->DecimalMatrix(row, kColQuantity).value_or(Decimal4()).text();
         m_receiver({t[0], t[1], t[2], t[3], t[4], t[5], m_grid->TextMatrix(row, kColBatch), QString(),
                     quantity + kGoodsPickSeparator + remark});
     } else if (m_grid->TextMatrix(row, kColLevel) == QLatin1String("2")) {
@@ -343,8 +343,8 @@ void GoodsManagerWindow::pickRow(int row)
 bool GoodsManagerWindow::pickPackage(const QString& packageNo, QString& lastName)
 {
     // A cancelled count picks nothing, rather than every content with 0.
-    const std::optional<int> count = InputBox::askInteger(QStringLiteral("请输入数量"), QStringLiteral("提示"), 1);
-    if (!count)
+    const std::optional<int> packages = InputBox::askInteger(QStringLiteral("请输入数量"), QStringLiteral("提示"), 1);
+    if (!packages)
         return false;
     const GoodsStatement s = PackagePickStatement(packageNo);
     Recordset rs(&gConnection);
@@ -354,7 +354,8 @@ bool GoodsManagerWindow::pickPackage(const QString& packageNo, QString& lastName
     }
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         // Contents may be fractions of a unit (2.5 kg in a package).
-        const QString quantity = NumberText(TextToNumber(rs.text(6)) * *count);
+        const Decimal4 count = Decimal4::fromUnits(qint64(*packages) * Decimal4::kScale);
+        const QString quantity = rs.decimal(6).value_or(Decimal4()).times(count).text();
         m_receiver({rs.text(0), rs.text(1), rs.text(2), rs.text(3), rs.text(4), rs.text(5), QString(), quantity,
                     rs.text(7)});
         lastName = rs.text(1);

@@ -14,7 +14,7 @@
 
 #include "masterdata/PackageItems.h"
 #include "platform/grid/FlexGrid.h"
-#include "platform/text/Numbers.h"
+#include "platform/text/Decimal4.h"
 #include "platform/text/Width.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
@@ -185,7 +185,7 @@ bool PackageEditWindow::save()
     m_item.备注 = Edit_备注->text();
     std::vector<PackageContent> contents;
     for (int row = 1; row < m_grid->Rows(); ++row)
-        contents.push_back({m_grid->TextMatrix(row, 0), TextToNumber(m_grid->TextMatrix(row, kColQuantity)),
+        contents.push_back({m_grid->TextMatrix(row, 0), Decimal4::parseLeading(m_grid->TextMatrix(row, kColQuantity)),
                             m_grid->TextMatrix(row, kColNote)});
     const GoodsSaveOutcome outcome = adding() ? AddPackage(gConnection, m_item, contents)
                                               : UpdatePackage(gConnection, m_item, contents);

@@ -30,7 +30,7 @@ bool insertContents(Connection& connection, const QString& packageNo, const std:
 {
     for (const PackageContent& content : contents)
         if (!connection.execute(QString::fromUtf8(kInsertContent),
-                                {packageNo, content.物品编号, content.数量, content.摘要}))
+                                {packageNo, content.物品编号, content.数量.toDb(), content.摘要}))
             return false;
     return true;
 }

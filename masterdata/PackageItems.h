@@ -6,6 +6,7 @@
 
 #include "masterdata/GoodsCatalogue.h"
 #include "masterdata/GoodsItems.h"
+#include "platform/text/Decimal4.h"
 
 class Connection;
 
@@ -13,7 +14,7 @@ class Connection;
 // package, a note.
 struct PackageContent {
     QString 物品编号;
-    double 数量 = 0;
+    Decimal4 数量;
     QString 摘要;
 };
 

@@ -13,7 +13,9 @@
 
 #include "masterdata/GoodsCatalogue.h"
 #include "masterdata/tests/GoodsFixture.h"
+#include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/text/Decimal4.h"
 #include "platform/ui/WindowLoader.h"
 
 namespace {
@@ -119,6 +121,34 @@ TEST_P(GoodsEditTest, PriceIsReadAsANumberOnAddAndMustBeOneOnModify)
     w->Edit_单价->setText(QStringLiteral("１２.５"));
     w->Button_应用->click();
     EXPECT_EQ(column(QStringLiteral("SELECT 单价 FROM 商品信息 WHERE 编号 = ?"), {code}), QStringList{QStringLiteral("12.5")});
+}
+
+TEST_P(GoodsEditTest, PriceKeepsEveryDigitAndIsStoredAlikeOnBothBackends)
+{
+    const auto storedPrice = [this] {
+        Recordset rs(&conn);
+        EXPECT_TRUE(rs.open(QStringLiteral("SELECT 单价 FROM 商品信息 WHERE 编号 = '13000010'")));
+        const std::optional<Decimal4> price = rs.decimal(0);
+        return price ? price->exactText() : QStringLiteral("NULL");
+    };
+    exec(QStringLiteral("UPDATE 商品信息 SET 单价 = ? WHERE 编号 = '13000010'"),
+         {Decimal4::parseStrict(QStringLiteral("1234567890.1234"))->toDb()});
+    QPointer<GoodsEditWindow> w = openEditor(QStringLiteral("13000010"));
+    // More digits than a list shows: saving the item again must not cut them.
+    EXPECT_EQ(w->Edit_单价->text(), QStringLiteral("1234567890.1234"));
+    w->Button_应用->click();
+    EXPECT_EQ(storedPrice(), QStringLiteral("1234567890.1234"));
+
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {{"1.23456", "1.2346"}, {"-0.00005", "-0.0001"}, {"0.00004", "0"}, {"99999999999.9999", "99999999999.9999"}};
+    for (const auto& c : cases) {
+        w->Edit_单价->setText(QString::fromUtf8(c.typed));
+        w->Button_应用->click();
+        EXPECT_EQ(storedPrice(), QString::fromUtf8(c.stored)) << c.typed;
+    }
+    EXPECT_EQ(boxes.texts(), QStringList());
 }
 
 TEST_P(GoodsEditTest, RecentMovementsAreTheNewestFiftyEffectiveLinesOfVisibleWarehouses)

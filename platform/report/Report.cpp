@@ -8,6 +8,8 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/text/Decimal4.h"
+#include "platform/text/Numbers.h"
 
 // --- records -------------------------------------------------------------------
 
@@ -278,6 +280,14 @@ std::optional<double> toNumber(const QVariant& value)
     return d;
 }
 
+// A number field as an exact amount (rounded to four decimals).
+std::optional<Decimal4> amountOf(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return Decimal4::parseStrict(value.toString());
+    return Decimal4::fromDb(value);
+}
+
 QString formatNumber(double value, const QString& format)
 {
     int first = -1;
@@ -339,7 +349,7 @@ QVariant ReportSummary(const ReportRecordset& records, const QString& field, con
     const QString f = function.toLower();
     if (column < 0 && f != QLatin1String("count"))
         return {};
-    qint64 sum = 0;  // ten-thousandths, so money adds up exactly
+    Decimal4 sum;  // money adds up exactly
     int count = 0;
     int numbers = 0;
     double minimum = 0;
@@ -352,7 +362,9 @@ QVariant ReportSummary(const ReportRecordset& records, const QString& field, con
         const auto n = toNumber(v);
         if (!n)
             continue;
-        sum += std::llround(*n * 10000.0);
+        const std::optional<Decimal4> amount = amountOf(v);
+        // Only a number beyond every amount has none; it holds the sum at the limit.
+        sum += amount ? *amount : Decimal4::parseLeading(NumberText(*n));
         minimum = numbers == 0 ? *n : std::min(minimum, *n);
         maximum = numbers == 0 ? *n : std::max(maximum, *n);
         ++numbers;
@@ -360,11 +372,11 @@ QVariant ReportSummary(const ReportRecordset& records, const QString& field, con
     if (f == QLatin1String("count"))
         return count;
     if (f == QLatin1String("sum"))
-        return static_cast<double>(sum) / 10000.0;
+        return sum.toDouble();
     if (numbers == 0)
         return {};
     if (f == QLatin1String("avg"))
-        return static_cast<double>(sum) / 10000.0 / numbers;
+        return sum.toDouble() / numbers;
     if (f == QLatin1String("min"))
         return minimum;
     if (f == QLatin1String("max"))

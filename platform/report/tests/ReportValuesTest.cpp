@@ -47,6 +47,24 @@ TEST(ReportValuesTest, SummariesAddMoneyExactlyAndSkipEmptyValues)
     EXPECT_FALSE(ReportSummary(r, QStringLiteral("无此字段"), QStringLiteral("sum")).isValid());
 }
 
+TEST(ReportValuesTest, SummariesOfDatabaseNumbersAreExact)
+{
+    // Numbers as the recordsets hand them over: doubles (SQLite REAL, PostgreSQL numeric) and integers.
+    ReportRecordset r;
+    r.addField(QStringLiteral("数量"));
+    r.addField(QStringLiteral("金额"));
+    const QVariant rows[][2] = {{0.1, 99999999999.9998}, {0.1, 0.0001}, {0.1, qlonglong(0)}, {-0.3, 0.0}};
+    for (const auto& row : rows) {
+        r.append();
+        r.setValue(QStringLiteral("数量"), row[0]);
+        r.setValue(QStringLiteral("金额"), row[1]);
+        r.post();
+    }
+    EXPECT_EQ(ReportSummary(r, QStringLiteral("数量"), QStringLiteral("sum")).toDouble(), 0.0);
+    EXPECT_EQ(FormatReportValue(ReportSummary(r, QStringLiteral("金额"), QStringLiteral("sum")), QStringLiteral("0.0000")),
+              QStringLiteral("99999999999.9999"));
+}
+
 TEST(ReportValuesTest, ExpandsNamesInBracesAndKeepsTheRest)
 {
     const auto lookup = [](const QString& name) -> std::optional<QString> {
