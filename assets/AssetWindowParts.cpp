@@ -1,0 +1,63 @@
+#include "assets/AssetWindowParts.h"
+
+#include <QDateEdit>
+#include <QDateTime>
+#include <QLineEdit>
+
+#include "access/EmployeePicker.h"
+#include "masterdata/MasterDataRules.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/PictureButton.h"
+
+PictureButton* AssetPictureButton(const QString& caption, QWidget* parent, int width)
+{
+    auto* button = new PictureButton(parent);
+    button->setTag(caption);
+    button->setFixedSize(width, 26);
+    return button;
+}
+
+QDateEdit* AssetDateBox(QWidget* parent)
+{
+    auto* box = new QDateEdit(QDate::currentDate(), parent);
+    box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    box->setCalendarPopup(true);
+    return box;
+}
+
+QLineEdit* ReadOnlyEdit(QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setReadOnly(true);
+    return edit;
+}
+
+void PutPickedEmployee(QLineEdit* person, QLineEdit* department, const EmployeePick& pick)
+{
+    person->setText(pick.名称);
+    SetBoxTag(person, pick.编号);
+    department->setText(pick.部门名称);
+    SetBoxTag(department, pick.部门编号);
+}
+
+void PutPickedDepartment(QLineEdit* person, QLineEdit* department, const OrgUnitPick& pick)
+{
+    if (pick.编号 != BoxTag(department)) {
+        person->clear();
+        SetBoxTag(person, {});
+    }
+    department->setText(pick.名称);
+    SetBoxTag(department, pick.编号);
+}
+
+QVariant AssetDayValue(const QDate& date, const QTime& time)
+{
+    // As text: both backends read it back as that moment, and SQLite keeps
+    // it in the form every other date-time of the database has.
+    return date.isValid() ? QVariant(QDateTime(date, time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) : QVariant();
+}
+
+QString AssetDayText(const QVariant& value)
+{
+    return DbValueText(value).left(10);
+}
