@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMutex>
 
+#include "assets/Assets.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Recordset.h"
@@ -157,6 +158,7 @@ void ResetProgramGlobals()
 {
     ResetShellGlobals();
     ResetMasterDataGlobals();
+    ResetAssetsGlobals();
 }
 
 void CloseProgramWindows()
