@@ -450,3 +450,11 @@ void RegisterAssetWindows()
     RegisterWindow(QStringLiteral("只导选中到Excel文件"), ExportSelectedAssets);
     RegisterWindow(QStringLiteral("GroupAssetGridByName"), GroupAssetGridByName);
 }
+
+void ResetAssetsGlobals()
+{
+    gEditedAssetNo.clear();
+    gReuseAssetTreeNode = false;
+    gAssetTreeNode = 0;
+    gAssetPropertyGrid = nullptr;
+}

@@ -28,6 +28,9 @@ extern bool gReuseAssetTreeNode;
 extern int gAssetTreeNode;
 // The property pane beside the list; nullptr while the window is not open.
 extern FlexGrid* gAssetPropertyGrid;
+// Puts the globals above back in their starting state; tests call it
+// between cases.
+void ResetAssetsGlobals();
 
 // Refills the asset list from the tree's current node (or, with
 // gReuseAssetTreeNode, the last filtered node) and refreshes the property

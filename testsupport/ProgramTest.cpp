@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QMutex>
 
+#include "assets/Assets.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Recordset.h"
@@ -13,6 +15,7 @@
 #include "schema/Schema.h"
 #include "shell/LoginSession.h"
 #include "shell/ShellGlobals.h"
+#include "shell/core/ConnectionSettingsFile.h"
 
 namespace {
 
@@ -25,6 +28,7 @@ const char* const kUpdateUserRights =
     "UPDATE 员工信息 SET 名称 = ?, 权限 = ?, 允许登录 = 1 WHERE 编号 = ?";
 const char* const kInsertUser = "INSERT INTO 员工信息 (编号, 名称, 权限, 允许登录) VALUES (?, ?, ?, 1)";
 const char* const kSelectLogEvents = "SELECT 操作事件 FROM 系统日志 ORDER BY ID";
+const char* const kSqliteDatabaseName = "测试";
 
 // The schema as PostgreSQL receives it: a change of any step, or of how the
 // dialect spells a type, names a new template.
@@ -137,6 +141,13 @@ QString SchemaTemplateDatabase(QString* error)
     return built;
 }
 
+ConnectionSettings SettingsFor(const DatabaseTarget& target)
+{
+    if (target.backend == Backend::SQLite)
+        return {QStringLiteral("."), QString(), QString(), QFileInfo(target.sqliteFile).completeBaseName()};
+    return {target.host + u':' + QString::number(target.port), target.user, target.password, target.database};
+}
+
 void ExpectEveryQuestionScripted(const ScriptedMessageBoxes& boxes)
 {
     for (const QString& question : boxes.unscripted())
@@ -147,6 +158,7 @@ void ResetProgramGlobals()
 {
     ResetShellGlobals();
     ResetMasterDataGlobals();
+    ResetAssetsGlobals();
 }
 
 void CloseProgramWindows()
@@ -169,9 +181,13 @@ void ProgramTest::SetUp()
         ASSERT_FALSE(schemaTemplate.isEmpty()) << "schema template: " << error.toStdString();
         db = std::make_unique<TestDatabase>(Backend::PostgreSQL, schemaTemplate);
     } else {
-        db = std::make_unique<TestDatabase>(Backend::SQLite);
+        // Where the program keeps its embedded database, so that what reopens
+        // it from the settings (restore, a module) finds the same file.
+        const ConnectionSettings local{QStringLiteral("."), {}, {}, QString::fromUtf8(kSqliteDatabaseName)};
+        db = std::make_unique<TestDatabase>(Backend::SQLite, QString(), ConnectionTargetFor(local).sqliteFile);
     }
     ASSERT_TRUE(db->ok()) << db->error().toStdString();
+    gConnectionSettings = SettingsFor(db->target());
     ASSERT_TRUE(gConnection.open(db->target())) << gConnection.errorText().toStdString();
     if (GetParam() == Backend::SQLite) {
         // Creating the schema in a file costs SQLite less than copying one.

@@ -16,11 +16,14 @@
 #include "platform/testing/ScriptedWindows.h"
 #include "platform/testing/TempProgramFolder.h"
 #include "platform/testing/TestDatabase.h"
+#include "platform/ui/WindowLoader.h"
 #include "shell/core/Globals.h"
 
 // The program as a test meets it, on each backend: a fresh program folder
 // (STOREKEEPER_HOME), a fresh database with the full schema, every stored
-// procedure registered, gConnection open on it, message boxes, modal
+// procedure registered, gConnection open on it and gConnectionSettings
+// leading there (on SQLite the database is DataBase/测试.db in the program
+// folder), message boxes, modal
 // windows, input boxes and file dialogs answered by the test. Tear-down
 // closes the windows left open, deletes what they left for deletion, resets
 // every subsystem's globals and fails the test when a question found no
@@ -82,6 +85,13 @@ protected:
     // Lets queued events run and deletes what is waiting for deletion.
     static void settle();
 
+    // The open window of a class, or nullptr.
+    template <typename T>
+    static T* openWindow(const char* className)
+    {
+        return qobject_cast<T*>(WindowLoader::findOpen(QString::fromLatin1(className)));
+    }
+
     TempProgramFolder folder;
     std::unique_ptr<TestDatabase> db;
     // The program's own connection, gConnection, by a short name.
@@ -94,6 +104,10 @@ protected:
 
 // A list of texts written as UTF-8 literals.
 QStringList Texts(std::initializer_list<const char*> texts);
+
+// The connection settings (Client.dat's four values) that lead the
+// program to the database.
+ConnectionSettings SettingsFor(const DatabaseTarget& target);
 
 // Fails the running test for every question that found no queued answer.
 void ExpectEveryQuestionScripted(const ScriptedMessageBoxes& boxes);

@@ -9,29 +9,23 @@
 
 #include "access/Passwords.h"
 #include "platform/db/Recordset.h"
-#include "platform/testing/ScriptedMessageBoxes.h"
-#include "platform/testing/TestDatabase.h"
 #include "platform/ui/WindowLoader.h"
-#include "schema/Schema.h"
 #include "shell/core/Globals.h"
+#include "testsupport/ProgramTest.h"
 
 namespace {
 
-class ChangePassword : public ::testing::Test {
+class ChangePassword : public ProgramTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(gConnection.open(db.target()));
-        ASSERT_TRUE(EnsureSchema(gConnection));
+        ProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(gConnection.execute(
             QStringLiteral("INSERT INTO 员工信息 (编号, 名称, 密码, 允许登录) VALUES (?, ?, ?, 1)"),
             {QStringLiteral("1000002"), QStringLiteral("张三"), StoredPasswordForDigest(PasswordDigest("old"))}));
         gCurrentUser.用户 = {QStringLiteral("1000002"), QStringLiteral("张三")};
-    }
-    void TearDown() override
-    {
-        gConnection.close();
-        gCurrentUser = {};
     }
 
     bool canLogIn(const QString& password)
@@ -47,14 +41,11 @@ protected:
         w.Edit_确认密码->setText(confirm);
         w.Button_确定->click();
     }
-
-    TestDatabase db{Backend::SQLite};
-    ScriptedMessageBoxes boxes;
 };
 
 } // namespace
 
-TEST_F(ChangePassword, ChangesAndLogs)
+TEST_P(ChangePassword, ChangesAndLogs)
 {
     OpenChangePasswordWindow();
     QPointer<Window> open = WindowLoader::findOpen(QStringLiteral("ChangePasswordWindow"));
@@ -71,7 +62,7 @@ TEST_F(ChangePassword, ChangesAndLogs)
     EXPECT_EQ(rs.text(0), QStringLiteral("修改登录密码"));
 }
 
-TEST_F(ChangePassword, RefusesMismatchAndWrongOldPassword)
+TEST_P(ChangePassword, RefusesMismatchAndWrongOldPassword)
 {
     OpenChangePasswordWindow();
     QPointer<Window> open = WindowLoader::findOpen(QStringLiteral("ChangePasswordWindow"));
@@ -85,3 +76,5 @@ TEST_F(ChangePassword, RefusesMismatchAndWrongOldPassword)
     w.forceClose();
     EXPECT_TRUE(canLogIn(QStringLiteral("old")));
 }
+
+SK_INSTANTIATE_BACKENDS(ChangePassword);

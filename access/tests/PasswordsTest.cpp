@@ -5,22 +5,18 @@
 #include "access/InitialAdministrator.h"
 #include "platform/crypto/PasswordHash.h"
 #include "platform/db/Recordset.h"
-#include "platform/testing/ScriptedMessageBoxes.h"
-#include "platform/testing/TestDatabase.h"
-#include "schema/Schema.h"
 #include "shell/core/RightCheck.h"
+#include "testsupport/ProgramTest.h"
 
 namespace {
 
-class Passwords : public BackendTest {
+class Passwords : public ProgramTest {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
+        ProgramTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QString error;
-        ASSERT_TRUE(EnsureSchema(conn, &error)) << error.toStdString();
         addEmployee(QStringLiteral("1000002"), QStringLiteral("张三"), StoredPasswordForDigest(PasswordDigest("s3cret")), 1);
         addEmployee(QStringLiteral("1000003"), QStringLiteral("李四"), StoredPasswordForDigest(PasswordDigest("pw")), 0);
         addEmployee(QStringLiteral("1000004"), QStringLiteral("王五"), PasswordDigest(QStringLiteral("旧密码")), 1);
@@ -104,7 +100,6 @@ TEST_P(Passwords, ChangedPasswordReplacesTheOldOne)
 
 TEST_P(Passwords, FailedQueryShowsTheErrorAndRefuses)
 {
-    ScriptedMessageBoxes boxes;
     ASSERT_TRUE(conn.execute(QStringLiteral("DROP VIEW 待办工作")));  // it reads the table
     ASSERT_TRUE(conn.execute(QStringLiteral("DROP TABLE 员工信息")));
     EXPECT_FALSE(login(QStringLiteral("张三"), QStringLiteral("s3cret")));
@@ -129,11 +124,10 @@ TEST_P(Passwords, InitialAdministratorOnlyForAnEmptyTable)
 
 SK_INSTANTIATE_BACKENDS(Passwords);
 
-class RightCheck : public BackendTest {};
+class RightCheck : public ProgramTest {};
 
 TEST_P(RightCheck, PiecesAreComparedWhole)
 {
-    ASSERT_TRUE(EnsureSchema(conn));
     struct Case {
         const char* rights;
         const char* code;

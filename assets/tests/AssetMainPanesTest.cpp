@@ -55,19 +55,9 @@ protected:
 
     void TearDown() override
     {
-        if (window)
-            window->forceClose();
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* w = qobject_cast<Window*>(widget))
-                w->forceClose();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AssetsTest::TearDown();
         ReportOutput::setPreviewHandler({});
         gOpened = nullptr;
-        gEditedAssetNo.clear();
-        gReuseAssetTreeNode = false;
-        gAssetTreeNode = 0;
-        gSuppressTreeToggle = 0;
-        AssetsTest::TearDown();
     }
 
     void openWindow()

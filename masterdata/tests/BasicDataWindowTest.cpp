@@ -75,7 +75,6 @@ const DictionaryCase kDictionaries[] = {
 
 TEST_P(BasicData, EachDictionaryAddsRenamesAndDeletesTickedRowsWithLogRows)
 {
-    createGoodsTable();
     exec("INSERT INTO 商品信息 (编号, 名称, 级别, 上级) VALUES ('13000001', '五金', 0, '0'), ('13000002', '工具', 0, '13000001')");
     for (const DictionaryCase& c : kDictionaries) {
         SCOPED_TRACE(c.table);
@@ -149,7 +148,6 @@ TEST_P(BasicData, EachDictionaryAddsRenamesAndDeletesTickedRowsWithLogRows)
 
 TEST_P(BasicData, UnitAndJobTitleRenamesCarryIntoGoodsAndEmployeesAndDeletesLeaveTheirNames)
 {
-    createGoodsTable();
     exec("INSERT INTO 单位信息 (编号, 名称) VALUES ('40001', '个'), ('40002', '箱')");
     exec("INSERT INTO 商品信息 (编号, 名称, 级别, 单位) VALUES ('13000002', '螺丝', 1, '个'), ('13000003', '螺母', 1, '箱')");
     exec("INSERT INTO 职务信息 (编号, 名称) VALUES ('90001', '经理')");
@@ -196,7 +194,6 @@ TEST_P(BasicData, UnitAndJobTitleRenamesCarryIntoGoodsAndEmployeesAndDeletesLeav
 
 TEST_P(BasicData, StoragePlacesLeaveWithTheirViewRightsUnlessStockRemains)
 {
-    createStockTables();
     exec("INSERT INTO 仓库信息 (编号, 名称, 上级) VALUES ('80001', '一号库', '20001'), ('80002', '二号库', '20001')");
     exec("INSERT INTO 仓库查看权限 (仓库编号, 员工编号) VALUES ('80001', '1000001'), ('80002', '1000001'), "
          "('80002', '1000002')");

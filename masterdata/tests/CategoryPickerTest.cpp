@@ -20,14 +20,6 @@ const char* const kCategoryTree = "SELECT 编号, 上级, 名称 FROM 商品信�
 
 class Categories : public OrgDataTest {
 protected:
-    void SetUp() override
-    {
-        OrgDataTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        createGoodsTable();
-    }
-
     void addCategory(const char* code, const char* name, const char* parent)
     {
         exec("INSERT INTO 商品信息 (编号, 名称, 上级, 级别) VALUES (?, ?, ?, 0)",

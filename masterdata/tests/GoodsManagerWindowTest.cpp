@@ -176,6 +176,7 @@ TEST_P(GoodsManagerTest, DeleteHidesUsedGoodsDeletesUnusedOnesAndPackagesWithThe
     exec(QStringLiteral("INSERT INTO 包裹信息 (包裹编号, 物品编号, 数量) VALUES ('13000015', '13000010', 2)"));
     QPointer<GoodsManagerWindow> w = openManager();
     selectCodes(*w, Texts({"13000010", "13000011", "13000012", "13000015"}));
+    boxes.answer(MessageBoxService::Yes);
     w->runCommand(QStringLiteral("删除物品"));
 
     EXPECT_EQ(boxes.texts(), Texts({"是否删除选中的4条商品信息！"}));
@@ -193,6 +194,7 @@ TEST_P(GoodsManagerTest, FailedDeleteChangesNothingAndKeepsTheRows)
     failOn(QStringLiteral("商品信息"), QStringLiteral("DELETE"), QStringLiteral("记录已锁定"));
     QPointer<GoodsManagerWindow> w = openManager();
     selectCodes(*w, Texts({"13000010", "13000011"}));
+    boxes.answer(MessageBoxService::Yes);
     w->runCommand(QStringLiteral("删除物品"));
 
     ASSERT_EQ(boxes.texts().size(), 2);
@@ -233,6 +235,7 @@ TEST_P(GoodsManagerTest, CategoryIsDeletedOnlyWhenNothingVisibleIsFiledUnderIt)
     // Hidden goods do not keep a category; they keep its code.
     exec(QStringLiteral("UPDATE 商品信息 SET 隐藏 = 1 WHERE 编号 = '13000011'"));
     boxes.answer(MessageBoxService::No);
+    boxes.answer(MessageBoxService::Yes);
     w->runCommand(QStringLiteral("删除分类"));
     w->runCommand(QStringLiteral("删除分类"));
     EXPECT_EQ(boxes.texts().mid(3), Texts({"即将删除螺丝分类，请确认。", "即将删除螺丝分类，请确认。", "分类删除成功。"}));

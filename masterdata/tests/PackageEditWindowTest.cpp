@@ -112,6 +112,7 @@ TEST_P(PackageEditTest, ModifyReplacesTheContentsAndDropsVanishedGoods)
     FlexGrid& grid = *w->contentsGrid();
     EXPECT_EQ(shownColumn(grid, 0), Texts({"13000010", "13000011"}));
     grid.setRow(1);
+    boxes.answer(MessageBoxService::Yes);
     w->超级按钮10->click();
     pickMaterials(*w, {QStringLiteral("13000012")});
     grid.setTextMatrix(2, 4, QStringLiteral("6"));
@@ -143,6 +144,7 @@ TEST_P(PackageEditTest, OnlyQuantityAndNoteCellsCanBeEdited)
     EXPECT_FALSE(refused(4));
     EXPECT_FALSE(refused(5));
     boxes.answer(MessageBoxService::No);
+    boxes.answer(MessageBoxService::Yes);
     w->超级按钮9->click();
     EXPECT_EQ(grid.Rows(), 2);
     w->超级按钮9->click();

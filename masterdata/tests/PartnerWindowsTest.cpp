@@ -143,7 +143,6 @@ TEST_P(Partners, AppliedNewPartnerIsModifiedByTheNextApplyNotAddedAgain)
 
 TEST_P(Partners, PartnerNamedByDocumentsStaysAndOthersGo)
 {
-    createStockTables();
     insertPartners();
     exec("INSERT INTO 库单信息 (编号, 供应商编号) VALUES ('CGD240101001', '150003')");
     PartnerManagerWindow* w = openManager();

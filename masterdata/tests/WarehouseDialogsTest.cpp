@@ -80,7 +80,7 @@ TEST_P(Warehouses, EverybodyOrOnlyTheUserSeesANewWarehouse)
 
 TEST_P(Warehouses, FailingGrantLeavesNoWarehouseBehind)
 {
-    exec("DROP TABLE 仓库查看权限");
+    failOn("仓库查看权限", "INSERT", "仓库查看权限写入失败");
     boxes.answer(MessageBoxService::Yes);
     add(QStringLiteral("一号库"));
     EXPECT_TRUE(column("SELECT 编号 FROM 仓库信息").isEmpty());
@@ -89,7 +89,7 @@ TEST_P(Warehouses, FailingGrantLeavesNoWarehouseBehind)
     ASSERT_EQ(boxes.texts().size(), 2);
     EXPECT_TRUE(boxes.texts().last().startsWith(QStringLiteral("新存放地点增加失败！请重试")));
     // The code drawn for it went back with the rest.
-    exec("CREATE TABLE 仓库查看权限 (ID {IDENTITY}, 仓库编号 VARCHAR(20), 员工编号 VARCHAR(20))");
+    allowAgain("仓库查看权限");
     boxes.answer(MessageBoxService::Yes);
     add(QStringLiteral("一号库"));
     EXPECT_EQ(column("SELECT 编号 FROM 仓库信息"), QStringList{QStringLiteral("80001")});

@@ -46,12 +46,17 @@ DatabaseTarget TestDatabase::postgresServer(const QString& database)
 
 TestDatabase::TestDatabase(Backend backend) : TestDatabase(backend, QStringLiteral("template0")) {}
 
-TestDatabase::TestDatabase(Backend backend, const QString& postgresTemplate) : m_backend(backend)
+TestDatabase::TestDatabase(Backend backend, const QString& postgresTemplate, const QString& sqliteFile)
+    : m_backend(backend)
 {
     if (backend == Backend::SQLite) {
-        m_dir = std::make_unique<QTemporaryDir>();
         m_target.backend = Backend::SQLite;
-        m_target.sqliteFile = m_dir->filePath(QStringLiteral("test.db"));
+        if (sqliteFile.isEmpty()) {
+            m_dir = std::make_unique<QTemporaryDir>();
+            m_target.sqliteFile = m_dir->filePath(QStringLiteral("test.db"));
+        } else {
+            m_target.sqliteFile = sqliteFile;
+        }
         m_target.createIfMissing = true;
         m_ok = true;
         return;

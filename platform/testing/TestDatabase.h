@@ -21,8 +21,9 @@ public:
 
     explicit TestDatabase(Backend backend);
     // On PostgreSQL a copy of the server's database `postgresTemplate`
-    // (nobody may be connected to it); on SQLite a fresh file as above.
-    TestDatabase(Backend backend, const QString& postgresTemplate);
+    // (nobody may be connected to it); on SQLite the file `sqliteFile`,
+    // created at first open, or a fresh file as above when none is given.
+    TestDatabase(Backend backend, const QString& postgresTemplate, const QString& sqliteFile = {});
     ~TestDatabase();
 
     bool ok() const { return m_ok; }

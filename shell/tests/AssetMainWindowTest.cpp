@@ -12,18 +12,16 @@
 
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
-#include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/testing/TempProgramFolder.h"
-#include "platform/testing/TestDatabase.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "schema/Schema.h"
 #include "shell/ShellWindows.h"
 #include "shell/core/Globals.h"
 #include "shell/ProgramEnd.h"
 #include "shell/core/RightCheck.h"
 #include "shell/core/WindowRegistry.h"
+#include "testsupport/ProgramTest.h"
 
 namespace {
 
@@ -48,12 +46,13 @@ void registerStandIns()
     }
 }
 
-class AssetMainWindowTest : public ::testing::Test {
+class AssetMainWindowTest : public ProgramTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(gConnection.open(db.target()));
-        ASSERT_TRUE(EnsureSchema(gConnection));
+        ProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(gConnection.execute(QStringLiteral("INSERT INTO 员工信息 (编号, 名称, 职位, 权限) VALUES (?, ?, ?, ?)"),
                                         {QStringLiteral("1000003"), QStringLiteral("李四"), QStringLiteral("资产管理员"),
                                          QStringLiteral("11$15$18$29$34")}));
@@ -69,16 +68,8 @@ protected:
     }
     void TearDown() override
     {
-        if (window)
-            window->forceClose();
+        ProgramTest::TearDown();
         gOpened = nullptr;
-        SetProgramEndAction([](int) {});
-        gConnection.close();
-        gCurrentUser = {};
-        gSuppressTreeToggle = 0;
-        gRepairAssetNo.clear();
-        gDeletionAsset = {};
-        gDeleteAssetRow = 0;
     }
 
     void setRights(const QString& rights)
@@ -96,9 +87,6 @@ protected:
         grid->AddItem(QStringLiteral("\tZC0002\t投影仪\t正常"));
     }
 
-    TempProgramFolder folder;
-    TestDatabase db{Backend::SQLite};
-    ScriptedMessageBoxes boxes;
     QPointer<AssetMainWindow> window;
     QStringList opened;
     int endedWith = -1;
@@ -106,7 +94,7 @@ protected:
 
 } // namespace
 
-TEST_F(AssetMainWindowTest, ShowsTheMenusOfTheCommandTable)
+TEST_P(AssetMainWindowTest, ShowsTheMenusOfTheCommandTable)
 {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("固定资产管理系统"));
     EXPECT_EQ(gAssetListGrid, window->资产列表);
@@ -122,7 +110,7 @@ TEST_F(AssetMainWindowTest, ShowsTheMenusOfTheCommandTable)
     ASSERT_TRUE(window->menuItem(QStringLiteral("帮助  > 关于软件")));
 }
 
-TEST_F(AssetMainWindowTest, MenuCommandsCheckTheirRights)
+TEST_P(AssetMainWindowTest, MenuCommandsCheckTheirRights)
 {
     window->menuItem(QStringLiteral("基础数据 > 部门员工"))->trigger();  // right 39: refused
     EXPECT_TRUE(opened.isEmpty());
@@ -135,7 +123,7 @@ TEST_F(AssetMainWindowTest, MenuCommandsCheckTheirRights)
     EXPECT_EQ(boxes.texts().size(), 1);
 }
 
-TEST_F(AssetMainWindowTest, ToolbarButtonsDispatchByCaption)
+TEST_P(AssetMainWindowTest, ToolbarButtonsDispatchByCaption)
 {
     // The user holds 11, 15, 18, 29 and 34.
     struct Case {
@@ -180,7 +168,7 @@ TEST_F(AssetMainWindowTest, ToolbarButtonsDispatchByCaption)
     EXPECT_TRUE(opened.isEmpty());
 }
 
-TEST_F(AssetMainWindowTest, RepairNeedsTheRightAndACurrentRow)
+TEST_P(AssetMainWindowTest, RepairNeedsTheRightAndACurrentRow)
 {
     fillAssetList();
     gAssetListGrid->setRow(0);
@@ -202,7 +190,7 @@ TEST_F(AssetMainWindowTest, RepairNeedsTheRightAndACurrentRow)
     EXPECT_EQ(boxes.texts(), QStringList{kRightRefusedText});
 }
 
-TEST_F(AssetMainWindowTest, DeleteHandsTheCurrentAssetAndRow)
+TEST_P(AssetMainWindowTest, DeleteHandsTheCurrentAssetAndRow)
 {
     QToolButton* deleteButton = AssetMainWindow::toolbarButton(window->工具条1, QStringLiteral("删除"));
     deleteButton->click();  // empty list
@@ -224,7 +212,7 @@ TEST_F(AssetMainWindowTest, DeleteHandsTheCurrentAssetAndRow)
     EXPECT_EQ(boxes.texts(), QStringList{kRightRefusedText});
 }
 
-TEST_F(AssetMainWindowTest, ExitAsksAndEndsOnlyOnYes)
+TEST_P(AssetMainWindowTest, ExitAsksAndEndsOnlyOnYes)
 {
     boxes.answer(MessageBoxService::No);
     window->close();
@@ -246,7 +234,7 @@ TEST_F(AssetMainWindowTest, ExitAsksAndEndsOnlyOnYes)
     EXPECT_TRUE(QueryColumn(gConnection, QStringLiteral("SELECT 操作事件 FROM 系统日志")).isEmpty());
 }
 
-TEST_F(AssetMainWindowTest, TreeChoiceWithChildrenCancelsOneToggle)
+TEST_P(AssetMainWindowTest, TreeChoiceWithChildrenCancelsOneToggle)
 {
     TreeBox* tree = window->树型框1;
     QTreeWidgetItem* parent = tree->addNode(nullptr, QStringLiteral("电子设备"), 1, 1);
@@ -264,7 +252,7 @@ TEST_F(AssetMainWindowTest, TreeChoiceWithChildrenCancelsOneToggle)
     EXPECT_FALSE(parent->isExpanded());
 }
 
-TEST_F(AssetMainWindowTest, DateBoxMarksTheRowOnlyWhenTheDateChanges)
+TEST_P(AssetMainWindowTest, DateBoxMarksTheRowOnlyWhenTheDateChanges)
 {
     FlexGrid* grid = window->配件表格;
     grid->setFormatString(QStringLiteral("|配件名称|入帐日期"));
@@ -284,7 +272,7 @@ TEST_F(AssetMainWindowTest, DateBoxMarksTheRowOnlyWhenTheDateChanges)
     EXPECT_FALSE(window->日期框1->isVisibleTo(window));
 }
 
-TEST_F(AssetMainWindowTest, DateBoxDisappearsWhenItLosesTheFocus)
+TEST_P(AssetMainWindowTest, DateBoxDisappearsWhenItLosesTheFocus)
 {
     QApplication::setActiveWindow(window);
     window->日期框1->show();
@@ -295,6 +283,8 @@ TEST_F(AssetMainWindowTest, DateBoxDisappearsWhenItLosesTheFocus)
     QApplication::processEvents();
     EXPECT_FALSE(window->日期框1->isVisibleTo(window));
 }
+
+SK_INSTANTIATE_BACKENDS(AssetMainWindowTest);
 
 TEST(AssetMainWindowStart, LoginInAssetModeOpensIt)
 {

@@ -13,12 +13,8 @@
 #include "platform/db/Recordset.h"
 #include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/testing/ScriptedWindows.h"
-#include "platform/testing/TempProgramFolder.h"
-#include "platform/testing/TestDatabase.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
-#include "procedures/AllProcedures.h"
-#include "schema/Schema.h"
 #include "shell/ProgramStart.h"
 #include "shell/core/ConnectionSettingsFile.h"
 #include "shell/DatabaseBackup.h"
@@ -26,6 +22,7 @@
 #include "shell/core/SettingsFile.h"
 #include "shell/core/WindowRegistry.h"
 #include "shell/tests/WidgetTexts.h"
+#include "testsupport/ProgramTest.h"
 
 namespace {
 
@@ -34,48 +31,24 @@ QString today()
     return QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
 }
 
-// Settings that lead the program's own connection to the test database.
-ConnectionSettings settingsFor(const DatabaseTarget& target)
-{
-    if (target.backend == Backend::SQLite)
-        return {QStringLiteral("."), QString(), QString(), QStringLiteral("窗口测试")};
-    return {target.host + u':' + QString::number(target.port), target.user, target.password, target.database};
-}
-
 } // namespace
 
-// The program's connection on a fresh database with an administrator, a
-// backup folder in config.dat and the backup windows registered.
-class BackupRestoreWindowTest : public BackendTest {
+// An administrator, a backup folder in config.dat and the backup windows
+// registered.
+class BackupRestoreWindowTest : public ProgramTest {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
+        ProgramTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        gConnectionSettings = settingsFor(db->target());
-        DatabaseTarget target = ConnectionTargetFor(gConnectionSettings);
-        target.createIfMissing = true;
-        ASSERT_TRUE(gConnection.open(target)) << gConnection.errorText().toStdString();
-        RegisterAllProcedures();
-        QString error;
-        ASSERT_TRUE(EnsureSchema(gConnection, &error)) << error.toStdString();
         ASSERT_TRUE(gConnection.execute(QStringLiteral("INSERT INTO 员工信息 (编号, 名称, 权限) VALUES ('100001', '管理员', '50$51')")));
         ASSERT_TRUE(gConnection.execute(QStringLiteral("INSERT INTO 员工信息 (编号, 名称) VALUES ('200001', '李四')")));
-        gCurrentUser = {};
         gCurrentUser.用户 = {QStringLiteral("100001"), QStringLiteral("管理员")};
         ASSERT_TRUE(WriteConfigValue(ConfigFilePath(), QStringLiteral("Config"), QStringLiteral("Bakpath"),
                                      backups.path()));
         RegisterBackupWindows();
     }
-    void TearDown() override
-    {
-        gConnection.close();
-        gCurrentUser = {};
-        gConnectionSettings = {};
-        BackendTest::TearDown();
-    }
-
     QString employeeName(const QString& code)
     {
         Recordset rs(&gConnection);
@@ -102,7 +75,6 @@ protected:
         EXPECT_EQ(windows.modalLoads(), QStringList{QStringLiteral("BackupRestoreWindow")});
     }
 
-    TempProgramFolder program;
     QTemporaryDir backups;
 };
 

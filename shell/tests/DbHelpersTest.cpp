@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/testing/TestDatabase.h"
+#include "testsupport/ProgramTest.h"
 
 struct NullCase {
     const char* in;
@@ -26,7 +26,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NullCase{"VALUES ('a',1,'b')", "VALUES ('a',1,'b')"},
                       NullCase{"SELECT 1", "SELECT 1"}));
 
-class ServerTime : public BackendTest {};
+class ServerTime : public ProgramTest {};
 
 TEST_P(ServerTime, IsTheServersClockAsLocaleFreeText)
 {

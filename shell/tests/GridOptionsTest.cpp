@@ -15,7 +15,6 @@
 #include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/testing/ScriptedWindows.h"
 #include "platform/testing/TempProgramFolder.h"
-#include "platform/testing/TestDatabase.h"
 #include "platform/ui/WindowLoader.h"
 #include "shell/AssetMainWindow.h"
 #include "shell/GridColorWindow.h"
@@ -23,6 +22,7 @@
 #include "shell/core/Globals.h"
 #include "shell/core/SettingsFile.h"
 #include "shell/core/WindowRegistry.h"
+#include "testsupport/ProgramTest.h"
 
 namespace {
 
@@ -233,11 +233,10 @@ TEST_F(GridOptionsTest, FixedColumnsAreAskedKeptAndApplied)
     EXPECT_EQ(grid.FrozenCols(), 0);
 }
 
-TEST(AssetListOptions, RefilledListTakesTheSavedOptions)
+class AssetListOptions : public ProgramTest {};
+
+TEST_P(AssetListOptions, RefilledListTakesTheSavedOptions)
 {
-    TempProgramFolder folder;
-    TestDatabase db{Backend::SQLite};
-    ASSERT_TRUE(gConnection.open(db.target()));
     ASSERT_TRUE(WriteConfigValue(ConfigFilePath(), QStringLiteral("Config/Visible"), QStringLiteral("Col"),
                                  QStringLiteral("[$资产编号]")));
     gGridColors = kDefaultGridColors;
@@ -255,9 +254,6 @@ TEST(AssetListOptions, RefilledListTakesTheSavedOptions)
     ASSERT_EQ(gAssetListGrid->TextMatrix(0, 1), QStringLiteral("资产编号"));
     EXPECT_EQ(hiddenColumns(*gAssetListGrid), (std::set<int>{2, 3}));
     gAssetListGrid->setDataSource(nullptr);
-
-    window->forceClose();
-    gConnection.close();
-    gGridColors = {};
-    gFixedColumnsSetting.clear();
 }
+
+SK_INSTANTIATE_BACKENDS(AssetListOptions);

@@ -3,22 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/Recordset.h"
-#include "platform/testing/ScriptedMessageBoxes.h"
-#include "platform/testing/TempProgramFolder.h"
-#include "platform/testing/TestDatabase.h"
-#include "schema/Schema.h"
 #include "shell/core/Globals.h"
 #include "shell/core/RightCheck.h"
 #include "shell/core/WindowRegistry.h"
+#include "testsupport/ProgramTest.h"
 
 namespace {
 
-class Navigation : public ::testing::Test {
+class Navigation : public ProgramTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(gConnection.open(db.target()));
-        ASSERT_TRUE(EnsureSchema(gConnection));
+        ProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(gConnection.execute(QStringLiteral("INSERT INTO 员工信息 (编号, 名称, 权限) VALUES (?, ?, ?)"),
                                         {QStringLiteral("1000002"), QStringLiteral("张三"), QStringLiteral("27$8")}));
         gCurrentUser.用户 = {QStringLiteral("1000002"), QStringLiteral("张三")};
@@ -27,13 +25,6 @@ protected:
             const QString name = QString::fromUtf8(window);
             RegisterWindow(name, [this, name] { opened << name; });
         }
-        gBasicDataKind = 0;
-        gDocumentQueryTarget = 0;
-    }
-    void TearDown() override
-    {
-        gConnection.close();
-        gCurrentUser = {};
     }
 
     void run(const std::vector<NavigationCommand>& table, const QString& place)
@@ -43,22 +34,19 @@ protected:
         RunNavigationCommand(*command);
     }
 
-    TempProgramFolder folder;
-    TestDatabase db{Backend::SQLite};
-    ScriptedMessageBoxes boxes;
     QStringList opened;
 };
 
 } // namespace
 
-TEST_F(Navigation, GrantedRightOpensTheWindow)
+TEST_P(Navigation, GrantedRightOpensTheWindow)
 {
     run(WarehouseMenuCommands(), QStringLiteral("基础数据 > 物品信息"));
     EXPECT_EQ(opened, QStringList{QStringLiteral("GoodsManagerWindow")});
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
-TEST_F(Navigation, RefusedRightShowsTheRefusalAndLeavesGlobalsAlone)
+TEST_P(Navigation, RefusedRightShowsTheRefusalAndLeavesGlobalsAlone)
 {
     gDocumentQueryTarget = 7;
     run(WarehouseMenuCommands(), QStringLiteral("仓库管理 > 单据查询"));  // right 37
@@ -68,7 +56,7 @@ TEST_F(Navigation, RefusedRightShowsTheRefusalAndLeavesGlobalsAlone)
     EXPECT_EQ(boxes.shown()[0].flags, 64);
 }
 
-TEST_F(Navigation, EachPlaceKeepsItsOwnRight)
+TEST_P(Navigation, EachPlaceKeepsItsOwnRight)
 {
     // The same windows without a right from the tiles and the report centre.
     run(WarehouseTileCommands(), QStringLiteral("基础资料 > 员工信息"));
@@ -79,7 +67,7 @@ TEST_F(Navigation, EachPlaceKeepsItsOwnRight)
     EXPECT_EQ(boxes.texts(), QStringList{kRightRefusedText});
 }
 
-TEST_F(Navigation, OpenerParameterIsSetBeforeTheWindowOpens)
+TEST_P(Navigation, OpenerParameterIsSetBeforeTheWindowOpens)
 {
     int seen = -1;
     RegisterWindow(QStringLiteral("BasicDataWindow"), [&seen] { seen = gBasicDataKind; });
@@ -87,7 +75,7 @@ TEST_F(Navigation, OpenerParameterIsSetBeforeTheWindowOpens)
     EXPECT_EQ(seen, 10);
 }
 
-TEST_F(Navigation, StockStatusTileShowsTheWaitWindowFirstButTheMenuDoesNot)
+TEST_P(Navigation, StockStatusTileShowsTheWaitWindowFirstButTheMenuDoesNot)
 {
     ASSERT_TRUE(gConnection.execute(QStringLiteral("UPDATE 员工信息 SET 权限 = '34'")));
     run(WarehouseTileCommands(), QStringLiteral("库存管理 > 库存状况"));
@@ -96,14 +84,14 @@ TEST_F(Navigation, StockStatusTileShowsTheWaitWindowFirstButTheMenuDoesNot)
                                    QStringLiteral("StockStatusWindow")}));
 }
 
-TEST_F(Navigation, WindowNotBuiltYetDoesNothingVisible)
+TEST_P(Navigation, WindowNotBuiltYetDoesNothingVisible)
 {
     EXPECT_FALSE(OpenWindow(QStringLiteral("没有这个窗口")));
     run(WarehouseTileCommands(), QStringLiteral("报表统计 > 单据汇总"));  // right 38: refused first
     EXPECT_EQ(boxes.texts(), QStringList{kRightRefusedText});
 }
 
-TEST_F(Navigation, ReportModuleLogsThenReportsTheMissingFile)
+TEST_P(Navigation, ReportModuleLogsThenReportsTheMissingFile)
 {
     run(WarehouseMenuCommands(), QStringLiteral("出库报表 > 销售明细表"));
     ASSERT_EQ(boxes.texts().size(), 1);
@@ -113,7 +101,7 @@ TEST_F(Navigation, ReportModuleLogsThenReportsTheMissingFile)
     EXPECT_EQ(rs.text(0), QStringLiteral("查看销售明细"));
 }
 
-TEST_F(Navigation, InitialisationRefusedWritesNoLogRow)
+TEST_P(Navigation, InitialisationRefusedWritesNoLogRow)
 {
     run(WarehouseTileCommands(), QStringLiteral("系统管理 > 数据初始化"));
     EXPECT_EQ(boxes.texts(), QStringList{kRightRefusedText});
@@ -122,7 +110,7 @@ TEST_F(Navigation, InitialisationRefusedWritesNoLogRow)
     EXPECT_EQ(rs.field(0).toInt(), 0);
 }
 
-TEST_F(Navigation, ReloginLogsInTheWarehouseWindowOnly)
+TEST_P(Navigation, ReloginLogsInTheWarehouseWindowOnly)
 {
     int restarts = 0;
     SetReloginAction([&restarts] { ++restarts; });
@@ -134,3 +122,5 @@ TEST_F(Navigation, ReloginLogsInTheWarehouseWindowOnly)
     ASSERT_EQ(rs.recordCount(), 1);
     EXPECT_EQ(rs.text(0), QStringLiteral("退出重登"));
 }
+
+SK_INSTANTIATE_BACKENDS(Navigation);

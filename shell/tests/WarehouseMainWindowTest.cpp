@@ -8,26 +8,24 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/Recordset.h"
-#include "platform/testing/ScriptedMessageBoxes.h"
-#include "platform/testing/TempProgramFolder.h"
-#include "platform/testing/TestDatabase.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
-#include "schema/Schema.h"
 #include "shell/core/Globals.h"
 #include "shell/ProgramEnd.h"
 #include "shell/core/RightCheck.h"
 #include "shell/core/WindowRegistry.h"
+#include "testsupport/ProgramTest.h"
 
 namespace {
 
-class WarehouseMainWindowTest : public ::testing::Test {
+class WarehouseMainWindowTest : public ProgramTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(gConnection.open(db.target()));
-        ASSERT_TRUE(EnsureSchema(gConnection));
+        ProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(gConnection.execute(QStringLiteral("INSERT INTO 员工信息 (编号, 名称, 职位, 权限) VALUES (?, ?, ?, ?)"),
                                         {QStringLiteral("1000002"), QStringLiteral("张三"), QStringLiteral("仓库管理员"),
                                          QStringLiteral("52")}));
@@ -40,14 +38,6 @@ protected:
         window = static_cast<WarehouseMainWindow*>(WindowLoader::findOpen(QStringLiteral("WarehouseMainWindow")));
         ASSERT_TRUE(window);
     }
-    void TearDown() override
-    {
-        if (window)
-            window->forceClose();
-        SetProgramEndAction([](int) {});
-        gConnection.close();
-        gCurrentUser = {};
-    }
 
     int logRows(const QString& event)
     {
@@ -56,9 +46,6 @@ protected:
         return rs.field(0).toInt();
     }
 
-    TempProgramFolder folder;
-    TestDatabase db{Backend::SQLite};
-    ScriptedMessageBoxes boxes;
     QPointer<WarehouseMainWindow> window;
     QStringList opened;
     int endedWith = -1;
@@ -66,14 +53,14 @@ protected:
 
 } // namespace
 
-TEST_F(WarehouseMainWindowTest, HeaderShowsTheUser)
+TEST_P(WarehouseMainWindowTest, HeaderShowsTheUser)
 {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("仓库管理系统V4.0"));
     EXPECT_EQ(window->Label_操作人员->text(), QStringLiteral("张三"));
     EXPECT_EQ(window->Label_职位->text(), QStringLiteral("仓库管理员"));
 }
 
-TEST_F(WarehouseMainWindowTest, TilesCheckTheirRights)
+TEST_P(WarehouseMainWindowTest, TilesCheckTheirRights)
 {
     window->tile(1, QStringLiteral("采购入库"))->click();  // right 52: held
     window->tile(1, QStringLiteral("销售退货"))->click();  // right 53: refused
@@ -83,7 +70,7 @@ TEST_F(WarehouseMainWindowTest, TilesCheckTheirRights)
     EXPECT_FALSE(window->tile(3, QStringLiteral("职务信息"))->isVisibleTo(window));
 }
 
-TEST_F(WarehouseMainWindowTest, GroupBarChoosesThePage)
+TEST_P(WarehouseMainWindowTest, GroupBarChoosesThePage)
 {
     EXPECT_EQ(window->选择夹1->currentIndex(), 0);
     const int pitch = 49 + 6;
@@ -97,7 +84,7 @@ TEST_F(WarehouseMainWindowTest, GroupBarChoosesThePage)
     EXPECT_EQ(window->选择夹1->currentIndex(), 5);
 }
 
-TEST_F(WarehouseMainWindowTest, MenusCarryTheCommands)
+TEST_P(WarehouseMainWindowTest, MenusCarryTheCommands)
 {
     ASSERT_TRUE(window->menu(QStringLiteral("系统管理")));
     ASSERT_TRUE(window->menu(QStringLiteral("入库报表")));
@@ -107,7 +94,7 @@ TEST_F(WarehouseMainWindowTest, MenusCarryTheCommands)
     EXPECT_EQ(items, (QStringList{"数据备份", "数据恢复", "压缩数据库", "数据初始化"}));
 }
 
-TEST_F(WarehouseMainWindowTest, ExitAsksAndLogsOnlyOnYes)
+TEST_P(WarehouseMainWindowTest, ExitAsksAndLogsOnlyOnYes)
 {
     boxes.answer(MessageBoxService::No);
     window->close();
@@ -123,7 +110,7 @@ TEST_F(WarehouseMainWindowTest, ExitAsksAndLogsOnlyOnYes)
     EXPECT_EQ(boxes.shown().at(0).flags, 36);
 }
 
-TEST_F(WarehouseMainWindowTest, LayoutFollowsTheSize)
+TEST_P(WarehouseMainWindowTest, LayoutFollowsTheSize)
 {
     window->resize(1200, 800);
     window->layoutWindow();
@@ -134,9 +121,11 @@ TEST_F(WarehouseMainWindowTest, LayoutFollowsTheSize)
     EXPECT_LT(window->Label_操作人员2->x(), window->Label_操作人员->x());
 }
 
-TEST_F(WarehouseMainWindowTest, RendersOffscreen)
+TEST_P(WarehouseMainWindowTest, RendersOffscreen)
 {
     const QImage image = window->grab().toImage();
     EXPECT_FALSE(image.isNull());
     EXPECT_EQ(image.width(), window->width());
 }
+
+SK_INSTANTIATE_BACKENDS(WarehouseMainWindowTest);

@@ -5,48 +5,31 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/Recordset.h"
-#include "platform/testing/ScriptedMessageBoxes.h"
-#include "platform/testing/TempProgramFolder.h"
-#include "platform/testing/TestDatabase.h"
-#include "schema/Schema.h"
 #include "shell/core/Globals.h"
+#include "testsupport/ProgramTest.h"
 
 namespace {
 
-class ModuleLoaderTest : public ::testing::Test {
+// A probe table the probe module writes into, and the two modules installed.
+class ModuleLoaderTest : public ProgramTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(gConnection.open(db.target())) << gConnection.errorText().toStdString();
-        ASSERT_TRUE(EnsureSchema(gConnection));
-        ASSERT_TRUE(gConnection.execute(
-            QStringLiteral("CREATE TABLE 探针 (连接地址 VARCHAR(30), 用户 VARCHAR(50), 目标 VARCHAR(50))")));
-        gCurrentUser = {};
+        ProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec("CREATE TABLE 探针 (连接地址 VARCHAR(30), 用户 VARCHAR(50), 目标 VARCHAR(50))");
         gCurrentUser.用户 = {QStringLiteral("1000001"), QStringLiteral("管理员")};
         gCurrentUser.公司 = {QStringLiteral("20001"), QStringLiteral("总公司")};
         install(QStringLiteral("sk_probe_module"), QStringLiteral("probe"));
         install(QStringLiteral("sk_no_entry_module"), QStringLiteral("broken"));
     }
-    void TearDown() override
-    {
-        gConnection.close();
-        gCurrentUser = {};
-    }
-
     void install(const QString& built, const QString& as)
     {
         ASSERT_TRUE(QFile::copy(QStringLiteral(SK_TEST_MODULES "/") + built + QStringLiteral(".so"),
                                 ModulePath(as)));
     }
 
-    QStringList column(const QString& sql)
-    {
-        return QueryColumn(gConnection, sql);
-    }
-
-    TempProgramFolder folder;
-    TestDatabase db{Backend::SQLite};
-    ScriptedMessageBoxes boxes;
 };
 
 int g_afterCloseCalls = 0;
@@ -57,7 +40,7 @@ void afterClose()
 
 } // namespace
 
-TEST_F(ModuleLoaderTest, ModuleSeesTheLentConnectionUserAndTarget)
+TEST_P(ModuleLoaderTest, ModuleSeesTheLentConnectionUserAndTarget)
 {
     CodeName warehouse{QStringLiteral("80001"), QStringLiteral("一号库")};
     g_afterCloseCalls = 0;
@@ -75,7 +58,7 @@ TEST_F(ModuleLoaderTest, ModuleSeesTheLentConnectionUserAndTarget)
               (QStringList{"总公司管理员设置仓库权限：一号库", "总公司管理员设置仓库权限："}));
 }
 
-TEST_F(ModuleLoaderTest, MissingFileIsReportedAfterTheReportLogRow)
+TEST_P(ModuleLoaderTest, MissingFileIsReportedAfterTheReportLogRow)
 {
     OpenReportModule(QStringLiteral("salesdetail"), QStringLiteral("查看销售明细"));
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("加载程序模块失败：") + ModulePath(QStringLiteral("salesdetail"))});
@@ -83,8 +66,10 @@ TEST_F(ModuleLoaderTest, MissingFileIsReportedAfterTheReportLogRow)
     EXPECT_EQ(column(QStringLiteral("SELECT 操作事件 FROM 系统日志")), QStringList{QStringLiteral("查看销售明细")});
 }
 
-TEST_F(ModuleLoaderTest, LibraryWithoutTheEntryIsReported)
+TEST_P(ModuleLoaderTest, LibraryWithoutTheEntryIsReported)
 {
     LoadModule(ModulePath(QStringLiteral("broken")));
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("文件可能被破坏：") + ModulePath(QStringLiteral("broken"))});
 }
+
+SK_INSTANTIATE_BACKENDS(ModuleLoaderTest);
