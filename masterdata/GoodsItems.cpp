@@ -34,6 +34,7 @@ const char* const kRecentMovements =
     "WHERE 库房明细.商品编号 = ? AND 库单信息.状态 = 1 AND EXISTS (SELECT 1 FROM 仓库查看权限 "
     "WHERE 仓库查看权限.仓库编号 = 库房明细.仓库编号 AND 仓库查看权限.员工编号 = ?) "
     "ORDER BY 库单信息.用户时间 DESC, 库房明细.ID DESC";
+const char* const kLockRow = "SELECT 编号 FROM 商品信息 WHERE 编号 = ?";
 const char* const kInStock = "SELECT 1 FROM 库存信息 WHERE 商品编号 = ?";
 const char* const kInDocuments = "SELECT 1 FROM 库房明细 WHERE 商品编号 = ?";
 const char* const kHideItem = "UPDATE 商品信息 SET 隐藏 = 1 WHERE 编号 = ?";
@@ -87,6 +88,15 @@ bool firstRowExists(Connection& connection, const char* sql, const QString& code
         return false;
     }
     return !rs.eof();
+}
+
+// Stock postings hold the goods they move (FOR SHARE). Taking the row
+// before the use check makes a posting under way finish first, so the
+// check sees its stock, and makes a later posting wait for the delete.
+bool lockGoodsRow(Connection& connection, const QString& code)
+{
+    Recordset rs(&connection);
+    return rs.open(QString::fromUtf8(kLockRow) + connection.dialect().forUpdate(), {code});
 }
 
 } // namespace
@@ -233,6 +243,8 @@ bool DeleteGoodsRows(Connection& connection, const std::vector<GoodsRowToDelete>
         if (row.级别 == QLatin1String("1")) {
             // The check and the delete see the same data: nobody posts the
             // item in between while this transaction holds the write lock.
+            if (!lockGoodsRow(connection, row.编号))
+                return rollback();
             bool checkFailed = false;
             const bool used = GoodsInUse(connection, row.编号, &checkFailed);
             if (checkFailed)
@@ -270,6 +282,10 @@ bool DeleteGoodsCategory(Connection& connection, const QString& code, bool* stil
     if (!connection.beginTrans())
         return false;
     // Counted again inside the transaction: nothing is filed under it meanwhile.
+    if (!lockGoodsRow(connection, code)) {
+        connection.rollbackTrans();
+        return false;
+    }
     const qint64 filed = CountFiledUnder(connection, code);
     if (filed < 0) {
         connection.rollbackTrans();

@@ -3,10 +3,12 @@
 #include "access/ApprovalFlows.h"
 #include "assets/AssetOperations.h"
 #include "shell/core/ShellProcedures.h"
+#include "stock/StockPosting.h"
 
 void RegisterAllProcedures()
 {
     RegisterShellProcedures();
     RegisterAccessProcedures();
     RegisterAssetProcedures();
+    RegisterStockProcedures();
 }

@@ -123,6 +123,13 @@ std::optional<double> ProcedureInput<double>::convert(const QVariant& value)
     return ok ? std::optional<double>(d) : std::nullopt;
 }
 
+std::optional<Decimal4> ProcedureInput<Decimal4>::convert(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return Decimal4::parseStrict(value.toString());
+    return Decimal4::fromDb(value);
+}
+
 namespace procedures_detail {
 
 void registerInvoker(const QString& name, const QStringList& parameters, Invoker invoker)

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text/Decimal4.h"
+
 class Connection;
 
 // Stored procedures are ordinary typed C++ functions of the subsystem that
@@ -73,6 +75,12 @@ struct ProcedureInput<qint64> {
 template <>
 struct ProcedureInput<double> {
     static std::optional<double> convert(const QVariant& value);
+    static constexpr const char* kind = "数值";
+};
+// Currency inputs (quantities, prices), taken exactly.
+template <>
+struct ProcedureInput<Decimal4> {
+    static std::optional<Decimal4> convert(const QVariant& value);
     static constexpr const char* kind = "数值";
 };
 

@@ -63,3 +63,29 @@ TEST_P(StockSchemaTest, ToDoViewListsWaitingDocumentsWithInitiatorAndDepartment)
 }
 
 SK_INSTANTIATE_BACKENDS(StockSchemaTest);
+
+class StockSchemaUpgradeTest : public BackendTest {};
+
+// A database made before the empty batch was '' keeps its stock rows.
+TEST_P(StockSchemaUpgradeTest, StockRowsWithNullBatchBecomeTheEmptyBatch)
+{
+    std::vector<SchemaPart> before;
+    for (const SchemaPart& part : SchemaParts()) {
+        if (part.owner == QStringLiteral("workflow"))
+            continue;
+        SchemaPart first = part;
+        if (part.owner == QStringLiteral("stock"))
+            first.steps.resize(1);
+        before.push_back(first);
+    }
+    QString error;
+    ASSERT_TRUE(EnsureSchema(conn, before, &error)) << error.toStdString();
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 库存信息 (公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价) "
+                                            "VALUES (NULL, '1', 'A', NULL, 3, 2), ('20001', '1', 'A', 'P1', 4, 2)")));
+    ASSERT_TRUE(EnsureSchema(conn, &error)) << error.toStdString();
+    EXPECT_EQ(QueryColumn(conn, QStringLiteral("SELECT 公司编号 || '|' || 发票号 FROM 库存信息 ORDER BY ID")),
+              QStringList({QStringLiteral("|"), QStringLiteral("20001|P1")}));
+    EXPECT_FALSE(conn.execute(QStringLiteral("INSERT INTO 库存信息 (仓库编号, 商品编号, 数量) VALUES ('1', 'A', 1)")));
+}
+
+SK_INSTANTIATE_BACKENDS(StockSchemaUpgradeTest);

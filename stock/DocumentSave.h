@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "access/ApproverTokens.h"
+#include "platform/text/Decimal4.h"
+#include "stock/StockPosting.h"
+
+class Connection;
+
+// A document header as the saves write it into 库单信息; empty texts and
+// dates are stored as NULL.
+struct StockDocumentHeader {
+    QString 编号;
+    QString 经手人;
+    QString 审核人;  // only the stocktaking save names one
+    QString 仓库编号;
+    QString 收货仓编号;
+    QString 申请人;
+    QString 供应商编号;
+    QString 备注;
+    QString 操作时间;  // server time "yyyy-MM-dd HH:mm:ss"; empty: the save asks the server
+    QString 用户时间;  // document date "yyyy-MM-dd"
+    Decimal4 现付金额;
+    Decimal4 记账;
+    QString 发票号;
+    int 单据类型 = 0;
+    QString 方式;
+    QString 原单号;
+    QString 生产日期;
+};
+
+// One stored line of 库房明细; 数量 carries the document's sign.
+struct StockDocumentLine {
+    QString 店面编号;
+    QString 仓库编号;
+    QString 商品编号;
+    Decimal4 数量;
+    std::optional<Decimal4> 单价;
+    QString 摘要;
+    QString 发票号;
+};
+
+struct StockSaveRules {
+    int flowKey = 0;            // the binding key: the type, or the operation method's code
+    bool mayNeedApproval = true;  // false: always effective (stocktaking, damage)
+    Approver initiator;         // the saving user; his department chooses the binding
+};
+
+// Where a save stopped. Callers turn stage and code into their own texts,
+// shown after the rollback.
+enum class SaveStage {
+    Saved,
+    Lookup,   // the flow lookup or the server time could not be read
+    Header,
+    Line,     // lineIndex: the line whose insert failed
+    Posting,  // lineIndex and code (STOCK_FAILED or STOCK_SHORT) of the first line that cannot be posted
+    Commit,
+};
+
+struct SaveResult {
+    SaveStage stage = SaveStage::Saved;
+    int lineIndex = -1;
+    int code = 0;
+    bool effective = false;  // saved and posted at once (no approval needed)
+    QString error;           // the database's text, for the log; never shown as the message
+    bool ok() const { return stage == SaveStage::Saved; }
+};
+
+// Looks up the approval flow, then in one transaction writes the header
+// and the lines, and either posts the lines (no approval needed, 状态 1) or
+// leaves the document waiting for the first step of its flow (状态 0).
+// Deadlocks and busy databases are retried as a whole; nothing of a failed
+// save remains.
+SaveResult SaveStockDocument(Connection& connection, const StockDocumentHeader& header,
+                             const std::vector<StockDocumentLine>& lines, const StockSaveRules& rules);
+
+// Tests stop a save in the middle: called after each line written, with the count so far.
+void SetStockSaveLineHook(std::function<void(int linesWritten)> hook);
+
+enum class ApproveOutcome {
+    StepDone,       // committed; the document waits for a further step
+    Final,          // committed; the document is effective and posted
+    Error,          // the approval call failed or gave an unknown code
+    AlreadyDone,    // not waiting for this approver (any more)
+    ResaveFailed,   // the caller's re-save said no
+    PostingFailed,  // posting: see `posting`
+    CommitFailed,
+};
+
+struct ApproveResult {
+    ApproveOutcome outcome = ApproveOutcome::Error;
+    int approveCode = 1;    // what 单据审批 gave
+    PostingResult posting;  // index = line position of the failing line
+    QString error;
+};
+
+// The approve button's whole transaction: the optional re-save of an edited
+// document, the approval step and, on the final step, the posting of the
+// stored lines. Everything rolls back unless the outcome is StepDone or Final.
+using ResaveCallback = std::function<bool(Connection&)>;
+ApproveResult ApproveAndPost(Connection& connection, int docType, const QString& docNo, const Approver& approver,
+                             const ResaveCallback& resave = {});

@@ -1,0 +1,376 @@
+#include "stock/StockPosting.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/StoredProcedures.h"
+#include "platform/db/Transaction.h"
+#include "stock/DocumentTypes.h"
+
+namespace {
+
+const QString kIn = QStringLiteral("IN");
+const QString kOut = QStringLiteral("OUT");
+
+// Statements are built for up to this many keys each.
+constexpr int kChunk = 500;
+
+// Goods being moved cannot be deleted meanwhile: the goods delete locks
+// its rows before it looks for their use.
+const char* const kLockGoods = "SELECT 编号 FROM 商品信息 WHERE 编号 IN (%1) ORDER BY 编号";
+const char* const kCreateBatches =
+    "INSERT INTO 库存信息 (公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价) VALUES %1 "
+    "ON CONFLICT (公司编号, 仓库编号, 商品编号, 发票号) DO NOTHING RETURNING ID";
+const char* const kCreateBatchRow = "(COALESCE(?, ''), ?, ?, COALESCE(?, ''), 0, 0)";
+const char* const kLockBatches =
+    "SELECT ID, 公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价 FROM 库存信息 "
+    "WHERE (公司编号, 仓库编号, 商品编号, 发票号) IN (VALUES %1) ORDER BY 公司编号, 仓库编号, 商品编号, 发票号";
+const char* const kBatchKey = "(COALESCE(?, ''), ?, ?, COALESCE(?, ''))";
+const char* const kWriteBatches =
+    "UPDATE 库存信息 SET 数量 = CAST(v.column2 AS NUMERIC), 单价 = CAST(v.column3 AS NUMERIC) "
+    "FROM (VALUES %1) AS v WHERE 库存信息.ID = CAST(v.column1 AS INTEGER)";
+const char* const kWriteBatchRow = "(?, ?, ?)";
+const char* const kDocumentLines =
+    "SELECT 库房明细.店面编号, 库房明细.仓库编号, 库房明细.商品编号, 库房明细.数量, 库房明细.单价, "
+    "库房明细.发票号, 库单信息.单据类型 FROM 库房明细 JOIN 库单信息 ON 库单信息.编号 = 库房明细.单据编号 "
+    "WHERE 库房明细.单据编号 = ? ORDER BY 库房明细.ID";
+const char* const kLedgerLines =
+    "SELECT COALESCE(库房明细.店面编号, ''), 库房明细.仓库编号, 库房明细.商品编号, %1, SUM(库房明细.数量) "
+    "FROM 库房明细 JOIN 库单信息 ON 库单信息.编号 = 库房明细.单据编号 WHERE 库单信息.状态 = 1 "
+    "GROUP BY COALESCE(库房明细.店面编号, ''), 库房明细.仓库编号, 库房明细.商品编号, %1";
+const char* const kLedgerStock = "SELECT 公司编号, 仓库编号, 商品编号, 发票号, 数量 FROM 库存信息";
+
+using Key = std::tuple<QString, QString, QString, QString>;
+
+Key keyOf(const StockPosting& p)
+{
+    return {p.company, p.warehouse, p.goods, p.batch};
+}
+
+QString keyText(const Key& key)
+{
+    return std::get<0>(key) + u'|' + std::get<1>(key) + u'|' + std::get<2>(key) + u'|' + std::get<3>(key);
+}
+
+bool validPosting(const StockPosting& p)
+{
+    if (p.warehouse.isEmpty() || p.goods.isEmpty())
+        return false;
+    if (p.operation == kOut)
+        return !p.quantity.isNegative();
+    return p.operation == kIn;
+}
+
+struct Balance {
+    qint64 id = 0;
+    Decimal4 quantity;
+    Decimal4 price;
+    bool present = false;  // the batch row exists for the postings that follow
+    bool changed = false;
+};
+
+QString repeated(const char* row, qsizetype count)
+{
+    QStringList rows;
+    rows.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        rows << QString::fromUtf8(row);
+    return rows.join(u',');
+}
+
+// The quantity-weighted price of old stock and the posted quantity, rounded
+// half away from zero to four decimals.
+Decimal4 averagePrice(const Balance& b, const StockPosting& p, Decimal4 total)
+{
+    const __int128 value = static_cast<__int128>(b.quantity.units()) * b.price.units()
+        + static_cast<__int128>(p.quantity.units()) * p.price.units();
+    const __int128 divisor = total.units();
+    __int128 quotient = value / divisor;
+    const __int128 remainder = value % divisor;
+    if (remainder != 0 && (remainder < 0 ? -remainder : remainder) * 2 >= divisor)
+        quotient += value < 0 ? -1 : 1;
+    return Decimal4::fromUnits(static_cast<qint64>(quotient));
+}
+
+class PostingRun {
+public:
+    PostingRun(Connection& c, const std::vector<StockPosting>& postings) : m_c(c), m_postings(postings) {}
+
+    PostingResult run()
+    {
+        for (const StockPosting& p : m_postings) {
+            if (!validPosting(p))
+                continue;
+            m_balances.try_emplace(keyOf(p));
+            if (p.operation == kIn)
+                m_receiving.insert(keyOf(p));
+        }
+        if (!lockGoods() || !createBatches() || !lockBatches())
+            return databaseFailure();
+        const PostingResult result = apply();
+        if (!result.ok())
+            return result;
+        if (!writeBatches())
+            return databaseFailure();
+        return result;
+    }
+
+private:
+    static PostingResult databaseFailure() { return {STOCK_FAILED, -1, true}; }
+
+    bool lockGoods()
+    {
+        if (m_c.backend() != Backend::PostgreSQL)
+            return true;  // SQLite's writing transaction already holds the whole database
+        std::set<QString> goods;
+        for (const auto& [key, balance] : m_balances)
+            goods.insert(std::get<2>(key));
+        QVariantList chunk;
+        auto flush = [&] {
+            if (chunk.isEmpty())
+                return true;
+            Recordset rs(&m_c);
+            const QString sql = QString::fromUtf8(kLockGoods).arg(repeated("?", chunk.size())) + m_c.dialect().forShare();
+            const bool ok = rs.open(sql, chunk);
+            chunk.clear();
+            return ok;
+        };
+        for (const QString& code : goods) {
+            chunk << code;
+            if (chunk.size() == kChunk && !flush())
+                return false;
+        }
+        return flush();
+    }
+
+    // Rows for the batches that receive, so that they can be locked like the others.
+    bool createBatches()
+    {
+        QVariantList params;
+        int rows = 0;
+        auto flush = [&] {
+            if (rows == 0)
+                return true;
+            Recordset rs(&m_c);
+            if (!rs.open(QString::fromUtf8(kCreateBatches).arg(repeated(kCreateBatchRow, rows)), params))
+                return false;
+            for (; !rs.eof(); rs.moveNext())
+                m_created.insert(rs.field(0).toLongLong());
+            params.clear();
+            rows = 0;
+            return true;
+        };
+        for (const Key& key : m_receiving) {
+            params << std::get<0>(key) << std::get<1>(key) << std::get<2>(key) << std::get<3>(key);
+            if (++rows == kChunk && !flush())
+                return false;
+        }
+        return flush();
+    }
+
+    bool lockBatches()
+    {
+        QVariantList params;
+        int rows = 0;
+        auto flush = [&] {
+            if (rows == 0)
+                return true;
+            Recordset rs(&m_c);
+            const QString sql =
+                QString::fromUtf8(kLockBatches).arg(repeated(kBatchKey, rows)) + m_c.dialect().forUpdate();
+            if (!rs.open(sql, params))
+                return false;
+            for (; !rs.eof(); rs.moveNext()) {
+                const Key key{rs.text(1), rs.text(2), rs.text(3), rs.text(4)};
+                const auto found = m_balances.find(key);
+                if (found == m_balances.end())
+                    continue;
+                Balance& b = found->second;
+                b.id = rs.field(0).toLongLong();
+                b.quantity = rs.decimal(5).value_or(Decimal4());
+                b.price = rs.decimal(6).value_or(Decimal4());
+                b.present = !m_created.contains(b.id);
+            }
+            params.clear();
+            rows = 0;
+            return true;
+        };
+        for (const auto& [key, balance] : m_balances) {
+            params << std::get<0>(key) << std::get<1>(key) << std::get<2>(key) << std::get<3>(key);
+            if (++rows == kChunk && !flush())
+                return false;
+        }
+        return flush();
+    }
+
+    PostingResult apply()
+    {
+        for (size_t i = 0; i < m_postings.size(); ++i) {
+            const StockPosting& p = m_postings[i];
+            const int index = static_cast<int>(i);
+            if (!validPosting(p))
+                return {STOCK_FAILED, index};
+            Balance& b = m_balances[keyOf(p)];
+            if (p.operation == kIn) {
+                const Decimal4 total = b.quantity + p.quantity;
+                // Receipts do not look at 2, so a receipt that would take the
+                // batch below 0 must fail as an error.
+                if (total.isNegative() || b.id == 0)
+                    return {STOCK_FAILED, index};
+                b.price = total.isZero() ? p.price : averagePrice(b, p, total);
+                b.quantity = total;
+                b.present = true;
+            } else {
+                if (!b.present || b.quantity < p.quantity)
+                    return {STOCK_SHORT, index};
+                // A batch that reaches 0 stays, so stock alerts still see the goods.
+                b.quantity -= p.quantity;
+            }
+            b.changed = true;
+        }
+        return {};
+    }
+
+    bool writeBatches()
+    {
+        QVariantList params;
+        int rows = 0;
+        auto flush = [&] {
+            if (rows == 0)
+                return true;
+            const bool ok = m_c.execute(QString::fromUtf8(kWriteBatches).arg(repeated(kWriteBatchRow, rows)), params);
+            params.clear();
+            rows = 0;
+            return ok;
+        };
+        for (const auto& [key, b] : m_balances) {
+            if (!b.changed)
+                continue;
+            params << QString::number(b.id) << b.quantity.toDb() << b.price.toDb();
+            if (++rows == kChunk && !flush())
+                return false;
+        }
+        return flush();
+    }
+
+    Connection& m_c;
+    const std::vector<StockPosting>& m_postings;
+    std::map<Key, Balance> m_balances;  // canonical order: locks are always taken in it
+    std::set<Key> m_receiving;
+    QSet<qint64> m_created;
+};
+
+} // namespace
+
+PostingResult PostStockLines(Connection& connection, const std::vector<StockPosting>& postings)
+{
+    if (postings.empty())
+        return {};
+    Transaction tx(connection);
+    if (tx.failed())
+        return {STOCK_FAILED, -1, true};
+    const PostingResult result = PostingRun(connection, postings).run();
+    if (!result.ok()) {
+        tx.rollback();
+        return result;
+    }
+    if (!tx.commit())
+        return {STOCK_FAILED, -1, true};
+    return result;
+}
+
+std::optional<std::vector<StockPosting>> DocumentPostings(Connection& connection, const QString& docNo,
+                                                          std::vector<int>* lines)
+{
+    Recordset rs(&connection);
+    if (!rs.open(QString::fromUtf8(kDocumentLines), {docNo}))
+        return std::nullopt;
+    std::vector<StockPosting> postings;
+    postings.reserve(static_cast<size_t>(rs.recordCount()));
+    if (lines)
+        lines->clear();
+    for (int position = 0; !rs.eof(); rs.moveNext(), ++position) {
+        const Decimal4 quantity = rs.decimal(3).value_or(Decimal4());
+        if (quantity.isZero())
+            continue;
+        const int type = rs.field(6).toInt();
+        const DocumentType* descriptor = FindDocumentType(type);
+        const bool receipt = descriptor && descriptor->sign == LineSign::Positive;
+        const bool in = receipt || !quantity.isNegative();
+        postings.push_back({in ? kIn : kOut, rs.text(0), rs.text(1), rs.text(2), PostingBatch(type, rs.field(5)),
+                            in ? quantity : quantity.abs(), rs.decimal(4).value_or(Decimal4())});
+        if (lines)
+            lines->push_back(position);
+    }
+    return postings;
+}
+
+PostingResult PostDocument(Connection& connection, const QString& docNo)
+{
+    std::vector<int> lines;
+    const std::optional<std::vector<StockPosting>> postings = DocumentPostings(connection, docNo, &lines);
+    if (!postings)
+        return {STOCK_FAILED, -1, true};
+    PostingResult result = PostStockLines(connection, *postings);
+    if (result.index >= 0)
+        result.index = lines[static_cast<size_t>(result.index)];
+    return result;
+}
+
+std::optional<int> UpdateStockProcedure(Connection& connection, const QString& operation, const QString& company,
+                                        const QString& warehouse, const QString& goods, const QString& batch,
+                                        Decimal4 quantity, Decimal4 price)
+{
+    const PostingResult result =
+        PostStockLines(connection, {{operation, company, warehouse, goods, batch, quantity, price}});
+    if (result.databaseFailed)
+        return std::nullopt;
+    return result.code;
+}
+
+int UpdateStock(Connection& connection, const QString& operation, const QString& company, const QString& warehouse,
+                const QString& goods, const QString& batch, Decimal4 quantity, Decimal4 price)
+{
+    const std::optional<int> result = CallProcedure(connection, QStringLiteral("更新库存"),
+                                                    {{QStringLiteral("@操作类型"), operation},
+                                                     {QStringLiteral("@公司编号"), company},
+                                                     {QStringLiteral("@仓库编号"), warehouse},
+                                                     {QStringLiteral("@商品编号"), goods},
+                                                     {QStringLiteral("@发票号"), batch},
+                                                     {QStringLiteral("@数量"), quantity.toDb()},
+                                                     {QStringLiteral("@单价"), price.toDb()}});
+    return result.value_or(STOCK_FAILED);
+}
+
+void RegisterStockProcedures()
+{
+    RegisterProcedure(QStringLiteral("更新库存"),
+                      {"@操作类型", "@公司编号", "@仓库编号", "@商品编号", "@发票号", "@数量", "@单价"},
+                      &UpdateStockProcedure);
+}
+
+QStringList StockLedgerMismatches(Connection& connection)
+{
+    std::map<Key, std::pair<Decimal4, Decimal4>> sums;  // lines, stock
+    Recordset rs(&connection);
+    const QString batch = PostingBatchSql(QStringLiteral("库单信息.单据类型"), QStringLiteral("库房明细.发票号"));
+    if (!rs.open(QString::fromUtf8(kLedgerLines).arg(batch)))
+        return {QStringLiteral("库房明细: ") + connection.errorText()};
+    for (; !rs.eof(); rs.moveNext())
+        sums[{rs.text(0), rs.text(1), rs.text(2), rs.text(3)}].first += rs.decimal(4).value_or(Decimal4());
+    if (!rs.open(QString::fromUtf8(kLedgerStock)))
+        return {QStringLiteral("库存信息: ") + connection.errorText()};
+    for (; !rs.eof(); rs.moveNext())
+        sums[{rs.text(0), rs.text(1), rs.text(2), rs.text(3)}].second += rs.decimal(4).value_or(Decimal4());
+    QStringList mismatches;
+    for (const auto& [key, pair] : sums)
+        if (pair.first != pair.second)
+            mismatches << QStringLiteral("%1: %2 ≠ %3").arg(keyText(key), pair.first.text(), pair.second.text());
+    return mismatches;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+#include "platform/text/Decimal4.h"
+
+class Connection;
+
+// Results of 更新库存.
+constexpr int STOCK_POSTED = 0;
+constexpr int STOCK_FAILED = 1;  // also: a receipt that would take the batch below 0
+constexpr int STOCK_SHORT = 2;   // an issue asks for more than the batch holds
+
+// One movement of one batch: "IN" adds the quantity (which may be negative),
+// "OUT" takes it away.
+struct StockPosting {
+    QString operation;
+    QString company;
+    QString warehouse;
+    QString goods;
+    QString batch;
+    Decimal4 quantity;
+    Decimal4 price;
+};
+
+struct PostingResult {
+    int code = STOCK_POSTED;
+    int index = -1;               // the first posting (or stored line) that failed
+    bool databaseFailed = false;  // the database, not a posting, failed; the connection says why
+    bool ok() const { return code == STOCK_POSTED; }
+};
+
+// Posts all or nothing: the first failing posting in the given order is
+// found against the locked balances before anything is written. Each
+// posting behaves exactly as one call of 更新库存.
+PostingResult PostStockLines(Connection& connection, const std::vector<StockPosting>& postings);
+
+// The document's stored lines as postings: a positive quantity goes in,
+// a negative one out, 0 not at all; receipts post even a negative line in,
+// so that taking a batch below 0 fails. `lines` gets each posting's line
+// position (0-based, in the order the lines were written).
+std::optional<std::vector<StockPosting>> DocumentPostings(Connection& connection, const QString& docNo,
+                                                          std::vector<int>* lines = nullptr);
+// Posts the stored document; the result's index is the failing line's position.
+PostingResult PostDocument(Connection& connection, const QString& docNo);
+
+// The body of 更新库存 and its call. A call that cannot run gives STOCK_FAILED.
+std::optional<int> UpdateStockProcedure(Connection& connection, const QString& operation, const QString& company,
+                                        const QString& warehouse, const QString& goods, const QString& batch,
+                                        Decimal4 quantity, Decimal4 price);
+int UpdateStock(Connection& connection, const QString& operation, const QString& company, const QString& warehouse,
+                const QString& goods, const QString& batch, Decimal4 quantity, Decimal4 price);
+void RegisterStockProcedures();
+
+// Every (company, warehouse, goods, batch) whose effective documents' lines
+// do not add up to its stock, as "company|warehouse|goods|batch: lines ≠
+// stock"; a failed read is reported as one entry.
+QStringList StockLedgerMismatches(Connection& connection);
