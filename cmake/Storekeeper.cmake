@@ -23,7 +23,11 @@ function(sk_add_test name)
   target_compile_definitions(${name} PRIVATE SK_PROGRAM_BIN="${SK_PROGRAM_DIR}")
   # Tests that check what the code calls by name read the sources here.
   target_compile_definitions(${name} PRIVATE SK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # A test whose name says "RunsAlone" holds something every other test
+  # shares (a stopped server process stalls the cluster's database creation),
+  # so ctest runs it while nothing else runs.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-*RunsAlone*")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "*RunsAlone*" PROPERTIES RUN_SERIAL TRUE)
 endfunction()
 
 # sk_fence(<target> FILES <file>... ALLOW <rule>...)

@@ -267,7 +267,7 @@ private:
 
 } // namespace
 
-TEST_P(BackupRestore, RestoreWaitsForASessionThatIsSlowToLeave)
+TEST_P(BackupRestore, RestoreWaitsForASessionThatIsSlowToLeaveRunsAlone)
 {
     if (GetParam() != Backend::PostgreSQL)
         GTEST_SKIP() << "only a database server has sessions that leave in their own time";
