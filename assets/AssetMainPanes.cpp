@@ -17,6 +17,7 @@
 #include <array>
 #include <set>
 
+#include "assets/AssetOperations.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/Numbers.h"
@@ -440,6 +441,7 @@ bool OnAssetTreeChar(QChar typed)
 void RegisterAssetWindows()
 {
     AssetMainWindow::setPanesAttacher(attachPanes);
+    RegisterAssetOperationWindows();
     RegisterWindow(QStringLiteral("打印选中的资产卡片(大)"), [] { PrintCheckedAssetCards(1); });
     RegisterWindow(QStringLiteral("打印选中的资产卡片(小)"), [] { PrintCheckedAssetCards(2); });
     RegisterWindow(QStringLiteral("打印全部资产档案卡(大)"), [] { PrintAllAssetCards(1); });

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "assets/AssetSheetWindow.h"
+#include "shell/AssetMainWindow.h"
+
+// "删除固定资产": deletes one asset logically (modal).
+class AssetDeleteWindow : public AssetSheetWindow {
+    Q_OBJECT
+
+public:
+    explicit AssetDeleteWindow(QWidget* parent = nullptr);
+
+    QLineEdit* Edit_申请人;
+    QLineEdit* Edit_备注;
+    PictureButton* Button_删除;
+
+    const SelectedAsset& asset() const { return m_asset; }
+    void OnAssetDeleted(int flag);
+
+protected:
+    void onCreated() override;
+
+private:
+    SelectedAsset m_asset;
+};
+
+// Asks, deletes and calls `done` with 1 after a committed deletion, 0 after
+// a failure; not at all when the user declines.
+void DeleteAsset(const SelectedAsset& asset, const QString& operatorName, const QString& reason,
+                 const QString& logName, const std::function<void(int)>& done);

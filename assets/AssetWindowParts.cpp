@@ -1,0 +1,43 @@
+#include "assets/AssetWindowParts.h"
+
+#include <QDateEdit>
+#include <QDateTime>
+#include <QLineEdit>
+
+#include "platform/db/Connection.h"
+#include "platform/ui/PictureButton.h"
+
+PictureButton* AssetPictureButton(const QString& caption, QWidget* parent, int width)
+{
+    auto* button = new PictureButton(parent);
+    button->setTag(caption);
+    button->setFixedSize(width, 26);
+    return button;
+}
+
+QDateEdit* AssetDateBox(QWidget* parent)
+{
+    auto* box = new QDateEdit(QDate::currentDate(), parent);
+    box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    box->setCalendarPopup(true);
+    return box;
+}
+
+QLineEdit* ReadOnlyEdit(QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setReadOnly(true);
+    return edit;
+}
+
+QVariant AssetDayValue(const QDate& date, const QTime& time)
+{
+    // As text: both backends read it back as that moment, and SQLite keeps
+    // it in the form every other date-time of the database has.
+    return date.isValid() ? QVariant(QDateTime(date, time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) : QVariant();
+}
+
+QString AssetDayText(const QVariant& value)
+{
+    return DbValueText(value).left(10);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+class PictureButton;
+class QDateEdit;
+class QLineEdit;
+class QWidget;
+
+// Small pieces the asset operation windows and their services share.
+
+// A painted button whose face the window's painter draws at creation.
+PictureButton* AssetPictureButton(const QString& caption, QWidget* parent, int width = 72);
+// A date box showing "yyyy-MM-dd", today to start with.
+QDateEdit* AssetDateBox(QWidget* parent);
+QLineEdit* ReadOnlyEdit(QWidget* parent);
+
+// A day as the asset tables store it: a date-time ("yyyy-MM-dd HH:mm:ss",
+// midnight unless told) on both backends, so ranges compare moments alike;
+// NULL for no date.
+QVariant AssetDayValue(const QDate& date, const QTime& time = QTime(0, 0));
+// The "yyyy-MM-dd" text of a stored date or date-time.
+QString AssetDayText(const QVariant& value);
