@@ -100,20 +100,12 @@ void AssetLoanWindow::showOwnFields(const AssetDetail& asset)
 
 void AssetLoanWindow::OnBorrowerPicked(const EmployeePick& pick)
 {
-    Edit_借用人员->setText(pick.名称);
-    SetBoxTag(Edit_借用人员, pick.编号);
-    Edit_借用部门->setText(pick.部门名称);
-    SetBoxTag(Edit_借用部门, pick.部门编号);
+    PutPickedEmployee(Edit_借用人员, Edit_借用部门, pick);
 }
 
 void AssetLoanWindow::OnDepartmentPicked(const OrgUnitPick& pick)
 {
-    if (pick.编号 != BoxTag(Edit_借用部门)) {
-        Edit_借用人员->clear();
-        SetBoxTag(Edit_借用人员, {});
-    }
-    Edit_借用部门->setText(pick.名称);
-    SetBoxTag(Edit_借用部门, pick.编号);
+    PutPickedDepartment(Edit_借用人员, Edit_借用部门, pick);
 }
 
 bool AssetLoanWindow::SaveAssetLoan()

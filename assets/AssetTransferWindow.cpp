@@ -97,21 +97,12 @@ void AssetTransferWindow::showOwnFields(const AssetDetail& asset)
 
 void AssetTransferWindow::OnReceiverPicked(const EmployeePick& pick)
 {
-    Edit_转交人员->setText(pick.名称);
-    SetBoxTag(Edit_转交人员, pick.编号);
-    Edit_转入部门->setText(pick.部门名称);
-    SetBoxTag(Edit_转入部门, pick.部门编号);
+    PutPickedEmployee(Edit_转交人员, Edit_转入部门, pick);
 }
 
 void AssetTransferWindow::OnDepartmentPicked(const OrgUnitPick& pick)
 {
-    // A receiver of another department cannot stay the receiver.
-    if (pick.编号 != BoxTag(Edit_转入部门)) {
-        Edit_转交人员->clear();
-        SetBoxTag(Edit_转交人员, {});
-    }
-    Edit_转入部门->setText(pick.名称);
-    SetBoxTag(Edit_转入部门, pick.编号);
+    PutPickedDepartment(Edit_转交人员, Edit_转入部门, pick);
 }
 
 bool AssetTransferWindow::SaveAssetTransfer()

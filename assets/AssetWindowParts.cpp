@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QLineEdit>
 
+#include "access/EmployeePicker.h"
+#include "masterdata/MasterDataRules.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/PictureButton.h"
 
@@ -28,6 +30,24 @@ QLineEdit* ReadOnlyEdit(QWidget* parent)
     auto* edit = new QLineEdit(parent);
     edit->setReadOnly(true);
     return edit;
+}
+
+void PutPickedEmployee(QLineEdit* person, QLineEdit* department, const EmployeePick& pick)
+{
+    person->setText(pick.名称);
+    SetBoxTag(person, pick.编号);
+    department->setText(pick.部门名称);
+    SetBoxTag(department, pick.部门编号);
+}
+
+void PutPickedDepartment(QLineEdit* person, QLineEdit* department, const OrgUnitPick& pick)
+{
+    if (pick.编号 != BoxTag(department)) {
+        person->clear();
+        SetBoxTag(person, {});
+    }
+    department->setText(pick.名称);
+    SetBoxTag(department, pick.编号);
 }
 
 QVariant AssetDayValue(const QDate& date, const QTime& time)

@@ -8,6 +8,8 @@ class PictureButton;
 class QDateEdit;
 class QLineEdit;
 class QWidget;
+struct EmployeePick;
+struct OrgUnitPick;
 
 // Small pieces the asset operation windows and their services share.
 
@@ -16,6 +18,12 @@ PictureButton* AssetPictureButton(const QString& caption, QWidget* parent, int w
 // A date box showing "yyyy-MM-dd", today to start with.
 QDateEdit* AssetDateBox(QWidget* parent);
 QLineEdit* ReadOnlyEdit(QWidget* parent);
+
+// An employee picked for a person box brings the employee's department along.
+void PutPickedEmployee(QLineEdit* person, QLineEdit* department, const EmployeePick& pick);
+// A department picked for a department box: a person of another department
+// no longer fits and is cleared.
+void PutPickedDepartment(QLineEdit* person, QLineEdit* department, const OrgUnitPick& pick);
 
 // A day as the asset tables store it: a date-time ("yyyy-MM-dd HH:mm:ss",
 // midnight unless told) on both backends, so ranges compare moments alike;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "access/EmployeePicker.h"
+#include "assets/AssetDeleteWindow.h"
 #include "assets/AssetDisposalWindow.h"
 #include "assets/AssetLoanRecordsWindow.h"
 #include "assets/AssetLoanWindow.h"
@@ -265,6 +266,38 @@ TEST_P(AssetWindowsTest, LoanRecordsOpenWithTheOpenLoansAndRefuseAReturnedOne)
     settle();
     EXPECT_TRUE(WindowLoader::findOpen(QStringLiteral("AssetReturnWindow")));
     EXPECT_EQ(gReturnLoanNo, QStringLiteral("L1"));
+}
+
+TEST_P(AssetWindowsTest, DeletionAsksThenEndsTheAssetAndRemovesItsRow)
+{
+    windows.onModal(QStringLiteral("AssetDeleteWindow"), [this](Window& window) {
+        auto& w = static_cast<AssetDeleteWindow&>(window);
+        EXPECT_EQ(w.Edit_资产编号->text(), QStringLiteral("A002"));
+        EXPECT_EQ(w.Edit_申请人->text(), QStringLiteral("管理员"));
+        boxes.answer(MessageBoxService::No);
+        w.Button_删除->click();
+        EXPECT_EQ(stateOf(QStringLiteral("A002")), QStringLiteral("0"));
+        // Disposed by another client meanwhile: nothing more to delete.
+        exec("UPDATE 固定资产 SET 状态 = 3 WHERE 资产编号 = 'A002'");
+        boxes.answer(MessageBoxService::Yes);
+        w.Button_删除->click();
+        EXPECT_FALSE(w.isClosing());
+        exec("UPDATE 固定资产 SET 状态 = 0 WHERE 资产编号 = 'A002'");
+        boxes.answer(MessageBoxService::Yes);
+        w.Button_删除->click();
+        EXPECT_TRUE(w.isClosing());
+    });
+    choose(2);
+    OpenAssetDeletion();
+    settle();
+    EXPECT_EQ(windows.modalLoads(), QStringList{QStringLiteral("AssetDeleteWindow")});
+    EXPECT_EQ(boxes.texts(), Texts({"将删除固定资产:打印机,是否继续?", "将删除固定资产:打印机,是否继续?", "资产删除出错了!",
+                                    "将删除固定资产:打印机,是否继续?"}));
+    EXPECT_EQ(stateOf(QStringLiteral("A002")), QStringLiteral("2"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 资产编号, 资产名称, 操作人员, 删除原因 FROM 删除日志")), Texts({"A002|打印机|管理员|NULL"}));
+    EXPECT_EQ(logEvents(), Texts({"删除固定资产:打印机"}));
+    EXPECT_EQ(list->Rows(), 2);
+    EXPECT_EQ(list->TextMatrix(1, 1), QStringLiteral("A001"));
 }
 
 SK_INSTANTIATE_BACKENDS(AssetWindowsTest);
