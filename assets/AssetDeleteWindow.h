@@ -8,6 +8,8 @@ class AssetDeleteWindow : public AssetSheetWindow {
     Q_OBJECT
 
 public:
+    static constexpr const char* kWindowName = "AssetDeleteWindow";
+
     explicit AssetDeleteWindow(QWidget* parent = nullptr);
 
     QLineEdit* Edit_申请人;

@@ -155,7 +155,7 @@ void OpenAssetDisposal()
     const SelectedAsset asset = GetCurrentAssetRow();
     if (asset.资产编号.isEmpty())
         return;
-    if (Window* open = WindowLoader::findOpen(QStringLiteral("AssetDisposalWindow"))) {
+    if (Window* open = WindowLoader::findOpen(AssetDisposalWindow::kWindowName)) {
         MessageBoxService::show(QStringLiteral("正在填写清理单,请处理完后再操作!"));
         open->raise();
         return;

@@ -15,6 +15,8 @@ class AssetDisposalWindow : public AssetDetailWindow {
     Q_OBJECT
 
 public:
+    static constexpr const char* kWindowName = "AssetDisposalWindow";
+
     explicit AssetDisposalWindow(QWidget* parent = nullptr);
     ~AssetDisposalWindow() override;
 
@@ -49,4 +51,5 @@ private:
 };
 
 // Right "12"; one disposal at a time.
+inline constexpr const char* kOpenAssetDisposal = "OpenAssetDisposal";
 void OpenAssetDisposal();

@@ -121,7 +121,7 @@ void AssetLoanRecordsWindow::StartReturn()
         MessageBoxService::show(QStringLiteral("该资产已经归还!"));
         return;
     }
-    if (Window* open = WindowLoader::findOpen(QStringLiteral("AssetReturnWindow"))) {
+    if (Window* open = WindowLoader::findOpen(AssetReturnWindow::kWindowName)) {
         MessageBoxService::show(QStringLiteral("正在归还处理,请处理完后再操作!"));
         open->raise();
         open->activateWindow();

@@ -17,6 +17,8 @@ class AssetLoanRecordsWindow : public Window {
     Q_OBJECT
 
 public:
+    static constexpr const char* kWindowName = "AssetLoanRecordsWindow";
+
     explicit AssetLoanRecordsWindow(QWidget* parent = nullptr);
 
     QDateEdit* Time_开始时间;

@@ -180,7 +180,7 @@ void OpenAssetLoan()
     const SelectedAsset asset = GetCurrentAssetRow();
     if (asset.资产编号.isEmpty())
         return;
-    if (Window* open = WindowLoader::findOpen(QStringLiteral("AssetLoanWindow"))) {
+    if (Window* open = WindowLoader::findOpen(AssetLoanWindow::kWindowName)) {
         MessageBoxService::show(QStringLiteral("正在填写借用单,请处理完后再操作!"));
         open->raise();
         return;

@@ -17,6 +17,8 @@ class AssetLoanWindow : public AssetDetailWindow {
     Q_OBJECT
 
 public:
+    static constexpr const char* kWindowName = "AssetLoanWindow";
+
     explicit AssetLoanWindow(QWidget* parent = nullptr);
     ~AssetLoanWindow() override;
 
@@ -52,4 +54,5 @@ private:
 };
 
 // Right "22"; one loan at a time.
+inline constexpr const char* kOpenAssetLoan = "OpenAssetLoan";
 void OpenAssetLoan();

@@ -11,17 +11,17 @@
 
 void RegisterAssetOperationWindows()
 {
-    RegisterWindow(QStringLiteral("OpenAssetTransfer"), OpenAssetTransfer);
-    RegisterWindow(QStringLiteral("OpenAssetLoan"), OpenAssetLoan);
-    RegisterWindow(QStringLiteral("OpenAssetDisposal"), OpenAssetDisposal);
-    RegisterWindow(QStringLiteral("AssetLoanRecordsWindow"), [] {
-        WindowLoader::loadModeless(QStringLiteral("AssetLoanRecordsWindow"), [] { return new AssetLoanRecordsWindow; });
+    RegisterWindow(kOpenAssetTransfer, OpenAssetTransfer);
+    RegisterWindow(kOpenAssetLoan, OpenAssetLoan);
+    RegisterWindow(kOpenAssetDisposal, OpenAssetDisposal);
+    RegisterWindow(AssetLoanRecordsWindow::kWindowName, [] {
+        WindowLoader::loadModeless(AssetLoanRecordsWindow::kWindowName, [] { return new AssetLoanRecordsWindow; });
     });
     // An open repair window keeps the asset it was opened for; it only comes forward.
-    RegisterWindow(QStringLiteral("AssetRepairWindow"), [] {
-        WindowLoader::loadModeless(QStringLiteral("AssetRepairWindow"), [] { return new AssetRepairWindow; });
+    RegisterWindow(AssetRepairWindow::kWindowName, [] {
+        WindowLoader::loadModeless(AssetRepairWindow::kWindowName, [] { return new AssetRepairWindow; });
     });
-    RegisterWindow(QStringLiteral("AssetDeleteWindow"), [] {
+    RegisterWindow(AssetDeleteWindow::kWindowName, [] {
         WindowLoader::loadModal(new AssetDeleteWindow, gAssetListGrid ? gAssetListGrid->window() : nullptr);
     });
 }

@@ -11,6 +11,8 @@ class AssetRepairWindow : public AssetSheetWindow {
     Q_OBJECT
 
 public:
+    static constexpr const char* kWindowName = "AssetRepairWindow";
+
     explicit AssetRepairWindow(QWidget* parent = nullptr);
 
     QDateEdit* 日期框1;

@@ -11,6 +11,8 @@ class AssetReturnWindow : public AssetDetailWindow {
     Q_OBJECT
 
 public:
+    static constexpr const char* kWindowName = "AssetReturnWindow";
+
     explicit AssetReturnWindow(QWidget* parent = nullptr);
 
     QLineEdit* Edit_借出人员;

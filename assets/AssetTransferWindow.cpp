@@ -141,7 +141,7 @@ void OpenAssetTransfer()
 {
     if (!RequireRight(QStringLiteral("20")))
         return;
-    if (Window* open = WindowLoader::findOpen(QStringLiteral("AssetTransferWindow"))) {
+    if (Window* open = WindowLoader::findOpen(AssetTransferWindow::kWindowName)) {
         open->raise();
         open->activateWindow();
         return;

@@ -13,6 +13,8 @@ class AssetTransferWindow : public AssetDetailWindow {
     Q_OBJECT
 
 public:
+    static constexpr const char* kWindowName = "AssetTransferWindow";
+
     explicit AssetTransferWindow(QWidget* parent = nullptr);
 
     QLineEdit* Edit_使用人员;
@@ -45,4 +47,5 @@ private:
 
 // Right "20"; opens the window for the asset of the list's current row, or
 // brings the open one forward with its own asset.
+inline constexpr const char* kOpenAssetTransfer = "OpenAssetTransfer";
 void OpenAssetTransfer();

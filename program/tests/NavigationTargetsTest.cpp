@@ -25,8 +25,7 @@ const char* const kNotBuiltYet[] = {
     "StockStatusWaitWindow", "StocktakingWindow", "DocumentQueryDialog", "DocumentSummaryWindow",
     "GoodsMovementQueryDialog", "PartnerTransactionsWindow",
     // fixed assets
-    "AssetEditWindow", "OpenAssetEditor", "CopyAsset", "AssetDeleteWindow", "AssetRepairWindow", "OpenAssetDisposal",
-    "OpenAssetLoan", "AssetLoanRecordsWindow", "OpenAssetTransfer", "DepreciationWindow", "AssetLogQueryWindow",
+    "AssetEditWindow", "OpenAssetEditor", "CopyAsset", "DepreciationWindow", "AssetLogQueryWindow",
     "CustomFieldListWindow", "LoadAssetDetailTabs",
 };
 
