@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "shell/core/MaskedText.h"
+
 class Connection;
 
 // Load.dat in the program folder: SQL statements that an installer or an
@@ -21,16 +23,3 @@ void RunStartupScript(Connection& connection, const QString& path, int key);
 // The queue's one-byte mask key, setting "Security/LoadKey" of the
 // installation (decimal or 0x hex).
 int StartupScriptMaskKey();
-
-// Base64Decode, then MaskBytes with the key, then the bytes as GBK text.
-QString DecodeMaskedText(const QString& text, int key);
-
-// Standard Base64 in groups of four; blanks, line breaks and any other
-// character outside the alphabet are passed over. The data ends at "=" or
-// at the end of the text; a short last group gives the bytes its characters
-// hold (two give one byte, three give two).
-QByteArray Base64Decode(const QString& text);
-
-// Every byte combined with the key's low eight bits by exclusive or; applying
-// it twice with the same key gives the bytes back.
-QByteArray MaskBytes(int key, const QByteArray& bytes);

@@ -24,6 +24,9 @@ void ModuleGridReport(FlexGrid* grid, const QString& title, const QString& perio
         ExportReportToWorkbook(report, fileName, parent);
     else
         ExportReportToProgramFolder(report, title, parent);
+    // The report holds texts of this library, which is unloaded after the
+    // call; the program's report object must not keep them.
+    gReportObject.reset();
 }
 
 QString WorkbookFileName(const QString& chosen)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 
 #include "shell/core/ModuleLoader.h"
+#include "shell/core/ProgramFolder.h"
 #include "testsupport/ProgramTest.h"
 
 // The program with its module libraries in the program folder: tests load
@@ -16,6 +18,13 @@ protected:
         const QString built = QStringLiteral(SK_PROGRAM_BIN "/") + module + QStringLiteral(".so");
         QFile::remove(ModulePath(module));
         ASSERT_TRUE(QFile::copy(built, ModulePath(module))) << built.toStdString();
+        // The viewers' templates come with the program.
+        QDir().mkpath(ProgramFile(QStringLiteral("Reports")));
+        for (const char* name : {"supplysummary.json", "salessummary.json"}) {
+            const QString file = QStringLiteral("Reports/") + QString::fromUtf8(name);
+            if (!QFile::exists(ProgramFile(file)))
+                QFile::copy(QStringLiteral(SK_PROGRAM_BIN "/") + file, ProgramFile(file));
+        }
     }
     void open(const QString& module, CodeName* target = nullptr)
     {

@@ -8,11 +8,13 @@
 #include "modules/common/ModuleEntry.h"
 #include "modules/common/ModuleWindow.h"
 #include "modules/common/ReportWindow.h"
+#include "modules/common/SummaryViewerWindow.h"
 #include "modules/common/tests/ModulesTest.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
+#include "platform/report/ReportViewer.h"
 #include "platform/testing/DocumentText.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/Window.h"
@@ -247,6 +249,109 @@ TEST_P(ReportWindowsTest, EachReportLibraryOpensItsWindowTwice)
         }
     }
     EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
+}
+
+// The viewers sum per partner and type over every effective document of the
+// range, without view rights; sales without a partner are "个人".
+TEST_P(ReportWindowsTest, SummaryStatements)
+{
+    auto summary = [&](const SummaryDefinition& def) {
+        Recordset rs(&conn);
+        EXPECT_TRUE(rs.open(def.statement, SummaryRange(QStringLiteral("2026-03-01"), QStringLiteral("2026-03-07"))))
+            << conn.errorText().toStdString();
+        QStringList out;
+        for (; !rs.eof(); rs.moveNext())
+            out << QStringList{rs.text(0), rs.text(1), rs.text(2), rs.text(3)}.join(u'|');
+        return out;
+    };
+    EXPECT_EQ(summary(SupplySummary()), Texts({"华东五金|采购|17|32", "华东五金|退货|-2|-5"}));
+    EXPECT_EQ(summary(SalesSummary()), Texts({"个人|销售|4|40", "华东五金|退货|1|10"}));
+}
+
+TEST(SummaryColumnsTest, ColumnsShareTheViewerWidth)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> widths;
+        int records;
+        int viewerWidth;
+        double paper;
+        std::vector<double> expectedWidths;
+        double expectedPaper;
+    };
+    const double wide = Report::pixelsToUnit(600);  // 15.875 for a viewer of 616 pixels
+    const Case cases[] = {
+        {"wider viewer", {6, 3, 3, 3}, 2, 616, 21, {6, 3.285, 3.285, 3.285}, 21},
+        {"scroll bar room", {6, 3, 3, 3}, 14, 616, 21, {6, (9 + wide - 15 - 0.52) / 3, (9 + wide - 15 - 0.52) / 3,
+                                                       (9 + wide - 15 - 0.52) / 3}, 21},
+        {"narrower, four columns: shrink", {6, 3, 3, 3}, 2, 416, 21,
+         {6, (9 + Report::pixelsToUnit(400) - 15 - 0.02) / 3, (9 + Report::pixelsToUnit(400) - 15 - 0.02) / 3,
+          (9 + Report::pixelsToUnit(400) - 15 - 0.02) / 3}, 21 + Report::pixelsToUnit(400) - 15 - 0.02},
+        {"narrower, five columns: unchanged", {6, 3, 3, 3, 3}, 2, 416, 21, {6, 3, 3, 3, 3}, 21},
+        {"one column: no division by zero", {6}, 2, 616, 21, {6}, 21},
+        {"paper would vanish: kept", {6, 3, 3, 3}, 2, 16, 10, {6, (9 - 15 - 0.02) / 3, (9 - 15 - 0.02) / 3,
+                                                             (9 - 15 - 0.02) / 3}, 10},
+    };
+    for (const Case& c : cases) {
+        Report report;
+        for (double w : c.widths) {
+            ReportColumn col;
+            col.width = w;
+            report.design().detail.columns.push_back(col);
+        }
+        report.design().page.width = c.paper;
+        report.records().addField(QStringLiteral("x"));
+        for (int i = 0; i < c.records; ++i) {
+            report.records().append();
+            report.records().post();
+        }
+        FitSummaryColumns(report, c.viewerWidth);
+        for (size_t i = 0; i < c.widths.size(); ++i)
+            EXPECT_NEAR(report.design().detail.columns[i].width, c.expectedWidths[i], 1e-6) << c.name << " column " << i;
+        EXPECT_NEAR(report.design().page.width, c.expectedPaper, 1e-6) << c.name;
+    }
+}
+
+// The viewer window shows the week's summary, refreshes for the chosen
+// range, exports it to a workbook and previews it.
+TEST_P(ReportWindowsTest, SummaryViewerRefreshesExportsAndPrints)
+{
+    int previews = 0;
+    const auto previousPreview = ReportOutput::setPreviewHandler([&](Report&, QWidget*) { ++previews; });
+    QStringList opened;
+    const auto previousOpen = ReportOutput::setOpenFileHandler([&](const QString& path) { opened << path; });
+    files.answer(folder.file(QStringLiteral("销售汇总")));
+    QStringList shown;
+    windows.onModal(QStringLiteral("SalesSummaryWindow"), [&](Window& w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("销售汇总"));
+        EXPECT_EQ(Control<QLabel>(w, "标签5")->text(), QStringLiteral("　 对外销售汇总表"));
+        auto* viewer = Control<ReportViewer>(w, "viewer");
+        ASSERT_NE(viewer->report(), nullptr);
+        EXPECT_TRUE(viewer->errorText().isEmpty()) << viewer->errorText().toStdString();
+        EXPECT_EQ(viewer->report()->records().recordCount(), 0) << "nothing this week";
+        Control<QDateEdit>(w, "Time_开始")->setDate(QDate(2026, 3, 1));
+        Control<QDateEdit>(w, "Time_结束")->setDate(QDate(2026, 3, 7));
+        Control<PictureButton>(w, "Button_全选")->click();
+        const ReportRecordset& records = viewer->report()->records();
+        for (int r = 0; r < records.recordCount(); ++r)
+            shown << records.value(r, QStringLiteral("客户")).toString();
+        Control<PictureButton>(w, "Button_导出")->click();
+        Control<PictureButton>(w, "Button_打印")->click();
+    });
+    open(QStringLiteral("salessummary"));
+    ReportOutput::setPreviewHandler(previousPreview);
+    ReportOutput::setOpenFileHandler(previousOpen);
+    EXPECT_EQ(shown, Texts({"个人", "华东五金"}));
+    ASSERT_EQ(opened, QStringList{folder.file(QStringLiteral("销售汇总.xlsx"))});
+    EXPECT_TRUE(XlsxCells(opened[0]).values().contains(QStringLiteral("个人")));
+    EXPECT_EQ(previews, 1);
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
+
+    windows.onModal(QStringLiteral("SupplySummaryWindow"), [&](Window& w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("供货汇总"));
+        EXPECT_TRUE(Control<ReportViewer>(w, "viewer")->errorText().isEmpty());
+    });
+    open(QStringLiteral("supplysummary"));
 }
 
 SK_INSTANTIATE_BACKENDS(ReportWindowsTest);
