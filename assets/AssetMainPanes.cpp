@@ -20,7 +20,7 @@
 #include "assets/AssetOperations.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
-#include "platform/text/Numbers.h"
+#include "platform/text/Decimal4.h"
 #include "platform/text/PinyinInitials.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/StatusBar.h"
@@ -92,15 +92,15 @@ void writeCounter()
         return;
     const FlexGrid& grid = *gAssetListGrid;
     int rows = 0;
-    double quantity = 0;
+    Decimal4 quantity;
     for (int row = grid.FixedRows(); row < grid.Rows(); ++row) {
         if (grid.IsSubtotal(row))
             continue;
         ++rows;
-        quantity += TextToNumber(grid.TextMatrix(row, kQuantityCol));
+        quantity += grid.DecimalMatrix(row, kQuantityCol).value_or(Decimal4());
     }
     gWindow->状态条1->setPartText(1, QStringLiteral("当前显示资产数量:") + QString::number(rows) + u'/'
-                                        + NumberText(quantity));
+                                        + quantity.text());
 }
 
 void layoutWindow();
