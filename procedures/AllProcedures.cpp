@@ -2,6 +2,7 @@
 
 #include "access/ApprovalFlows.h"
 #include "assets/AssetOperations.h"
+#include "movements/MovementsWindows.h"
 #include "shell/core/ShellProcedures.h"
 #include "stock/StockPosting.h"
 
@@ -11,4 +12,5 @@ void RegisterAllProcedures()
     RegisterAccessProcedures();
     RegisterAssetProcedures();
     RegisterStockProcedures();
+    RegisterMovementsProcedures();
 }

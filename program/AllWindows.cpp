@@ -3,7 +3,9 @@
 #include "access/AccessWindows.h"
 #include "assets/Assets.h"
 #include "masterdata/MasterDataWindows.h"
+#include "movements/MovementsWindows.h"
 #include "shell/ShellWindows.h"
+#include "stock/StockWindows.h"
 
 void RegisterAllWindows()
 {
@@ -11,4 +13,6 @@ void RegisterAllWindows()
     RegisterMasterDataWindows();
     RegisterShellWindows();
     RegisterAssetWindows();
+    RegisterStockWindows();
+    RegisterMovementsWindows();
 }

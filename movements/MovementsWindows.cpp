@@ -1,0 +1,9 @@
+#include "movements/MovementsWindows.h"
+
+void RegisterMovementsWindows()
+{
+}
+
+void RegisterMovementsProcedures()
+{
+}

@@ -1,0 +1,5 @@
+#include "stock/StockWindows.h"
+
+void RegisterStockWindows()
+{
+}
