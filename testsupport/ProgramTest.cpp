@@ -16,6 +16,7 @@
 #include "shell/LoginSession.h"
 #include "shell/ShellGlobals.h"
 #include "shell/core/ConnectionSettingsFile.h"
+#include "stock/ReviewWindows.h"
 
 namespace {
 
@@ -159,6 +160,7 @@ void ResetProgramGlobals()
     ResetShellGlobals();
     ResetMasterDataGlobals();
     ResetAssetsGlobals();
+    ResetReviewGlobals();
 }
 
 void CloseProgramWindows()
