@@ -146,7 +146,7 @@ bool ensure(Connection& connection, const std::vector<SchemaPart>& parts, bool w
 const std::vector<SchemaPart>& SchemaParts()
 {
     static const std::vector<SchemaPart> parts = {ShellSchema(), MasterDataSchema(), AccessSchema(), StockSchema(),
-                                                   WorkflowSchema(), AssetsSchema()};
+                                                   WorkflowSchema(), MovementsSchema(), AssetsSchema()};
     return parts;
 }
 

@@ -53,4 +53,6 @@ SchemaPart AccessSchema();
 SchemaPart StockSchema();
 // After stock: its view reads 库单信息.
 SchemaPart WorkflowSchema();
+// After stock and workflow: stock movements and requisitions.
+SchemaPart MovementsSchema();
 SchemaPart AssetsSchema();

@@ -182,7 +182,7 @@ SaveResult SaveStockDocument(Connection& connection, const StockDocumentHeader& 
 }
 
 ApproveResult ApproveAndPost(Connection& connection, int docType, const QString& docNo, const Approver& approver,
-                             const ResaveCallback& resave)
+                             const ResaveCallback& resave, const BeforeCommitCallback& beforeCommit)
 {
     Connection& c = connection;
     ApproveResult result;
@@ -228,6 +228,8 @@ ApproveResult ApproveAndPost(Connection& connection, int docType, const QString&
                 continue;
             return result;
         }
+        if (beforeCommit)
+            beforeCommit(c, outcome);
         if (!tx.commit()) {
             if (stop(ApproveOutcome::CommitFailed))
                 continue;

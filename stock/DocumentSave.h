@@ -103,5 +103,8 @@ struct ApproveResult {
 // document, the approval step and, on the final step, the posting of the
 // stored lines. Everything rolls back unless the outcome is StepDone or Final.
 using ResaveCallback = std::function<bool(Connection&)>;
+// Runs inside the transaction right before the commit of a StepDone or
+// Final outcome, for what must commit with the step (a log row).
+using BeforeCommitCallback = std::function<void(Connection&, ApproveOutcome)>;
 ApproveResult ApproveAndPost(Connection& connection, int docType, const QString& docNo, const Approver& approver,
-                             const ResaveCallback& resave = {});
+                             const ResaveCallback& resave = {}, const BeforeCommitCallback& beforeCommit = {});

@@ -1,0 +1,106 @@
+#include "movements/AssemblySave.h"
+
+#include "platform/text/Width.h"
+#include "stock/DocumentSave.h"
+#include "stock/DocumentTypes.h"
+#include "stock/StockPosting.h"
+
+namespace {
+
+QString materialLineFailed(const QString& name)
+{
+    return QStringLiteral("提取材料商品信息'") + name + QStringLiteral("'出错！");
+}
+
+QString productLineFailed(const QString& name)
+{
+    return QStringLiteral("保存产出商品信息'") + name + QStringLiteral("'出错！");
+}
+
+} // namespace
+
+QString AssemblyIncompleteText(const MovementHeader& header, const std::vector<MovementLine>& materials,
+                               const std::vector<MovementLine>& products)
+{
+    if (header.编号.trimmed().isEmpty() || header.经手人.isEmpty() || NoWarehouse(header.仓库编号) || materials.empty()
+        || products.empty())
+        return QStringLiteral("请完整填写单据信息！");
+    return {};
+}
+
+MovementOutcome SaveAssemblyDocument(Connection& connection, const MovementHeader& h,
+                                     const std::vector<MovementLine>& materialGrid,
+                                     const std::vector<MovementLine>& productGrid)
+{
+    MovementOutcome outcome;
+    const std::vector<MovementLine> materials = LinesUpToEmptyName(materialGrid);
+    const std::vector<MovementLine> products = LinesUpToEmptyName(productGrid);
+    std::vector<MovementLine> walked = materials;
+    walked.insert(walked.end(), products.begin(), products.end());
+    const int materialCount = static_cast<int>(materials.size());
+
+    std::vector<StockDocumentLine> stored;
+    stored.reserve(walked.size());
+    for (int i = 0; i < static_cast<int>(walked.size()); ++i) {
+        const MovementLine& line = walked[static_cast<size_t>(i)];
+        const bool material = i < materialCount;
+        LineNumbers numbers;
+        switch (ReadLineNumbers(line, true, numbers)) {
+        case LineNumbersError::NotANumber:
+            outcome.message = material ? materialLineFailed(TrimBlanks(line.名称)) : productLineFailed(TrimBlanks(line.名称));
+            return outcome;
+        case LineNumbersError::Negative:
+            outcome.message = NegativeQuantityText(line.名称);
+            return outcome;
+        case LineNumbersError::None:
+            break;
+        }
+        StockDocumentLine s;
+        s.店面编号 = h.店面编号;
+        s.仓库编号 = h.仓库编号;
+        s.商品编号 = line.编号.trimmed();
+        s.数量 = material ? -numbers.quantity : numbers.quantity;
+        s.单价 = numbers.price.value_or(Decimal4());
+        s.摘要 = line.摘要;
+        if (material)
+            s.发票号 = line.发票号;
+        stored.push_back(s);
+    }
+
+    StockDocumentHeader header;
+    header.编号 = h.编号.trimmed();
+    header.经手人 = h.经手人;
+    header.仓库编号 = h.仓库编号;
+    header.备注 = h.备注;
+    header.用户时间 = h.日期.toString(QStringLiteral("yyyy-MM-dd"));
+    header.单据类型 = DOC_TYPE_ASSEMBLY;
+    header.方式 = FindDocumentType(DOC_TYPE_ASSEMBLY)->method;
+
+    const SaveResult r = SaveStockDocument(connection, header, stored, {DOC_TYPE_ASSEMBLY, true, h.initiator});
+    if (r.ok()) {
+        outcome.done = true;
+        outcome.effective = r.effective;
+        outcome.message =
+            r.effective ? QStringLiteral("商品装拆成功！") : QStringLiteral("商品装拆信息保存成功,请等待审核！");
+        return outcome;
+    }
+    const bool known = r.lineIndex >= 0 && r.lineIndex < static_cast<int>(walked.size());
+    const QString name = known ? TrimBlanks(walked[static_cast<size_t>(r.lineIndex)].名称) : QString();
+    const bool material = r.lineIndex < materialCount;
+    switch (r.stage) {
+    case SaveStage::Line:
+        outcome.message = material ? materialLineFailed(name) : productLineFailed(name);
+        break;
+    case SaveStage::Posting:
+        if (material)
+            outcome.message = r.code == STOCK_SHORT ? name + QStringLiteral(":库存不足!")
+                                                    : QStringLiteral("提取原料数据出错:'") + name;
+        else
+            outcome.message = QStringLiteral("更新商品库存信息出错:'") + name;
+        break;
+    default:
+        outcome.message = QStringLiteral("保存库单信息出错！");
+        break;
+    }
+    return outcome;
+}

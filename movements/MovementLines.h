@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+#include "access/ApproverTokens.h"
+#include "platform/text/Decimal4.h"
+
+// A line of a movement document as its entry grid holds it: cell texts.
+struct MovementLine {
+    QString 编号;
+    QString 名称;
+    QString 数量;
+    QString 单价;
+    QString 发票号;
+    QString 摘要;
+};
+
+// What the entry windows hand to their saves besides the lines.
+struct MovementHeader {
+    QString 编号;
+    QString 经手人;      // the user's code
+    QString 店面编号;    // the user's company: every line is stored under it
+    QString 仓库编号;    // "-1" or empty: none chosen
+    QString 收货仓编号;  // transfers and pickups
+    QString 备注;
+    QDate 日期;
+    Approver initiator;  // chooses the flow binding by his department
+};
+
+// What a save or an approval tells the user, and whether the window closes.
+struct MovementOutcome {
+    bool done = false;
+    bool effective = false;  // posted at once
+    QString message;
+};
+
+// A warehouse list with nothing chosen.
+bool NoWarehouse(const QString& code);
+
+// The lines a save walks: up to the first whose trimmed name is empty.
+std::vector<MovementLine> LinesUpToEmptyName(const std::vector<MovementLine>& lines);
+
+// Quantity and price of one line, read strictly before anything is
+// written. An empty quantity is 0; an empty price stays empty (stored NULL).
+struct LineNumbers {
+    Decimal4 quantity;
+    std::optional<Decimal4> price;
+};
+enum class LineNumbersError { None, NotANumber, Negative };
+LineNumbersError ReadLineNumbers(const MovementLine& line, bool refuseNegative, LineNumbers& out);
+
+// The refusal of a negative outgoing quantity.
+QString NegativeQuantityText(const QString& name);

@@ -1,0 +1,104 @@
+#include "movements/RequisitionSave.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
+#include "platform/text/Width.h"
+#include "shell/core/DbHelpers.h"
+#include "stock/DocumentTypes.h"
+
+namespace {
+
+const char* const kInsertHeader =
+    "INSERT INTO 申领单据 (编号, 经手人, 申请人, 操作时间, 用户时间, 单据类型, 备注, 状态) VALUES (?, ?, ?, ?, ?, ?, ?, 0)";
+const char* const kInsertLine =
+    "INSERT INTO 申领明细 (单据编号, 商品编号, 数量, 单价, 摘要, 状态, 单据类型, 操作日期, 发票号) "
+    "VALUES (?, ?, ?, ?, ?, 0, ?, ?, NULL)";
+
+QString lineFailed(const QString& name)
+{
+    return QStringLiteral("提交申领商品信息'") + name + QStringLiteral("'出错！");
+}
+
+struct ReadLine {
+    QVariant quantity;
+    QVariant price;
+};
+
+// Empty cells stay NULL; anything else must be a number.
+std::optional<QVariant> numberOrNull(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return QVariant();
+    const std::optional<Decimal4> value = Decimal4::parseStrict(text);
+    if (!value)
+        return std::nullopt;
+    return value->toDb();
+}
+
+} // namespace
+
+QString RequisitionIncompleteText(const MovementHeader& header, const std::vector<MovementLine>& lines)
+{
+    if (header.编号.trimmed().isEmpty() || header.经手人.isEmpty() || lines.empty())
+        return QStringLiteral("请完整填写申领单据信息！");
+    return {};
+}
+
+QString RequisitionApplicant(const QString& tag)
+{
+    bool ok = false;
+    const qlonglong code = tag.trimmed().toLongLong(&ok);
+    return ok ? QString::number(code) : QStringLiteral("0");
+}
+
+MovementOutcome SaveRequisitionDocument(Connection& connection, const MovementHeader& h, const QString& applicant,
+                                        const std::vector<MovementLine>& grid)
+{
+    MovementOutcome outcome;
+    const std::vector<MovementLine> walked = LinesUpToEmptyName(grid);
+    std::vector<ReadLine> values;
+    values.reserve(walked.size());
+    for (const MovementLine& line : walked) {
+        const std::optional<QVariant> quantity = numberOrNull(line.数量);
+        const std::optional<QVariant> price = numberOrNull(line.单价);
+        if (!quantity || !price) {
+            outcome.message = lineFailed(TrimBlanks(line.名称));
+            return outcome;
+        }
+        values.push_back({*quantity, *price});
+    }
+
+    const QString headerFailed = QStringLiteral("保存库单信息出错！");
+    const QString serverTime = GetServerTime(connection);
+    if (serverTime.isEmpty()) {
+        outcome.message = headerFailed;
+        return outcome;
+    }
+    const QString number = h.编号.trimmed();
+    Transaction tx(connection);
+    if (tx.failed()
+        || !connection.execute(QString::fromUtf8(kInsertHeader),
+                               {number, h.经手人, applicant, serverTime, h.日期.toString(QStringLiteral("yyyy-MM-dd")),
+                                DOC_TYPE_REQUISITION, h.备注})) {
+        tx.rollback();
+        outcome.message = headerFailed;
+        return outcome;
+    }
+    for (size_t i = 0; i < walked.size(); ++i) {
+        const MovementLine& line = walked[i];
+        if (!connection.execute(QString::fromUtf8(kInsertLine),
+                                {number, line.编号.trimmed(), values[i].quantity, values[i].price, line.摘要,
+                                 DOC_TYPE_REQUISITION, serverTime})) {
+            tx.rollback();
+            outcome.message = lineFailed(TrimBlanks(line.名称));
+            return outcome;
+        }
+    }
+    if (!tx.commit()) {
+        outcome.message = headerFailed;
+        return outcome;
+    }
+    outcome.done = true;
+    outcome.message = QStringLiteral("申领单据提交成功！");
+    return outcome;
+}

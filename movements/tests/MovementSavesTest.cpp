@@ -1,0 +1,256 @@
+#include <QSemaphore>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+#include "movements/AssemblySave.h"
+#include "movements/DamageSave.h"
+#include "movements/MovementApproval.h"
+#include "movements/RequisitionSave.h"
+#include "movements/TransferSave.h"
+#include "movements/tests/MovementsFixture.h"
+#include "stock/DocumentTypes.h"
+#include "stock/StockPosting.h"
+
+class MovementSavesTest : public MovementsTest {
+protected:
+    QString count(const char* table)
+    {
+        return column(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromUtf8(table))).value(0);
+    }
+};
+
+// Numbers are read before anything is written, the same way on both
+// backends: SQLite would otherwise store "abc", and a negative outgoing
+// quantity would be stored positive while stock moves out.
+TEST_P(MovementSavesTest, BadNumbersAreRefusedBeforeAnythingIsWritten)
+{
+    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    using Save = std::function<MovementOutcome(const std::vector<MovementLine>&)>;
+    const MovementHeader h = header(QStringLiteral("X1"));
+    const std::vector<MovementLine> product{line(11, "1")};
+    const struct {
+        const char* document;
+        Save save;
+        const char* lineFailed;
+    } saves[] = {
+        {"transfer", [&](const auto& l) { return SaveTransferDocument(conn, DOC_TYPE_TRANSFER, h, l); },
+         "保存出库商品信息'商品10'出错！"},
+        {"pickup", [&](const auto& l) { return SaveTransferDocument(conn, DOC_TYPE_PICKUP, h, l); },
+         "保存出库商品信息'商品10'出错！"},
+        {"assembly material", [&](const auto& l) { return SaveAssemblyDocument(conn, h, l, product); },
+         "提取材料商品信息'商品10'出错！"},
+        {"assembly product", [&](const auto& l) { return SaveAssemblyDocument(conn, h, {line(12, "0")}, l); },
+         "保存产出商品信息'商品10'出错！"},
+        {"damage", [&](const auto& l) { return SaveDamageDocument(conn, h, l, QString(), QString()); },
+         "保存出库商品信息'商品10'出错！"},
+    };
+    for (const auto& s : saves) {
+        SCOPED_TRACE(s.document);
+        EXPECT_EQ(s.save({line(13, "1"), line(10, "-2")}).message, QStringLiteral("商品10:数量不能为负数!"));
+        EXPECT_EQ(s.save({line(13, "1"), line(10, "1", "abc")}).message, QString::fromUtf8(s.lineFailed));
+        EXPECT_EQ(s.save({line(13, "1"), line(10, "1x")}).message, QString::fromUtf8(s.lineFailed));
+    }
+    EXPECT_EQ(SaveRequisitionDocument(conn, h, QStringLiteral("1000002"), {line(13, "1"), line(10, "abc")}).message,
+              QStringLiteral("提交申领商品信息'商品10'出错！"));
+    EXPECT_EQ(count("库单信息"), QStringLiteral("1"));  // the receipt behind the stock
+    EXPECT_EQ(count("库房明细"), QStringLiteral("1"));
+    EXPECT_EQ(count("申领单据"), QStringLiteral("0"));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:10"}));
+}
+
+TEST_P(MovementSavesTest, AssemblyTakesMaterialsOutOfTheirBatchesAndProductsIntoTheEmptyBatch)
+{
+    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    putStock(QStringLiteral("13000011"), QStringLiteral("P2"), "10");
+    MovementHeader h = header(QStringLiteral("ZCD1"));
+    const MovementOutcome r = SaveAssemblyDocument(
+        conn, h, {line(10, "2", "3"), line(11, "1", "", "P2")}, {line(12, "1", "9", ""), line(13, "", "")});
+    ASSERT_TRUE(r.done) << r.message.toStdString();
+    EXPECT_EQ(r.message, QStringLiteral("商品装拆成功！"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 商品编号, 数量, 单价, 发票号 FROM 库房明细 WHERE 单据编号 = 'ZCD1' ORDER BY ID")),
+              Texts({"13000010|-2|3|P1", "13000011|-1|0|P2", "13000012|1|9|NULL", "13000013|0|0|NULL"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 方式, 状态, 收货仓编号, 备注 FROM 库单信息 WHERE 编号 = 'ZCD1'")),
+              Texts({"拆装单|1|NULL|NULL"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:8"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000011")), Texts({"P2:9"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000012")), Texts({":1"}));
+    EXPECT_TRUE(stockOf(QStringLiteral("13000013")).isEmpty());
+    EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
+}
+
+// The approval posts the stored lines, not the names the review shows:
+// a material whose goods was renamed to nothing still leaves stock.
+TEST_P(MovementSavesTest, AssemblyApprovalPostsMaterialsWhoseNameWasBlanked)
+{
+    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    bindFlow(DOC_TYPE_ASSEMBLY, {"{1000001$}"});
+    const MovementOutcome saved =
+        SaveAssemblyDocument(conn, header(QStringLiteral("ZCD1")), {line(10, "4")}, {line(12, "1", "1", "")});
+    ASSERT_TRUE(saved.done) << saved.message.toStdString();
+    EXPECT_EQ(saved.message, QStringLiteral("商品装拆信息保存成功,请等待审核！"));
+    EXPECT_EQ(state(QStringLiteral("ZCD1")), DOC_STATUS_PENDING);
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:10"}));
+    exec(QStringLiteral("UPDATE 商品信息 SET 名称 = '' WHERE 编号 = '13000010'"));
+
+    const MovementOutcome r = ApproveMovementDocument(conn, DOC_TYPE_ASSEMBLY, QStringLiteral("ZCD1"), person(1));
+    EXPECT_EQ(r.message, QStringLiteral("更新库存信息成功！"));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:6"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000012")), Texts({":1"}));
+    EXPECT_EQ(logEvents(), Texts({"审核装拆单据:ZCD1"}));
+    EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
+}
+
+TEST_P(MovementSavesTest, ShortMaterialRollsTheAssemblyBack)
+{
+    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "1");
+    putStock(QStringLiteral("13000011"), QStringLiteral("P1"), "1");
+    putStock(QStringLiteral("13000012"), QStringLiteral("P1"), "1");
+    const MovementOutcome r = SaveAssemblyDocument(conn, header(QStringLiteral("ZCD1")),
+                                                   {line(10, "1"), line(11, "1"), line(12, "2")}, {line(13, "1")});
+    EXPECT_EQ(r.message, QStringLiteral("商品12:库存不足!"));
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库房明细 WHERE 单据编号 = 'ZCD1'")), Texts({"0"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:1"}));
+    EXPECT_TRUE(stockOf(QStringLiteral("13000013")).isEmpty());
+}
+
+// A bound flow does not hold a damage report back.
+TEST_P(MovementSavesTest, DamageIsAlwaysEffectiveAndPosted)
+{
+    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    bindFlow(DOC_TYPE_DAMAGE, {"{1000001$}"});
+    const MovementOutcome r = SaveDamageDocument(conn, header(QStringLiteral("BSD1")), {line(10, "3", "2")},
+                                                 QString(), QStringLiteral("6"));
+    ASSERT_TRUE(r.done) << r.message.toStdString();
+    EXPECT_EQ(r.message, QStringLiteral("出库单据保存成功！"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 方式, 状态, 现付金额, 记账, 流程 FROM 库单信息 WHERE 编号 = 'BSD1'")),
+              Texts({"报损|1|0|6|NULL"}));
+    EXPECT_EQ(storedLines(QStringLiteral("BSD1")), Texts({"1|-3|P1"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:7"}));
+    EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
+}
+
+TEST_P(MovementSavesTest, TwoDamageReportsCannotOverdrawABatch)
+{
+    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "5");
+    QSemaphore ready;
+    QSemaphore go;
+    std::vector<MovementOutcome> results(2);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int i = 0; i < 2; ++i) {
+        threads.emplace_back(QThread::create([&, i] {
+            Connection own;
+            const bool opened = openAnother(own);
+            ready.release();
+            go.acquire();
+            if (opened)
+                results[static_cast<size_t>(i)] = SaveDamageDocument(own, header(QStringLiteral("BSD%1").arg(i)),
+                                                                     {line(10, "4")}, QString(), QString());
+        }));
+        threads.back()->start();
+    }
+    ready.acquire(2);
+    go.release(2);
+    for (auto& t : threads)
+        ASSERT_TRUE(t->wait(QDeadlineTimer(60000)));
+    QStringList messages{results[0].message, results[1].message};
+    messages.sort();
+    EXPECT_EQ(messages, Texts({"出库单据保存成功！", "商品10:P1库存不足!"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库单信息 WHERE 单据类型 = 14")), Texts({"1"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库房明细 WHERE 单据类型 = 14")), Texts({"1"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:1"}));
+    EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
+}
+
+TEST_P(MovementSavesTest, RequisitionWritesItsOwnTablesAndNoStock)
+{
+    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "5");
+    MovementHeader h = header(QStringLiteral("SLD1"));
+    h.备注 = QStringLiteral("急用");
+    const MovementOutcome r = SaveRequisitionDocument(conn, h, RequisitionApplicant(QStringLiteral("1000003")),
+                                                      {line(10, "2", "1.5"), line(11, "", "")});
+    ASSERT_TRUE(r.done) << r.message.toStdString();
+    EXPECT_EQ(r.message, QStringLiteral("申领单据提交成功！"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 经手人, 申请人, 用户时间, 单据类型, 备注, 状态 FROM 申领单据")),
+              Texts({"1000002|1000003|2026-12-17|4|急用|0"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 商品编号, 数量, 单价, 状态, 单据类型, 发票号 FROM 申领明细 ORDER BY ID")),
+              Texts({"13000010|2|1.5|0|4|NULL", "13000011|NULL|NULL|0|4|NULL"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 申领明细 WHERE 操作日期 IS NULL")), Texts({"0"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:5"}));
+    EXPECT_EQ(RequisitionApplicant(QStringLiteral("abc")), QStringLiteral("0"));
+}
+
+class PickupApprovalTest : public MovementsTest {};
+
+TEST_P(PickupApprovalTest, StepAlreadyDoneAndFinal)
+{
+    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    bindFlow(DOC_TYPE_PICKUP, {"{1000001$}", "{1000003$}"});
+    ASSERT_TRUE(SaveTransferDocument(conn, DOC_TYPE_PICKUP, header(QStringLiteral("LHD1")), {line(10, "2.5")}).done);
+    const QString no = QStringLiteral("LHD1");
+    EXPECT_EQ(ApproveMovementDocument(conn, DOC_TYPE_PICKUP, no, person(3)).message,
+              QStringLiteral("该单据已被审核，无需再审！"));
+    EXPECT_EQ(ApproveMovementDocument(conn, DOC_TYPE_PICKUP, no, person(1)).message, QStringLiteral("审核完毕"));
+    EXPECT_EQ(ApproveMovementDocument(conn, DOC_TYPE_PICKUP, no, person(1)).message,
+              QStringLiteral("该单据已被审核，无需再审！"));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:10"}));
+    const MovementOutcome final = ApproveMovementDocument(conn, DOC_TYPE_PICKUP, no, person(3));
+    EXPECT_EQ(final.message, QStringLiteral("更新库存信息成功！"));
+    EXPECT_TRUE(final.done);
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:7.5"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010"), QStringLiteral("2")), Texts({"P1:2.5"}));
+    EXPECT_EQ(logEvents(), Texts({"审核领货单:LHD1", "审核领货单:LHD1"}));
+    EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
+}
+
+TEST_P(PickupApprovalTest, ShortBatchAtTheFinalStepKeepsTheDocumentWaiting)
+{
+    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    bindFlow(DOC_TYPE_PICKUP, {"{1000001$}"});
+    ASSERT_TRUE(SaveTransferDocument(conn, DOC_TYPE_PICKUP, header(QStringLiteral("LHD1")), {line(10, "8")}).done);
+    ASSERT_TRUE(SaveDamageDocument(conn, header(QStringLiteral("BSD1")), {line(10, "5")}, QString(), QString()).done);
+    const MovementOutcome r = ApproveMovementDocument(conn, DOC_TYPE_PICKUP, QStringLiteral("LHD1"), person(1));
+    EXPECT_FALSE(r.done);
+    EXPECT_EQ(r.message, QStringLiteral("商品10:P1库存不足!"));
+    EXPECT_EQ(state(QStringLiteral("LHD1")), DOC_STATUS_PENDING);
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 审批进度 WHERE 单据编号 = 'LHD1'")), Texts({"1"}));
+    EXPECT_TRUE(stockOf(QStringLiteral("13000010"), QStringLiteral("2")).isEmpty());
+    EXPECT_TRUE(logEvents().isEmpty());
+}
+
+TEST_P(PickupApprovalTest, TwoApproversFinishingAtOnceMoveStockOnce)
+{
+    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    bindFlow(DOC_TYPE_PICKUP, {"{部门经理$}"});
+    ASSERT_TRUE(SaveTransferDocument(conn, DOC_TYPE_PICKUP, header(QStringLiteral("LHD1")), {line(10, "4")}).done);
+    QSemaphore ready;
+    QSemaphore go;
+    std::vector<MovementOutcome> results(2);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int i = 0; i < 2; ++i) {
+        threads.emplace_back(QThread::create([&, i] {
+            Connection own;
+            const bool opened = openAnother(own);
+            ready.release();
+            go.acquire();
+            if (opened)
+                results[static_cast<size_t>(i)] =
+                    ApproveMovementDocument(own, DOC_TYPE_PICKUP, QStringLiteral("LHD1"), person(i == 0 ? 1 : 3));
+        }));
+        threads.back()->start();
+    }
+    ready.acquire(2);
+    go.release(2);
+    for (auto& t : threads)
+        ASSERT_TRUE(t->wait(QDeadlineTimer(60000)));
+    QStringList messages{results[0].message, results[1].message};
+    messages.sort();
+    EXPECT_EQ(messages, Texts({"更新库存信息成功！", "该单据已被审核，无需再审！"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:6"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010"), QStringLiteral("2")), Texts({"P1:4"}));
+    EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
+}
+
+SK_INSTANTIATE_BACKENDS(MovementSavesTest);
+SK_INSTANTIATE_BACKENDS(PickupApprovalTest);
