@@ -39,42 +39,25 @@ MovementOutcome SaveAssemblyDocument(Connection& connection, const MovementHeade
     walked.insert(walked.end(), products.begin(), products.end());
     const int materialCount = static_cast<int>(materials.size());
 
+    auto lineFailed = [&walked, materialCount](int i) {
+        const QString name = TrimBlanks(walked[static_cast<size_t>(i)].名称);
+        return i < materialCount ? materialLineFailed(name) : productLineFailed(name);
+    };
+    const std::optional<std::vector<LineNumbers>> numbers = ReadAllLineNumbers(walked, lineFailed, outcome.message);
+    if (!numbers)
+        return outcome;
     std::vector<StockDocumentLine> stored;
     stored.reserve(walked.size());
     for (int i = 0; i < static_cast<int>(walked.size()); ++i) {
-        const MovementLine& line = walked[static_cast<size_t>(i)];
+        const LineNumbers& n = (*numbers)[static_cast<size_t>(i)];
         const bool material = i < materialCount;
-        LineNumbers numbers;
-        switch (ReadLineNumbers(line, true, numbers)) {
-        case LineNumbersError::NotANumber:
-            outcome.message = material ? materialLineFailed(TrimBlanks(line.名称)) : productLineFailed(TrimBlanks(line.名称));
-            return outcome;
-        case LineNumbersError::Negative:
-            outcome.message = NegativeQuantityText(line.名称);
-            return outcome;
-        case LineNumbersError::None:
-            break;
-        }
-        StockDocumentLine s;
-        s.店面编号 = h.店面编号;
-        s.仓库编号 = h.仓库编号;
-        s.商品编号 = line.编号.trimmed();
-        s.数量 = material ? -numbers.quantity : numbers.quantity;
-        s.单价 = numbers.price.value_or(Decimal4());
-        s.摘要 = line.摘要;
-        if (material)
-            s.发票号 = line.发票号;
-        stored.push_back(s);
+        // An empty price is stored as 0 here; products go to the empty batch.
+        stored.push_back(StoredLine(h, walked[static_cast<size_t>(i)], material ? -n.quantity : n.quantity,
+                                    n.price.value_or(Decimal4())));
+        if (!material)
+            stored.back().发票号.clear();
     }
-
-    StockDocumentHeader header;
-    header.编号 = h.编号.trimmed();
-    header.经手人 = h.经手人;
-    header.仓库编号 = h.仓库编号;
-    header.备注 = h.备注;
-    header.用户时间 = h.日期.toString(QStringLiteral("yyyy-MM-dd"));
-    header.单据类型 = DOC_TYPE_ASSEMBLY;
-    header.方式 = FindDocumentType(DOC_TYPE_ASSEMBLY)->method;
+    const StockDocumentHeader header = StoredHeader(h, DOC_TYPE_ASSEMBLY);
 
     const SaveResult r = SaveStockDocument(connection, header, stored, {DOC_TYPE_ASSEMBLY, true, h.initiator});
     if (r.ok()) {

@@ -27,41 +27,18 @@ MovementOutcome SaveDamageDocument(Connection& connection, const MovementHeader&
 {
     MovementOutcome outcome;
     const std::vector<MovementLine> walked = LinesUpToEmptyName(grid);
+    const std::optional<std::vector<LineNumbers>> numbers = ReadAllLineNumbers(
+        walked, [&walked](int i) { return lineFailed(TrimBlanks(walked[static_cast<size_t>(i)].名称)); },
+        outcome.message);
+    if (!numbers)
+        return outcome;
     std::vector<StockDocumentLine> stored;
     stored.reserve(walked.size());
-    for (const MovementLine& line : walked) {
-        LineNumbers numbers;
-        switch (ReadLineNumbers(line, true, numbers)) {
-        case LineNumbersError::NotANumber:
-            outcome.message = lineFailed(TrimBlanks(line.名称));
-            return outcome;
-        case LineNumbersError::Negative:
-            outcome.message = NegativeQuantityText(line.名称);
-            return outcome;
-        case LineNumbersError::None:
-            break;
-        }
-        StockDocumentLine s;
-        s.店面编号 = h.店面编号;
-        s.仓库编号 = h.仓库编号;
-        s.商品编号 = line.编号.trimmed();
-        s.数量 = -numbers.quantity;
-        s.单价 = numbers.price;
-        s.摘要 = line.摘要;
-        s.发票号 = line.发票号;
-        stored.push_back(s);
-    }
-
-    StockDocumentHeader header;
-    header.编号 = h.编号.trimmed();
-    header.经手人 = h.经手人;
-    header.仓库编号 = h.仓库编号;
-    header.备注 = h.备注;
-    header.用户时间 = h.日期.toString(QStringLiteral("yyyy-MM-dd"));
+    for (size_t i = 0; i < walked.size(); ++i)
+        stored.push_back(StoredLine(h, walked[i], -(*numbers)[i].quantity, (*numbers)[i].price));
+    StockDocumentHeader header = StoredHeader(h, DOC_TYPE_DAMAGE);
     header.现付金额 = Decimal4::parseLeading(cash);
     header.记账 = Decimal4::parseLeading(account);
-    header.单据类型 = DOC_TYPE_DAMAGE;
-    header.方式 = FindDocumentType(DOC_TYPE_DAMAGE)->method;
 
     const SaveResult r = SaveStockDocument(connection, header, stored, {DOC_TYPE_DAMAGE, false, h.initiator});
     if (r.ok()) {

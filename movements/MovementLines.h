@@ -3,11 +3,13 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "access/ApproverTokens.h"
 #include "platform/text/Decimal4.h"
+#include "stock/DocumentSave.h"
 
 // A line of a movement document as its entry grid holds it: cell texts.
 struct MovementLine {
@@ -55,3 +57,16 @@ LineNumbersError ReadLineNumbers(const MovementLine& line, bool refuseNegative, 
 
 // The refusal of a negative outgoing quantity.
 QString NegativeQuantityText(const QString& name);
+
+// Every line's numbers, or nullopt with the message of the first line that
+// cannot be written: its negative quantity, or `lineFailed(index)` for a
+// number that is none.
+std::optional<std::vector<LineNumbers>> ReadAllLineNumbers(const std::vector<MovementLine>& lines,
+                                                           const std::function<QString(int)>& lineFailed,
+                                                           QString& message);
+
+// The stored line of a grid line in the header's warehouse and company.
+StockDocumentLine StoredLine(const MovementHeader& header, const MovementLine& line, Decimal4 quantity,
+                             std::optional<Decimal4> price);
+// The stored header of a movement document of the type.
+StockDocumentHeader StoredHeader(const MovementHeader& header, int type);

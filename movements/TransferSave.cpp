@@ -35,44 +35,23 @@ MovementOutcome SaveTransferDocument(Connection& connection, int type, const Mov
         isPickup(type) ? QStringLiteral("保存领货单据信息出错！") : QStringLiteral("保存调拨单据信息出错！");
     const std::vector<MovementLine> walked = LinesUpToEmptyName(grid);
 
+    const std::optional<std::vector<LineNumbers>> numbers = ReadAllLineNumbers(
+        walked, [&walked](int i) { return outLineFailed(TrimBlanks(walked[static_cast<size_t>(i)].名称)); },
+        outcome.message);
+    if (!numbers)
+        return outcome;
     std::vector<StockDocumentLine> stored;
     stored.reserve(walked.size() * 2);
-    for (const MovementLine& line : walked) {
-        LineNumbers numbers;
-        switch (ReadLineNumbers(line, true, numbers)) {
-        case LineNumbersError::NotANumber:
-            outcome.message = outLineFailed(TrimBlanks(line.名称));
-            return outcome;
-        case LineNumbersError::Negative:
-            outcome.message = NegativeQuantityText(line.名称);
-            return outcome;
-        case LineNumbersError::None:
-            break;
-        }
-        StockDocumentLine out;
-        out.店面编号 = h.店面编号;
-        out.仓库编号 = h.仓库编号;
-        out.商品编号 = line.编号.trimmed();
-        out.数量 = -numbers.quantity;
-        out.单价 = numbers.price;
-        out.摘要 = line.摘要;
-        out.发票号 = line.发票号;
-        StockDocumentLine in = out;
+    for (size_t i = 0; i < walked.size(); ++i) {
+        const LineNumbers& n = (*numbers)[i];
+        stored.push_back(StoredLine(h, walked[i], -n.quantity, n.price));
+        StockDocumentLine in = stored.back();
         in.仓库编号 = h.收货仓编号;
-        in.数量 = numbers.quantity;
-        stored.push_back(out);
+        in.数量 = n.quantity;
         stored.push_back(in);
     }
-
-    StockDocumentHeader header;
-    header.编号 = h.编号.trimmed();
-    header.经手人 = h.经手人;
-    header.仓库编号 = h.仓库编号;
+    StockDocumentHeader header = StoredHeader(h, type);
     header.收货仓编号 = h.收货仓编号;
-    header.备注 = h.备注;
-    header.用户时间 = h.日期.toString(QStringLiteral("yyyy-MM-dd"));
-    header.单据类型 = type;
-    header.方式 = FindDocumentType(type)->method;
 
     const SaveResult r = SaveStockDocument(connection, header, stored, {type, true, h.initiator});
     if (r.ok()) {

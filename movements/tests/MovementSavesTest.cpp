@@ -1,8 +1,4 @@
-#include <QSemaphore>
-#include <QThread>
-
 #include <functional>
-#include <memory>
 
 #include "movements/AssemblySave.h"
 #include "movements/DamageSave.h"
@@ -134,28 +130,9 @@ TEST_P(MovementSavesTest, DamageIsAlwaysEffectiveAndPosted)
 TEST_P(MovementSavesTest, TwoDamageReportsCannotOverdrawABatch)
 {
     putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "5");
-    QSemaphore ready;
-    QSemaphore go;
-    std::vector<MovementOutcome> results(2);
-    std::vector<std::unique_ptr<QThread>> threads;
-    for (int i = 0; i < 2; ++i) {
-        threads.emplace_back(QThread::create([&, i] {
-            Connection own;
-            const bool opened = openAnother(own);
-            ready.release();
-            go.acquire();
-            if (opened)
-                results[static_cast<size_t>(i)] = SaveDamageDocument(own, header(QStringLiteral("BSD%1").arg(i)),
-                                                                     {line(10, "4")}, QString(), QString());
-        }));
-        threads.back()->start();
-    }
-    ready.acquire(2);
-    go.release(2);
-    for (auto& t : threads)
-        ASSERT_TRUE(t->wait(QDeadlineTimer(60000)));
-    QStringList messages{results[0].message, results[1].message};
-    messages.sort();
+    const QStringList messages = atOnce([&](Connection& own, int i) {
+        return SaveDamageDocument(own, header(QStringLiteral("BSD%1").arg(i)), {line(10, "4")}, QString(), QString());
+    });
     EXPECT_EQ(messages, Texts({"出库单据保存成功！", "商品10:P1库存不足!"}));
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库单信息 WHERE 单据类型 = 14")), Texts({"1"}));
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库房明细 WHERE 单据类型 = 14")), Texts({"1"}));
@@ -224,28 +201,9 @@ TEST_P(PickupApprovalTest, TwoApproversFinishingAtOnceMoveStockOnce)
     putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
     bindFlow(DOC_TYPE_PICKUP, {"{部门经理$}"});
     ASSERT_TRUE(SaveTransferDocument(conn, DOC_TYPE_PICKUP, header(QStringLiteral("LHD1")), {line(10, "4")}).done);
-    QSemaphore ready;
-    QSemaphore go;
-    std::vector<MovementOutcome> results(2);
-    std::vector<std::unique_ptr<QThread>> threads;
-    for (int i = 0; i < 2; ++i) {
-        threads.emplace_back(QThread::create([&, i] {
-            Connection own;
-            const bool opened = openAnother(own);
-            ready.release();
-            go.acquire();
-            if (opened)
-                results[static_cast<size_t>(i)] =
-                    ApproveMovementDocument(own, DOC_TYPE_PICKUP, QStringLiteral("LHD1"), person(i == 0 ? 1 : 3));
-        }));
-        threads.back()->start();
-    }
-    ready.acquire(2);
-    go.release(2);
-    for (auto& t : threads)
-        ASSERT_TRUE(t->wait(QDeadlineTimer(60000)));
-    QStringList messages{results[0].message, results[1].message};
-    messages.sort();
+    const QStringList messages = atOnce([&](Connection& own, int i) {
+        return ApproveMovementDocument(own, DOC_TYPE_PICKUP, QStringLiteral("LHD1"), person(i == 0 ? 1 : 3));
+    });
     EXPECT_EQ(messages, Texts({"更新库存信息成功！", "该单据已被审核，无需再审！"}));
     EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:6"}));
     EXPECT_EQ(stockOf(QStringLiteral("13000010"), QStringLiteral("2")), Texts({"P1:4"}));

@@ -1,5 +1,10 @@
 #include "movements/tests/MovementsFixture.h"
 
+#include <QSemaphore>
+#include <QThread>
+
+#include <memory>
+
 #include "platform/db/Recordset.h"
 
 void MovementsTest::SetUp()
@@ -100,4 +105,30 @@ QStringList MovementsTest::storedLines(const QString& docNo)
     for (; !rs.eof(); rs.moveNext())
         out << QStringLiteral("%1|%2|%3").arg(rs.text(0), rs.decimal(1)->text(), rs.field(2).isNull() ? QStringLiteral("NULL") : rs.text(2));
     return out;
+}
+
+QStringList MovementsTest::atOnce(const std::function<MovementOutcome(Connection&, int)>& call)
+{
+    QSemaphore ready;
+    QSemaphore go;
+    std::vector<MovementOutcome> results(2);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int i = 0; i < 2; ++i) {
+        threads.emplace_back(QThread::create([&, i] {
+            Connection own;
+            const bool opened = openAnother(own);
+            ready.release();
+            go.acquire();
+            if (opened)
+                results[static_cast<size_t>(i)] = call(own, i);
+        }));
+        threads.back()->start();
+    }
+    ready.acquire(2);
+    go.release(2);
+    for (auto& t : threads)
+        EXPECT_TRUE(t->wait(QDeadlineTimer(60000)));
+    QStringList messages{results[0].message, results[1].message};
+    messages.sort();
+    return messages;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 #include "access/ApproverTokens.h"
@@ -32,6 +33,9 @@ protected:
     static MovementLine line(int n, const char* quantity, const char* price = "1", const char* batch = "P1");
 
     int state(const QString& docNo);
+    // Runs the call on two more clients released at the same moment; the
+    // messages of both, sorted.
+    QStringList atOnce(const std::function<MovementOutcome(Connection& own, int client)>& call);
     // "仓库|数量|发票号" of the document's stored lines in the order written.
     QStringList storedLines(const QString& docNo);
 };

@@ -1,10 +1,5 @@
 #include "movements/TransferSave.h"
 
-#include <QSemaphore>
-#include <QThread>
-
-#include <memory>
-
 #include "movements/MovementApproval.h"
 #include "movements/tests/MovementsFixture.h"
 #include "stock/DocumentTypes.h"
@@ -137,28 +132,9 @@ TEST_P(TransferSaveTest, CompletenessNamesTheDocument)
 TEST_P(TransferSaveTest, TwoTransfersCannotOverdrawABatch)
 {
     putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
-    QSemaphore ready;
-    QSemaphore go;
-    std::vector<MovementOutcome> results(2);
-    std::vector<std::unique_ptr<QThread>> threads;
-    for (int i = 0; i < 2; ++i) {
-        threads.emplace_back(QThread::create([&, i] {
-            Connection own;
-            const bool opened = openAnother(own);
-            ready.release();
-            go.acquire();
-            if (opened)
-                results[static_cast<size_t>(i)] =
-                    SaveTransferDocument(own, DOC_TYPE_TRANSFER, header(QStringLiteral("DBD%1").arg(i)), {line(10, "6")});
-        }));
-        threads.back()->start();
-    }
-    ready.acquire(2);
-    go.release(2);
-    for (auto& t : threads)
-        ASSERT_TRUE(t->wait(QDeadlineTimer(60000)));
-    QStringList messages{results[0].message, results[1].message};
-    messages.sort();
+    const QStringList messages = atOnce([&](Connection& own, int i) {
+        return SaveTransferDocument(own, DOC_TYPE_TRANSFER, header(QStringLiteral("DBD%1").arg(i)), {line(10, "6")});
+    });
     EXPECT_EQ(messages, Texts({"商品10:P1库存不足!", "调拨单据保存成功！"}));
     EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:4"}));
     EXPECT_EQ(stockOf(QStringLiteral("13000010"), QStringLiteral("2")), Texts({"P1:6"}));
