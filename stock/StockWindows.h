@@ -3,3 +3,8 @@
 // Registers the stock document windows (entry, review, desk) with the window
 // registry; called once from the program's list of all windows.
 void RegisterStockWindows();
+
+// Opens the entry window of a receipt or issue type, or brings the open one
+// forward: the per-type state (receiver kind, pending lines) allows one at a
+// time. Other types do nothing.
+void OpenStockEntryWindow(int type);

@@ -16,6 +16,7 @@
 #include "shell/LoginSession.h"
 #include "shell/ShellGlobals.h"
 #include "shell/core/ConnectionSettingsFile.h"
+#include "stock/EntryState.h"
 #include "stock/ReviewWindows.h"
 
 namespace {
@@ -161,6 +162,7 @@ void ResetProgramGlobals()
     ResetMasterDataGlobals();
     ResetAssetsGlobals();
     ResetReviewGlobals();
+    ResetStockGlobals();
 }
 
 void CloseProgramWindows()

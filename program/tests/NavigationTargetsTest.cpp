@@ -17,9 +17,6 @@ namespace {
 const char* const kNotBuiltYet[] = {
     // users and workflow
     "DeskWindow", "EmployeeManagerWindow", "FlowControlCenterWindow", "FlowDesignerWindow", "StartDeskTimer",
-    // stock documents
-    "PurchaseReceiptWindow", "SalesReturnWindow", "ProductionReceiptWindow", "OtherReceiptWindow",
-    "SalesIssueWindow", "PurchaseReturnWindow", "MaterialIssueWindow", "OtherIssueWindow",
     // stock movements, stocktaking and queries
     "AssemblyWindow", "TransferWindow", "DamageWindow", "PickupWindow", "RequisitionWindow", "StockStatusWindow",
     "StockStatusWaitWindow", "StocktakingWindow", "DocumentQueryDialog", "DocumentSummaryWindow",

@@ -1,0 +1,231 @@
+#include "stock/EntrySave.h"
+
+#include <map>
+
+#include "platform/db/Connection.h"
+#include "platform/text/Decimal4.h"
+#include "platform/text/Width.h"
+#include "stock/DocumentSave.h"
+#include "stock/DocumentTypes.h"
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+
+const std::map<int, EntrySaveTexts>& textTable()
+{
+    auto t = [](const char* incomplete, const char* question, const char* header, const char* line,
+                const char* success) {
+        return EntrySaveTexts{QString::fromUtf8(incomplete), QString::fromUtf8(question), QString::fromUtf8(header),
+                              QString::fromUtf8(line), QString::fromUtf8(success)};
+    };
+    static const std::map<int, EntrySaveTexts> table = {
+        {DOC_TYPE_OTHER_RECEIPT,
+         t("请完整填写入库单据信息！", "请确认本次入库明细是否正确,继续请点击是。", "保存库单信息出错！",
+           "保存入库商品信息'", "入库单保存成功！")},
+        {DOC_TYPE_PURCHASE_RECEIPT,
+         t("请完整填写采购单据信息！", "请确认本次采购明细是否正确,继续请点击是。", "保存库单信息出错！",
+           "保存采购商品信息'", "采购单保存成功！")},
+        {DOC_TYPE_SALES_RETURN,
+         t("请完整填写退货单据信息！", "请确认本次退货明细是否正确,继续请点击是。", "保存单据信息出错！",
+           "保存入库商品信息'", "销售退货单保存成功！")},
+        {DOC_TYPE_PRODUCTION_RECEIPT,
+         t("请完整填写入库单据信息！", "请确认本次入库明细是否正确,继续请点击是。", "保存库单信息出错！",
+           "保存入库商品信息'", "入库单保存成功！")},
+        {DOC_TYPE_OTHER_ISSUE,
+         t("请完整填写出库单据信息！", "请确认本次出库明细是否正确,继续请点击是。", "保存库单信息出错！",
+           "保存出库商品信息'", "出库单据保存成功！")},
+        {DOC_TYPE_SALES_ISSUE,
+         t("请完整填写出库单据信息！", "请确认本次销售明细是否正确,继续请点击是。", "保存库单信息出错！",
+           "保存出库商品信息'", "销售单据保存成功！")},
+        {DOC_TYPE_PURCHASE_RETURN,
+         t("请完整填写出库单据信息！", "请确认本次出库明细是否正确,继续请点击是。", "保存库单信息出错！",
+           "保存出库商品信息'", "出库单据保存成功！")},
+        {DOC_TYPE_MATERIAL_ISSUE,
+         t("请完整填写出库单据信息！", "请确认本次领料明细是否正确,继续请点击是。", "保存库单信息出错！",
+           "保存出库商品信息'", "出库单据保存成功！")},
+    };
+    return table;
+}
+
+bool hasReceiver(int type)
+{
+    return type == DOC_TYPE_OTHER_ISSUE || type == DOC_TYPE_SALES_ISSUE || type == DOC_TYPE_PURCHASE_RETURN
+        || type == DOC_TYPE_MATERIAL_ISSUE || type == DOC_TYPE_SALES_RETURN;
+}
+
+bool hasMethod(int type)
+{
+    return type == DOC_TYPE_OTHER_RECEIPT || type == DOC_TYPE_OTHER_ISSUE;
+}
+
+bool chosen(const QString& code)
+{
+    return !code.isEmpty() && code != QStringLiteral("-1");
+}
+
+// A number typed into a box that may stay empty: empty or no number is 0.
+Decimal4 amountOf(const QString& text)
+{
+    return Decimal4::parseStrict(text).value_or(Decimal4());
+}
+
+QString lineFailure(const EntrySaveTexts& texts, const QString& name)
+{
+    return texts.lineFailureHead + name + QStringLiteral("'出错！");
+}
+
+} // namespace
+
+const EntrySaveTexts* EntrySaveTextsOf(int type)
+{
+    const auto it = textTable().find(type);
+    return it == textTable().end() ? nullptr : &it->second;
+}
+
+bool IsIssueType(int type)
+{
+    return type == DOC_TYPE_OTHER_ISSUE || type == DOC_TYPE_SALES_ISSUE || type == DOC_TYPE_PURCHASE_RETURN
+        || type == DOC_TYPE_MATERIAL_ISSUE;
+}
+
+bool EntryDocumentComplete(const EntryDocumentInput& in)
+{
+    if (in.number.isEmpty() || in.handler.isEmpty() || !chosen(in.warehouse) || in.lines.empty())
+        return false;
+    if (hasMethod(in.type) && !chosen(in.methodCode))
+        return false;
+    if (in.type == DOC_TYPE_OTHER_RECEIPT && !chosen(in.partnerCode))
+        return false;
+    // A sales return may go without a returner; the issues need their receiver.
+    if (IsIssueType(in.type) && in.partnerCode.isEmpty())
+        return false;
+    return true;
+}
+
+EntrySaveOutcome SaveEntryDocument(Connection& connection, const EntryDocumentInput& in)
+{
+    EntrySaveOutcome outcome;
+    const EntrySaveTexts* texts = EntrySaveTextsOf(in.type);
+    const DocumentType* kind = FindDocumentType(in.type);
+    if (!texts || !kind)
+        return outcome;
+    if (!EntryDocumentComplete(in)) {
+        outcome.message = texts->incomplete;
+        return outcome;
+    }
+    const bool issue = IsIssueType(in.type);
+
+    StockDocumentHeader h;
+    h.编号 = in.number;
+    h.经手人 = in.handler;
+    h.仓库编号 = in.warehouse;
+    h.备注 = in.remark;
+    h.用户时间 = in.date.toString(kDateFormat);
+    h.现付金额 = amountOf(in.cash);
+    h.记账 = amountOf(in.onAccount);
+    h.单据类型 = in.type;
+    h.方式 = hasMethod(in.type) ? in.methodText : kind->method;
+    if (hasReceiver(in.type)) {
+        // The kind came with the code from the picker that delivered it.
+        if (in.receiverKind == RECEIVER_EMPLOYEE)
+            h.申请人 = in.partnerCode;
+        else
+            h.供应商编号 = in.partnerCode;
+    } else if (in.type == DOC_TYPE_OTHER_RECEIPT || in.type == DOC_TYPE_PURCHASE_RECEIPT) {
+        h.供应商编号 = in.partnerCode;
+        h.发票号 = in.invoiceNo;
+    }
+    if (in.type == DOC_TYPE_SALES_RETURN || in.type == DOC_TYPE_PURCHASE_RETURN)
+        h.原单号 = in.originalNo;
+    if (in.type == DOC_TYPE_PRODUCTION_RECEIPT)
+        h.生产日期 = in.productionDate.toString(kDateFormat);
+
+    QString lineBatch;
+    switch (in.type) {
+    case DOC_TYPE_OTHER_RECEIPT:
+    case DOC_TYPE_PURCHASE_RECEIPT:
+        lineBatch = in.invoiceNo;
+        break;
+    case DOC_TYPE_SALES_RETURN:
+        lineBatch = in.originalNo;
+        break;
+    case DOC_TYPE_PRODUCTION_RECEIPT:
+        lineBatch = in.productionDate.toString(kDateFormat);
+        break;
+    default:
+        break;
+    }
+
+    // Every cell is read before anything is written: a text the database
+    // would store (or refuse) differently on each backend never reaches it.
+    std::vector<StockDocumentLine> lines;
+    std::vector<QString> names;
+    for (const EntryLineInput& row : in.lines) {
+        const QString name = TrimBlanks(row.名称);
+        if (name.isEmpty())
+            break;
+        const std::optional<Decimal4> quantity =
+            row.数量.trimmed().isEmpty() ? std::optional<Decimal4>(Decimal4()) : Decimal4::parseStrict(row.数量);
+        std::optional<Decimal4> price;
+        const bool priceGiven = !row.单价.trimmed().isEmpty();
+        if (priceGiven)
+            price = Decimal4::parseStrict(row.单价);
+        if (!quantity || (priceGiven && !price)) {
+            outcome.message = lineFailure(*texts, name);
+            return outcome;
+        }
+        // An issue stores −数量 and posts OUT of |数量|: a negative line would
+        // put goods back while the ledger says they left.
+        if (issue && quantity->isNegative()) {
+            outcome.message = name + QStringLiteral(":数量不能为负数!");
+            return outcome;
+        }
+        StockDocumentLine line;
+        line.店面编号 = in.company;
+        line.仓库编号 = in.warehouse;
+        line.商品编号 = row.编号;
+        line.数量 = issue ? -*quantity : *quantity;
+        line.单价 = price;
+        line.摘要 = row.摘要;
+        line.发票号 = issue ? row.发票号 : lineBatch;
+        lines.push_back(line);
+        names.push_back(name);
+    }
+
+    StockSaveRules rules;
+    rules.flowKey = hasMethod(in.type) ? in.methodCode.toInt() : in.type;
+    rules.initiator = in.initiator;
+    const SaveResult result = SaveStockDocument(connection, h, lines, rules);
+    auto nameAt = [&names](int index) {
+        return index >= 0 && index < static_cast<int>(names.size()) ? names[static_cast<size_t>(index)] : QString();
+    };
+    switch (result.stage) {
+    case SaveStage::Saved:
+        outcome.saved = true;
+        outcome.effective = result.effective;
+        outcome.message = texts->success;
+        break;
+    case SaveStage::Line:
+        outcome.message = lineFailure(*texts, nameAt(result.lineIndex));
+        break;
+    case SaveStage::Posting:
+        if (issue && result.code == STOCK_SHORT) {
+            const int i = result.lineIndex;
+            outcome.message = nameAt(i) + QStringLiteral(":")
+                + (i >= 0 && i < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(i)].发票号 : QString())
+                + QStringLiteral("库存不足!");
+        } else if (issue) {
+            outcome.message = QStringLiteral("更新物品库存信息出错:'") + nameAt(result.lineIndex);
+        } else {
+            outcome.message = QStringLiteral("更新商品信息库存信息出错:") + nameAt(result.lineIndex);
+        }
+        break;
+    case SaveStage::Lookup:
+    case SaveStage::Header:
+    case SaveStage::Commit:
+        outcome.message = texts->headerFailure;
+        break;
+    }
+    return outcome;
+}

@@ -1,0 +1,208 @@
+#include "stock/EntrySave.h"
+
+#include "stock/DocumentTypes.h"
+#include "stock/StockPosting.h"
+#include "stock/tests/EntryFixture.h"
+
+class EntrySaveTest : public EntryTest {};
+
+TEST_P(EntrySaveTest, SavesEachTypeAsSpecified)
+{
+    struct Case {
+        int type;
+        int receiverKind;
+        // 方式|申请人|供应商编号|发票号|原单号|生产日期 of the header
+        const char* header;
+        const char* lineQuantityAndBatch;  // 数量|发票号 of the stored line
+        const char* postedStock;           // the goods' stock once effective
+        const char* success;
+    };
+    const Case cases[] = {
+        {1, 0, "退库|NULL|5001|FP1|NULL|NULL", "4|FP1", "FP1:4@2.5", "入库单保存成功！"},
+        {7, 0, "采购入库|NULL|5001|FP1|NULL|NULL", "4|FP1", "FP1:4@2.5", "采购单保存成功！"},
+        {8, RECEIVER_EMPLOYEE, "销售退货单|1000003|NULL|NULL|YD1|NULL", "4|YD1", "YD1:4@2.5", "销售退货单保存成功！"},
+        {11, 0, "生产入库单|NULL|NULL|NULL|NULL|2026-12-01", "4|2026-12-01", ":4@2.5", "入库单保存成功！"},
+        {2, RECEIVER_PARTNER, "领用|NULL|5001|NULL|NULL|NULL", "-4|B1", "B1:6@2", "出库单据保存成功！"},
+        {9, RECEIVER_EMPLOYEE, "销售出库|1000003|NULL|NULL|NULL|NULL", "-4|B1", "B1:6@2", "销售单据保存成功！"},
+        {10, RECEIVER_PARTNER, "采购退货|NULL|5001|NULL|YD1|NULL", "-4|B1", "B1:6@2", "出库单据保存成功！"},
+        {12, RECEIVER_EMPLOYEE, "生产领料|1000003|NULL|NULL|NULL|NULL", "-4|B1", "B1:6@2", "出库单据保存成功！"},
+    };
+    // Goods 10 to 17 serve the documents without a flow, 20 to 27 those with one;
+    // the issues find their batch received before any flow is bound.
+    for (int n = 0; n < 8; ++n)
+        if (IsIssueType(cases[n].type))
+            for (const int base : {10, 20})
+                stockIn(QStringLiteral("130000%1").arg(base + n).toUtf8().constData(), "B1", "10", "2");
+    for (const bool withFlow : {false, true}) {
+        int n = 0;
+        for (const Case& c : cases) {
+            const QString goods = QStringLiteral("130000%1").arg(10 + n + (withFlow ? 10 : 0));
+            const QString number = QStringLiteral("D%1%2").arg(withFlow ? 1 : 0).arg(c.type);
+            SCOPED_TRACE(QStringLiteral("type %1, %2").arg(c.type).arg(withFlow ? "flow" : "no flow").toStdString());
+            ++n;
+            const bool issue = IsIssueType(c.type);
+            EntryDocumentInput in = input(c.type, number, goods.toUtf8().constData(), "4", "2.5", "B1");
+            in.methodCode = c.type == 1 ? QStringLiteral("21") : QStringLiteral("11");
+            in.methodText = c.type == 1 ? QStringLiteral("退库") : QStringLiteral("领用");
+            in.partnerCode = c.receiverKind == RECEIVER_EMPLOYEE ? QStringLiteral("1000003") : QStringLiteral("5001");
+            in.receiverKind = c.receiverKind;
+            in.invoiceNo = QStringLiteral("FP1");
+            in.originalNo = QStringLiteral("YD1");
+            in.productionDate = QDate(2026, 12, 1);
+            in.cash = QStringLiteral("3");
+            in.onAccount = QStringLiteral("7");
+            if (withFlow)
+                bindFlow(c.type == 1 ? 21 : c.type == 2 ? 11 : c.type, {"{1000003$}"});
+
+            const EntrySaveOutcome outcome = SaveEntryDocument(conn, in);
+            EXPECT_TRUE(outcome.saved);
+            EXPECT_EQ(outcome.effective, !withFlow);
+            EXPECT_EQ(outcome.message, QString::fromUtf8(c.success));
+            EXPECT_EQ(rows(QStringLiteral("SELECT 方式, 申请人, 供应商编号, 发票号, 原单号, CAST(生产日期 AS VARCHAR(10)) "
+                                          "FROM 库单信息 WHERE 编号 = ?"),
+                           {number}),
+                      QStringList{QString::fromUtf8(c.header)});
+            EXPECT_EQ(rows(QStringLiteral("SELECT 经手人, 仓库编号, CAST(用户时间 AS VARCHAR(10)), 现付金额, 记账, 单据类型, "
+                                          "审核人, 备注 FROM 库单信息 WHERE 编号 = ?"),
+                           {number}),
+                      QStringList{QStringLiteral("1000002|1|2026-12-17|3|7|%1|NULL|NULL").arg(c.type)});
+            EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 发票号 FROM 库房明细 WHERE 单据编号 = ?"), {number}),
+                      QStringList{QString::fromUtf8(c.lineQuantityAndBatch)});
+            EXPECT_EQ(rows(QStringLiteral("SELECT 店面编号, 商品编号, 单价, 单据类型, 状态 FROM 库房明细 WHERE 单据编号 = ?"),
+                           {number}),
+                      QStringList{QStringLiteral("20001|%1|2.5|%2|0").arg(goods).arg(c.type)});
+            if (withFlow) {
+                EXPECT_EQ(rows(QStringLiteral("SELECT 状态, 流程 FROM 库单信息 WHERE 编号 = ?"), {number}),
+                          QStringList{QStringLiteral("0|{1000003$}")});
+                EXPECT_FALSE(column(QStringLiteral("SELECT 流程类型 FROM 库单信息 WHERE 编号 = ?"), {number})
+                                 .value(0)
+                                 .isEmpty());
+                EXPECT_EQ(stockOf(goods), issue ? Texts({"B1:10@2"}) : QStringList());
+            } else {
+                EXPECT_EQ(rows(QStringLiteral("SELECT 状态, 流程, 流程类型 FROM 库单信息 WHERE 编号 = ?"), {number}),
+                          QStringList{QStringLiteral("1|NULL|NULL")});
+                EXPECT_EQ(stockOf(goods), QStringList{QString::fromUtf8(c.postedStock)});
+            }
+        }
+    }
+    EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
+}
+
+TEST_P(EntrySaveTest, OtherDocumentsFindTheirFlowByTheMethod)
+{
+    // A flow bound to type 2 does not hold an other issue chosen with method 11.
+    bindFlow(DOC_TYPE_OTHER_ISSUE, {"{1000003$}"});
+    stockIn("13000010", "B1", "10", "2");
+    EntryDocumentInput in = input(DOC_TYPE_OTHER_ISSUE, QStringLiteral("CKD1"), "13000010", "1", "2", "B1");
+    in.methodCode = QStringLiteral("11");
+    in.methodText = QStringLiteral("领用");
+    in.partnerCode = QStringLiteral("5001");
+    in.receiverKind = RECEIVER_PARTNER;
+    EXPECT_TRUE(SaveEntryDocument(conn, in).effective);
+    bindFlow(11, {"{1000003$}"});
+    in.number = QStringLiteral("CKD2");
+    EXPECT_FALSE(SaveEntryDocument(conn, in).effective);
+}
+
+TEST_P(EntrySaveTest, BadInputWritesNothing)
+{
+    stockIn("13000010", "B1", "10", "2");
+    struct Case {
+        const char* name;
+        int type;
+        const char* quantity;
+        const char* price;
+        bool noLines;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"price no number", DOC_TYPE_SALES_ISSUE, "1", "abc", false, "保存出库商品信息'商品10'出错！"},
+        {"receipt price no number", DOC_TYPE_PURCHASE_RECEIPT, "1", "1,2x", false, "保存采购商品信息'商品10'出错！"},
+        {"quantity no number", DOC_TYPE_PRODUCTION_RECEIPT, "两个", "1", false, "保存入库商品信息'商品10'出错！"},
+        {"negative issue", DOC_TYPE_SALES_ISSUE, "-3", "2", false, "商品10:数量不能为负数!"},
+        {"no lines", DOC_TYPE_SALES_ISSUE, "1", "2", true, "请完整填写出库单据信息！"},
+        {"no lines receipt", DOC_TYPE_SALES_RETURN, "1", "2", true, "请完整填写退货单据信息！"},
+    };
+    for (const Case& c : cases) {
+        EntryDocumentInput in = input(c.type, QStringLiteral("BAD1"), "13000010", c.quantity, c.price, "B1");
+        in.partnerCode = QStringLiteral("5001");
+        in.receiverKind = RECEIVER_PARTNER;
+        if (c.noLines)
+            in.lines.clear();
+        const EntrySaveOutcome outcome = SaveEntryDocument(conn, in);
+        EXPECT_FALSE(outcome.saved) << c.name;
+        EXPECT_EQ(outcome.message, QString::fromUtf8(c.message)) << c.name;
+        EXPECT_EQ(documents(QStringLiteral("BAD1")), 0) << c.name;
+    }
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"B1:10@2"}));
+}
+
+TEST_P(EntrySaveTest, RowsAreSavedUpToTheFirstWithoutAName)
+{
+    EntryDocumentInput in = input(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD1"), "13000010", "1", "1");
+    EntryLineInput blank = in.lines[0];
+    blank.名称 = QStringLiteral(" \u3000");
+    EntryLineInput third = in.lines[0];
+    third.编号 = QStringLiteral("13000011");
+    in.lines.push_back(in.lines[0]);
+    in.lines[1].编号 = QStringLiteral("13000012");
+    in.lines.push_back(blank);
+    in.lines.push_back(third);
+    ASSERT_TRUE(SaveEntryDocument(conn, in).saved);
+    EXPECT_EQ(column(QStringLiteral("SELECT 商品编号 FROM 库房明细 ORDER BY ID")), Texts({"13000010", "13000012"}));
+}
+
+TEST_P(EntrySaveTest, IncompleteDocumentsAreRefusedByType)
+{
+    struct Case {
+        const char* name;
+        int type;
+        const char* method;
+        const char* partner;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"other receipt without supplier", 1, "21", "-1", false},
+        {"other receipt without method", 1, "-1", "5001", false},
+        {"other receipt", 1, "21", "5001", true},
+        {"purchase receipt without supplier", 7, "-1", "", true},
+        {"sales return without returner", 8, "-1", "", true},
+        {"production receipt", 11, "-1", "", true},
+        {"other issue without receiver", 2, "11", "", false},
+        {"other issue without method", 2, "-1", "5001", false},
+        {"sales issue without receiver", 9, "-1", "", false},
+        {"purchase return", 10, "-1", "5001", true},
+        {"material issue without receiver", 12, "-1", "", false},
+    };
+    for (const Case& c : cases) {
+        EntryDocumentInput in = input(c.type, QStringLiteral("X1"), "13000010", "1", "1");
+        in.methodCode = QString::fromUtf8(c.method);
+        in.partnerCode = QString::fromUtf8(c.partner);
+        EXPECT_EQ(EntryDocumentComplete(in), c.complete) << c.name;
+    }
+    EntryDocumentInput in = input(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("X1"), "13000010", "1", "1");
+    in.warehouse = QStringLiteral("-1");
+    EXPECT_FALSE(EntryDocumentComplete(in));
+}
+
+TEST_P(EntrySaveTest, TwoClientsOnTheLastStock)
+{
+    stockIn("13000010", "B1", "5", "2");
+    Connection other;
+    ASSERT_TRUE(openAnother(other));
+    EntryDocumentInput first = input(DOC_TYPE_SALES_ISSUE, QStringLiteral("XSD1"), "13000010", "5", "2", "B1");
+    first.partnerCode = QStringLiteral("5001");
+    first.receiverKind = RECEIVER_PARTNER;
+    EntryDocumentInput second = first;
+    second.number = QStringLiteral("XSD2");
+
+    EXPECT_TRUE(SaveEntryDocument(conn, first).saved);
+    const EntrySaveOutcome late = SaveEntryDocument(other, second);
+    EXPECT_FALSE(late.saved);
+    EXPECT_EQ(late.message, QStringLiteral("商品10:B1库存不足!"));
+    EXPECT_EQ(documents(QStringLiteral("XSD2")), 0);
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"B1:0@2"}));
+    EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
+}
+
+SK_INSTANTIATE_BACKENDS(EntrySaveTest);

@@ -1,0 +1,276 @@
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "access/EmployeePicker.h"
+#include "masterdata/MasterDataGlobals.h"
+#include "masterdata/PartnerManagerWindow.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/ui/StatusBar.h"
+#include "shell/core/ProgramFolder.h"
+#include "stock/DocumentTypes.h"
+#include "stock/MaterialIssueWindow.h"
+#include "stock/OtherIssueWindow.h"
+#include "stock/OtherReceiptWindow.h"
+#include "stock/ProductionReceiptWindow.h"
+#include "stock/PurchaseReceiptWindow.h"
+#include "stock/PurchaseReturnWindow.h"
+#include "stock/SalesIssueWindow.h"
+#include "stock/SalesReturnWindow.h"
+#include "stock/StockPosting.h"
+#include "stock/StockWindows.h"
+#include "stock/StockPosting.h"
+#include "stock/tests/EntryFixture.h"
+
+class EntryWindowsTest : public EntryTest {};
+
+TEST_P(EntryWindowsTest, OtherIssueWindowDrivenEndToEnd)
+{
+    stockIn("13000010", "B1", "5", "20");
+    QPointer<OtherIssueWindow> w = open<OtherIssueWindow>();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("物品出库"));
+    EXPECT_EQ(w->标签7->text(), QStringLiteral("出库单"));
+    const QString number = QStringLiteral("CKD") + QDate::currentDate().toString(QStringLiteral("yyMMdd"))
+        + QStringLiteral("001");
+    EXPECT_EQ(w->Edit_单号->text(), number);
+    EXPECT_EQ(w->Edit_经手人->text(), QStringLiteral("张三"));
+    EXPECT_EQ(w->CB_仓库->currentIndex(), -1);  // two warehouses: none chosen yet
+    EXPECT_EQ(w->CB_方式->count(), 2);
+    EXPECT_TRUE(w->Edit_现金付款->isHidden());
+    EXPECT_EQ(w->状态条1->partText(1), QStringLiteral("数量:"));
+
+    // No warehouse yet: the picker stays shut.
+    w->Button_添加->click();
+    EXPECT_EQ(boxes.texts(), Texts({"请先选择出货仓库!"}));
+    EXPECT_TRUE(windows.modalLoads().isEmpty());
+    choose(w->CB_仓库, "一号库");
+    choose(w->CB_方式, "领用");
+
+    w->partnerMenuItem()->trigger();
+    settle();
+    ASSERT_TRUE(gPartnerPickCallback);
+    gPartnerPickCallback(QStringLiteral("5001"), QStringLiteral("甲公司"), QString(), QString());
+    EXPECT_EQ(w->Edit_收货方->text(), QStringLiteral("甲公司"));
+
+    pickNext({batch("13000010", "B1", "5", "20")});
+    w->Button_添加->click();
+    EXPECT_EQ(gGoodsPickWarehouse, QString());  // the picker empties it when it closes
+    ASSERT_EQ(w->grid()->Rows(), 2);
+    EXPECT_EQ(cell(*w, 1, "发票号"), QStringLiteral("B1"));
+
+    type(*w, 1, "数量", "8");
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("现有库存不足,系统将自动设置成现有数量!"));
+    EXPECT_EQ(cell(*w, 1, "数量"), QStringLiteral("5"));
+    EXPECT_EQ(cell(*w, 1, "金额"), QStringLiteral("100"));
+    EXPECT_EQ(w->状态条1->partText(1), QStringLiteral("数量：5"));
+    EXPECT_EQ(w->状态条1->partText(2), QStringLiteral("金额：100"));
+
+    w->Edit_现金付款->setText(QStringLiteral("30"));
+    EXPECT_EQ(w->Edit_记账->text(), QStringLiteral("70"));
+
+    boxes.answer(MessageBoxService::Yes);
+    w->Button_保存->click();
+    settle();
+    EXPECT_FALSE(w);
+    EXPECT_EQ(boxes.texts().mid(2), Texts({"请确认本次出库明细是否正确,继续请点击是。", "出库单据保存成功！"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"B1:0@20"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 发票号 FROM 库房明细 WHERE 单据编号 = ?"), {number}), Texts({"-5|B1"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 方式, 供应商编号, 现付金额, 记账, 状态 FROM 库单信息 WHERE 编号 = ?"), {number}),
+              Texts({"领用|5001|30|70|1"}));
+    EXPECT_TRUE(QFile::exists(ProgramFile(QStringLiteral("showtime.ini"))));
+    EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
+    EXPECT_TRUE(logEvents().isEmpty());
+}
+
+TEST_P(EntryWindowsTest, FailureKeepsTheInput)
+{
+    stockIn("13000010", "B1", "5", "2");
+    stockIn("13000011", "B1", "3", "2");
+    QPointer<SalesIssueWindow> w = open<SalesIssueWindow>();
+    ASSERT_TRUE(w);
+    choose(w->CB_仓库, "一号库");
+    w->OnReceiverPicked(QStringLiteral("5001"), QStringLiteral("甲公司"), RECEIVER_PARTNER);
+    pickNext({batch("13000010", "B1", "5", "2"), batch("13000011", "B1", "3", "2")});
+    w->Button_添加->click();
+    type(*w, 1, "数量", "4");
+    type(*w, 2, "数量", "3");
+    // Someone else takes stock of the second goods meanwhile.
+    EntryDocumentInput other = input(DOC_TYPE_SALES_ISSUE, QStringLiteral("XSD9"), "13000011", "2", "2", "B1");
+    other.partnerCode = QStringLiteral("5001");
+    ASSERT_TRUE(SaveEntryDocument(conn, other).saved);
+
+    boxes.answer(MessageBoxService::Yes);
+    w->Button_保存->click();
+    settle();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("商品11:B1库存不足!"));
+    EXPECT_EQ(documents(w->Edit_单号->text()), 0);
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"B1:5@2"}));
+    EXPECT_EQ(w->grid()->Rows(), 3);
+    EXPECT_EQ(cell(*w, 2, "数量"), QStringLiteral("3"));
+    EXPECT_EQ(w->Edit_收货方->text(), QStringLiteral("甲公司"));
+
+    type(*w, 2, "数量", "1");
+    boxes.answer(MessageBoxService::Yes);
+    w->Button_保存->click();
+    settle();
+    EXPECT_FALSE(w);
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("销售单据保存成功！"));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"B1:1@2"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000011")), Texts({"B1:0@2"}));
+    EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
+}
+
+TEST_P(EntryWindowsTest, BadInputLeavesTheWindowOpenAndNothingWritten)
+{
+    stockIn("13000010", "B1", "5", "2");
+    QPointer<MaterialIssueWindow> w = open<MaterialIssueWindow>();
+    ASSERT_TRUE(w);
+    choose(w->CB_仓库, "一号库");
+    w->OnReceiverPicked(QStringLiteral("1000003"), QStringLiteral("李四"), RECEIVER_EMPLOYEE);
+
+    // Only the caption row.
+    w->Button_保存->click();
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("请完整填写出库单据信息！"));
+
+    pickNext({batch("13000010", "B1", "5", "2")});
+    w->Button_添加->click();
+    struct Case {
+        const char* name;
+        const char* quantity;
+        const char* price;
+        int answer;
+        const char* message;  // after the question; nullptr: none
+    };
+    const Case cases[] = {
+        {"price no number", "1", "abc", MessageBoxService::Yes, "保存出库商品信息'商品10'出错！"},
+        {"negative quantity", "-3", "2", MessageBoxService::Yes, "商品10:数量不能为负数!"},
+        {"answered no", "1", "2", MessageBoxService::No, nullptr},
+    };
+    for (const Case& c : cases) {
+        type(*w, 1, "数量", c.quantity);
+        w->grid()->setTextMatrix(1, 6, QString::fromUtf8(c.price));
+        const qsizetype before = boxes.texts().size();
+        boxes.answer(c.answer);
+        w->Button_保存->click();
+        settle();
+        ASSERT_TRUE(w) << c.name;
+        const QStringList shown = boxes.texts().mid(before);
+        EXPECT_EQ(shown.value(0), QStringLiteral("请确认本次领料明细是否正确,继续请点击是。")) << c.name;
+        EXPECT_EQ(shown.value(1), c.message ? QString::fromUtf8(c.message) : QString()) << c.name;
+        EXPECT_EQ(documents(w->Edit_单号->text()), 0) << c.name;
+    }
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"B1:5@2"}));
+}
+
+TEST_P(EntryWindowsTest, ReceiverKindFollowsThePick)
+{
+    stockIn("13000010", "B1", "5", "2");
+    QPointer<OtherIssueWindow> w = open<OtherIssueWindow>();
+    ASSERT_TRUE(w);
+    choose(w->CB_仓库, "一号库");
+    choose(w->CB_方式, "赠送");
+    w->employeeMenuItem()->trigger();
+    ASSERT_TRUE(gEmployeePickCallback);
+    gEmployeePickCallback({QStringLiteral("1000003"), QStringLiteral("李四"), QStringLiteral("30002"), QString()});
+    // The partner picker opened and closed without a pick changes nothing.
+    w->partnerMenuItem()->trigger();
+    settle();
+    Window* partners = WindowLoader::findOpen(QString::fromLatin1(PartnerManagerWindow::kWindowName));
+    ASSERT_TRUE(partners);
+    partners->close();
+    settle();
+    EXPECT_FALSE(gPartnerPickCallback);
+
+    pickNext({batch("13000010", "B1", "5", "2")});
+    w->Button_添加->click();
+    type(*w, 1, "数量", "1");
+    boxes.answer(MessageBoxService::Yes);
+    const QString number = w->Edit_单号->text();
+    w->Button_保存->click();
+    settle();
+    EXPECT_FALSE(w);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 申请人, 供应商编号 FROM 库单信息 WHERE 编号 = ?"), {number}),
+              Texts({"1000003|NULL"}));
+    // The next window of the type starts with an empty box and the last kind.
+    EXPECT_EQ(ReceiverKind(DOC_TYPE_OTHER_ISSUE), RECEIVER_EMPLOYEE);
+}
+
+TEST_P(EntryWindowsTest, LatePickForAClosedWindowDoesNothing)
+{
+    QPointer<SalesIssueWindow> w = open<SalesIssueWindow>();
+    ASSERT_TRUE(w);
+    w->employeeMenuItem()->trigger();
+    const EmployeePickCallback late = gEmployeePickCallback;
+    w->close();
+    settle();
+    ASSERT_FALSE(w);
+    late({QStringLiteral("1000003"), QStringLiteral("李四"), QString(), QString()});
+    EXPECT_EQ(ReceiverKind(DOC_TYPE_SALES_ISSUE), RECEIVER_NONE);
+}
+
+TEST_P(EntryWindowsTest, SecondOpeningBringsTheOpenWindowForward)
+{
+    QPointer<PurchaseReceiptWindow> first = open<PurchaseReceiptWindow>();
+    ASSERT_TRUE(first);
+    const QString number = first->Edit_单号->text();
+    QPointer<PurchaseReceiptWindow> second = open<PurchaseReceiptWindow>();
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(second->Edit_单号->text(), number);
+}
+
+TEST_P(EntryWindowsTest, EachWindowHasItsTitlesAndParts)
+{
+    struct Case {
+        int type;
+        const char* title;
+        const char* label;
+        bool method;
+        bool supplierList;
+        bool supplierPick;
+        const char* receiverBox;
+        bool invoice;
+        bool originalNo;
+        bool productionDate;
+    };
+    const Case cases[] = {
+        {1, "物品入库", "入库单", true, true, false, nullptr, true, false, false},
+        {7, "物品入库", "采购单", false, false, true, nullptr, true, false, false},
+        {8, "物品入库", "销售退货单", false, false, false, "Edit_退货方", false, true, false},
+        {11, "物品入库", "生产入库单", false, false, false, nullptr, false, false, true},
+        {2, "物品出库", "出库单", true, false, false, "Edit_收货方", false, false, false},
+        {9, "物品出库", "销售单", false, false, false, "Edit_收货方", false, false, false},
+        {10, "物品出库", "采购退货单", false, false, false, "Edit_供货方", false, true, false},
+        {12, "物品出库", "生产领料单", false, false, false, "Edit_收货方", false, false, false},
+    };
+    for (const Case& c : cases) {
+        OpenStockEntryWindow(c.type);
+        settle();
+        auto* w = qobject_cast<StockEntryWindow*>(
+            WindowLoader::findOpen(QString::fromLatin1(FindEntryWindowKind(c.type)->className)));
+        ASSERT_TRUE(w) << c.type;
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.title)) << c.type;
+        EXPECT_EQ(w->标签7->text(), QString::fromUtf8(c.label)) << c.type;
+        EXPECT_EQ(w->CB_方式 != nullptr, c.method) << c.type;
+        EXPECT_EQ(w->CB_供应商 != nullptr, c.supplierList) << c.type;
+        EXPECT_EQ(w->Edit_供应商 != nullptr, c.supplierPick) << c.type;
+        EXPECT_EQ(w->receiverBox() ? w->receiverBox()->objectName() : QString(),
+                  c.receiverBox ? QString::fromUtf8(c.receiverBox) : QString())
+            << c.type;
+        EXPECT_EQ(w->Edit_发票号 != nullptr, c.invoice) << c.type;
+        EXPECT_EQ(w->Edit_原单号 != nullptr, c.originalNo) << c.type;
+        EXPECT_EQ(w->Time_生产日期 != nullptr, c.productionDate) << c.type;
+        EXPECT_TRUE(w->Edit_单号->text().startsWith(FindDocumentType(c.type)->prefix)) << c.type;
+        EXPECT_EQ(w->grid()->rowTexts(0).join(u'|'), IsIssueType(c.type) ? kIssueLineFormat : kReceiptLineFormat)
+            << c.type;
+        w->close();
+        settle();
+    }
+}
+
+SK_INSTANTIATE_BACKENDS(EntryWindowsTest);
