@@ -1,15 +1,19 @@
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "access/EmployeePicker.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "masterdata/PartnerManagerWindow.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportOutput.h"
 #include "platform/ui/StatusBar.h"
 #include "shell/core/ProgramFolder.h"
 #include "stock/DocumentTypes.h"
@@ -271,6 +275,178 @@ TEST_P(EntryWindowsTest, EachWindowHasItsTitlesAndParts)
         w->close();
         settle();
     }
+}
+
+TEST_P(EntryWindowsTest, SalesReturnTakesOverASalesIssueToAnEmployee)
+{
+    stockIn("13000010", "B1", "10", "2");
+    EntryDocumentInput sale = input(DOC_TYPE_SALES_ISSUE, QStringLiteral("XSD1"), "13000010", "4", "2.5", "B1");
+    sale.partnerCode = QStringLiteral("1000003");
+    sale.receiverKind = RECEIVER_EMPLOYEE;
+    ASSERT_TRUE(SaveEntryDocument(conn, sale).saved);
+
+    QPointer<SalesReturnWindow> w = open<SalesReturnWindow>();
+    ASSERT_TRUE(w);
+    pickNext({item("13000011", "1", "1")});
+    w->Button_添加->click();
+    ASSERT_EQ(w->grid()->Rows(), 2);
+    w->Edit_原单号->setText(QStringLiteral("XSD1"));
+    ASSERT_EQ(w->grid()->Rows(), 2);  // typing alone takes nothing over
+    QTest::keyClick(w->Edit_原单号, Qt::Key_Return);
+    ASSERT_EQ(w->grid()->Rows(), 2);  // the picked line is replaced
+    EXPECT_EQ(cell(*w, 1, "编号"), QStringLiteral("13000010"));
+    EXPECT_EQ(cell(*w, 1, "行号"), QStringLiteral("1"));
+    EXPECT_EQ(cell(*w, 1, "数量"), QStringLiteral("4"));
+    EXPECT_EQ(cell(*w, 1, "金额"), QStringLiteral("10"));
+    EXPECT_TRUE(w->grid()->ColHidden(LineColumn(*w->grid(), QStringLiteral("编号"))));
+    EXPECT_EQ(w->Edit_退货方->text(), QStringLiteral("李四"));
+    EXPECT_EQ(w->CB_仓库->currentText(), QStringLiteral("一号库"));
+    EXPECT_EQ(w->状态条1->partText(1), QStringLiteral("数量：4"));
+
+    boxes.answer(MessageBoxService::Yes);
+    const QString number = w->Edit_单号->text();
+    w->Button_保存->click();
+    settle();
+    EXPECT_FALSE(w);
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("销售退货单保存成功！"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 申请人, 供应商编号, 原单号, 发票号 FROM 库单信息 WHERE 编号 = ?"), {number}),
+              Texts({"1000003|NULL|XSD1|NULL"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 发票号 FROM 库房明细 WHERE 单据编号 = ?"), {number}), Texts({"4|XSD1"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"B1:6@2", "XSD1:4@2.5"}));
+    EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
+}
+
+TEST_P(EntryWindowsTest, PurchaseReturnTakesOverTheBatchAndItsStock)
+{
+    EntryDocumentInput receipt = input(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD1"), "13000010", "10", "3");
+    receipt.invoiceNo = QStringLiteral("FP1");
+    receipt.partnerCode = QStringLiteral("5001");
+    ASSERT_TRUE(SaveEntryDocument(conn, receipt).saved);
+
+    QPointer<PurchaseReturnWindow> w = open<PurchaseReturnWindow>();
+    ASSERT_TRUE(w);
+    w->Edit_原单号->setText(QStringLiteral("CGD1"));
+    w->LoadOriginalPurchaseDocument();
+    ASSERT_EQ(w->grid()->Rows(), 2);
+    EXPECT_EQ(cell(*w, 1, "发票号"), QStringLiteral("FP1"));
+    EXPECT_EQ(w->grid()->TextMatrix(1, 8), QStringLiteral("FP1"));
+    EXPECT_EQ(cell(*w, 1, "库存数量"), QStringLiteral("10"));
+    EXPECT_TRUE(w->grid()->ColHidden(LineColumn(*w->grid(), QStringLiteral("库存数量"))));
+    EXPECT_EQ(w->Edit_供货方->text(), QStringLiteral("甲公司"));
+    EXPECT_EQ(ReceiverKind(DOC_TYPE_PURCHASE_RETURN), RECEIVER_PARTNER);
+
+    type(*w, 1, "数量", "12");
+    EXPECT_EQ(boxes.texts(), Texts({"现有库存不足,系统将自动设置成现有数量!"}));
+    EXPECT_EQ(cell(*w, 1, "数量"), QStringLiteral("10"));
+    type(*w, 1, "数量", "4");
+    boxes.answer(MessageBoxService::Yes);
+    const QString number = w->Edit_单号->text();
+    w->Button_保存->click();
+    settle();
+    EXPECT_FALSE(w);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 供应商编号, 申请人, 原单号 FROM 库单信息 WHERE 编号 = ?"), {number}),
+              Texts({"5001|NULL|CGD1"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"FP1:6@3"}));
+}
+
+TEST_P(EntryWindowsTest, TakeOverOfAnUnknownNumberEmptiesTheLines)
+{
+    QPointer<SalesReturnWindow> w = open<SalesReturnWindow>();
+    ASSERT_TRUE(w);
+    choose(w->CB_仓库, "二号库");
+    w->OnReceiverPicked(QStringLiteral("1000003"), QStringLiteral("李四"), RECEIVER_EMPLOYEE);
+    pickNext({item("13000011", "1", "1")});
+    w->Button_添加->click();
+    w->LoadOriginalSalesDocument();  // an empty number names no document either
+    EXPECT_EQ(w->grid()->Rows(), 1);
+    EXPECT_EQ(w->Edit_退货方->text(), QString());
+    EXPECT_EQ(ReceiverKind(DOC_TYPE_SALES_RETURN), RECEIVER_PARTNER);
+    EXPECT_EQ(w->CB_仓库->currentText(), QStringLiteral("二号库"));
+    EXPECT_EQ(w->状态条1->partText(2), QStringLiteral("金额：0"));
+}
+
+TEST_P(EntryWindowsTest, IssueWindowOpensWithThePendingLines)
+{
+    PendingLinesQueryOf(DOC_TYPE_SALES_ISSUE) = {
+        QStringLiteral("SELECT 1 AS 行号, 编号, 名称, '' AS 规格, '' AS 单位, 2 AS 数量, 3 AS 单价, 6 AS 金额, "
+                       "'B1' AS 发票号, '' AS 摘要, 5 AS 库存数量 FROM 商品信息 WHERE 编号 IN (?, ?) ORDER BY 编号"),
+        {QStringLiteral("13000010"), QStringLiteral("13000011")}};
+    QPointer<SalesIssueWindow> w = open<SalesIssueWindow>();
+    ASSERT_TRUE(w);
+    FlexGrid& g = *w->grid();
+    ASSERT_EQ(g.Rows(), 3);
+    EXPECT_EQ(cell(*w, 1, "行号") + cell(*w, 2, "行号"), QStringLiteral("12"));
+    EXPECT_TRUE(g.ColHidden(LineColumn(g, QStringLiteral("库存数量"))));
+    EXPECT_TRUE(g.ColHidden(LineColumn(g, QStringLiteral("编号"))));
+    EXPECT_FALSE(g.ColFormat(LineColumn(g, QStringLiteral("金额"))).contains(u'$'));
+    EXPECT_EQ(w->状态条1->partText(1), QStringLiteral("数量：4"));
+    EXPECT_EQ(w->状态条1->partText(2), QStringLiteral("金额：12"));
+    // The lines keep their stock limit.
+    type(*w, 1, "数量", "6");
+    EXPECT_EQ(cell(*w, 1, "数量"), QStringLiteral("5"));
+
+    w->close();
+    settle();
+    EXPECT_TRUE(PendingLinesQueryOf(DOC_TYPE_SALES_ISSUE).isEmpty());
+    w = open<SalesIssueWindow>();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->grid()->Rows(), 1);
+}
+
+TEST_P(EntryWindowsTest, PrintsShowTheGridOrFillTheTemplate)
+{
+    QDir().mkpath(folder.file(QStringLiteral("Reports")));
+    for (const char* name : {"cg.json", "XT.json"})
+        QFile::copy(QStringLiteral(SK_SOURCE_DIR "/Reports/") + QString::fromUtf8(name),
+                    folder.file(QStringLiteral("Reports/")) + QString::fromUtf8(name));
+    QString title;
+    QStringList fields;
+    int records = -1;
+    QStringList parameters;
+    const ReportOutput::PreviewHandler previous = ReportOutput::setPreviewHandler([&](Report& report, QWidget*) {
+        title = report.title();
+        fields = report.records().fieldNames();
+        records = report.records().recordCount();
+        parameters.clear();
+        for (const char* p : {"参数1", "参数2", "参数3", "参数4", "参数5"})
+            parameters << report.parameterText(QString::fromUtf8(p));
+    });
+
+    stockIn("13000010", "B1", "5", "2");
+    QPointer<OtherIssueWindow> issue = open<OtherIssueWindow>();
+    ASSERT_TRUE(issue);
+    choose(issue->CB_仓库, "一号库");
+    choose(issue->CB_方式, "领用");
+    pickNext({batch("13000010", "B1", "5", "2")});
+    issue->Button_添加->click();
+    issue->Button_打印->click();
+    EXPECT_EQ(title, QStringLiteral("领用"));
+    EXPECT_EQ(records, 1);
+    EXPECT_FALSE(fields.contains(QStringLiteral("编号")));
+    EXPECT_FALSE(fields.contains(QStringLiteral("库存数量")));
+    EXPECT_TRUE(fields.contains(QStringLiteral("发票号")));
+
+    QPointer<ProductionReceiptWindow> production = open<ProductionReceiptWindow>();
+    ASSERT_TRUE(production);
+    production->Button_打印->click();
+    EXPECT_EQ(title, QStringLiteral("生产入库单"));
+    EXPECT_EQ(records, 0);
+
+    QPointer<PurchaseReceiptWindow> receipt = open<PurchaseReceiptWindow>();
+    ASSERT_TRUE(receipt);
+    receipt->Button_选择供应商->click();
+    settle();
+    ASSERT_TRUE(gPartnerPickCallback);
+    gPartnerPickCallback(QStringLiteral("5001"), QStringLiteral("甲公司"), QString(), QString());
+    pickNext({item("13000011", "2", "3"), item("13000012", "1", "1")});
+    receipt->Button_添加->click();
+    receipt->Button_打印->click();
+    EXPECT_EQ(parameters, QStringList({QStringLiteral("收　货　单"), receipt->Edit_单号->text(),
+                                       receipt->Time_日期->date().toString(QStringLiteral("yyyy-MM-dd")),
+                                       QStringLiteral("甲公司"), QStringLiteral("总公司")}));
+    EXPECT_EQ(records, 2);
+    ReportOutput::setPreviewHandler(previous);
+    EXPECT_EQ(documents(receipt->Edit_单号->text()), 0);  // printing writes nothing
 }
 
 SK_INSTANTIATE_BACKENDS(EntryWindowsTest);
