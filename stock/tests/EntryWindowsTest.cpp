@@ -6,11 +6,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDriver>
 #include <QTest>
+
+#include <sqlite3.h>
 
 #include "access/EmployeePicker.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "masterdata/PartnerManagerWindow.h"
+#include "platform/db/SqliteStatement.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
@@ -447,6 +451,65 @@ TEST_P(EntryWindowsTest, PrintsShowTheGridOrFillTheTemplate)
     EXPECT_EQ(records, 2);
     ReportOutput::setPreviewHandler(previous);
     EXPECT_EQ(documents(receipt->Edit_单号->text()), 0);  // printing writes nothing
+}
+
+namespace {
+
+// Counts the statements SQLite starts on a connection while it lives.
+class StatementCounter {
+public:
+    explicit StatementCounter(Connection& connection)
+        : m_db(SqliteStatement::handleOf(connection.database().driver()->handle()))
+    {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementCounter::count, this);
+    }
+    ~StatementCounter() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    int statements = 0;
+
+private:
+    static int count(unsigned, void* self, void*, void*)
+    {
+        ++static_cast<StatementCounter*>(self)->statements;
+        return 0;
+    }
+    sqlite3* m_db;
+};
+
+} // namespace
+
+TEST_P(EntryWindowsTest, WindowSaveRunsNoStatementBeyondTheService)
+{
+    if (backend() != Backend::SQLite)
+        GTEST_SKIP() << "statements are counted on the embedded database";
+    stockIn("13000010", "B1", "10", "2");
+    QPointer<OtherIssueWindow> w = open<OtherIssueWindow>();
+    ASSERT_TRUE(w);
+    choose(w->CB_仓库, "一号库");
+    choose(w->CB_方式, "领用");
+    w->OnReceiverPicked(QStringLiteral("5001"), QStringLiteral("甲公司"), RECEIVER_PARTNER);
+    pickNext({batch("13000010", "B1", "10", "2")});
+    w->Button_添加->click();
+    type(*w, 1, "数量", "2");
+    EntryDocumentInput same = w->gatherInput();
+    same.number = QStringLiteral("CKD-SERVICE");
+
+    int byWindow = 0;
+    {
+        StatementCounter counter(conn);
+        boxes.answer(MessageBoxService::Yes);
+        w->Button_保存->click();
+        settle();
+        byWindow = counter.statements;
+    }
+    ASSERT_FALSE(w);
+    int byService = 0;
+    {
+        StatementCounter counter(conn);
+        ASSERT_TRUE(SaveEntryDocument(conn, same).saved);
+        byService = counter.statements;
+    }
+    EXPECT_GT(byService, 0);
+    EXPECT_EQ(byWindow, byService);
 }
 
 SK_INSTANTIATE_BACKENDS(EntryWindowsTest);
