@@ -453,6 +453,93 @@ TEST_P(EntryWindowsTest, PrintsShowTheGridOrFillTheTemplate)
     EXPECT_EQ(documents(receipt->Edit_单号->text()), 0);  // printing writes nothing
 }
 
+TEST_P(EntryWindowsTest, ReceiptWindowsSaveWhatTheyShow)
+{
+    exec(QStringLiteral("INSERT INTO 供应商信息 (编号, 名称, 级别) VALUES ('5000', '供应商组', 0)"));
+    const QDate documentDate(2026, 12, 10);
+
+    QPointer<OtherReceiptWindow> other = open<OtherReceiptWindow>();
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->CB_供应商->count(), 2);  // groups are listed too
+    EXPECT_EQ(other->CB_方式->count(), 2);
+    choose(other->CB_仓库, "二号库");
+    choose(other->CB_供应商, "甲公司");
+    choose(other->CB_方式, "盘盈");
+    other->Edit_发票号->setText(QStringLiteral("FP9"));
+    other->Edit_备注->setText(QStringLiteral("补录"));
+    other->Time_日期->setDate(documentDate);
+    pickNext({item("13000010", "2", "3")});
+    other->Button_添加->click();
+    boxes.answer(MessageBoxService::Yes);
+    const QString otherNo = other->Edit_单号->text();
+    other->Button_保存->click();
+    settle();
+    EXPECT_FALSE(other);
+
+    // The next window of the day starts with the saved document's date.
+    QPointer<PurchaseReceiptWindow> purchase = open<PurchaseReceiptWindow>();
+    ASSERT_TRUE(purchase);
+    EXPECT_EQ(purchase->Time_日期->date(), documentDate);
+    choose(purchase->CB_仓库, "一号库");
+    purchase->OnSupplierPicked(QStringLiteral("5001"), QStringLiteral("甲公司"));
+    purchase->Edit_发票号->setText(QStringLiteral("FP8"));
+    pickNext({item("13000011", "1.5", "2")});
+    purchase->Button_添加->click();
+    boxes.answer(MessageBoxService::Yes);
+    const QString purchaseNo = purchase->Edit_单号->text();
+    purchase->Button_保存->click();
+    settle();
+    EXPECT_FALSE(purchase);
+
+    QPointer<ProductionReceiptWindow> production = open<ProductionReceiptWindow>();
+    ASSERT_TRUE(production);
+    choose(production->CB_仓库, "一号库");
+    production->Time_生产日期->setDate(QDate(2026, 11, 30));
+    pickNext({item("13000012", "1", "4")});
+    production->Button_添加->click();
+    boxes.answer(MessageBoxService::Yes);
+    const QString productionNo = production->Edit_单号->text();
+    production->Button_保存->click();
+    settle();
+    EXPECT_FALSE(production);
+
+    EXPECT_EQ(boxes.texts().filter(QStringLiteral("成功")),
+              Texts({"入库单保存成功！", "采购单保存成功！", "入库单保存成功！"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 仓库编号, 供应商编号, 方式, 发票号, 备注, CAST(用户时间 AS VARCHAR(10)) "
+                                  "FROM 库单信息 WHERE 编号 = ?"),
+                   {otherNo}),
+              Texts({"2|5001|盘盈|FP9|补录|2026-12-10"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 供应商编号, 方式, 发票号 FROM 库单信息 WHERE 编号 = ?"), {purchaseNo}),
+              Texts({"5001|采购入库|FP8"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 供应商编号, CAST(生产日期 AS VARCHAR(10)) FROM 库单信息 WHERE 编号 = ?"),
+                   {productionNo}),
+              Texts({"NULL|2026-11-30"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010"), QStringLiteral("2")), Texts({"FP9:3@2"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000011")), Texts({"FP8:2@1.5"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000012")), Texts({":4@1"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 发票号 FROM 库房明细 WHERE 单据编号 = ?"), {productionNo}),
+              Texts({"2026-11-30"}));
+    EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
+}
+
+TEST_P(EntryWindowsTest, ASingleVisibleWarehouseIsChosenAndNoneRefusesTheIssuePicker)
+{
+    exec(QStringLiteral("DELETE FROM 仓库查看权限 WHERE 仓库编号 = '2'"));
+    QPointer<SalesIssueWindow> w = open<SalesIssueWindow>();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->CB_仓库->currentText(), QStringLiteral("一号库"));
+    w->close();
+    settle();
+
+    exec(QStringLiteral("DELETE FROM 仓库查看权限"));
+    QPointer<PurchaseReturnWindow> r = open<PurchaseReturnWindow>();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->CB_仓库->count(), 0);
+    r->Button_添加->click();
+    EXPECT_EQ(boxes.texts(), Texts({"请先选择接货仓库!"}));
+    EXPECT_TRUE(windows.modalLoads().isEmpty());
+}
+
 namespace {
 
 // Counts the statements SQLite starts on a connection while it lives.
