@@ -192,26 +192,10 @@ TEST_P(DocumentSaveTest, DoubleApprovalPostsOnce)
 {
     bindFlow(DOC_TYPE_PURCHASE_RECEIPT, {"{部门经理$}"});
     ASSERT_TRUE(receive(QStringLiteral("CGD1"), {{"13000010", "5", "1", "P1"}}).ok());
-    QSemaphore ready;
-    QSemaphore go;
     std::vector<ApproveOutcome> outcomes(2, ApproveOutcome::Error);
-    std::vector<std::unique_ptr<QThread>> threads;
-    for (int i = 0; i < 2; ++i) {
-        threads.emplace_back(QThread::create([&, i] {
-            Connection own;
-            const bool opened = openAnother(own);
-            ready.release();
-            go.acquire();
-            if (opened)
-                outcomes[i] = ApproveAndPost(own, DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD1"), person(i == 0 ? 1 : 3))
-                                  .outcome;
-        }));
-        threads.back()->start();
-    }
-    ready.acquire(2);
-    go.release(2);
-    for (auto& t : threads)
-        ASSERT_TRUE(t->wait(QDeadlineTimer(60000)));
+    atOnce(2, [&](Connection& own, int i) {
+        outcomes[i] = ApproveAndPost(own, DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD1"), person(i == 0 ? 1 : 3)).outcome;
+    });
     std::sort(outcomes.begin(), outcomes.end());
     EXPECT_EQ(outcomes, (std::vector<ApproveOutcome>{ApproveOutcome::Final, ApproveOutcome::AlreadyDone}));
     EXPECT_EQ(stockOf(QStringLiteral("13000010")), QStringList{QStringLiteral("P1:5@1")});
@@ -223,26 +207,11 @@ TEST_P(DocumentSaveTest, DoubleApprovalPostsOnce)
 TEST_P(DocumentSaveTest, OutPostingNeverOverIssues)
 {
     ASSERT_TRUE(receive(QStringLiteral("CGD1"), {{"13000010", "10", "1", "P1"}}).ok());
-    QSemaphore ready;
-    QSemaphore go;
     std::vector<SaveResult> results(2);
-    std::vector<std::unique_ptr<QThread>> threads;
-    for (int i = 0; i < 2; ++i) {
-        threads.emplace_back(QThread::create([&, i] {
-            Connection own;
-            const bool opened = openAnother(own);
-            ready.release();
-            go.acquire();
-            if (opened)
-                results[i] = SaveStockDocument(own, header(QStringLiteral("XSD%1").arg(i), DOC_TYPE_SALES_ISSUE),
-                                               lines({{"13000010", "-6", "1", "P1"}}), rules(DOC_TYPE_SALES_ISSUE));
-        }));
-        threads.back()->start();
-    }
-    ready.acquire(2);
-    go.release(2);
-    for (auto& t : threads)
-        ASSERT_TRUE(t->wait(QDeadlineTimer(60000)));
+    atOnce(2, [&](Connection& own, int i) {
+        results[i] = SaveStockDocument(own, header(QStringLiteral("XSD%1").arg(i), DOC_TYPE_SALES_ISSUE),
+                                       lines({{"13000010", "-6", "1", "P1"}}), rules(DOC_TYPE_SALES_ISSUE));
+    });
     std::vector<int> codes{results[0].ok() ? 0 : results[0].code, results[1].ok() ? 0 : results[1].code};
     std::sort(codes.begin(), codes.end());
     EXPECT_EQ(codes, (std::vector<int>{0, STOCK_SHORT}));

@@ -188,19 +188,17 @@ TEST_P(EntrySaveTest, IncompleteDocumentsAreRefusedByType)
 TEST_P(EntrySaveTest, TwoClientsOnTheLastStock)
 {
     stockIn("13000010", "B1", "5", "2");
-    Connection other;
-    ASSERT_TRUE(openAnother(other));
-    EntryDocumentInput first = input(DOC_TYPE_SALES_ISSUE, QStringLiteral("XSD1"), "13000010", "5", "2", "B1");
-    first.partnerCode = QStringLiteral("5001");
-    first.receiverKind = RECEIVER_PARTNER;
-    EntryDocumentInput second = first;
-    second.number = QStringLiteral("XSD2");
-
-    EXPECT_TRUE(SaveEntryDocument(conn, first).saved);
-    const EntrySaveOutcome late = SaveEntryDocument(other, second);
-    EXPECT_FALSE(late.saved);
-    EXPECT_EQ(late.message, QStringLiteral("商品10:B1库存不足!"));
-    EXPECT_EQ(documents(QStringLiteral("XSD2")), 0);
+    std::vector<EntrySaveOutcome> outcomes(2);
+    atOnce(2, [&](Connection& own, int client) {
+        EntryDocumentInput in = input(DOC_TYPE_SALES_ISSUE, QStringLiteral("XSD%1").arg(client), "13000010", "5", "2", "B1");
+        in.partnerCode = QStringLiteral("5001");
+        in.receiverKind = RECEIVER_PARTNER;
+        outcomes[static_cast<size_t>(client)] = SaveEntryDocument(own, in);
+    });
+    ASSERT_NE(outcomes[0].saved, outcomes[1].saved);
+    const int late = outcomes[0].saved ? 1 : 0;
+    EXPECT_EQ(outcomes[static_cast<size_t>(late)].message, QStringLiteral("商品10:B1库存不足!"));
+    EXPECT_EQ(documents(QStringLiteral("XSD%1").arg(late)), 0);
     EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"B1:0@2"}));
     EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
 }

@@ -1,5 +1,10 @@
 #include "stock/tests/StockFixture.h"
 
+#include <QSemaphore>
+#include <QThread>
+
+#include <memory>
+
 #include "platform/db/Recordset.h"
 
 void StockTest::SetUp()
@@ -98,4 +103,26 @@ int StockTest::state(const QString& docNo)
 {
     const QStringList s = column(QStringLiteral("SELECT 状态 FROM 库单信息 WHERE 编号 = ?"), {docNo});
     return s.isEmpty() ? -1 : s[0].toInt();
+}
+
+void StockTest::atOnce(int clients, const std::function<void(Connection&, int)>& call)
+{
+    QSemaphore ready;
+    QSemaphore go;
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int i = 0; i < clients; ++i) {
+        threads.emplace_back(QThread::create([&, i] {
+            Connection own;
+            const bool opened = openAnother(own);
+            ready.release();
+            go.acquire();
+            if (opened)
+                call(own, i);
+        }));
+        threads.back()->start();
+    }
+    ready.acquire(clients);
+    go.release(clients);
+    for (auto& t : threads)
+        EXPECT_TRUE(t->wait(QDeadlineTimer(60000)));
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 #include "access/ApproverTokens.h"
@@ -37,4 +38,8 @@ protected:
     static std::vector<StockDocumentLine> lines(const std::vector<Line>& list);
     StockSaveRules rules(int key, int initiator = 2) const;
     int state(const QString& docNo);
+
+    // Runs `call` on `clients` further connections of their own threads,
+    // released at the same moment; returns once every one has ended.
+    void atOnce(int clients, const std::function<void(Connection& own, int client)>& call);
 };
