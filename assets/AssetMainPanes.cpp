@@ -17,7 +17,10 @@
 #include <array>
 #include <set>
 
+#include "assets/AssetEditWindow.h"
 #include "assets/AssetOperations.h"
+#include "assets/AssetPictureWindow.h"
+#include "assets/CustomFieldWindows.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/Decimal4.h"
@@ -442,6 +445,15 @@ void RegisterAssetWindows()
 {
     AssetMainWindow::setPanesAttacher(attachPanes);
     RegisterAssetOperationWindows();
+    // An open editor keeps its asset and only comes forward.
+    RegisterWindow(AssetEditWindow::kWindowName, [] {
+        WindowLoader::loadModeless(AssetEditWindow::kWindowName, [] { return new AssetEditWindow; });
+    });
+    RegisterWindow(QStringLiteral("OpenAssetEditor"), OpenAssetEditor);
+    RegisterWindow(QStringLiteral("CopyAsset"), CopyAsset);
+    RegisterWindow(CustomFieldListWindow::kWindowName, [] {
+        WindowLoader::loadModeless(CustomFieldListWindow::kWindowName, [] { return new CustomFieldListWindow; });
+    });
     RegisterWindow(QStringLiteral("打印选中的资产卡片(大)"), [] { PrintCheckedAssetCards(1); });
     RegisterWindow(QStringLiteral("打印选中的资产卡片(小)"), [] { PrintCheckedAssetCards(2); });
     RegisterWindow(QStringLiteral("打印全部资产档案卡(大)"), [] { PrintAllAssetCards(1); });
@@ -457,4 +469,13 @@ void ResetAssetsGlobals()
     gReuseAssetTreeNode = false;
     gAssetTreeNode = 0;
     gAssetPropertyGrid = nullptr;
+    gAssetCopyMode = false;
+    gAssetFieldSnapshot.clear();
+    gAssetPictureChanges.clear();
+    gAssetDocumentChanges.clear();
+    gPictureCallback = nullptr;
+    gPictureMode = 0;
+    gPictureCaption.clear();
+    gCustomItemCallback = nullptr;
+    gEditedCustomFieldNo.clear();
 }

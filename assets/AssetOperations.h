@@ -47,6 +47,11 @@ struct AssetDetail {
     QString 生产日期;
     QString 入账日期;
     QString 备注;
+    QString 净残值;
+    QString 预计使用年限;
+    QString 折旧方式;
+    // 操作时间 as the save compares it: a save made since refuses the editor's.
+    QString 操作时间戳;
 };
 // nullopt when there is no such asset or the query failed.
 std::optional<AssetDetail> LoadAssetDetail(Connection& connection, const QString& assetNo);

@@ -52,7 +52,9 @@ const char* const kUpdateAsset =
     "出厂日期 = ?, 资产数量 = ?, 资产单价 = ?, 资产总价 = ?, 使用部门编号 = ?, 存放地点编号 = ?, 使用人编号 = ?, "
     "使用情况编号 = ?, 资产来源 = ?, 入帐日期 = ?, 过保日期 = ?, 操作时间 = %1, 预计使用年限 = ?, 净残值 = ?, "
     "备注 = ?, 最后修改时间 = %1, 折旧方式 = ? "
-    "WHERE 资产编号 = ? AND 状态 <= 1 AND COALESCE(CAST(操作时间 AS VARCHAR(30)), '') = ?";
+    "WHERE 资产编号 = ? AND 状态 <= 1 "
+    // An empty stamp is bound as NULL, and stands for an asset never stamped.
+    "AND COALESCE(CAST(操作时间 AS VARCHAR(30)), '') = COALESCE(CAST(? AS VARCHAR(30)), '')";
 
 const QString kSaveFailed = QStringLiteral("固定资产保存失败！错误信息:\r\n");
 const QString kChangedMeanwhile = QStringLiteral("资产已被修改或已清理/删除，请重新打开");
@@ -228,7 +230,8 @@ AssetSaveResult SaveAssetRecord(Connection& connection, const AssetSaveRequest& 
             {textOrNull(company), user.编号, f.物品编号.trimmed(), textOrNull(f.资产规格), textOrNull(f.供应商),
              textOrNull(f.出厂日期), quantity, price, total, f.使用部门编号, textOrNull(f.存放地点编号),
              textOrNull(f.使用人编号), textOrNull(f.使用情况编号), textOrNull(f.资产来源), textOrNull(f.入帐日期),
-             textOrNull(f.过保日期), years, residual, textOrNull(f.备注), f.折旧方式, assetNo, request.loadedStamp},
+             textOrNull(f.过保日期), years, residual, textOrNull(f.备注), f.折旧方式, assetNo,
+             request.loadedStamp},
             &updated);
         if (!ok)
             return failed(tx, kSaveFailed + connection.errorText());
@@ -236,6 +239,9 @@ AssetSaveResult SaveAssetRecord(Connection& connection, const AssetSaveRequest& 
             return failed(tx, kSaveFailed + kChangedMeanwhile);
     }
 
+    for (const AssetPartSaver& part : request.partsBefore)
+        if (part.save && !part.save(connection, assetNo))
+            return failed(tx, part.failurePrefix + connection.errorText());
     if (request.accessories && !SaveAssetAccessories(connection, assetNo, *request.accessories))
         return failed(tx, QStringLiteral("资产配件保存失败！错误信息:\r\n") + connection.errorText());
     for (const AssetPartSaver& part : request.parts)

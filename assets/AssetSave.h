@@ -69,6 +69,9 @@ struct AssetSaveRequest {
     // 操作时间 of the modified asset as it was loaded (AssetStampOf): a save
     // made by someone else since then refuses this one.
     QString loadedStamp;
+    // Writers run before the accessories (pictures), the accessories, then
+    // the other writers (documents, custom values).
+    std::vector<AssetPartSaver> partsBefore;
     const FlexGrid* accessories = nullptr;
     std::vector<AssetPartSaver> parts;
 };

@@ -16,7 +16,8 @@ const char* const kSelectAssetDetail =
     "使用人员.名称 AS 使用人名称, 使用人员.编号 AS 使用人编号, 固定资产.使用情况编号, "
     "固定资产.资产来源 AS 资产来源编号, 固定资产.使用部门编号, 部门信息.名称 AS 使用部门名称, "
     "固定资产.存放地点编号, 固定资产.过保日期, 固定资产.出厂日期 AS 生产日期, 固定资产.入帐日期 AS 入账日期, "
-    "固定资产.备注 "
+    "固定资产.备注, 固定资产.净残值, 固定资产.预计使用年限, 固定资产.折旧方式, "
+    "COALESCE(CAST(固定资产.操作时间 AS VARCHAR(30)), '') AS 操作时间戳 "
     "FROM 固定资产 LEFT OUTER JOIN 部门信息 ON 固定资产.使用部门编号 = 部门信息.编号 "
     "LEFT OUTER JOIN 商品信息 ON 固定资产.物品编号 = 商品信息.编号 "
     "LEFT OUTER JOIN 员工信息 使用人员 ON 固定资产.使用人编号 = 使用人员.编号 "
@@ -68,6 +69,10 @@ std::optional<AssetDetail> LoadAssetDetail(Connection& connection, const QString
     d.生产日期 = AssetDayText(rs.field(QStringLiteral("生产日期")));
     d.入账日期 = AssetDayText(rs.field(QStringLiteral("入账日期")));
     d.备注 = rs.text(QStringLiteral("备注"));
+    d.净残值 = rs.text(QStringLiteral("净残值"));
+    d.预计使用年限 = rs.text(QStringLiteral("预计使用年限"));
+    d.折旧方式 = rs.text(QStringLiteral("折旧方式"));
+    d.操作时间戳 = rs.text(QStringLiteral("操作时间戳"));
     return d;
 }
 

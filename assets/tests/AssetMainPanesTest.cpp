@@ -1,4 +1,5 @@
 #include "assets/Assets.h"
+#include "assets/AssetEditWindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,11 +18,6 @@
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
 #include "shell/core/WindowRegistry.h"
-
-// Stands in for the asset editor, which the double click opens by name.
-class AssetEditWindow : public Window {
-    Q_OBJECT
-};
 
 namespace {
 
@@ -44,12 +40,13 @@ protected:
             QFile::copy(QStringLiteral(SK_SOURCE_DIR "/Reports/") + QString::fromUtf8(name),
                         folder.file(QStringLiteral("Reports/")) + QString::fromUtf8(name));
         gOpened = &opened;
+        RegisterAssetMainWindow();
+        RegisterAssetWindows();
+        // The double click opens the editor by name; the test only records it.
         RegisterWindow(QStringLiteral("AssetEditWindow"), [] {
             if (gOpened)
                 *gOpened << QStringLiteral("AssetEditWindow");
         });
-        RegisterAssetMainWindow();
-        RegisterAssetWindows();
         gGridColors = {255, 16709118, 16772829, 11337727};
     }
 

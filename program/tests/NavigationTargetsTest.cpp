@@ -22,8 +22,8 @@ const char* const kNotBuiltYet[] = {
     "StockStatusWaitWindow", "StocktakingWindow", "DocumentQueryDialog", "DocumentSummaryWindow",
     "GoodsMovementQueryDialog", "PartnerTransactionsWindow",
     // fixed assets
-    "AssetEditWindow", "OpenAssetEditor", "CopyAsset", "DepreciationWindow", "AssetLogQueryWindow",
-    "CustomFieldListWindow", "LoadAssetDetailTabs",
+    "DepreciationWindow", "AssetLogQueryWindow",
+    "LoadAssetDetailTabs",
 };
 
 using Targets = QMap<QString, QStringList>;  // name -> where it is opened from

@@ -1,0 +1,287 @@
+#include "assets/AssetEditorParts.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+
+#include "assets/AssetSave.h"
+#include "assets/ScratchFiles.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/ui/MessageBoxService.h"
+#include "shell/core/Globals.h"
+#include "shell/core/SerialNumbers.h"
+
+QList<PictureChange> gAssetPictureChanges;
+QList<DocumentChange> gAssetDocumentChanges;
+
+namespace {
+
+const char* const kInsertPicture = "INSERT INTO 图片信息 (资产编号, 图片编号, 图片数据, 图片说明) VALUES (?, ?, ?, ?)";
+const char* const kDeletePicture = "DELETE FROM 图片信息 WHERE 图片编号 = ? AND 资产编号 = ?";
+const char* const kCountPicture = "SELECT COUNT(*) FROM 图片信息 WHERE 图片编号 = ? AND 资产编号 = ?";
+const char* const kUpdatePicture = "UPDATE 图片信息 SET 图片数据 = ?, 图片说明 = ? WHERE 图片编号 = ? AND 资产编号 = ?";
+
+const char* const kInsertDocument = "INSERT INTO 文档信息 (编号, 名称, 资产编号, 文档) VALUES (?, ?, ?, ?)";
+const char* const kDeleteDocument = "DELETE FROM 文档信息 WHERE 编号 = ? AND 资产编号 = ?";
+const char* const kCountDocument = "SELECT COUNT(*) FROM 文档信息 WHERE 编号 = ? AND 资产编号 = ?";
+const char* const kUpdateDocument = "UPDATE 文档信息 SET 文档 = ?, 名称 = ? WHERE 编号 = ? AND 资产编号 = ?";
+
+const char* const kInsertCustom = "INSERT INTO 自定数据 (资产编号, 自定编号, 自定名称, 自定数据) VALUES (?, ?, ?, ?)";
+const char* const kCountCustom = "SELECT COUNT(*) FROM 自定数据 WHERE 资产编号 = ? AND 自定编号 = ?";
+const char* const kUpdateCustom = "UPDATE 自定数据 SET 自定数据 = ? WHERE 资产编号 = ? AND 自定编号 = ?";
+const char* const kDeleteCustom = "DELETE FROM 自定数据 WHERE 资产编号 = ? AND 自定编号 = ?";
+
+const char* const kCustomPage =
+    "SELECT 项目编号, 项目名称, MAX(项目内容) AS 项目内容, COUNT(项目编号) AS 重复编号 FROM ("
+    "SELECT 编号 AS 项目编号, 名称 AS 项目名称, '' AS 项目内容 FROM 全局定义 UNION ALL "
+    "SELECT 自定数据.自定编号 AS 项目编号, COALESCE(全局定义.名称, 自定数据.自定名称) AS 项目名称, "
+    "自定数据.自定数据 AS 项目内容 FROM 自定数据 LEFT OUTER JOIN 全局定义 ON 自定数据.自定编号 = 全局定义.编号 "
+    "WHERE 自定数据.资产编号 = ?) 自定信息 GROUP BY 项目编号, 项目名称";
+
+const char* const kPictureList = "SELECT 图片编号, 资产编号, 图片说明, 图片数据 FROM 图片信息 WHERE 资产编号 = ?";
+const char* const kDocumentList = "SELECT 编号, 名称 FROM 文档信息 WHERE 资产编号 = ?";
+
+QVariant textOrNull(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+// How many stored rows a replacement would change; it must be exactly one.
+bool exactlyOne(Connection& connection, const char* countSql, const QString& number, const QString& assetNo,
+                const QString& duplicateText)
+{
+    Recordset rs(&connection);
+    if (!rs.open(QString::fromUtf8(countSql), {number, assetNo}))
+        return false;
+    if (rs.eof() || rs.field(0).toLongLong() != 1) {
+        connection.setError(duplicateText);
+        return false;
+    }
+    return true;
+}
+
+// The content of a chosen document as it is now; the file was only named
+// when it was chosen.
+bool readDocument(Connection& connection, const DocumentChange& change, QByteArray* bytes)
+{
+    QFile file(change.path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        connection.setError(change.名称 + QStringLiteral(": ") + file.errorString());
+        return false;
+    }
+    if (file.size() >= kAssetDocumentLimit) {
+        connection.setError(change.名称 + QStringLiteral(": 文件已达到5M"));
+        return false;
+    }
+    *bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || bytes->size() >= kAssetDocumentLimit) {
+        connection.setError(change.名称 + QStringLiteral(": ") + file.errorString());
+        return false;
+    }
+    return true;
+}
+
+int columnOf(const FlexGrid& grid, const QString& caption)
+{
+    for (int col = 0; col < grid.Cols(); ++col)
+        if (grid.TextMatrix(0, col) == caption)
+            return col;
+    return -1;
+}
+
+// A number drawn for one of the asset tables; the picture and document
+// tables hold their numbers in one column each.
+QString drawNumber(const QString& kind, const QString& prefix, int width, const QString& table,
+                   const QString& column)
+{
+    return MakeSerialNumber(gConnection, kind, prefix, width, table, column);
+}
+
+} // namespace
+
+bool ConvertPicture(const QByteArray& bytes, int format, QByteArray* out)
+{
+    static const char* const kFormats[] = {"", "bmp", "jpeg", "gif", "tiff", "png"};
+    if (bytes.isEmpty() || format < 1 || format > 5)
+        return false;
+    QBuffer input;
+    input.setData(bytes);
+    QImageReader reader(&input);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return false;
+    QByteArray encoded;
+    QBuffer output(&encoded);
+    output.open(QIODevice::WriteOnly);
+    QImageWriter writer(&output, kFormats[format]);
+    if (!writer.write(image))
+        return false;
+    *out = encoded;
+    return true;
+}
+
+QString NewPictureNumber()
+{
+    return drawNumber(QStringLiteral("图片信息"), QStringLiteral("12"), 8, QStringLiteral("图片信息"),
+                      QStringLiteral("图片编号"));
+}
+
+QString NewDocumentNumber()
+{
+    return drawNumber(QStringLiteral("文档编号"), QStringLiteral("14"), 8, QStringLiteral("文档信息"),
+                      QStringLiteral("编号"));
+}
+
+QString NewCustomItemNumber()
+{
+    // Definitions and an asset's own items share the sequence; a number is
+    // free only when neither table holds it.
+    for (int draw = 0; draw < kMaxSerialDraws; ++draw) {
+        const QString number = drawNumber(QStringLiteral("自定义编号"), QStringLiteral("ZDY"), 7,
+                                          QStringLiteral("全局定义"), QStringLiteral("编号"));
+        if (number.isEmpty()
+            || !SelectTopValue(gConnection, QStringLiteral("自定数据"), QStringLiteral("自定编号"), number))
+            return number;
+    }
+    return {};
+}
+
+QString DocumentNameOfPath(const QString& path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
+    return path.mid(cut + 1);
+}
+
+bool SaveAssetPictures(Connection& connection, const QString& assetNo, const QList<PictureChange>& changes)
+{
+    for (const PictureChange& change : changes) {
+        bool ok = false;
+        if (change.state == ASSET_CHANGE_ADDED) {
+            ok = connection.execute(QString::fromUtf8(kInsertPicture),
+                                    {assetNo, change.图片编号, change.图片数据, change.图片说明});
+        } else if (change.state == ASSET_CHANGE_DELETED) {
+            ok = connection.execute(QString::fromUtf8(kDeletePicture), {change.图片编号, assetNo});
+        } else {
+            ok = exactlyOne(connection, kCountPicture, change.图片编号, assetNo,
+                            QStringLiteral("图片数据重复,请与管理员联系!"))
+                 && connection.execute(QString::fromUtf8(kUpdatePicture),
+                                       {change.图片数据, change.图片说明, change.图片编号, assetNo});
+        }
+        // A failed statement has aborted the transaction on one backend;
+        // going on could only add errors.
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool SaveAssetDocuments(Connection& connection, const QString& assetNo, const QList<DocumentChange>& changes)
+{
+    for (const DocumentChange& change : changes) {
+        bool ok = false;
+        QByteArray bytes;
+        if (change.state == ASSET_CHANGE_ADDED) {
+            ok = readDocument(connection, change, &bytes)
+                 && connection.execute(QString::fromUtf8(kInsertDocument), {change.编号, change.名称, assetNo, bytes});
+        } else if (change.state == ASSET_CHANGE_DELETED) {
+            ok = connection.execute(QString::fromUtf8(kDeleteDocument), {change.编号, assetNo});
+        } else {
+            ok = exactlyOne(connection, kCountDocument, change.编号, assetNo,
+                            QStringLiteral("文档数据重复,请与管理员联系!"))
+                 && readDocument(connection, change, &bytes)
+                 && connection.execute(QString::fromUtf8(kUpdateDocument), {bytes, change.名称, change.编号, assetNo});
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool SaveAssetCustomData(Connection& connection, const QString& assetNo, const FlexGrid& grid)
+{
+    const int noCol = columnOf(grid, QStringLiteral("项目编号"));
+    const int nameCol = columnOf(grid, QStringLiteral("项目名称"));
+    const int valueCol = columnOf(grid, QStringLiteral("项目内容"));
+    for (int row = 1; row < grid.Rows(); ++row) {
+        const int state = grid.RowData(row).toInt();
+        if (state != ASSET_ROW_NEW && state != ASSET_ROW_MODIFIED && state != ASSET_ROW_DELETED)
+            continue;
+        const QString no = grid.TextMatrix(row, noCol);
+        const QString name = grid.TextMatrix(row, nameCol);
+        const QString value = grid.TextMatrix(row, valueCol);
+        bool ok = false;
+        if (state == ASSET_ROW_NEW) {
+            ok = connection.execute(QString::fromUtf8(kInsertCustom), {assetNo, no, name, textOrNull(value)});
+        } else if (state == ASSET_ROW_DELETED) {
+            ok = connection.execute(QString::fromUtf8(kDeleteCustom), {assetNo, no});
+        } else {
+            Recordset rs(&connection);
+            ok = rs.open(QString::fromUtf8(kCountCustom), {assetNo, no});
+            if (ok && (rs.eof() || rs.field(0).toLongLong() == 0))
+                ok = connection.execute(QString::fromUtf8(kInsertCustom), {assetNo, no, name, value});
+            else if (ok)
+                ok = connection.execute(QString::fromUtf8(kUpdateCustom), {textOrNull(value), assetNo, no});
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+AssetStatement CustomPageStatement(const QString& assetNo)
+{
+    return {QString::fromUtf8(kCustomPage), {assetNo}};
+}
+
+AssetStatement PictureListStatement(const QString& assetNo)
+{
+    return {QString::fromUtf8(kPictureList), {assetNo}};
+}
+
+AssetStatement DocumentListStatement(const QString& assetNo)
+{
+    return {QString::fromUtf8(kDocumentList), {assetNo}};
+}
+
+namespace {
+
+void writeAndOpen(const QString& name, const QByteArray& bytes)
+{
+    QString error;
+    const QString path = WriteScratchFile(name, bytes, &error);
+    if (path.isEmpty()) {
+        MessageBoxService::show(QStringLiteral("无法写入临时文件:") + error, MessageBoxService::Warning);
+        return;
+    }
+    OpenScratchFile(path);
+}
+
+} // namespace
+
+void ShowAssetPicture(const QString& number)
+{
+    Recordset rs(&gConnection);
+    if (!rs.open(QStringLiteral("SELECT 图片数据 FROM 图片信息 WHERE 图片编号 = ?"), {number}) || rs.eof())
+        return;
+    const QByteArray bytes = rs.field(0).toByteArray();
+    rs.close();
+    if (!bytes.isEmpty())
+        writeAndOpen(number + QStringLiteral(".jpg"), bytes);
+}
+
+void OpenAssetDocument(const QString& number)
+{
+    Recordset rs(&gConnection);
+    if (!rs.open(QStringLiteral("SELECT 名称, 文档 FROM 文档信息 WHERE 编号 = ?"), {number}) || rs.eof())
+        return;
+    const QString name = rs.text(0);
+    const QByteArray bytes = rs.field(1).toByteArray();
+    rs.close();
+    if (!bytes.isEmpty())
+        writeAndOpen(name, bytes);
+}

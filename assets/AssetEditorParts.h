@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include "assets/Assets.h"
+
+class Connection;
+class FlexGrid;
+
+// The pictures, documents and custom values of an asset. The editor's pages
+// only collect changes; these writers apply them inside the asset save's
+// transaction (and the main window's detail tabs reuse them).
+
+// States of a pending picture or document change.
+inline constexpr int ASSET_CHANGE_REPLACED = 0;
+inline constexpr int ASSET_CHANGE_ADDED = 1;
+inline constexpr int ASSET_CHANGE_DELETED = 2;
+
+struct PictureChange {
+    QByteArray 图片数据;  // JPEG; empty for a deletion
+    QString 图片说明;
+    QString 图片编号;
+    int state = ASSET_CHANGE_ADDED;
+};
+
+struct DocumentChange {
+    QString 编号;
+    QString 名称;
+    QString path;  // the chosen file, read only at the save; empty for a deletion
+    int state = ASSET_CHANGE_ADDED;
+};
+
+// The changes of the open editor, in the order the user made them.
+extern QList<PictureChange> gAssetPictureChanges;
+extern QList<DocumentChange> gAssetDocumentChanges;
+
+// A document must stay below this size, when chosen and when saved.
+inline constexpr qint64 kAssetDocumentLimit = 5242880;
+
+// Re-encodes a picture; format 2 is JPEG (1 BMP, 3 GIF, 4 TIFF, 5 PNG), at
+// the writer's default quality and the same pixel size. False for bytes that
+// are no picture.
+bool ConvertPicture(const QByteArray& bytes, int format, QByteArray* out);
+
+// The number of a new picture ("12" + 8 digits), document ("14" + 8) or
+// custom item ("ZDY" + 7).
+QString NewPictureNumber();
+QString NewDocumentNumber();
+QString NewCustomItemNumber();
+
+// The file name of a chosen path: the text after its last "/" or "\".
+QString DocumentNameOfPath(const QString& path);
+
+// Apply the changes in order; false at the first failing step, with the
+// reason on the connection. No message box: they run inside a transaction.
+bool SaveAssetPictures(Connection& connection, const QString& assetNo, const QList<PictureChange>& changes);
+// A file that can no longer be read, or has grown to the limit, fails the
+// step instead of being stored empty.
+bool SaveAssetDocuments(Connection& connection, const QString& assetNo, const QList<DocumentChange>& changes);
+// Writes the rows of a custom grid (项目编号, 项目名称, 项目内容, 重复编号) by
+// their row states.
+bool SaveAssetCustomData(Connection& connection, const QString& assetNo, const FlexGrid& grid);
+
+// The custom page of an asset: every global item, with the asset's value
+// when it has one, and the asset's own items.
+AssetStatement CustomPageStatement(const QString& assetNo);
+AssetStatement PictureListStatement(const QString& assetNo);
+AssetStatement DocumentListStatement(const QString& assetNo);
+
+// Writes a stored picture or document into TempFile and opens it; nothing
+// happens when it is missing or empty.
+void ShowAssetPicture(const QString& number);
+void OpenAssetDocument(const QString& number);
