@@ -159,13 +159,5 @@ void AssetDetailWindow::LoadAccessoryTab()
 
 void AssetDetailWindow::FormatAccessoryGrid()
 {
-    FlexGrid& grid = *m_accessoryGrid;
-    for (int col = 0; col < grid.Cols(); ++col) {
-        const QString caption = grid.TextMatrix(0, col);
-        if (caption == QStringLiteral("编号") || caption == QStringLiteral("物品编号"))
-            grid.setColHidden(col, true);
-        QString format = grid.ColFormat(col);
-        format.remove(u'$').remove(QStringLiteral("Currency"));
-        grid.setColFormat(col, format);
-    }
+    FormatAccessoryColumns(*m_accessoryGrid);
 }

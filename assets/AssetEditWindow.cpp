@@ -92,14 +92,6 @@ bool isMainTabControl(const QObject* control)
     return name.startsWith(QStringLiteral("Edit_")) || name.startsWith(QStringLiteral("CB_"));
 }
 
-int columnOf(const FlexGrid& grid, const QString& caption)
-{
-    for (int col = 0; col < grid.Cols(); ++col)
-        if (grid.TextMatrix(0, col) == caption)
-            return col;
-    return -1;
-}
-
 QPushButton* pageButton(const QString& caption, QHBoxLayout* row)
 {
     auto* button = new QPushButton(caption);
@@ -281,13 +273,16 @@ AssetEditWindow::AssetEditWindow(QWidget* parent)
     connect(Edit_单价, &QLineEdit::textChanged, this, [this] { UpdateAssetTotal(); });
     connect(Edit_数量, &QLineEdit::textChanged, this, [this] { UpdateAssetTotal(); });
     // Pickers are modeless and may answer after the editor has gone.
-    connect(Button_选择物品, &QPushButton::clicked, this, [self] {
-        gGoodsPickCallback = [self](GoodsPick pick) {
-            if (self)
-                self->OnGoodsPicked(pick);
+    const auto pickGoodsFor = [self](void (AssetEditWindow::*receive)(const GoodsPick&)) {
+        return [self, receive] {
+            gGoodsPickCallback = [self, receive](GoodsPick pick) {
+                if (self)
+                    (self.data()->*receive)(pick);
+            };
+            PickGoodsModeless();
         };
-        PickGoodsModeless();
-    });
+    };
+    connect(Button_选择物品, &QPushButton::clicked, this, pickGoodsFor(&AssetEditWindow::OnGoodsPicked));
     connect(Button_选择人员, &QPushButton::clicked, this, [self] {
         gEmployeePickCallback = [self](const EmployeePick& pick) {
             if (self)
@@ -305,13 +300,7 @@ AssetEditWindow::AssetEditWindow(QWidget* parent)
         OpenWindow(QString::fromUtf8(BasicDataWindow::kWindowName));
     });
     connect(资产信息夹, &QTabWidget::currentChanged, this, [this] { FillAssetEditorTab(); });
-    connect(超级按钮6, &QPushButton::clicked, this, [self] {
-        gGoodsPickCallback = [self](GoodsPick pick) {
-            if (self)
-                self->OnAccessoryPicked(pick);
-        };
-        PickGoodsModeless();
-    });
+    connect(超级按钮6, &QPushButton::clicked, this, pickGoodsFor(&AssetEditWindow::OnAccessoryPicked));
     connect(超级按钮5, &QPushButton::clicked, this, [this] { DeleteAccessoryRow(); });
     connect(日期框1, &QDateEdit::dateChanged, this, [this] { m_accessoryDateChanged = true; });
     connect(日期框1->calendarWidget(), &QCalendarWidget::clicked, this, [this] { SetAccessoryDate(); });
@@ -489,7 +478,7 @@ void AssetEditWindow::onFirstActivated()
         cancel = m_customGrid->TextMatrix(0, col) != QStringLiteral("项目内容");
     });
     connect(m_customGrid, &FlexGrid::afterEdit, this, [this](int row, int) {
-        const int counted = columnOf(*m_customGrid, QStringLiteral("重复编号"));
+        const int counted = ColumnByCaption(*m_customGrid, QStringLiteral("重复编号"));
         if (m_customGrid->ValueMatrix(row, counted) >= 1 && m_customGrid->RowData(row).toInt() == ASSET_ROW_UNCHANGED)
             m_customGrid->setRowData(row, ASSET_ROW_MODIFIED);
     });
@@ -630,15 +619,7 @@ void AssetEditWindow::FillAssetEditorTab()
 
 void AssetEditWindow::formatAccessoryGrid()
 {
-    FlexGrid& grid = *m_accessoryGrid;
-    for (int col = 0; col < grid.Cols(); ++col) {
-        const QString caption = grid.TextMatrix(0, col);
-        if (caption == QStringLiteral("编号") || caption == QStringLiteral("物品编号"))
-            grid.setColHidden(col, true);
-        QString format = grid.ColFormat(col);
-        format.remove(u'$').remove(QStringLiteral("Currency"));
-        grid.setColFormat(col, format);
-    }
+    FormatAccessoryColumns(*m_accessoryGrid);
 }
 
 void AssetEditWindow::OnAccessoryPicked(const GoodsPick& pick)
@@ -934,9 +915,9 @@ void AssetEditWindow::AddCustomItemRow(const QString& number, const QString& nam
         formatCustomGrid();
     }
     QStringList cells(m_customGrid->Cols());
-    cells[columnOf(*m_customGrid, QStringLiteral("项目编号"))] = number;
-    cells[columnOf(*m_customGrid, QStringLiteral("项目名称"))] = name;
-    cells[columnOf(*m_customGrid, QStringLiteral("项目内容"))] = value;
+    cells[ColumnByCaption(*m_customGrid, QStringLiteral("项目编号"))] = number;
+    cells[ColumnByCaption(*m_customGrid, QStringLiteral("项目名称"))] = name;
+    cells[ColumnByCaption(*m_customGrid, QStringLiteral("项目内容"))] = value;
     m_customGrid->AddItem(cells.join(u'\t'));
     m_customGrid->setRowData(m_customGrid->Rows() - 1, ASSET_ROW_NEW);
 }
@@ -948,7 +929,7 @@ void AssetEditWindow::DeleteCustomItemRow()
     if (!MessageBoxService::ask(QStringLiteral("将删除选中项,是否继续?")))
         return;
     const int row = m_customGrid->Row();
-    if (m_customGrid->ValueMatrix(row, columnOf(*m_customGrid, QStringLiteral("重复编号"))) > 0) {
+    if (m_customGrid->ValueMatrix(row, ColumnByCaption(*m_customGrid, QStringLiteral("重复编号"))) > 0) {
         m_customGrid->setRowData(row, ASSET_ROW_DELETED);
         m_customGrid->setRowHidden(row, true);
     } else {

@@ -8,6 +8,7 @@
 #include <QImageWriter>
 
 #include "assets/AssetSave.h"
+#include "assets/AssetWindowParts.h"
 #include "assets/ScratchFiles.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -84,14 +85,6 @@ bool readDocument(Connection& connection, const DocumentChange& change, QByteArr
         return false;
     }
     return true;
-}
-
-int columnOf(const FlexGrid& grid, const QString& caption)
-{
-    for (int col = 0; col < grid.Cols(); ++col)
-        if (grid.TextMatrix(0, col) == caption)
-            return col;
-    return -1;
 }
 
 // A number drawn for one of the asset tables; the picture and document
@@ -204,9 +197,9 @@ bool SaveAssetDocuments(Connection& connection, const QString& assetNo, const QL
 
 bool SaveAssetCustomData(Connection& connection, const QString& assetNo, const FlexGrid& grid)
 {
-    const int noCol = columnOf(grid, QStringLiteral("项目编号"));
-    const int nameCol = columnOf(grid, QStringLiteral("项目名称"));
-    const int valueCol = columnOf(grid, QStringLiteral("项目内容"));
+    const int noCol = ColumnByCaption(grid, QStringLiteral("项目编号"));
+    const int nameCol = ColumnByCaption(grid, QStringLiteral("项目名称"));
+    const int valueCol = ColumnByCaption(grid, QStringLiteral("项目内容"));
     for (int row = 1; row < grid.Rows(); ++row) {
         const int state = grid.RowData(row).toInt();
         if (state != ASSET_ROW_NEW && state != ASSET_ROW_MODIFIED && state != ASSET_ROW_DELETED)

@@ -7,6 +7,7 @@
 #include "access/EmployeePicker.h"
 #include "masterdata/MasterDataRules.h"
 #include "platform/db/Connection.h"
+#include "platform/grid/FlexGrid.h"
 #include "platform/ui/PictureButton.h"
 
 PictureButton* AssetPictureButton(const QString& caption, QWidget* parent, int width)
@@ -60,4 +61,24 @@ QVariant AssetDayValue(const QDate& date, const QTime& time)
 QString AssetDayText(const QVariant& value)
 {
     return DbValueText(value).left(10);
+}
+
+void FormatAccessoryColumns(FlexGrid& grid)
+{
+    for (int col = 0; col < grid.Cols(); ++col) {
+        const QString caption = grid.TextMatrix(0, col);
+        if (caption == QStringLiteral("编号") || caption == QStringLiteral("物品编号"))
+            grid.setColHidden(col, true);
+        QString format = grid.ColFormat(col);
+        format.remove(u'$').remove(QStringLiteral("Currency"));
+        grid.setColFormat(col, format);
+    }
+}
+
+int ColumnByCaption(const FlexGrid& grid, const QString& caption)
+{
+    for (int col = 0; col < grid.Cols(); ++col)
+        if (grid.TextMatrix(0, col) == caption)
+            return col;
+    return -1;
 }

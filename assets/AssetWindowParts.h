@@ -7,6 +7,7 @@
 class PictureButton;
 class QDateEdit;
 class QLineEdit;
+class FlexGrid;
 class QWidget;
 struct EmployeePick;
 struct OrgUnitPick;
@@ -31,3 +32,8 @@ void PutPickedDepartment(QLineEdit* person, QLineEdit* department, const OrgUnit
 QVariant AssetDayValue(const QDate& date, const QTime& time = QTime(0, 0));
 // The "yyyy-MM-dd" text of a stored date or date-time.
 QString AssetDayText(const QVariant& value);
+
+// The accessory lists: the code columns hidden, money shown as plain numbers.
+void FormatAccessoryColumns(FlexGrid& grid);
+// The column whose caption (row 0) is the text; -1 when none is.
+int ColumnByCaption(const FlexGrid& grid, const QString& caption);
