@@ -8,6 +8,7 @@
 
 #include "assets/Assets.h"
 #include "masterdata/MasterDataGlobals.h"
+#include "movements/MovementReviewNumbers.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/Window.h"
@@ -163,6 +164,7 @@ void ResetProgramGlobals()
     ResetAssetsGlobals();
     ResetReviewGlobals();
     ResetStockGlobals();
+    ResetMovementReviewNumbers();
 }
 
 void CloseProgramWindows()

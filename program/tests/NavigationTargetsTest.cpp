@@ -18,7 +18,7 @@ const char* const kNotBuiltYet[] = {
     // users and workflow
     "DeskWindow", "EmployeeManagerWindow", "FlowControlCenterWindow", "FlowDesignerWindow", "StartDeskTimer",
     // stock movements, stocktaking and queries
-    "AssemblyWindow", "TransferWindow", "DamageWindow", "PickupWindow", "RequisitionWindow", "StockStatusWindow",
+    "StockStatusWindow",
     "StockStatusWaitWindow", "StocktakingWindow", "DocumentQueryDialog", "DocumentSummaryWindow",
     "GoodsMovementQueryDialog", "PartnerTransactionsWindow",
     // fixed assets
