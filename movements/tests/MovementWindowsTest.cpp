@@ -261,4 +261,21 @@ TEST_P(MovementWindowsTest, DamageWindowPostsAtOnceAndTheViewShowsIt)
     EXPECT_EQ(WindowLoader::findOpen(QStringLiteral("DamageViewWindow")), nullptr);
 }
 
+TEST_P(MovementWindowsTest, ShortBatchKeepsTheWindowWithItsLines)
+{
+    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    auto* w = open<DamageWindow>();
+    ASSERT_NE(w, nullptr);
+    choose(w->CB_仓库, "一号库");
+    w->OnGoodsPicked(batch(10, "12"));  // picked quantities are not held to the stock
+    boxes.answer(MessageBoxService::Yes);
+    w->Button_保存->click();
+    settle();
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("商品10:P1库存不足!"));
+    ASSERT_EQ(WindowLoader::findOpen(QStringLiteral("DamageWindow")), w);
+    EXPECT_EQ(w->grid()->Rows(), 2);
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库单信息 WHERE 单据类型 = 14")), Texts({"0"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:10"}));
+}
+
 SK_INSTANTIATE_BACKENDS(MovementWindowsTest);
