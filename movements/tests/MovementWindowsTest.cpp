@@ -88,10 +88,19 @@ TEST_P(MovementWindowsTest, TransferWindowIgnoresARepeatedBatchAndSaves)
     EXPECT_EQ(gridRows(w->grid()).mid(1), Texts({"1|13000010|商品10|G|个|4|1.5|6|P1|备注|10"}));
     EXPECT_EQ(w->状态条1->partText(1), QStringLiteral("数量:"));  // picks leave a transfer's totals alone
 
+    // A typed quantity is held to the batch's stock; the edit refreshes the totals.
+    w->grid()->setTextMatrix(1, 5, QStringLiteral("12"));
+    emit w->grid()->afterEdit(1, 5);
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("现有库存不足,系统将自动设置成现有数量!"));
+    EXPECT_EQ(w->grid()->TextMatrix(1, 5), QStringLiteral("10"));
+    EXPECT_EQ(w->状态条1->partText(1), QStringLiteral("数量：10"));
+    w->grid()->setTextMatrix(1, 5, QStringLiteral("4"));
+    emit w->grid()->afterEdit(1, 5);
+
     boxes.answer(MessageBoxService::Yes);
     w->Button_保存->click();
     settle();
-    EXPECT_EQ(boxes.texts().mid(1), Texts({"请确认本次调拨明细是否正确,继续请点击是。", "调拨单据保存成功！"}));
+    EXPECT_EQ(boxes.texts().mid(2), Texts({"请确认本次调拨明细是否正确,继续请点击是。", "调拨单据保存成功！"}));
     EXPECT_EQ(WindowLoader::findOpen(QStringLiteral("TransferWindow")), nullptr);
     EXPECT_EQ(stockOf(QStringLiteral("13000010"), QStringLiteral("2")), Texts({"P1:4"}));
 }
