@@ -18,6 +18,7 @@
 #include <set>
 
 #include "assets/AssetEditWindow.h"
+#include "assets/AssetLogWindows.h"
 #include "assets/AssetOperations.h"
 #include "assets/AssetPictureWindow.h"
 #include "assets/CustomFieldWindows.h"
@@ -451,6 +452,9 @@ void RegisterAssetWindows()
     });
     RegisterWindow(QStringLiteral("OpenAssetEditor"), OpenAssetEditor);
     RegisterWindow(QStringLiteral("CopyAsset"), CopyAsset);
+    RegisterWindow(AssetLogQueryWindow::kWindowName, [] {
+        WindowLoader::loadModeless(AssetLogQueryWindow::kWindowName, [] { return new AssetLogQueryWindow; });
+    });
     RegisterWindow(CustomFieldListWindow::kWindowName, [] {
         WindowLoader::loadModeless(CustomFieldListWindow::kWindowName, [] { return new CustomFieldListWindow; });
     });
@@ -478,4 +482,8 @@ void ResetAssetsGlobals()
     gPictureCaption.clear();
     gCustomItemCallback = nullptr;
     gEditedCustomFieldNo.clear();
+    gAssetLogKind = -1;
+    gAssetLogStart.clear();
+    gAssetLogEnd.clear();
+    gAssetLogCompany = QStringLiteral("-1");
 }

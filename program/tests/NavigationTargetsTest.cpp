@@ -22,7 +22,7 @@ const char* const kNotBuiltYet[] = {
     "StockStatusWaitWindow", "StocktakingWindow", "DocumentQueryDialog", "DocumentSummaryWindow",
     "GoodsMovementQueryDialog", "PartnerTransactionsWindow",
     // fixed assets
-    "DepreciationWindow", "AssetLogQueryWindow",
+    "DepreciationWindow",
     "LoadAssetDetailTabs",
 };
 
