@@ -1,0 +1,5 @@
+#include "movements/DocumentQueryWindows.h"
+
+void RegisterDocumentQueryWindows()
+{
+}

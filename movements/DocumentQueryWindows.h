@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers the document query dialog, the two document lists, the goods
+// and document summaries and the partner transactions window.
+void RegisterDocumentQueryWindows();

@@ -1,0 +1,203 @@
+#include "movements/DocumentReversal.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/StoredProcedures.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/MessageBoxService.h"
+#include "shell/core/Globals.h"
+#include "shell/core/RightCheck.h"
+#include "stock/DocumentTypes.h"
+#include "stock/StockPosting.h"
+
+namespace {
+
+const char* const kLockHeader = "SELECT 状态, 单据类型 FROM 库单信息 WHERE 编号 = ?";
+const char* const kLines =
+    "SELECT 店面编号, 仓库编号, 商品编号, 数量, 单价, 发票号 FROM 库房明细 WHERE 单据编号 = ? ORDER BY ID DESC";
+const char* const kDeleteLines = "DELETE FROM 库房明细 WHERE 单据编号 = ?";
+const char* const kDeleteHeader = "DELETE FROM 库单信息 WHERE 编号 = ?";
+const char* const kDropProgress = "DELETE FROM 审批进度 WHERE 单据编号 = ?";
+const char* const kDropRecords = "DELETE FROM 审批记录 WHERE 单据编号 = ?";
+const char* const kSetReversed = "UPDATE 库单信息 SET 状态 = 3 WHERE 编号 = ?";
+
+QString sql(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+struct Header {
+    bool found = false;
+    int state = -1;
+    int type = 0;
+};
+
+// The header under lock, so that two undos of one document, or an undo and
+// an approval, take turns and the second sees what the first left.
+std::optional<Header> lockHeader(Connection& c, const QString& docNo)
+{
+    Recordset rs(&c);
+    if (!rs.open(sql(kLockHeader) + c.dialect().forUpdate(), {docNo}))
+        return std::nullopt;
+    Header h;
+    if (rs.eof())
+        return h;
+    h.found = true;
+    h.state = rs.field(0).isNull() ? -1 : rs.field(0).toInt();
+    h.type = rs.field(1).toInt();
+    return h;
+}
+
+// Puts back what posting the stored lines did, latest line first: a line
+// that brought goods in takes them out again, one that took goods out
+// brings them back at its own price, each in the batch it was posted to.
+std::optional<int> undoPostings(Connection& c, const QString& docNo, int type)
+{
+    Recordset rs(&c);
+    if (!rs.open(sql(kLines), {docNo}))
+        return std::nullopt;
+    std::vector<StockPosting> postings;
+    for (; !rs.eof(); rs.moveNext()) {
+        const Decimal4 quantity = rs.decimal(3).value_or(Decimal4());
+        if (quantity.isZero())
+            continue;
+        const bool cameIn = !quantity.isNegative();
+        postings.push_back({cameIn ? QStringLiteral("OUT") : QStringLiteral("IN"), rs.text(0), rs.text(1), rs.text(2),
+                            PostingBatch(type, rs.field(5)), quantity.abs(), rs.decimal(4).value_or(Decimal4())});
+    }
+    const PostingResult result = PostStockLines(c, postings);
+    if (result.databaseFailed)
+        return std::nullopt;
+    if (result.code == STOCK_SHORT)
+        return DOCUMENT_SHORT;
+    return result.ok() ? DOCUMENT_UNDONE : DOCUMENT_REFUSED;
+}
+
+bool run(Connection& c, const char* statement, const QString& docNo)
+{
+    return c.execute(sql(statement), {docNo});
+}
+
+// Ends the body's own level: kept only when the document was undone.
+std::optional<int> finish(Transaction& tx, std::optional<int> result)
+{
+    if (result != DOCUMENT_UNDONE) {
+        tx.rollback();
+        return result;
+    }
+    if (!tx.commit())
+        return std::nullopt;
+    return result;
+}
+
+struct UndoTexts {
+    QString right;
+    QString question;
+    QString done;
+    QString failed;
+};
+
+void undoFromList(const QString& docNo, const UndoTexts& texts, int (*call)(Connection&, const QString&))
+{
+    if (!RequireRight(texts.right))
+        return;
+    if (docNo.isEmpty())
+        return;
+    if (!MessageBoxService::ask(QStringLiteral("将对单号为：") + docNo + texts.question, QStringLiteral("确认")))
+        return;
+    bool done = false;
+    {
+        Transaction tx(gConnection);
+        done = !tx.failed() && call(gConnection, docNo) == DOCUMENT_UNDONE && tx.commit();
+        // Ends before the box: a modal box over an open transaction would
+        // hold every other client's writes until it is dismissed.
+        if (!done)
+            tx.rollback();
+    }
+    MessageBoxService::show(done ? texts.done : texts.failed, MessageBoxService::Information);
+}
+
+} // namespace
+
+std::optional<int> DeleteDocumentProcedure(Connection& connection, const QString& docNo)
+{
+    Transaction tx(connection);
+    const std::optional<Header> header = lockHeader(connection, docNo);
+    if (!header)
+        return finish(tx, std::nullopt);
+    if (!header->found)
+        return finish(tx, DOCUMENT_REFUSED);
+    switch (header->state) {
+    case DOC_STATUS_EFFECTIVE: {
+        const std::optional<int> undone = undoPostings(connection, docNo, header->type);
+        if (undone != DOCUMENT_UNDONE)
+            return finish(tx, undone);
+        break;
+    }
+    case DOC_STATUS_PENDING:
+    case DOC_STATUS_REJECTED:
+    case DOC_STATUS_REVERSED:
+        break;  // nothing of it is in stock (any more)
+    default:
+        return finish(tx, DOCUMENT_REFUSED);
+    }
+    if (!run(connection, kDeleteLines, docNo) || !run(connection, kDeleteHeader, docNo)
+        || !run(connection, kDropProgress, docNo) || !run(connection, kDropRecords, docNo))
+        return finish(tx, std::nullopt);
+    return finish(tx, DOCUMENT_UNDONE);
+}
+
+std::optional<int> ReverseDocumentProcedure(Connection& connection, const QString& docNo)
+{
+    Transaction tx(connection);
+    const std::optional<Header> header = lockHeader(connection, docNo);
+    if (!header)
+        return finish(tx, std::nullopt);
+    // Waiting and rejected documents never moved stock, reversed ones have
+    // given it back already.
+    if (!header->found || header->state != DOC_STATUS_EFFECTIVE)
+        return finish(tx, DOCUMENT_REFUSED);
+    const std::optional<int> undone = undoPostings(connection, docNo, header->type);
+    if (undone != DOCUMENT_UNDONE)
+        return finish(tx, undone);
+    // The approval history stays: the document was approved, then reversed.
+    if (!run(connection, kSetReversed, docNo) || !run(connection, kDropProgress, docNo))
+        return finish(tx, std::nullopt);
+    return finish(tx, DOCUMENT_UNDONE);
+}
+
+void RegisterDocumentReversalProcedures()
+{
+    RegisterProcedure(QStringLiteral("删除单据"), {"@单据编号"}, &DeleteDocumentProcedure);
+    RegisterProcedure(QStringLiteral("单据反冲"), {"@单据编号"}, &ReverseDocumentProcedure);
+}
+
+int CallDeleteProcedure(Connection& connection, const QString& docNo)
+{
+    return CallProcedure(connection, QStringLiteral("删除单据"), {{QStringLiteral("@单据编号"), docNo}})
+        .value_or(DOCUMENT_REFUSED);
+}
+
+int CallReverseProcedure(Connection& connection, const QString& docNo)
+{
+    return CallProcedure(connection, QStringLiteral("单据反冲"), {{QStringLiteral("@单据编号"), docNo}})
+        .value_or(DOCUMENT_REFUSED);
+}
+
+void DeleteDocument(const QString& docNo)
+{
+    undoFromList(docNo,
+                 {QStringLiteral("95"), QStringLiteral("的单据删除，删除后不可恢复。\r\n且恢复库存，你确定要删掉吗？"),
+                  QStringLiteral("所选单据成功删除，相应物料库存也被恢复。"),
+                  QStringLiteral("删除失败了，麻烦通知管理员作个记录，谢谢。")},
+                 &CallDeleteProcedure);
+}
+
+void ReverseDocument(const QString& docNo)
+{
+    undoFromList(docNo,
+                 {QStringLiteral("94"), QStringLiteral("的单据反冲，反冲后将恢复库存，你确定要反冲吗？"),
+                  QStringLiteral("所选单据反冲成功，相应物料库存被恢复。"),
+                  QStringLiteral("反冲单据失败了，麻烦通知管理员作个记录，谢谢。")},
+                 &CallReverseProcedure);
+}
