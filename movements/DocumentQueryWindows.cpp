@@ -1,5 +1,34 @@
 #include "movements/DocumentQueryWindows.h"
 
+#include "movements/DocumentQueryDialog.h"
+#include "movements/DocumentQueryWindow.h"
+#include "movements/DocumentSummaryWindow.h"
+#include "movements/GoodsSummaryWindow.h"
+#include "movements/MyDocumentsWindow.h"
+#include "movements/PartnerTransactionsWindow.h"
+#include "platform/ui/WindowLoader.h"
+#include "shell/core/WindowRegistry.h"
+
 void RegisterDocumentQueryWindows()
 {
+    RegisterWindow(DocumentQueryDialog::kWindowName, [] {
+        WindowLoader::loadModeless(DocumentQueryDialog::kWindowName, [] { return new DocumentQueryDialog; });
+    });
+    RegisterWindow(DocumentQueryWindow::kWindowName, OpenDocumentQueryWindow);
+    RegisterWindow(MyDocumentsWindow::kWindowName, OpenMyDocumentsWindow);
+    RegisterWindow(DocumentSummaryWindow::kWindowName, [] {
+        WindowLoader::loadModeless(DocumentSummaryWindow::kWindowName, [] { return new DocumentSummaryWindow; });
+    });
+    // Modal over the partners window that asked for the period.
+    RegisterWindow(PartnerTransactionsWindow::kWindowName,
+                   [] { WindowLoader::loadModal(new PartnerTransactionsWindow); });
+}
+
+void ResetDocumentQueryGlobals()
+{
+    gDocumentQueryConditions = {};
+    gMyDocumentsConditions = {};
+    gGoodsSummaryStatement = {};
+    gDocumentSummaryPeriod.clear();
+    gDocumentSummaryConditions.clear();
 }

@@ -8,6 +8,7 @@
 
 #include "assets/Assets.h"
 #include "masterdata/MasterDataGlobals.h"
+#include "movements/DocumentQueryWindows.h"
 #include "movements/MovementReviewNumbers.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Recordset.h"
@@ -165,6 +166,7 @@ void ResetProgramGlobals()
     ResetReviewGlobals();
     ResetStockGlobals();
     ResetMovementReviewNumbers();
+    ResetDocumentQueryGlobals();
 }
 
 void CloseProgramWindows()

@@ -19,8 +19,8 @@ const char* const kNotBuiltYet[] = {
     "DeskWindow", "EmployeeManagerWindow", "FlowControlCenterWindow", "FlowDesignerWindow", "StartDeskTimer",
     // stock movements, stocktaking and queries
     "StockStatusWindow",
-    "StockStatusWaitWindow", "StocktakingWindow", "DocumentQueryDialog", "DocumentSummaryWindow",
-    "GoodsMovementQueryDialog", "PartnerTransactionsWindow",
+    "StockStatusWaitWindow", "StocktakingWindow",
+    "GoodsMovementQueryDialog",
     // fixed assets
     "DepreciationWindow",
     "LoadAssetDetailTabs",
