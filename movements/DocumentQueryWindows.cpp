@@ -1,5 +1,6 @@
 #include "movements/DocumentQueryWindows.h"
 
+#include "movements/DocumentOpeners.h"
 #include "movements/DocumentQueryDialog.h"
 #include "movements/DocumentQueryWindow.h"
 #include "movements/DocumentSummaryWindow.h"
@@ -11,6 +12,7 @@
 
 void RegisterDocumentQueryWindows()
 {
+    RegisterDocumentOpeners();
     RegisterWindow(DocumentQueryDialog::kWindowName, [] {
         WindowLoader::loadModeless(DocumentQueryDialog::kWindowName, [] { return new DocumentQueryDialog; });
     });
@@ -31,4 +33,5 @@ void ResetDocumentQueryGlobals()
     gGoodsSummaryStatement = {};
     gDocumentSummaryPeriod.clear();
     gDocumentSummaryConditions.clear();
+    gDamageViewNo.clear();
 }

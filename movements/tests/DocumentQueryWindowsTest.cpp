@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTreeWidgetItem>
 
+#include "movements/DocumentOpeners.h"
 #include "movements/DocumentQueryDialog.h"
 #include "movements/DocumentQueryWindow.h"
 #include "movements/DocumentQueryWindows.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/TreeBox.h"
 #include "shell/core/WindowRegistry.h"
 #include "stock/EntryState.h"
+#include "stock/ReviewWindows.h"
 
 namespace {
 
@@ -202,6 +204,27 @@ TEST_P(DocumentQueryWindowsTest, IssuePrefillTakesTheSelectedDocuments)
     const PendingLinesQuery& pending = PendingLinesQueryOf(2);
     EXPECT_EQ(listed({pending.sql, pending.params}),
               Texts({"1|13000010|商品10|M|个|6|2.5|15|P1|NULL|NULL", "1|13000011|商品11|M|个|1|3|3|NULL|NULL|NULL"}));
+}
+
+// The list opens each row in the window of its type: here a damage report
+// and a purchase receipt; a type without a window opens nothing.
+TEST_P(DocumentQueryWindowsTest, RowsOpenTheWindowOfTheirType)
+{
+    store({QStringLiteral("BSD5"), 14, 1, QStringLiteral("1000002"), QStringLiteral("1"),
+           QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
+    QStringList opened;
+    RegisterWindow(QStringLiteral("DamageViewWindow"), [&] { opened << gDamageViewNo; });
+    RegisterWindow(QStringLiteral("PurchaseReceiptReviewWindow"), [&] { opened << gPurchaseReceiptReviewNo; });
+    query(1, DOC_GROUP_DAMAGE);
+    auto* list = openWindow<DocumentQueryWindow>(DocumentQueryWindow::kWindowName);
+    ASSERT_TRUE(list);
+    list->grid()->setRow(1);
+    list->ToolbarClicked(QStringLiteral("查看明细"));
+    query(1, DOC_GROUP_RECEIPTS);
+    list->grid()->setRow(list->grid()->FindRow(QStringLiteral("CGD1"), 1, 1));
+    list->OpenDocumentFromList();
+    EXPECT_EQ(opened, Texts({"BSD5", "CGD1"}));
+    EXPECT_FALSE(OpenReviewWindowForType(QStringLiteral("4"), QStringLiteral("SLD1")));
 }
 
 SK_INSTANTIATE_BACKENDS(DocumentQueryWindowsTest);
