@@ -31,32 +31,6 @@ constexpr int kGoods = 1000;
 constexpr int kReversedLines = 1000;
 const QString kUser = QStringLiteral("1000002");
 
-bool postgresConfigured()
-{
-    return qEnvironmentVariableIsSet("SK_PG_PORT");
-}
-
-DatabaseTarget postgresTarget(const QString& database)
-{
-    DatabaseTarget t;
-    t.backend = Backend::PostgreSQL;
-    t.host = qEnvironmentVariable("SK_PG_HOST", QStringLiteral("127.0.0.1"));
-    t.port = qEnvironmentVariableIntValue("SK_PG_PORT");
-    t.user = qEnvironmentVariable("SK_PG_USER", QStringLiteral("postgres"));
-    t.password = qEnvironmentVariable("SK_PG_PASSWORD");
-    t.database = database;
-    return t;
-}
-
-bool recreatePostgres(const QString& name)
-{
-    Connection admin;
-    if (!admin.open(postgresTarget(QStringLiteral("postgres"))))
-        return false;
-    admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
-    return admin.execute(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name));
-}
-
 bool run(Connection& c, const QString& sql)
 {
     if (c.execute(sql))
@@ -293,12 +267,12 @@ void QueriesOnMillionLines_SQLite(benchmark::State& state)
 
 void QueriesOnMillionLines_PostgreSQL(benchmark::State& state)
 {
-    if (!postgresConfigured()) {
+    if (!BenchPostgresConfigured()) {
         state.SkipWithError("SK_PG_PORT not set");
         return;
     }
     Connection c;
-    if (!recreatePostgres(QStringLiteral("bench_queries")) || !c.open(postgresTarget(QStringLiteral("bench_queries")))
+    if (!RecreateBenchPostgres(QStringLiteral("bench_queries")) || !c.open(BenchPostgresTarget(QStringLiteral("bench_queries")))
         || !fill(c)) {
         state.SkipWithError("database");
         return;

@@ -133,20 +133,31 @@ QString dateText(const QString& stored)
     return QDate::fromString(date, QStringLiteral("yyyy-MM-dd")).isValid() ? date : stored;
 }
 
-// Joins the parts with " and ", with " and " in front when there is one.
-DocumentStatement joinParts(const QStringList& parts, const QVariantList& params)
+// The period, the chosen warehouse (or, with `viewRight`, every warehouse
+// the user may see) and, with `ownOnly`, only the user's documents.
+DocumentStatement listConditions(const DocumentQueryConditions& c, const QString& userCode, bool viewRight,
+                                 bool ownOnly)
 {
+    QStringList parts;
+    QVariantList params;
+    if (!c.start.isEmpty()) {
+        parts << sql(kPeriod);
+        params << dateText(c.start) << dateText(c.end) + QStringLiteral(" 23:59:59");
+    }
+    if (c.warehouse != QStringLiteral("-1")) {
+        parts << sql(kWarehouse);
+        params << c.warehouse;
+    } else if (viewRight) {
+        parts << sql(kViewRight);
+        params << userCode;
+    }
+    if (ownOnly) {
+        parts << sql(kHandler);
+        params << userCode;
+    }
     if (parts.isEmpty())
         return {};
     return {QStringLiteral(" and ") + parts.join(QStringLiteral(" and ")), params};
-}
-
-void addPeriod(const DocumentQueryConditions& c, QStringList& parts, QVariantList& params)
-{
-    if (c.start.isEmpty())
-        return;
-    parts << sql(kPeriod);
-    params << dateText(c.start) << dateText(c.end) + QStringLiteral(" 23:59:59");
 }
 
 QString placeholders(qsizetype count)
@@ -263,21 +274,7 @@ DocumentStatement operator+(const DocumentStatement& statement, const DocumentSt
 DocumentStatement BuildDocumentQueryConditions(const DocumentQueryConditions& conditions, const QString& userCode,
                                                bool seesEveryHandler)
 {
-    QStringList parts;
-    QVariantList params;
-    addPeriod(conditions, parts, params);
-    if (conditions.warehouse != QStringLiteral("-1")) {
-        parts << sql(kWarehouse);
-        params << conditions.warehouse;
-    } else {
-        parts << sql(kViewRight);
-        params << userCode;
-    }
-    if (!seesEveryHandler) {
-        parts << sql(kHandler);
-        params << userCode;
-    }
-    return joinParts(parts, params);
+    return listConditions(conditions, userCode, true, !seesEveryHandler);
 }
 
 DocumentStatement BuildDocumentQuerySql(const DocumentQueryConditions& conditions, const QString& userCode,
@@ -289,16 +286,7 @@ DocumentStatement BuildDocumentQuerySql(const DocumentQueryConditions& condition
 
 DocumentStatement BuildMyDocumentsConditions(const DocumentQueryConditions& conditions, const QString& userCode)
 {
-    QStringList parts;
-    QVariantList params;
-    addPeriod(conditions, parts, params);
-    if (conditions.warehouse != QStringLiteral("-1")) {
-        parts << sql(kWarehouse);
-        params << conditions.warehouse;
-    }
-    parts << sql(kHandler);
-    params << userCode;
-    return joinParts(parts, params);
+    return listConditions(conditions, userCode, false, true);
 }
 
 DocumentStatement BuildMyDocumentsSql(const DocumentQueryConditions& conditions, const QString& userCode)

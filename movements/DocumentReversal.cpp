@@ -166,12 +166,6 @@ std::optional<int> ReverseDocumentProcedure(Connection& connection, const QStrin
     return finish(tx, DOCUMENT_UNDONE);
 }
 
-void RegisterDocumentReversalProcedures()
-{
-    RegisterProcedure(QStringLiteral("删除单据"), {"@单据编号"}, &DeleteDocumentProcedure);
-    RegisterProcedure(QStringLiteral("单据反冲"), {"@单据编号"}, &ReverseDocumentProcedure);
-}
-
 int CallDeleteProcedure(Connection& connection, const QString& docNo)
 {
     return CallProcedure(connection, QStringLiteral("删除单据"), {{QStringLiteral("@单据编号"), docNo}})

@@ -18,7 +18,6 @@ constexpr int DOCUMENT_SHORT = 2;  // the stock the document brought in has left
 // document into a reversed one (状态 3). nullopt when the database failed.
 std::optional<int> DeleteDocumentProcedure(Connection& connection, const QString& docNo);
 std::optional<int> ReverseDocumentProcedure(Connection& connection, const QString& docNo);
-void RegisterDocumentReversalProcedures();
 
 // The calls as the lists make them; a call that cannot run gives 0.
 int CallDeleteProcedure(Connection& connection, const QString& docNo);

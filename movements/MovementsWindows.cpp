@@ -3,6 +3,7 @@
 #include "movements/DocumentQueryWindows.h"
 #include "movements/DocumentReversal.h"
 #include "movements/MovementDocumentWindows.h"
+#include "platform/db/StoredProcedures.h"
 
 void RegisterMovementsWindows()
 {
@@ -12,5 +13,6 @@ void RegisterMovementsWindows()
 
 void RegisterMovementsProcedures()
 {
-    RegisterDocumentReversalProcedures();
+    RegisterProcedure(QStringLiteral("删除单据"), {"@单据编号"}, &DeleteDocumentProcedure);
+    RegisterProcedure(QStringLiteral("单据反冲"), {"@单据编号"}, &ReverseDocumentProcedure);
 }

@@ -1,5 +1,11 @@
 #include "movements/tests/DocumentQueryFixture.h"
 
+#include <QDeadlineTimer>
+#include <QSemaphore>
+#include <QThread>
+
+#include <memory>
+
 #include "platform/db/Recordset.h"
 #include "stock/StockPosting.h"
 
@@ -91,4 +97,26 @@ QStringList DocumentQueryTest::numbers(const DocumentStatement& statement)
         out << rs.field(QStringLiteral("编号")).toString();
     out.sort();
     return out;
+}
+
+void DocumentQueryTest::atOnce(const std::function<void(Connection&, int)>& call)
+{
+    QSemaphore ready;
+    QSemaphore go;
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int i = 0; i < 2; ++i) {
+        threads.emplace_back(QThread::create([&, i] {
+            Connection own;
+            const bool opened = openAnother(own);
+            ready.release();
+            go.acquire();
+            if (opened)
+                call(own, i);
+        }));
+        threads.back()->start();
+    }
+    ready.acquire(2);
+    go.release(2);
+    for (auto& t : threads)
+        EXPECT_TRUE(t->wait(QDeadlineTimer(60000)));
 }

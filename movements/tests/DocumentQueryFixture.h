@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -67,4 +68,7 @@ protected:
     QStringList listed(const DocumentStatement& statement);
     // The column 编号 of a list statement, sorted.
     QStringList numbers(const DocumentStatement& statement);
+
+    // Runs the call on two more clients (0 and 1) released at the same moment.
+    void atOnce(const std::function<void(Connection& own, int client)>& call);
 };

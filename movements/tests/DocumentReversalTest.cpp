@@ -1,10 +1,6 @@
 #include "movements/DocumentReversal.h"
 
-#include <QDeadlineTimer>
-#include <QSemaphore>
-#include <QThread>
-
-#include <memory>
+#include <algorithm>
 
 #include "access/ApproverTokens.h"
 #include "movements/tests/DocumentQueryFixture.h"
@@ -137,25 +133,10 @@ TEST_P(DocumentReversalTest, EmptyBatchPostingsComeBackExactly)
 TEST_P(DocumentReversalTest, TwoClientsReversingOneDocumentRestoreOnce)
 {
     issue(QStringLiteral("XSD1"), DOC_STATUS_EFFECTIVE);
-    QSemaphore ready;
-    QSemaphore go;
     std::vector<int> results(2, -1);
-    std::vector<std::unique_ptr<QThread>> threads;
-    for (int i = 0; i < 2; ++i) {
-        threads.emplace_back(QThread::create([&, i] {
-            Connection own;
-            const bool opened = openAnother(own);
-            ready.release();
-            go.acquire();
-            if (opened)
-                results[i] = CallReverseProcedure(own, QStringLiteral("XSD1"));
-        }));
-        threads.back()->start();
-    }
-    ready.acquire(2);
-    go.release(2);
-    for (auto& t : threads)
-        ASSERT_TRUE(t->wait(QDeadlineTimer(60000)));
+    atOnce([&](Connection& own, int client) {
+        results[static_cast<size_t>(client)] = CallReverseProcedure(own, QStringLiteral("XSD1"));
+    });
     std::sort(results.begin(), results.end());
     EXPECT_EQ(results, (std::vector<int>{0, 1}));
     EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:10@2"}));
@@ -187,33 +168,16 @@ TEST_P(DocumentReversalTest, ReversalAgainstFinalApprovalLeavesNoHalfState)
         {DOC_TYPE_SALES_ISSUE, true, MakeApprover(QStringLiteral("1000002"), QStringLiteral("30001"), QStringLiteral("会计"))});
     ASSERT_TRUE(saved.ok() && !saved.effective);
 
-    QSemaphore ready;
-    QSemaphore go;
     ApproveOutcome approval = ApproveOutcome::Error;
     int reversal = -1;
-    std::vector<std::unique_ptr<QThread>> threads;
-    for (int i = 0; i < 2; ++i) {
-        threads.emplace_back(QThread::create([&, i] {
-            Connection own;
-            const bool opened = openAnother(own);
-            ready.release();
-            go.acquire();
-            if (!opened)
-                return;
-            if (i == 0)
-                approval = ApproveAndPost(own, DOC_TYPE_SALES_ISSUE, QStringLiteral("XSD1"),
-                                          MakeApprover(QStringLiteral("1000001"), QStringLiteral("30001"),
-                                                       QStringLiteral("部门经理")))
-                               .outcome;
-            else
-                reversal = CallReverseProcedure(own, QStringLiteral("XSD1"));
-        }));
-        threads.back()->start();
-    }
-    ready.acquire(2);
-    go.release(2);
-    for (auto& t : threads)
-        ASSERT_TRUE(t->wait(QDeadlineTimer(60000)));
+    atOnce([&](Connection& own, int client) {
+        if (client == 0)
+            approval = ApproveAndPost(own, DOC_TYPE_SALES_ISSUE, QStringLiteral("XSD1"),
+                                      MakeApprover(QStringLiteral("1000001"), QStringLiteral("30001"), QStringLiteral("部门经理")))
+                           .outcome;
+        else
+            reversal = CallReverseProcedure(own, QStringLiteral("XSD1"));
+    });
     EXPECT_EQ(approval, ApproveOutcome::Final);
     if (reversal == 1) {
         EXPECT_EQ(documentState(QStringLiteral("XSD1")), Texts({"3"}));
