@@ -18,7 +18,9 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TreeBox.h"
 #include "shell/core/WindowRegistry.h"
+#include "stock/DocumentLineGrid.h"
 #include "stock/EntryState.h"
+#include "stock/StockWindows.h"
 #include "stock/ReviewWindows.h"
 
 namespace {
@@ -204,6 +206,39 @@ TEST_P(DocumentQueryWindowsTest, IssuePrefillTakesTheSelectedDocuments)
     const PendingLinesQuery& pending = PendingLinesQueryOf(2);
     EXPECT_EQ(listed({pending.sql, pending.params}),
               Texts({"1|13000010|商品10|M|个|6|2.5|15|P1|NULL|NULL", "1|13000011|商品11|M|个|1|3|3|NULL|NULL|NULL"}));
+}
+
+// The issue window opens with the goods of the chosen documents as its
+// lines, numbered and without the stock column showing; while it is open a
+// second prefill is refused and the lines it holds stay.
+TEST_P(DocumentQueryWindowsTest, PrefilledIssueWindowNumbersItsLines)
+{
+    RegisterStockWindows();
+    store({QStringLiteral("CGD5"), 7, 1, QStringLiteral("1000002"), QStringLiteral("1"),
+           QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), {{"13000012", "1", "4"}}});
+    query(1);
+    auto* list = openWindow<DocumentQueryWindow>(DocumentQueryWindow::kWindowName);
+    ASSERT_TRUE(list);
+    FlexGrid* rowsOf = list->grid();
+    selectRows(rowsOf, {rowsOf->FindRow(QStringLiteral("CGD1"), 1, 1), rowsOf->FindRow(QStringLiteral("CGD5"), 1, 1)});
+    list->menuAction(QStringLiteral("其它出库"))->trigger();
+    settle();
+    Window* issue = WindowLoader::findOpen(QStringLiteral("OtherIssueWindow"));
+    ASSERT_TRUE(issue);
+    auto* lines = issue->findChild<FlexGrid*>();
+    ASSERT_TRUE(lines);
+    ASSERT_EQ(lines->Rows(), 4);
+    const int number = LineColumn(*lines, QStringLiteral("行号"));
+    EXPECT_EQ(lines->TextMatrix(1, number) + lines->TextMatrix(2, number) + lines->TextMatrix(3, number),
+              QStringLiteral("123"));
+    EXPECT_TRUE(lines->ColHidden(LineColumn(*lines, QStringLiteral("库存数量"))));
+
+    selectRows(rowsOf, {rowsOf->FindRow(QStringLiteral("QRD2"), 1, 1)});
+    list->menuAction(QStringLiteral("其它出库"))->trigger();
+    settle();
+    EXPECT_EQ(boxes.texts(), Texts({"正在填写其它出库单,请处理完或关闭后再操作!"}));
+    EXPECT_EQ(WindowLoader::findOpen(QStringLiteral("OtherIssueWindow")), issue);
+    EXPECT_EQ(lines->Rows(), 4);
 }
 
 // The list opens each row in the window of its type: here a damage report
