@@ -25,6 +25,7 @@
 #include "shell/core/RightCheck.h"
 #include "shell/core/StyledGrid.h"
 #include "shell/core/WindowRegistry.h"
+#include "stock/DocumentLineGrid.h"
 #include "stock/DocumentTypes.h"
 #include "stock/EntryState.h"
 #include "stock/ReviewWindows.h"
@@ -234,7 +235,7 @@ void DocumentListWindow::FormatDocumentList()
 
 void DocumentListWindow::MarkReversedRows()
 {
-    const int stateCol = ColumnByCaption(*m_grid, QStringLiteral("状态"));
+    const int stateCol = LineColumn(*m_grid, QStringLiteral("状态"));
     if (stateCol < 0)
         return;
     for (int row = 1; row < m_grid->Rows(); ++row)

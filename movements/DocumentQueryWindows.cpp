@@ -1,6 +1,5 @@
 #include "movements/DocumentQueryWindows.h"
 
-#include "movements/DocumentOpeners.h"
 #include "movements/DocumentQueryDialog.h"
 #include "movements/DocumentQueryWindow.h"
 #include "movements/DocumentSummaryWindow.h"
@@ -12,7 +11,6 @@
 
 void RegisterDocumentQueryWindows()
 {
-    RegisterDocumentOpeners();
     RegisterWindow(DocumentQueryDialog::kWindowName, [] {
         WindowLoader::loadModeless(DocumentQueryDialog::kWindowName, [] { return new DocumentQueryDialog; });
     });
@@ -33,5 +31,4 @@ void ResetDocumentQueryGlobals()
     gGoodsSummaryStatement = {};
     gDocumentSummaryPeriod.clear();
     gDocumentSummaryConditions.clear();
-    gDamageViewNo.clear();
 }

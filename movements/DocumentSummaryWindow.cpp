@@ -26,6 +26,7 @@
 #include "shell/core/StyledGrid.h"
 #include "shell/core/SystemLog.h"
 #include "shell/core/WindowRegistry.h"
+#include "stock/DocumentLineGrid.h"
 
 QString gDocumentSummaryPeriod;
 QString gDocumentSummaryConditions;
@@ -235,10 +236,10 @@ void DocumentSummaryWindow::RunSummary()
 void DocumentSummaryWindow::FormatSummary()
 {
     StripCurrencyFormats(*m_grid);
-    const int quantityCol = ColumnByCaption(*m_grid, QStringLiteral("数量"));
+    const int quantityCol = LineColumn(*m_grid, QStringLiteral("数量"));
     if (quantityCol >= 0)
         m_grid->setColFormat(quantityCol, QString());
-    const int amountCol = ColumnByCaption(*m_grid, QStringLiteral("金额"));
+    const int amountCol = LineColumn(*m_grid, QStringLiteral("金额"));
     状态条1->setPartText(1, QStringLiteral("总金额:") + RoundedAmountText(ColumnSum(*m_grid, amountCol)));
     FormatGridNumberColumn(*m_grid, 2);
 }

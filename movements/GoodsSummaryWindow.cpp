@@ -12,6 +12,7 @@
 #include "shell/core/Globals.h"
 #include "shell/core/GridReport.h"
 #include "shell/core/StyledGrid.h"
+#include "stock/DocumentLineGrid.h"
 
 DocumentStatement gGoodsSummaryStatement;
 
@@ -67,10 +68,10 @@ void GoodsSummaryWindow::onWillBeDestroyed()
 void GoodsSummaryWindow::FormatGoodsSummary()
 {
     StripCurrencyFormats(*m_grid);
-    const int amountCol = ColumnByCaption(*m_grid, QStringLiteral("金额"));
+    const int amountCol = LineColumn(*m_grid, QStringLiteral("金额"));
     if (amountCol >= 0)
         m_grid->setColFormat(amountCol, QStringLiteral("0#.##"));
-    const int quantityCol = ColumnByCaption(*m_grid, QStringLiteral("数量"));
+    const int quantityCol = LineColumn(*m_grid, QStringLiteral("数量"));
     if (quantityCol >= 0)
         m_grid->setColFormat(quantityCol, QString());
     状态条1->setPartText(1, QStringLiteral("总金额:") + ColumnSum(*m_grid, amountCol).text());

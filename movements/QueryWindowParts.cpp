@@ -53,14 +53,6 @@ void StripCurrencyFormats(FlexGrid& grid)
     }
 }
 
-int ColumnByCaption(const FlexGrid& grid, const QString& caption)
-{
-    for (int col = 0; col < grid.Cols(); ++col)
-        if (grid.TextMatrix(0, col) == caption)
-            return col;
-    return -1;
-}
-
 Decimal4 ColumnSum(const FlexGrid& grid, int col)
 {
     Decimal4 sum;

@@ -22,8 +22,6 @@ bool ShowStatement(Recordset& records, FlexGrid* grid, const DocumentStatement& 
 
 // Bound lists show money the way the program does: no currency signs.
 void StripCurrencyFormats(FlexGrid& grid);
-// The first column with that caption, -1 when none.
-int ColumnByCaption(const FlexGrid& grid, const QString& caption);
 // The exact sum of a column over the data rows.
 Decimal4 ColumnSum(const FlexGrid& grid, int col);
 

@@ -7,11 +7,11 @@
 #include <QTest>
 #include <QTreeWidgetItem>
 
-#include "movements/DocumentOpeners.h"
 #include "movements/DocumentQueryDialog.h"
 #include "movements/DocumentQueryWindow.h"
 #include "movements/DocumentQueryWindows.h"
 #include "movements/GoodsSummaryWindow.h"
+#include "movements/MovementReviewNumbers.h"
 #include "movements/MyDocumentsWindow.h"
 #include "movements/tests/DocumentQueryFixture.h"
 #include "platform/grid/FlexGrid.h"
@@ -247,6 +247,7 @@ TEST_P(DocumentQueryWindowsTest, RowsOpenTheWindowOfTheirType)
 {
     store({QStringLiteral("BSD5"), 14, 1, QStringLiteral("1000002"), QStringLiteral("1"),
            QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
+    RegisterMovementReviewOpeners();
     QStringList opened;
     RegisterWindow(QStringLiteral("DamageViewWindow"), [&] { opened << gDamageViewNo; });
     RegisterWindow(QStringLiteral("PurchaseReceiptReviewWindow"), [&] { opened << gPurchaseReceiptReviewNo; });
