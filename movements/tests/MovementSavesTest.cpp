@@ -158,6 +158,78 @@ TEST_P(MovementSavesTest, RequisitionWritesItsOwnTablesAndNoStock)
     EXPECT_EQ(RequisitionApplicant(QStringLiteral("abc")), QStringLiteral("0"));
 }
 
+// A document held for approval keeps the flow it waits in and leaves the
+// stock alone until its last step.
+TEST_P(MovementSavesTest, WaitingDocumentsKeepTheirFlowAndLeaveStockAlone)
+{
+    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    using Save = std::function<MovementOutcome(const MovementHeader&)>;
+    const std::vector<MovementLine> lines{line(10, "4")};
+    const struct {
+        int type;
+        const char* number;
+        Save save;
+        const char* saved;
+    } saves[] = {
+        {DOC_TYPE_TRANSFER, "DBD1", [&](const auto& h) { return SaveTransferDocument(conn, DOC_TYPE_TRANSFER, h, lines); },
+         "调拨单据保存成功！"},
+        {DOC_TYPE_PICKUP, "LHD1", [&](const auto& h) { return SaveTransferDocument(conn, DOC_TYPE_PICKUP, h, lines); },
+         "领货单据保存成功！"},
+        {DOC_TYPE_ASSEMBLY, "ZCD1", [&](const auto& h) { return SaveAssemblyDocument(conn, h, lines, {line(12, "1")}); },
+         "商品装拆信息保存成功,请等待审核！"},
+    };
+    for (const auto& s : saves) {
+        SCOPED_TRACE(s.number);
+        bindFlow(s.type, {"{1000001$}", "{1000003$}"});
+        const MovementOutcome r = s.save(header(QString::fromUtf8(s.number)));
+        ASSERT_TRUE(r.done) << r.message.toStdString();
+        EXPECT_FALSE(r.effective);
+        EXPECT_EQ(r.message, QString::fromUtf8(s.saved));
+        EXPECT_EQ(rows(QStringLiteral("SELECT 状态, 流程, 流程类型 FROM 库单信息 WHERE 编号 = ?"),
+                       {QString::fromUtf8(s.number)}),
+                  QStringList{QStringLiteral("0|{1000001$}|20261217%1").arg(s.type, 3, 10, QLatin1Char('0'))});
+    }
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:10"}));
+    EXPECT_TRUE(stockOf(QStringLiteral("13000010"), QStringLiteral("2")).isEmpty());
+    EXPECT_TRUE(stockOf(QStringLiteral("13000012")).isEmpty());
+}
+
+// A row without a name ends its line set, for materials and products alike.
+TEST_P(MovementSavesTest, UnnamedRowEndsEachLineSet)
+{
+    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    putStock(QStringLiteral("13000011"), QStringLiteral("P1"), "10");
+    MovementLine unnamed = line(14, "1");
+    unnamed.名称 = QStringLiteral(" \u3000");
+    ASSERT_TRUE(SaveAssemblyDocument(conn, header(QStringLiteral("ZCD1")), {line(10, "1"), unnamed, line(11, "1")},
+                                     {line(12, "1"), unnamed, line(13, "1")})
+                    .done);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 商品编号, 数量 FROM 库房明细 WHERE 单据编号 = 'ZCD1' ORDER BY ID")),
+              Texts({"13000010|-1", "13000012|1"}));
+    ASSERT_TRUE(SaveDamageDocument(conn, header(QStringLiteral("BSD1")), {line(11, "2"), unnamed, line(10, "1")},
+                                   QString(), QString())
+                    .done);
+    EXPECT_EQ(storedLines(QStringLiteral("BSD1")), Texts({"1|-2|P1"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:9"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000011")), Texts({"P1:8"}));
+    EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
+}
+
+// The third line of a damage report is short: the two before it are undone.
+TEST_P(MovementSavesTest, ShortThirdDamageLineLeavesNothing)
+{
+    for (int n : {10, 11, 12})
+        putStock(QStringLiteral("130000%1").arg(n), QStringLiteral("P1"), "5");
+    const MovementOutcome r = SaveDamageDocument(conn, header(QStringLiteral("BSD1")),
+                                                 {line(10, "1"), line(11, "2"), line(12, "6")}, QString(), QString());
+    EXPECT_FALSE(r.done);
+    EXPECT_EQ(r.message, QStringLiteral("商品12:P1库存不足!"));
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库单信息 WHERE 编号 = 'BSD1'")), Texts({"0"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库房明细 WHERE 单据编号 = 'BSD1'")), Texts({"0"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:5"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000011")), Texts({"P1:5"}));
+}
+
 class PickupApprovalTest : public MovementsTest {};
 
 TEST_P(PickupApprovalTest, StepAlreadyDoneAndFinal)
