@@ -624,18 +624,8 @@ void AssetEditWindow::formatAccessoryGrid()
 
 void AssetEditWindow::OnAccessoryPicked(const GoodsPick& pick)
 {
-    if (!m_accessoryGrid)
-        return;
-    if (m_accessoryGrid->Cols() < 10) {
-        // The page was never shown: its columns come from the accessory list.
-        m_accessoryGrid->setFormatString(QStringLiteral("编号|物品编号|名称|规格|单位|单价|数量|入帐日期|过保日期|备注"));
-        formatAccessoryGrid();
-    }
-    const QString number = MakeSerialNumber(QStringLiteral("附属资产"), QStringLiteral("FSZC"), 10,
-                                            QStringLiteral("附属设备"), QStringLiteral("编号"));
-    const QStringList cells = {number, pick.编号, pick.名称, pick.规格, pick.单位, pick.单价, pick.数量, {}, {}, pick.备注};
-    m_accessoryGrid->AddItem(cells.join(u'\t'));
-    m_accessoryGrid->setRowData(m_accessoryGrid->Rows() - 1, ASSET_ROW_NEW);
+    if (m_accessoryGrid)
+        AppendPickedAccessory(*m_accessoryGrid, pick);
 }
 
 void AssetEditWindow::DeleteAccessoryRow()
@@ -910,16 +900,10 @@ void AssetEditWindow::AddCustomItemRow(const QString& number, const QString& nam
 {
     if (!m_customGrid)
         return;
-    if (m_customGrid->Cols() < 4) {
-        m_customGrid->setFormatString(QStringLiteral("项目编号|项目名称|项目内容|重复编号"));
+    const bool formatted = m_customGrid->Cols() >= 4;
+    AppendCustomItem(*m_customGrid, number, name, value);
+    if (!formatted)
         formatCustomGrid();
-    }
-    QStringList cells(m_customGrid->Cols());
-    cells[ColumnByCaption(*m_customGrid, QStringLiteral("项目编号"))] = number;
-    cells[ColumnByCaption(*m_customGrid, QStringLiteral("项目名称"))] = name;
-    cells[ColumnByCaption(*m_customGrid, QStringLiteral("项目内容"))] = value;
-    m_customGrid->AddItem(cells.join(u'\t'));
-    m_customGrid->setRowData(m_customGrid->Rows() - 1, ASSET_ROW_NEW);
 }
 
 void AssetEditWindow::DeleteCustomItemRow()

@@ -10,6 +10,7 @@
 #include "assets/AssetSave.h"
 #include "assets/AssetWindowParts.h"
 #include "assets/ScratchFiles.h"
+#include "masterdata/GoodsCatalogue.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
@@ -277,4 +278,30 @@ void OpenAssetDocument(const QString& number)
     rs.close();
     if (!bytes.isEmpty())
         writeAndOpen(name, bytes);
+}
+
+void AppendPickedAccessory(FlexGrid& grid, const GoodsPick& pick)
+{
+    if (grid.Cols() < 10) {
+        grid.setFormatString(QStringLiteral("编号|物品编号|名称|规格|单位|单价|数量|入帐日期|过保日期|备注"));
+        FormatAccessoryColumns(grid);
+    }
+    // Drawn when the row is added: a row removed before the save leaves a gap.
+    const QString number = MakeSerialNumber(QStringLiteral("附属资产"), QStringLiteral("FSZC"), 10,
+                                            QStringLiteral("附属设备"), QStringLiteral("编号"));
+    const QStringList cells = {number, pick.编号, pick.名称, pick.规格, pick.单位, pick.单价, pick.数量, {}, {}, pick.备注};
+    grid.AddItem(cells.join(u'\t'));
+    grid.setRowData(grid.Rows() - 1, ASSET_ROW_NEW);
+}
+
+void AppendCustomItem(FlexGrid& grid, const QString& number, const QString& name, const QString& value)
+{
+    if (grid.Cols() < 4)
+        grid.setFormatString(QStringLiteral("项目编号|项目名称|项目内容|重复编号"));
+    QStringList cells(grid.Cols());
+    cells[ColumnByCaption(grid, QStringLiteral("项目编号"))] = number;
+    cells[ColumnByCaption(grid, QStringLiteral("项目名称"))] = name;
+    cells[ColumnByCaption(grid, QStringLiteral("项目内容"))] = value;
+    grid.AddItem(cells.join(u'\t'));
+    grid.setRowData(grid.Rows() - 1, ASSET_ROW_NEW);
 }

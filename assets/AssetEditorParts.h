@@ -8,6 +8,7 @@
 
 class Connection;
 class FlexGrid;
+struct GoodsPick;
 
 // The pictures, documents and custom values of an asset. The editor's pages
 // only collect changes; these writers apply them inside the asset save's
@@ -73,3 +74,9 @@ AssetStatement DocumentListStatement(const QString& assetNo);
 // happens when it is missing or empty.
 void ShowAssetPicture(const QString& number);
 void OpenAssetDocument(const QString& number);
+
+// A picked goods item as a new accessory row (a new FSZC number, state new);
+// a grid that never listed accessories gets their columns first.
+void AppendPickedAccessory(FlexGrid& grid, const GoodsPick& pick);
+// An own custom item as a new row of a custom grid (state new).
+void AppendCustomItem(FlexGrid& grid, const QString& number, const QString& name, const QString& value);

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -89,6 +91,39 @@ std::optional<QVariant> numberOrNull(const QString& text)
     return QVariant(t);
 }
 
+// One statement for many rows: prepared once and bound anew for each row,
+// so an asset with a thousand accessories is not parsed a thousand times.
+class RepeatedStatement {
+public:
+    RepeatedStatement(Connection& connection, const char* sql) : m_connection(connection), m_sql(QString::fromUtf8(sql)) {}
+
+    bool run(const QVariantList& params)
+    {
+        if (!m_query) {
+            m_query.emplace(m_connection.database());
+            m_query->setForwardOnly(true);
+            if (!m_query->prepare(m_sql))
+                return failed();
+        }
+        for (int i = 0; i < params.size(); ++i)
+            m_query->bindValue(i, BindableValue(params.at(i)));
+        return m_query->exec() || failed();
+    }
+
+private:
+    bool failed()
+    {
+        const QSqlError error = m_query->lastError();
+        const QString text = error.databaseText().trimmed();
+        m_connection.setError(text.isEmpty() ? error.text().trimmed() : text);
+        return false;
+    }
+
+    Connection& m_connection;
+    QString m_sql;
+    std::optional<QSqlQuery> m_query;
+};
+
 AssetSaveResult refused(const QString& message, int icon)
 {
     return {false, message, icon, {}};
@@ -132,6 +167,9 @@ QString CompanyOfDepartment(Connection& connection, const QString& code)
 
 bool SaveAssetAccessories(Connection& connection, const QString& assetNo, const FlexGrid& grid)
 {
+    RepeatedStatement insert(connection, kInsertAccessory);
+    RepeatedStatement update(connection, kUpdateAccessory);
+    RepeatedStatement remove(connection, kDeleteAccessory);
     for (int row = 1; row < grid.Rows(); ++row) {
         const int state = grid.RowData(row).toInt();
         const auto cell = [&grid, row](int col) { return grid.TextMatrix(row, col); };
@@ -144,21 +182,19 @@ bool SaveAssetAccessories(Connection& connection, const QString& assetNo, const 
             }
             bool ok = false;
             if (state == ASSET_ROW_NEW) {
-                ok = connection.execute(QString::fromUtf8(kInsertAccessory),
-                                        {cell(0), assetNo, textOrNull(cell(1)), textOrNull(cell(7)), *quantity, *price,
+                ok = insert.run({cell(0), assetNo, textOrNull(cell(1)), textOrNull(cell(7)), *quantity, *price,
                                          textOrNull(cell(9)), textOrNull(cell(8))});
             } else {
                 // An emptied cell of a stored accessory counts 0.
                 const QVariant zero = QStringLiteral("0");
-                ok = connection.execute(QString::fromUtf8(kUpdateAccessory),
-                                        {textOrNull(cell(1)), textOrNull(cell(7)), quantity->isNull() ? zero : *quantity,
+                ok = update.run({textOrNull(cell(1)), textOrNull(cell(7)), quantity->isNull() ? zero : *quantity,
                                          price->isNull() ? zero : *price, textOrNull(cell(9)), textOrNull(cell(8)),
                                          assetNo, cell(0)});
             }
             if (!ok)
                 return false;
         } else if (state == ASSET_ROW_DELETED) {
-            if (!connection.execute(QString::fromUtf8(kDeleteAccessory), {assetNo, cell(0)}))
+            if (!remove.run({assetNo, cell(0)}))
                 return false;
         }
     }
