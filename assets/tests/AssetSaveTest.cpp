@@ -1,6 +1,10 @@
 #include "assets/AssetSave.h"
 
+#include <QThread>
+
 #include <functional>
+#include <latch>
+#include <memory>
 
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/MessageBoxService.h"
@@ -215,6 +219,42 @@ TEST_P(AssetSaveTest, SecondEditorOfTheSameAssetIsRefused)
     exec(QStringLiteral("UPDATE 固定资产 SET 状态 = 3"));
     EXPECT_FALSE(AssetStampOf(conn, QStringLiteral("GDZC2026000001")));
     EXPECT_FALSE(save(mine, QStringLiteral("GDZC2026000001"), *first).ok);
+}
+
+TEST_P(AssetSaveTest, TwoClientsAddingTheSameNumberMakeOneAsset)
+{
+    std::vector<AssetSaveResult> results(2);
+    std::vector<QString> errors(2);
+    std::latch start(2);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int i = 0; i < 2; ++i) {
+        threads.emplace_back(QThread::create([&, i] {
+            Connection own;  // a connection belongs to the thread that opened it
+            const bool opened = openAnother(own);
+            start.arrive_and_wait();
+            if (!opened) {
+                errors[i] = own.errorText();
+                return;
+            }
+            AssetSaveRequest request;
+            request.fields = newAsset();
+            results[i] = SaveAssetRecord(own, request, {QStringLiteral("1000001"), QStringLiteral("管理员")});
+        }));
+        threads.back()->start();
+    }
+    for (auto& t : threads)
+        EXPECT_TRUE(t->wait(QDeadlineTimer(60000)));
+    for (const QString& e : errors)
+        EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    EXPECT_EQ(static_cast<int>(results[0].ok) + static_cast<int>(results[1].ok), 1);
+    for (const AssetSaveResult& r : results) {
+        if (!r.ok) {
+            EXPECT_TRUE(r.message == QStringLiteral("已经存使用该编号的固定资产,请重新设定!")
+                        || r.message.startsWith(QStringLiteral("固定资产保存失败！错误信息:\r\n")))
+                << r.message.toStdString();
+        }
+    }
+    EXPECT_EQ(count("固定资产"), 1);
 }
 
 SK_INSTANTIATE_BACKENDS(AssetSaveTest);
