@@ -5,6 +5,7 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
 #include "shell/core/WindowRegistry.h"
+#include "stock/ReviewWindow.h"
 
 QString gOtherReceiptReviewNo;
 QString gOtherIssueReviewNo;
@@ -84,4 +85,9 @@ void ResetReviewGlobals()
                             &gSalesReturnReviewNo, &gSalesIssueReviewNo, &gPurchaseReturnReviewNo,
                             &gProductionReceiptReviewNo, &gMaterialIssueReviewNo})
         number->clear();
+    gPurchaseReceiptReviewEditable = false;
+    gSalesIssueReviewEditable = false;
+    gPurchaseReceiptReviewState = 0;
+    gSalesIssueReviewState = 0;
+    gSalesIssueReviewReceiverKind = 0;
 }

@@ -9,6 +9,7 @@
 #include "stock/ProductionReceiptWindow.h"
 #include "stock/PurchaseReceiptWindow.h"
 #include "stock/PurchaseReturnWindow.h"
+#include "stock/ReviewWindow.h"
 #include "stock/SalesIssueWindow.h"
 #include "stock/SalesReturnWindow.h"
 
@@ -62,4 +63,5 @@ void RegisterStockWindows()
     registerEntry<SalesIssueWindow>();
     registerEntry<PurchaseReturnWindow>();
     registerEntry<MaterialIssueWindow>();
+    RegisterReviewWindows();
 }

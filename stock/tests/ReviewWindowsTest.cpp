@@ -1,0 +1,407 @@
+#include "stock/ReviewWindow.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+#include "access/ApprovalFlows.h"
+#include "masterdata/MasterDataRules.h"
+#include "platform/db/StoredProcedures.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/ui/StatusBar.h"
+#include "stock/DocumentTypes.h"
+#include "stock/ReviewWindows.h"
+#include "stock/StockWindows.h"
+#include "stock/tests/StockFixture.h"
+
+namespace {
+
+std::optional<int> FakeApproval(Connection&, int, const QString&, const QString&, const QString&, const QString&)
+{
+    return 7;
+}
+
+} // namespace
+
+// Documents saved by 张三 (1000002, company 20001) for approvers 管理员
+// (1000001) and 李四 (1000003, company 20002); suppliers 150001 甲公司 and
+// 150002 乙公司.
+class ReviewWindowsTest : public StockTest {
+protected:
+    void SetUp() override
+    {
+        StockTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        RegisterStockWindows();
+        exec(QStringLiteral("UPDATE 员工信息 SET 店面编号 = '20002' WHERE 编号 = '1000003'"));
+        exec(QStringLiteral("INSERT INTO 供应商信息 (编号, 名称) VALUES ('150001', '甲公司'), ('150002', '乙公司')"));
+        for (const char* person : {"1000001", "1000003"})
+            for (const char* warehouse : {"1", "2"})
+                exec(QStringLiteral("INSERT INTO 仓库查看权限 (仓库编号, 员工编号) VALUES (?, ?)"),
+                     {QString::fromUtf8(warehouse), QString::fromUtf8(person)});
+    }
+
+    // A document of the type saved by 张三 through the flow of its steps
+    // (none: effective at once).
+    void save(const QString& number, int type, const std::vector<Line>& list, const std::vector<const char*>& steps,
+              const QString& receiver = {})
+    {
+        if (!steps.empty())
+            bindFlow(type, steps);
+        StockDocumentHeader h = header(number, type);
+        h.供应商编号 = QStringLiteral("150001");
+        h.申请人 = receiver;
+        h.备注 = QStringLiteral("备注") + number;
+        h.发票号 = QStringLiteral("P1");
+        const SaveResult r = SaveStockDocument(conn, h, lines(list), rules(type));
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    }
+
+    template <typename W = ReviewWindow>
+    W* open(int type, const QString& number)
+    {
+        OpenReviewWindowForType(type, number);
+        return qobject_cast<W*>(WindowLoader::findOpen(QString::fromLatin1(FindReviewKind(type)->windowName)));
+    }
+
+    void approve(ReviewWindow* w) { w->Button_审核->click(); }
+};
+
+TEST_P(ReviewWindowsTest, EachWindowShowsItsDocument)
+{
+    struct Case {
+        int type;
+        const char* heading;
+        const char* partner;  // what the window shows as its partner
+        std::function<QString(ReviewWindow&)> partnerText;
+    };
+    const std::vector<Case> cases = {
+        {1, "入库单", "甲公司", [](ReviewWindow& w) { return static_cast<OtherReceiptReviewWindow&>(w).CB_供应商->currentText(); }},
+        {2, "出库单", "李四", [](ReviewWindow& w) { return static_cast<OtherIssueReviewWindow&>(w).Edit_收货人->text(); }},
+        {7, "采购单", "甲公司", [](ReviewWindow& w) { return static_cast<PurchaseReceiptReviewWindow&>(w).Edit_供应商->text(); }},
+        {8, "销售退货单", "甲公司", [](ReviewWindow& w) { return static_cast<SalesReturnReviewWindow&>(w).Edit_退货方->text(); }},
+        {9, "销售单", "李四", [](ReviewWindow& w) { return static_cast<SalesIssueReviewWindow&>(w).Edit_收货方->text(); }},
+        {10, "采购退货单", "李四", [](ReviewWindow& w) { return static_cast<PurchaseReturnReviewWindow&>(w).Edit_供货方->text(); }},
+        {11, "生产入库单", "", [](ReviewWindow&) { return QString(); }},
+        {12, "生产领料单", "李四", [](ReviewWindow& w) { return static_cast<MaterialIssueReviewWindow&>(w).Edit_领料方->text(); }},
+    };
+    logIn(QStringLiteral("1000001"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const bool issue = FindReviewKind(c.type)->issue;
+        const QString number = QStringLiteral("DOC%1").arg(c.type);
+        save(number, c.type,
+             {{"13000010", issue ? "-3" : "3", "2.5", "P1"}, {"13000011", issue ? "-2" : "2", "1", "P1"}},
+             {"{1000001$}"}, QStringLiteral("1000003"));
+        ReviewWindow* w = open(c.type, number);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->标签7->text(), QString::fromUtf8(c.heading));
+        EXPECT_EQ(w->windowTitle(), issue ? QStringLiteral("物品出库") : QStringLiteral("物品入库"));
+        EXPECT_EQ(w->Edit_单号->text(), number);
+        EXPECT_EQ(w->Edit_经手人->text(), QStringLiteral("张三"));
+        EXPECT_EQ(w->Edit_备注->text(), QStringLiteral("备注") + number);
+        EXPECT_EQ(w->Time_日期->date(), QDate(2026, 12, 17));
+        EXPECT_EQ(w->CB_仓库->currentText(), QStringLiteral("一号库"));
+        EXPECT_EQ(w->warehouseTag(), QStringLiteral("1"));
+        EXPECT_EQ(c.partnerText(*w), QString::fromUtf8(c.partner));
+        FlexGrid& g = *w->grid();
+        const QString captions = issue ? QStringLiteral("编号|名称|规格|单位|数量|单价|金额|发票号|摘要")
+                                       : QStringLiteral("编号|名称|规格|单位|数量|单价|金额|摘要");
+        EXPECT_EQ(g.rowTexts(0).join(u'|'), captions);
+        EXPECT_EQ(g.ColHidden(0), issue);
+        ASSERT_EQ(g.Rows(), 3);
+        EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("商品10"));
+        EXPECT_EQ(g.DecimalMatrix(1, 4), dec("3"));
+        EXPECT_EQ(g.DecimalMatrix(1, 6), dec("7.5"));
+        if (issue) {
+            EXPECT_EQ(g.TextMatrix(1, 7), QStringLiteral("P1"));
+        }
+        EXPECT_EQ(w->状态条1->partText(1), QStringLiteral("数量：5"));
+        EXPECT_EQ(w->状态条1->partText(2), QStringLiteral("金额：9.5"));
+        EXPECT_EQ(w->Edit_记账->text(), QStringLiteral("9.5"));
+        EXPECT_FALSE(w->Edit_记账->isVisibleTo(w));
+        EXPECT_EQ(g.Editable(), FlexGrid::EditNone);
+        w->close();
+        settle();
+    }
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+}
+
+TEST_P(ReviewWindowsTest, MissingDocumentShowsEmptyControlsAndCannotBeApproved)
+{
+    logIn(QStringLiteral("1000001"));
+    ReviewWindow* w = open(DOC_TYPE_PURCHASE_RETURN, QStringLiteral("CTD999"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->Edit_单号->text().isEmpty());
+    EXPECT_EQ(w->grid()->Rows(), 1);
+    approve(w);
+    EXPECT_EQ(boxes.texts(), Texts({"该单据已被审核，无需再审！"}));
+    EXPECT_NE(openWindow<ReviewWindow>("PurchaseReturnReviewWindow"), nullptr);
+}
+
+// A purchase receipt waits for 管理员, whose step carries the edit flag, then
+// for 李四. 管理员 changes quantity, warehouse and supplier; 李四's approval
+// posts what was stored, under the company the document was saved in.
+TEST_P(ReviewWindowsTest, EditedPurchaseReceiptIsStoredAndPostedAsEdited)
+{
+    save(QStringLiteral("CGD1"), DOC_TYPE_PURCHASE_RECEIPT, {{"13000010", "2", "10", "P1"}, {"13000011", "1", "4", "P1"}},
+         {"{1000001$}{1*}", "{1000003$}"});
+    logIn(QStringLiteral("1000001"));
+    auto* w = open<PurchaseReceiptReviewWindow>(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD1"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(gPurchaseReceiptReviewEditable);
+    EXPECT_EQ(w->grid()->Editable(), FlexGrid::EditKeyboardMouse);
+    w->grid()->setTextMatrix(1, 4, QStringLiteral("3"));
+    w->CB_仓库->setCurrentIndex(w->CB_仓库->findText(QStringLiteral("二号库")));
+    w->OnSupplierPicked(QStringLiteral("150002"), QStringLiteral("乙公司"));
+    approve(w);
+    EXPECT_EQ(boxes.texts(), Texts({"审核完毕"}));
+    EXPECT_EQ(openWindow<ReviewWindow>("PurchaseReceiptReviewWindow"), nullptr);
+    EXPECT_TRUE(stockOf(QStringLiteral("13000010"), QStringLiteral("2")).isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("SELECT 仓库编号, 供应商编号, 状态 FROM 库单信息 WHERE 编号 = 'CGD1'")),
+              Texts({"2|150002|0"}));
+
+    logIn(QStringLiteral("1000003"));
+    w = open<PurchaseReceiptReviewWindow>(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD1"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(gPurchaseReceiptReviewEditable);
+    approve(w);
+    EXPECT_EQ(boxes.texts(), Texts({"审核完毕", "更新库存信息成功！"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 店面编号, 仓库编号, 商品编号, 数量, 发票号 FROM 库房明细 ORDER BY ID")),
+              Texts({"20001|2|13000010|3|P1", "20001|2|13000011|1|P1"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 状态, 审核人 FROM 库单信息 WHERE 编号 = 'CGD1'")), Texts({"1|1000003"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010"), QStringLiteral("2")), Texts({"P1:3@10"}));
+    EXPECT_TRUE(stockOf(QStringLiteral("13000010"), QStringLiteral("1")).isEmpty());
+    EXPECT_EQ(logEvents(), Texts({"审核采购单:CGD1", "审核采购单:CGD1"}));
+    EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
+}
+
+TEST_P(ReviewWindowsTest, WithoutTheEditFlagChangesAreNotStored)
+{
+    save(QStringLiteral("CGD1"), DOC_TYPE_PURCHASE_RECEIPT, {{"13000010", "2", "10", "P1"}}, {"{1000001$}"});
+    logIn(QStringLiteral("1000001"));
+    auto* w = open<PurchaseReceiptReviewWindow>(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD1"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->grid()->Editable(), FlexGrid::EditNone);
+    w->grid()->setTextMatrix(1, 4, QStringLiteral("3"));
+    w->CB_仓库->setCurrentIndex(w->CB_仓库->findText(QStringLiteral("二号库")));
+    w->OnSupplierPicked(QStringLiteral("150002"), QStringLiteral("乙公司"));
+    w->Edit_发票号->setText(QStringLiteral("P9"));
+    approve(w);
+    EXPECT_EQ(boxes.texts(), Texts({"更新库存信息成功！"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 仓库编号, 供应商编号, 状态 FROM 库单信息")), Texts({"1|150001|1"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010"), QStringLiteral("1")), Texts({"P1:2@10"}));
+    EXPECT_TRUE(stockOf(QStringLiteral("13000010"), QStringLiteral("2")).isEmpty());
+}
+
+TEST_P(ReviewWindowsTest, ResaveThatWouldLeaveNoLineIsRefusedAndTheLinesSurvive)
+{
+    save(QStringLiteral("CGD1"), DOC_TYPE_PURCHASE_RECEIPT, {{"13000010", "2", "10", "P1"}, {"13000011", "1", "4", "P1"}},
+         {"{1000001$}{1*}"});
+    logIn(QStringLiteral("1000001"));
+    auto* w = open<PurchaseReceiptReviewWindow>(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD1"));
+    ASSERT_NE(w, nullptr);
+    w->grid()->setTextMatrix(1, 1, QStringLiteral("  "));
+    approve(w);
+    EXPECT_EQ(boxes.texts(), Texts({"请完整填写采购单据信息！"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库房明细 WHERE 单据编号 = 'CGD1'")), Texts({"2"}));
+    EXPECT_EQ(state(QStringLiteral("CGD1")), DOC_STATUS_PENDING);
+    EXPECT_NE(openWindow<ReviewWindow>("PurchaseReceiptReviewWindow"), nullptr);
+    EXPECT_EQ(conn.transactionDepth(), 0);
+}
+
+TEST_P(ReviewWindowsTest, ResaveOfADocumentApprovedMeanwhileIsRefused)
+{
+    save(QStringLiteral("CGD1"), DOC_TYPE_PURCHASE_RECEIPT, {{"13000010", "2", "10", "P1"}}, {"{部门经理$}{1*}"});
+    logIn(QStringLiteral("1000001"));
+    auto* w = open<PurchaseReceiptReviewWindow>(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD1"));
+    ASSERT_NE(w, nullptr);
+    // Another approver of the same step gets there first.
+    ASSERT_EQ(ApproveAndPost(conn, DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD1"), person(3)).outcome,
+              ApproveOutcome::Final);
+    w->grid()->setTextMatrix(1, 4, QStringLiteral("7"));
+    approve(w);
+    EXPECT_EQ(boxes.texts(), Texts({"该单据已被审核，无需再审！"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量 FROM 库房明细")), Texts({"2"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:2@10"}));
+}
+
+TEST_P(ReviewWindowsTest, GoodsRenamedToBlanksStillPostsEveryStoredLine)
+{
+    save(QStringLiteral("CGD1"), DOC_TYPE_PURCHASE_RECEIPT,
+         {{"13000010", "2", "10", "P1"}, {"13000011", "1", "4", "P1"}, {"13000012", "5", "1", "P1"}}, {"{1000001$}"});
+    exec(QStringLiteral("UPDATE 商品信息 SET 名称 = '   ' WHERE 编号 = '13000011'"));
+    logIn(QStringLiteral("1000001"));
+    ReviewWindow* w = open(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD1"));
+    ASSERT_NE(w, nullptr);
+    approve(w);
+    EXPECT_EQ(boxes.texts(), Texts({"更新库存信息成功！"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000012")), Texts({"P1:5@1"}));
+    EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
+}
+
+TEST_P(ReviewWindowsTest, WarehouseChosenInAReadOnlySalesIssueDoesNotMoveThePosting)
+{
+    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10", "2");
+    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10", "2", QStringLiteral("2"));
+    save(QStringLiteral("XSD1"), DOC_TYPE_SALES_ISSUE, {{"13000010", "-3", "5", "P1"}}, {"{1000001$}"});
+    logIn(QStringLiteral("1000001"));
+    auto* w = open<SalesIssueReviewWindow>(DOC_TYPE_SALES_ISSUE, QStringLiteral("XSD1"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(gSalesIssueReviewEditable);
+    const int second = w->CB_仓库->findText(QStringLiteral("二号库"));
+    w->CB_仓库->setCurrentIndex(second);
+    emit w->CB_仓库->activated(second);
+    EXPECT_EQ(w->warehouseTag(), QStringLiteral("2"));
+    approve(w);
+    EXPECT_EQ(boxes.texts(), Texts({"更新库存信息成功！"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010"), QStringLiteral("1")), Texts({"P1:7@2"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010"), QStringLiteral("2")), Texts({"P1:10@2"}));
+    EXPECT_EQ(logEvents(), Texts({"审核销售单据:XSD1"}));
+}
+
+TEST_P(ReviewWindowsTest, ShortIssueNamesTheLineAndItsBatch)
+{
+    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10", "2");
+    save(QStringLiteral("CTD1"), DOC_TYPE_PURCHASE_RETURN, {{"13000010", "-3", "5", "P1"}, {"13000011", "-1", "5", "P2"}},
+         {"{1000001$}"});
+    logIn(QStringLiteral("1000001"));
+    ReviewWindow* w = open(DOC_TYPE_PURCHASE_RETURN, QStringLiteral("CTD1"));
+    ASSERT_NE(w, nullptr);
+    approve(w);
+    EXPECT_EQ(boxes.texts(), Texts({"商品11:P2库存不足!"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:10@2"}));
+    EXPECT_EQ(state(QStringLiteral("CTD1")), DOC_STATUS_PENDING);
+    EXPECT_TRUE(logEvents().isEmpty());
+}
+
+TEST_P(ReviewWindowsTest, UnknownApprovalResultRollsBackAndLeavesNoTransactionOpen)
+{
+    save(QStringLiteral("SCD1"), DOC_TYPE_PRODUCTION_RECEIPT, {{"13000010", "2", "10", ""}}, {"{1000001$}"});
+    RegisterProcedure(QStringLiteral("单据审批"), {"@单据类型", "@单据编号", "@员工编号", "@部门编号", "@职位名称"},
+                      &FakeApproval);
+    logIn(QStringLiteral("1000001"));
+    ReviewWindow* w = open(DOC_TYPE_PRODUCTION_RECEIPT, QStringLiteral("SCD1"));
+    ASSERT_NE(w, nullptr);
+    approve(w);
+    EXPECT_EQ(boxes.texts(), Texts({"生产单审核出错！请联系管理员"}));
+    EXPECT_EQ(conn.transactionDepth(), 0);
+    Connection other;
+    ASSERT_TRUE(openAnother(other));
+    EXPECT_TRUE(other.execute(QStringLiteral("UPDATE 库单信息 SET 备注 = 'x' WHERE 编号 = 'SCD1'")))
+        << other.errorText().toStdString();
+    EXPECT_EQ(state(QStringLiteral("SCD1")), DOC_STATUS_PENDING);
+    EXPECT_TRUE(logEvents().isEmpty());
+}
+
+TEST_P(ReviewWindowsTest, FailedCommitShowsNoSuccess)
+{
+    save(QStringLiteral("XTD1"), DOC_TYPE_SALES_RETURN, {{"13000010", "2", "10", ""}}, {"{1000001$}"});
+    // The final step's update of the header leaves a row that breaks a
+    // deferred key: the commit, and only the commit, fails.
+    exec(QStringLiteral("CREATE TABLE 测试父 (编号 INTEGER PRIMARY KEY)"));
+    exec(QStringLiteral("CREATE TABLE 测试子 (父编号 INTEGER REFERENCES 测试父 (编号) DEFERRABLE INITIALLY DEFERRED)"));
+    if (backend() == Backend::SQLite) {
+        exec(QStringLiteral("CREATE TRIGGER 测试提交失败 AFTER UPDATE OF 状态 ON 库单信息 "
+                            "BEGIN INSERT INTO 测试子 VALUES (99); END"));
+    } else {
+        exec(QStringLiteral("CREATE FUNCTION 测试提交失败() RETURNS trigger AS $$ BEGIN INSERT INTO 测试子 VALUES (99); "
+                            "RETURN NEW; END $$ LANGUAGE plpgsql"));
+        exec(QStringLiteral("CREATE TRIGGER 测试提交失败 AFTER UPDATE OF 状态 ON 库单信息 FOR EACH ROW "
+                            "EXECUTE FUNCTION 测试提交失败()"));
+    }
+    logIn(QStringLiteral("1000001"));
+    ReviewWindow* w = open(DOC_TYPE_SALES_RETURN, QStringLiteral("XTD1"));
+    ASSERT_NE(w, nullptr);
+    approve(w);
+    EXPECT_EQ(boxes.texts(), Texts({"销售退货单审核出错！请联系管理员"}));
+    EXPECT_EQ(conn.transactionDepth(), 0);
+    EXPECT_EQ(state(QStringLiteral("XTD1")), DOC_STATUS_PENDING);
+    EXPECT_TRUE(stockOf(QStringLiteral("13000010")).isEmpty());
+    EXPECT_TRUE(logEvents().isEmpty());
+    EXPECT_NE(openWindow<ReviewWindow>("SalesReturnReviewWindow"), nullptr);
+}
+
+TEST_P(ReviewWindowsTest, ConcurrentApproversOneWins)
+{
+    save(QStringLiteral("CGD1"), DOC_TYPE_PURCHASE_RECEIPT, {{"13000010", "5", "1", "P1"}}, {"{部门经理$}"});
+    logIn(QStringLiteral("1000001"));
+    ReviewWindow* w = open(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD1"));
+    ASSERT_NE(w, nullptr);
+    QSemaphore ready;
+    QSemaphore go;
+    ApproveOutcome other = ApproveOutcome::Error;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        Connection own;
+        const bool opened = openAnother(own);
+        ready.release();
+        go.acquire();
+        if (opened)
+            other = ApproveAndPost(own, DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD1"), person(3)).outcome;
+    }));
+    thread->start();
+    ready.acquire();
+    go.release();
+    approve(w);
+    ASSERT_TRUE(thread->wait(QDeadlineTimer(60000)));
+    if (other == ApproveOutcome::Final) {
+        EXPECT_EQ(boxes.texts(), Texts({"该单据已被审核，无需再审！"}));
+        EXPECT_TRUE(logEvents().isEmpty());
+    } else {
+        EXPECT_EQ(other, ApproveOutcome::AlreadyDone);
+        EXPECT_EQ(boxes.texts(), Texts({"更新库存信息成功！"}));
+        EXPECT_EQ(logEvents(), Texts({"审核采购单:CGD1"}));
+    }
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:5@1"}));
+    EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
+}
+
+TEST_P(ReviewWindowsTest, RejectVoidsTheDocumentAndALaterApprovalIsRefused)
+{
+    save(QStringLiteral("CGD1"), DOC_TYPE_PURCHASE_RECEIPT, {{"13000010", "5", "1", "P1"}}, {"{1000001$}"});
+    logIn(QStringLiteral("1000001"));
+    ReviewWindow* w = open(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD1"));
+    ASSERT_NE(w, nullptr);
+    boxes.answer(MessageBoxService::Yes);
+    w->Button_拒批->click();
+    EXPECT_EQ(boxes.texts(), Texts({"拒批后单据将被作废，是否继续？", "拒批成功，单据已作废！"}));
+    EXPECT_EQ(state(QStringLiteral("CGD1")), DOC_STATUS_REJECTED);
+    ASSERT_NE(openWindow<ReviewWindow>("PurchaseReceiptReviewWindow"), nullptr);
+    approve(w);
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("该单据已被审核，无需再审！"));
+    EXPECT_TRUE(stockOf(QStringLiteral("13000010")).isEmpty());
+
+    // Opened again on the rejected document, its buttons are off.
+    w->close();
+    settle();
+    w = open(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD1"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->Button_审核->isEnabled());
+    EXPECT_FALSE(w->Button_拒批->isEnabled());
+}
+
+TEST_P(ReviewWindowsTest, StepLogRowsFollowEachWindowsOrder)
+{
+    // The material issue writes its step row inside the approval; the other
+    // issue writes none at all.
+    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10", "2");
+    save(QStringLiteral("LLD1"), DOC_TYPE_MATERIAL_ISSUE, {{"13000010", "-1", "2", "P1"}},
+         {"{1000001$}", "{1000003$}"});
+    save(QStringLiteral("CKD1"), DOC_TYPE_OTHER_ISSUE, {{"13000010", "-1", "2", "P1"}}, {"{1000001$}"});
+    logIn(QStringLiteral("1000001"));
+    approve(open(DOC_TYPE_MATERIAL_ISSUE, QStringLiteral("LLD1")));
+    approve(open(DOC_TYPE_OTHER_ISSUE, QStringLiteral("CKD1")));
+    EXPECT_EQ(boxes.texts(), Texts({"审核完毕", "更新库存信息成功！"}));
+    EXPECT_EQ(logEvents(), Texts({"审核生产领料单:LLD1"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:9@2"}));
+}
+
+SK_INSTANTIATE_BACKENDS(ReviewWindowsTest);
