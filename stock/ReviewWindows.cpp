@@ -5,6 +5,7 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
 #include "shell/core/WindowRegistry.h"
+#include "stock/Desk.h"
 #include "stock/ReviewWindow.h"
 
 QString gOtherReceiptReviewNo;
@@ -90,4 +91,5 @@ void ResetReviewGlobals()
     gPurchaseReceiptReviewState = 0;
     gSalesIssueReviewState = 0;
     gSalesIssueReviewReceiverKind = 0;
+    ResetDeskGlobals();
 }

@@ -42,5 +42,6 @@ bool OpenReviewWindow(const QString& className, QString& numberGlobal, const QSt
 bool OpenReviewWindowForType(int type, const QString& number);
 bool OpenReviewWindowForType(const QString& type, const QString& number);
 
-// The number globals back to empty (tests); the openers stay registered.
+// The globals of the review windows and the desk back to their starting
+// state (tests); the openers stay registered.
 void ResetReviewGlobals();

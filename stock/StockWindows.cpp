@@ -2,6 +2,7 @@
 
 #include "platform/ui/WindowLoader.h"
 #include "shell/core/WindowRegistry.h"
+#include "stock/DeskWindow.h"
 #include "stock/DocumentTypes.h"
 #include "stock/MaterialIssueWindow.h"
 #include "stock/OtherIssueWindow.h"
@@ -64,4 +65,5 @@ void RegisterStockWindows()
     registerEntry<PurchaseReturnWindow>();
     registerEntry<MaterialIssueWindow>();
     RegisterReviewWindows();
+    RegisterDeskWindows();
 }
