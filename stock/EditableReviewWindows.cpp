@@ -12,7 +12,6 @@
 #include "masterdata/MasterDataRules.h"
 #include "platform/grid/FlexGrid.h"
 #include "shell/core/Globals.h"
-#include "shell/core/GridReport.h"
 #include "shell/core/WindowRegistry.h"
 #include "stock/DocumentDates.h"
 #include "stock/DocumentTypes.h"
@@ -139,9 +138,7 @@ ReviewedDocument PurchaseReceiptReviewWindow::reviewedDocument() const
 
 void PurchaseReceiptReviewWindow::PrintReviewedDocument()
 {
-    PrintDocumentTemplate(grid(), QStringLiteral("cg.grf"), QStringLiteral("收　货　单"), Edit_单号->text(),
-                          Time_日期->date().toString(QStringLiteral("yyyy-MM-dd")), Edit_供应商->text(),
-                          gCurrentUser.公司.名称, true, this);
+    printTemplate(QStringLiteral("cg.grf"), QStringLiteral("收　货　单"), Edit_供应商->text());
 }
 
 // --- sales issue --------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "shell/core/Globals.h"
 #include "shell/core/GridReport.h"
 #include "shell/core/ListFilling.h"
+#include "shell/core/ReportFiles.h"
 #include "shell/core/StyledGrid.h"
 #include "shell/core/SystemLog.h"
 #include "shell/core/WindowRegistry.h"
@@ -289,6 +290,12 @@ void ReviewWindow::PrintReviewedDocument()
     OutputGridReport(m_grid, 标签7->text(), {}, 0, true, this);
 }
 
+void ReviewWindow::printTemplate(const QString& file, const QString& title, const QString& partner)
+{
+    PrintDocumentTemplate(m_grid, ReportTemplatePath(file), title, Edit_单号->text(), Time_日期->date().toString(QStringLiteral("yyyy-MM-dd")),
+                          partner, gCurrentUser.公司.名称, true, this);
+}
+
 void ReviewWindow::approveReviewedDocument()
 {
     if (!mayApprove())
@@ -458,9 +465,7 @@ void SalesReturnReviewWindow::showHeader(const ReviewHeader& h)
 
 void SalesReturnReviewWindow::PrintReviewedDocument()
 {
-    PrintDocumentTemplate(grid(), QStringLiteral("XT.grf"), QStringLiteral("销售退货单"), Edit_单号->text(),
-                          Time_日期->date().toString(QStringLiteral("yyyy-MM-dd")), Edit_退货方->text(),
-                          gCurrentUser.公司.名称, true, this);
+    printTemplate(QStringLiteral("XT.grf"), QStringLiteral("销售退货单"), Edit_退货方->text());
 }
 
 PurchaseReturnReviewWindow::PurchaseReturnReviewWindow(QWidget* parent)

@@ -88,6 +88,9 @@ protected:
     // The approve button: the approval step through ApproveAndPost, the
     // re-save of an edited document first where the window has one.
     void approveReviewedDocument();
+    // The document through a designed template: number, date, partner and
+    // the user's company as its parameters.
+    void printTemplate(const QString& file, const QString& title, const QString& partner);
     virtual bool mayApprove() const { return true; }
     virtual bool resavesDocument() const { return false; }
     virtual ReviewedDocument reviewedDocument() const { return {}; }

@@ -1,6 +1,8 @@
 #include "stock/ReviewWindow.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +17,8 @@
 #include "masterdata/MasterDataRules.h"
 #include "platform/db/StoredProcedures.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportOutput.h"
 #include "platform/ui/StatusBar.h"
 #include "stock/DocumentTypes.h"
 #include "stock/ReviewWindows.h"
@@ -402,6 +406,60 @@ TEST_P(ReviewWindowsTest, StepLogRowsFollowEachWindowsOrder)
     EXPECT_EQ(boxes.texts(), Texts({"审核完毕", "更新库存信息成功！"}));
     EXPECT_EQ(logEvents(), Texts({"审核生产领料单:LLD1"}));
     EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:9@2"}));
+}
+
+TEST_P(ReviewWindowsTest, PrintsShowWhatTheWindowShows)
+{
+    QDir().mkpath(folder.file(QStringLiteral("Reports")));
+    for (const char* name : {"cg.json", "XT.json"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(SK_SOURCE_DIR "/Reports/") + QString::fromUtf8(name),
+                                folder.file(QStringLiteral("Reports/")) + QString::fromUtf8(name)));
+    QString title;
+    QStringList parameters;
+    QStringList fields;
+    int records = -1;
+    const ReportOutput::PreviewHandler previous = ReportOutput::setPreviewHandler([&](Report& report, QWidget*) {
+        title = report.title();
+        parameters.clear();
+        for (const char* p : {"参数1", "参数2", "参数3", "参数4"})
+            parameters << report.parameterText(QString::fromUtf8(p));
+        fields = report.records().fieldNames();
+        records = report.records().recordCount();
+    });
+    struct Case {
+        int type;
+        const char* title;       // of a list; empty for a template
+        const char* parameters;  // of a template
+        bool codeShown;
+    };
+    const Case cases[] = {
+        {1, "入库单", "", true},
+        {9, "销售单", "", false},
+        {7, "", "收　货　单|DOC7|2026-12-17|甲公司", true},
+        {8, "", "销售退货单|DOC8|2026-12-17|甲公司", true},
+    };
+    logIn(QStringLiteral("1000001"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const QString number = QStringLiteral("DOC%1").arg(c.type);
+        const bool issue = FindReviewKind(c.type)->issue;
+        save(number, c.type, {{"13000010", issue ? "-3" : "3", "2.5", "P1"}}, {"{1000001$}"});
+        ReviewWindow* w = open(c.type, number);
+        ASSERT_NE(w, nullptr);
+        records = -1;
+        w->Button_打印->click();
+        EXPECT_EQ(records, 1);
+        if (*c.title) {
+            EXPECT_TRUE(title.contains(QString::fromUtf8(c.title))) << title.toStdString();
+        } else {
+            EXPECT_EQ(parameters.join(u'|'), QString::fromUtf8(c.parameters));
+        }
+        EXPECT_EQ(fields.contains(QStringLiteral("编号")), c.codeShown) << fields.join(u',').toStdString();
+        w->close();
+        settle();
+    }
+    ReportOutput::setPreviewHandler(previous);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
 }
 
 SK_INSTANTIATE_BACKENDS(ReviewWindowsTest);
