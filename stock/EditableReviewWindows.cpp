@@ -8,20 +8,21 @@
 #include "access/ApprovalFlows.h"
 #include "access/ApproverTokens.h"
 #include "access/EmployeePicker.h"
+#include "masterdata/GoodsCatalogue.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "masterdata/MasterDataRules.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/ui/MessageBoxService.h"
 #include "shell/core/Globals.h"
 #include "shell/core/WindowRegistry.h"
 #include "stock/DocumentDates.h"
+#include "stock/DocumentLineGrid.h"
 #include "stock/DocumentTypes.h"
+#include "stock/EntryState.h"
 #include "stock/ReviewWindow.h"
 #include "stock/ReviewWindows.h"
 
 namespace {
-
-constexpr int kReceiverEmployee = 1;
-constexpr int kReceiverPartner = 2;
 
 // The grid's lines as the re-save reads them: 编号, 名称, 数量 and 单价 by
 // position, then the receipt's 摘要 or the issue's 发票号 and 摘要.
@@ -49,6 +50,30 @@ std::vector<ReviewedLine> gridLines(const FlexGrid* grid, bool issue)
 
 } // namespace
 
+void ReviewWindow::connectEditRules()
+{
+    connect(m_grid, &FlexGrid::beforeEdit, this, [this](int, int col, bool& cancel) {
+        if (!LineEditAllowed(*m_grid, col))
+            cancel = true;
+    });
+    // No stock limit here: the approver's quantity stays as typed.
+    connect(m_grid, &FlexGrid::afterEdit, this, [this](int row, int col) {
+        if (ApplyLineEdit(*m_grid, row, col, false))
+            UpdateReviewTotals();
+    });
+}
+
+void ReviewWindow::addPickedGoods(GoodsPick pick, PickKey key)
+{
+    if (key == PickKey::CodeAndBatch) {
+        // The picked remark is "stock{$分隔符}remark"; the review grid has no stock column.
+        pick.备注 = pick.备注.split(kGoodsPickSeparator).value(1);
+    }
+    if (AddPickedLine(*m_grid, pick, {key, PickDuplicate::AddQuantity, key == PickKey::CodeAndBatch})
+        != PickOutcome::Unchanged)
+        UpdateReviewTotals();
+}
+
 // --- purchase receipt ---------------------------------------------------------
 
 PurchaseReceiptReviewWindow::PurchaseReceiptReviewWindow(QWidget* parent)
@@ -67,6 +92,30 @@ PurchaseReceiptReviewWindow::PurchaseReceiptReviewWindow(QWidget* parent)
         };
         OpenWindow(QStringLiteral("PartnerManagerWindow"));
     });
+    connect(Button_添加, &QPushButton::clicked, this, [this] { PickGoodsForReceipt(); });
+    connect(Button_删除, &QPushButton::clicked, this, [this] { DeleteReceiptLine(); });
+}
+
+void PurchaseReceiptReviewWindow::PickGoodsForReceipt()
+{
+    if (!gPurchaseReceiptReviewEditable)
+        return;
+    QPointer<PurchaseReceiptReviewWindow> self(this);
+    gGoodsPickCallback = [self](GoodsPick pick) {
+        if (self)
+            self->addPickedGoods(std::move(pick), PickKey::Code);
+    };
+    gGoodsPickWarehouse.clear();
+    PickGoods(this);
+}
+
+void PurchaseReceiptReviewWindow::DeleteReceiptLine()
+{
+    const int row = grid()->Row();
+    if (!gPurchaseReceiptReviewEditable || row < 1 || row >= grid()->Rows())
+        return;
+    grid()->RemoveItem(row);
+    UpdateReviewTotals();
 }
 
 void PurchaseReceiptReviewWindow::ApprovePurchaseReceipt()
@@ -101,6 +150,7 @@ void PurchaseReceiptReviewWindow::fillWarehouses(const ReviewHeader& h)
 
 void PurchaseReceiptReviewWindow::applyState()
 {
+    connectEditRules();
     if (gPurchaseReceiptReviewEditable)
         grid()->setEditable(FlexGrid::EditKeyboardMouse);
     if (gPurchaseReceiptReviewState != DOC_STATUS_PENDING) {
@@ -160,6 +210,32 @@ SalesIssueReviewWindow::SalesIssueReviewWindow(QWidget* parent)
     connect(CB_仓库, &QComboBox::activated, this, [this](int index) {
         SetBoxTag(CB_仓库, index < 0 ? QStringLiteral("-1") : CB_仓库->itemData(index).toString());
     });
+    connect(Button_添加, &QPushButton::clicked, this, [this] { PickGoodsForIssue(); });
+    connect(Button_删除, &QPushButton::clicked, this, [this] { DeleteIssueLine(); });
+}
+
+void SalesIssueReviewWindow::PickGoodsForIssue()
+{
+    if (!gSalesIssueReviewEditable)
+        return;
+    const QString warehouse = warehouseTag();
+    if (warehouse.isEmpty() || warehouse == QStringLiteral("-1")) {
+        MessageBoxService::show(QStringLiteral("请先选择出货仓库!"));
+        return;
+    }
+    QPointer<SalesIssueReviewWindow> self(this);
+    gGoodsPickCallback = [self](GoodsPick pick) {
+        if (self)
+            self->addPickedGoods(std::move(pick), PickKey::CodeAndBatch);
+    };
+    gGoodsPickWarehouse = warehouse;
+    PickGoods(this);
+}
+
+void SalesIssueReviewWindow::DeleteIssueLine()
+{
+    if (gSalesIssueReviewEditable && DeleteCurrentLine(*grid()))
+        UpdateReviewTotals();
 }
 
 void SalesIssueReviewWindow::ApproveSalesIssue()
@@ -172,7 +248,7 @@ void SalesIssueReviewWindow::PickInternalReceiver()
     QPointer<SalesIssueReviewWindow> self(this);
     gEmployeePickCallback = [self](const EmployeePick& pick) {
         if (self && !self->isClosing())
-            self->OnReceiverPicked(pick.编号, pick.名称, kReceiverEmployee);
+            self->OnReceiverPicked(pick.编号, pick.名称, RECEIVER_EMPLOYEE);
     };
     PickEmployee();
 }
@@ -182,7 +258,7 @@ void SalesIssueReviewWindow::PickPartnerReceiver()
     QPointer<SalesIssueReviewWindow> self(this);
     gPartnerPickCallback = [self](const QString& code, const QString& name, const QString&, const QString&) {
         if (self && !self->isClosing())
-            self->OnReceiverPicked(code, name, kReceiverPartner);
+            self->OnReceiverPicked(code, name, RECEIVER_PARTNER);
     };
     OpenWindow(QStringLiteral("PartnerManagerWindow"));
 }
@@ -207,11 +283,11 @@ void SalesIssueReviewWindow::showHeader(const ReviewHeader& h)
     if (!h.申请人编号.isEmpty()) {
         Edit_收货方->setText(h.申请人);
         SetBoxTag(Edit_收货方, h.申请人编号);
-        gSalesIssueReviewReceiverKind = kReceiverEmployee;
+        gSalesIssueReviewReceiverKind = RECEIVER_EMPLOYEE;
     } else {
         Edit_收货方->setText(h.供应商);
         SetBoxTag(Edit_收货方, h.供应商编号);
-        gSalesIssueReviewReceiverKind = kReceiverPartner;
+        gSalesIssueReviewReceiverKind = RECEIVER_PARTNER;
     }
     gSalesIssueReviewState = h.状态;
 }
@@ -225,6 +301,7 @@ void SalesIssueReviewWindow::fillWarehouses(const ReviewHeader& h)
 
 void SalesIssueReviewWindow::applyState()
 {
+    connectEditRules();
     if (gSalesIssueReviewEditable)
         grid()->setEditable(FlexGrid::EditKeyboardMouse);
     if (gSalesIssueReviewState == DOC_STATUS_EFFECTIVE) {
@@ -251,7 +328,7 @@ ReviewedDocument SalesIssueReviewWindow::reviewedDocument() const
     d.number = m_number;
     d.warehouse = warehouseTag();
     d.partner = BoxTag(Edit_收货方);
-    d.receiverIsEmployee = gSalesIssueReviewReceiverKind == kReceiverEmployee;
+    d.receiverIsEmployee = gSalesIssueReviewReceiverKind == RECEIVER_EMPLOYEE;
     d.remark = Edit_备注->text();
     d.cash = Edit_现金付款->text();
     d.onAccount = Edit_记账->text();

@@ -25,6 +25,7 @@
 #include "shell/core/StyledGrid.h"
 #include "shell/core/SystemLog.h"
 #include "shell/core/WindowRegistry.h"
+#include "stock/DocumentLineGrid.h"
 #include "stock/DocumentTypes.h"
 #include "stock/ReviewWindows.h"
 
@@ -49,17 +50,6 @@ QDateEdit* newDateBox(QWidget* parent)
     box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     box->setCalendarPopup(true);
     return box;
-}
-
-// The shown number of a total: no trailing zeros; the amount rounded to cents.
-QString totalText(const Decimal4& value, bool cents)
-{
-    if (!cents)
-        return value.text();
-    const qint64 units = value.units();
-    const qint64 step = Decimal4::kScale / 100;
-    const qint64 rounded = (units >= 0 ? units + step / 2 : units - step / 2) / step * step;
-    return Decimal4::fromUnits(rounded).text();
 }
 
 } // namespace
@@ -266,18 +256,8 @@ void ReviewWindow::formatGrid()
 
 void ReviewWindow::UpdateReviewTotals()
 {
-    Decimal4 quantity;
-    Decimal4 amount;
-    if (m_grid) {
-        for (int row = 1; row < m_grid->Rows(); ++row) {
-            quantity += m_grid->DecimalMatrix(row, 4).value_or(Decimal4());
-            amount += m_grid->DecimalMatrix(row, 6).value_or(Decimal4());
-        }
-    }
-    const Decimal4 cash = Decimal4::parseLeading(Edit_现金付款->text());
-    Edit_记账->setText((amount - cash).text());
-    状态条1->setPartText(1, QStringLiteral("数量：") + totalText(quantity, false));
-    状态条1->setPartText(2, QStringLiteral("金额：") + totalText(amount, true));
+    if (m_grid)
+        ShowLineTotals(SumLines(*m_grid), 状态条1, Edit_现金付款, Edit_记账);
 }
 
 void ReviewWindow::RejectReviewedDocument()

@@ -16,6 +16,8 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class StatusBar;
+struct GoodsPick;
+enum class PickKey;
 
 // Edit permission, state as loaded and receiver kind of the two review
 // windows whose documents an approver may change.
@@ -97,6 +99,13 @@ protected:
     // Called when a re-save went through (the transaction may still roll back).
     virtual void afterResave() {}
 
+    // The two editable windows: only 单价, 数量 and 摘要 are edited, and an
+    // edited quantity or price recomputes the amount and the totals.
+    void connectEditRules();
+    // A picked goods item becomes a line or adds its quantity to the same
+    // line (the same goods, and for issues the same batch).
+    void addPickedGoods(GoodsPick pick, PickKey key);
+
     // Fills CB_仓库 with the warehouses the user may view and selects the
     // document's own, adding it when it is not among them.
     void fillViewableWarehouses(const ReviewHeader& header, bool disableWhenNone);
@@ -155,6 +164,9 @@ public:
     void ApprovePurchaseReceipt();
     void PrintReviewedDocument() override;
     void OnSupplierPicked(const QString& code, const QString& name);
+    // Button_添加 (the catalogue) and Button_删除 (at once); only with the edit flag.
+    void PickGoodsForReceipt();
+    void DeleteReceiptLine();
 
 protected:
     void readPermission() override;
@@ -194,6 +206,10 @@ public:
     void OnReceiverPicked(const QString& code, const QString& name, int kind);
     void PickInternalReceiver();
     void PickPartnerReceiver();
+    // Button_添加 (the chosen warehouse's batches) and Button_删除 (after a
+    // question); only with the edit flag.
+    void PickGoodsForIssue();
+    void DeleteIssueLine();
 
 protected:
     void readPermission() override;

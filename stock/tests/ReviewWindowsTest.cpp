@@ -14,6 +14,9 @@
 #include <memory>
 
 #include "access/ApprovalFlows.h"
+#include "access/EmployeePicker.h"
+#include "masterdata/GoodsCatalogue.h"
+#include "masterdata/MasterDataWindows.h"
 #include "masterdata/MasterDataRules.h"
 #include "platform/db/StoredProcedures.h"
 #include "platform/grid/FlexGrid.h"
@@ -45,6 +48,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         RegisterStockWindows();
+        RegisterMasterDataWindows();
         exec(QStringLiteral("UPDATE 员工信息 SET 店面编号 = '20002' WHERE 编号 = '1000003'"));
         exec(QStringLiteral("INSERT INTO 供应商信息 (编号, 名称) VALUES ('150001', '甲公司'), ('150002', '乙公司')"));
         for (const char* person : {"1000001", "1000003"})
@@ -77,6 +81,37 @@ protected:
     }
 
     void approve(ReviewWindow* w) { w->Button_审核->click(); }
+
+    void pickNext(const std::vector<GoodsPick>& picks)
+    {
+        windows.onModal(QStringLiteral("GoodsManagerWindow"), [picks](Window&) {
+            for (const GoodsPick& pick : picks)
+                gGoodsPickCallback(pick);
+        });
+    }
+    static GoodsPick goods(const char* code, const char* price, const char* quantity, const char* batch = "",
+                           const char* remark = "")
+    {
+        GoodsPick p;
+        p.编号 = QString::fromUtf8(code);
+        p.名称 = QStringLiteral("商品") + p.编号.right(2);
+        p.单价 = QString::fromUtf8(price);
+        p.数量 = QString::fromUtf8(quantity);
+        p.发票号 = QString::fromUtf8(batch);
+        p.备注 = QString::fromUtf8(remark);
+        return p;
+    }
+    static void type(ReviewWindow* w, int row, int col, const char* text)
+    {
+        w->grid()->setTextMatrix(row, col, QString::fromUtf8(text));
+        emit w->grid()->afterEdit(row, col);
+    }
+    static bool editRefused(ReviewWindow* w, int col)
+    {
+        bool cancel = false;
+        emit w->grid()->beforeEdit(1, col, cancel);
+        return cancel;
+    }
 };
 
 TEST_P(ReviewWindowsTest, EachWindowShowsItsDocument)
@@ -460,6 +495,151 @@ TEST_P(ReviewWindowsTest, PrintsShowWhatTheWindowShows)
     }
     ReportOutput::setPreviewHandler(previous);
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+}
+
+TEST_P(ReviewWindowsTest, EditFlagLetsTheApproverChangeThePurchaseReceiptLines)
+{
+    save(QStringLiteral("CGD1"), DOC_TYPE_PURCHASE_RECEIPT, {{"13000010", "2", "10", "P1"}, {"13000011", "1", "4", "P1"}},
+         {"{1000001$}{1*}"});
+    logIn(QStringLiteral("1000001"));
+    auto* w = open<PurchaseReceiptReviewWindow>(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD1"));
+    ASSERT_NE(w, nullptr);
+    for (int col : {0, 1, 2, 3, 6})
+        EXPECT_TRUE(editRefused(w, col)) << col;
+    for (int col : {4, 5, 7})
+        EXPECT_FALSE(editRefused(w, col)) << col;
+    type(w, 1, 4, "3");
+    EXPECT_EQ(w->grid()->DecimalMatrix(1, 6), dec("30"));
+    EXPECT_EQ(w->状态条1->partText(1), QStringLiteral("数量：4"));
+    EXPECT_EQ(w->状态条1->partText(2), QStringLiteral("金额：34"));
+
+    // The same goods add their quantity, priced at the picked price; a pick
+    // without quantity changes nothing; new goods become a line.
+    pickNext({goods("13000010", "12", "2"), goods("13000011", "9", ""), goods("13000012", "5", "")});
+    w->Button_添加->click();
+    ASSERT_EQ(w->grid()->Rows(), 4);
+    EXPECT_EQ(w->grid()->rowTexts(1).mid(4, 3).join(u'|'), QStringLiteral("5|10|60"));
+    EXPECT_EQ(w->grid()->rowTexts(2).mid(4, 3).join(u'|'), QStringLiteral("1|4|4"));
+    EXPECT_EQ(w->grid()->rowTexts(3).mid(0, 7).join(u'|'), QStringLiteral("13000012|商品12||||5|"));
+    EXPECT_EQ(w->状态条1->partText(2), QStringLiteral("金额：64"));
+
+    // Removed at once, without a question.
+    w->grid()->setRow(3);
+    w->Button_删除->click();
+    EXPECT_EQ(w->grid()->Rows(), 3);
+    approve(w);
+    EXPECT_EQ(boxes.texts(), Texts({"更新库存信息成功！"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 商品编号, 数量, 单价 FROM 库房明细 ORDER BY ID")),
+              Texts({"13000010|5|10", "13000011|1|4"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:5@10"}));
+}
+
+TEST_P(ReviewWindowsTest, WithoutTheEditFlagAddAndDeleteDoNothing)
+{
+    save(QStringLiteral("CGD1"), DOC_TYPE_PURCHASE_RECEIPT, {{"13000010", "2", "10", "P1"}}, {"{1000001$}"});
+    save(QStringLiteral("XSD1"), DOC_TYPE_SALES_ISSUE, {{"13000010", "-2", "10", "P1"}}, {"{1000001$}"});
+    logIn(QStringLiteral("1000001"));
+    for (int type : {DOC_TYPE_PURCHASE_RECEIPT, DOC_TYPE_SALES_ISSUE}) {
+        ReviewWindow* w = open(type, type == DOC_TYPE_SALES_ISSUE ? QStringLiteral("XSD1") : QStringLiteral("CGD1"));
+        ASSERT_NE(w, nullptr);
+        w->grid()->setRow(1);
+        w->Button_添加->click();
+        w->Button_删除->click();
+        EXPECT_EQ(w->grid()->Rows(), 2);
+        w->close();
+        settle();
+    }
+    EXPECT_TRUE(windows.modalLoads().isEmpty());
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+TEST_P(ReviewWindowsTest, EditedSalesIssueStoresReceiverBatchesAndNegativeQuantities)
+{
+    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10", "2");
+    putStock(QStringLiteral("13000010"), QStringLiteral("P2"), "10", "2");
+    save(QStringLiteral("XSD1"), DOC_TYPE_SALES_ISSUE, {{"13000010", "-2", "5", "P1"}, {"13000011", "-1", "5", "P1"}},
+         {"{1000001$}{9*}"});
+    logIn(QStringLiteral("1000001"));
+    auto* w = open<SalesIssueReviewWindow>(DOC_TYPE_SALES_ISSUE, QStringLiteral("XSD1"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(gSalesIssueReviewEditable);
+    EXPECT_EQ(gSalesIssueReviewReceiverKind, 2);
+    EXPECT_EQ(w->Edit_收货方->text(), QStringLiteral("甲公司"));
+
+    // Without a warehouse the batches cannot be offered.
+    emit w->CB_仓库->activated(-1);
+    w->Button_添加->click();
+    EXPECT_EQ(boxes.texts(), Texts({"请先选择出货仓库!"}));
+    const int first = w->CB_仓库->findText(QStringLiteral("一号库"));
+    w->CB_仓库->setCurrentIndex(first);
+    emit w->CB_仓库->activated(first);
+
+    // The same goods from another batch are a line of their own.
+    pickNext({goods("13000010", "5", "3", "P2", "10{$分隔符}加急")});
+    w->Button_添加->click();
+    ASSERT_EQ(w->grid()->Rows(), 4);
+    EXPECT_EQ(w->grid()->rowTexts(3).mid(4).join(u'|'), QStringLiteral("3|5|15|P2|加急"));
+
+    // Deleting asks first.
+    w->grid()->setRow(2);
+    boxes.answer(MessageBoxService::No);
+    w->Button_删除->click();
+    EXPECT_EQ(w->grid()->Rows(), 4);
+    boxes.answer(MessageBoxService::Yes);
+    w->Button_删除->click();
+    EXPECT_EQ(w->grid()->Rows(), 3);
+
+    // A receiver picker closed without a choice keeps receiver and kind.
+    w->PickInternalReceiver();
+    EXPECT_EQ(gSalesIssueReviewReceiverKind, 2);
+    gEmployeePickCallback({QStringLiteral("1000003"), QStringLiteral("李四"), {}, {}});
+    EXPECT_EQ(gSalesIssueReviewReceiverKind, 1);
+    EXPECT_EQ(w->Edit_收货方->text(), QStringLiteral("李四"));
+
+    approve(w);
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("更新库存信息成功！"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 申请人, 供应商编号 FROM 库单信息")), Texts({"1000003|NULL"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 店面编号, 商品编号, 数量, 发票号, 摘要 FROM 库房明细 ORDER BY ID")),
+              Texts({"20001|13000010|-2|P1|NULL", "20001|13000010|-3|P2|加急"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:8@2", "P2:7@2"}));
+    EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("showtime.ini"))));
+}
+
+TEST_P(ReviewWindowsTest, ResavedLineThatIsNoNumberIsRefused)
+{
+    struct Case {
+        int type;
+        const char* quantity;
+        const char* message;
+    };
+    const Case cases[] = {
+        {DOC_TYPE_PURCHASE_RECEIPT, "abc", "保存采购商品信息'商品10'出错！"},
+        {DOC_TYPE_PURCHASE_RECEIPT, "", "保存采购商品信息'商品10'出错！"},
+        {DOC_TYPE_SALES_ISSUE, "-2", "商品10:数量不能为负数!"},
+        {DOC_TYPE_SALES_ISSUE, "2x", "保存出库商品信息'商品10'出错！"},
+    };
+    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10", "2");
+    bindFlow(DOC_TYPE_PURCHASE_RECEIPT, {"{1000001$}{1*}"});
+    bindFlow(DOC_TYPE_SALES_ISSUE, {"{1000001$}{9*}"});
+    logIn(QStringLiteral("1000001"));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const QString number = QStringLiteral("DOC%1").arg(++n);
+        const bool issue = c.type == DOC_TYPE_SALES_ISSUE;
+        save(number, c.type, {{"13000010", issue ? "-1" : "1", "5", "P1"}}, {});
+        ReviewWindow* w = open(c.type, number);
+        ASSERT_NE(w, nullptr);
+        type(w, 1, 4, c.quantity);
+        approve(w);
+        EXPECT_EQ(boxes.texts().last(), QString::fromUtf8(c.message));
+        EXPECT_EQ(state(number), DOC_STATUS_PENDING);
+        EXPECT_EQ(column(QStringLiteral("SELECT 数量 FROM 库房明细 WHERE 单据编号 = ?"), {number}),
+                  Texts({issue ? "-1" : "1"}));
+        w->close();
+        settle();
+    }
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:10@2"}));
 }
 
 SK_INSTANTIATE_BACKENDS(ReviewWindowsTest);
