@@ -33,23 +33,6 @@ namespace {
 
 constexpr int kGoods = 200;
 
-bool postgresConfigured()
-{
-    return qEnvironmentVariableIsSet("SK_PG_PORT");
-}
-
-DatabaseTarget postgresTarget(const QString& database)
-{
-    DatabaseTarget t;
-    t.backend = Backend::PostgreSQL;
-    t.host = qEnvironmentVariable("SK_PG_HOST", QStringLiteral("127.0.0.1"));
-    t.port = qEnvironmentVariableIntValue("SK_PG_PORT");
-    t.user = qEnvironmentVariable("SK_PG_USER", QStringLiteral("postgres"));
-    t.password = qEnvironmentVariable("SK_PG_PASSWORD");
-    t.database = database;
-    return t;
-}
-
 // A fresh database on the backend, opened as the program's connection.
 bool openFresh(const char* backend, const QString& name)
 {
@@ -58,15 +41,15 @@ bool openFresh(const char* backend, const QString& name)
     if (QString::fromLatin1(backend) == QStringLiteral("SQLite")) {
         target = BenchDatabaseTarget(name + QStringLiteral(".db"));
     } else {
-        if (!postgresConfigured())
+        if (!BenchPostgresConfigured())
             return false;
         Connection admin;
-        if (!admin.open(postgresTarget(QStringLiteral("postgres"))))
+        if (!admin.open(BenchPostgresTarget(QStringLiteral("postgres"))))
             return false;
         admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
         if (!admin.execute(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name)))
             return false;
-        target = postgresTarget(name);
+        target = BenchPostgresTarget(name);
     }
     QString error;
     if (!gConnection.open(target) || !EnsureSchema(gConnection, &error)) {
