@@ -184,6 +184,15 @@ TEST_P(ReviewWindowsTest, MissingDocumentShowsEmptyControlsAndCannotBeApproved)
     approve(w);
     EXPECT_EQ(boxes.texts(), Texts({"该单据已被审核，无需再审！"}));
     EXPECT_NE(openWindow<ReviewWindow>("PurchaseReturnReviewWindow"), nullptr);
+
+    // A header that cannot be read is reported, not shown as an empty document silently.
+    save(QStringLiteral("CGD1"), DOC_TYPE_PURCHASE_RECEIPT, {{"13000010", "2", "10", "P1"}}, {"{1000001$}"});
+    exec(QStringLiteral("DROP TABLE 供应商信息"));
+    w = open(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD1"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(boxes.texts().size(), 2);
+    EXPECT_TRUE(boxes.texts().last().startsWith(QStringLiteral("程序出错了，出错信息：\r\n"))) << boxes.texts().last().toStdString();
+    EXPECT_TRUE(w->Edit_单号->text().isEmpty());
 }
 
 // A purchase receipt waits for 管理员, whose step carries the edit flag, then
