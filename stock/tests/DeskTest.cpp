@@ -1,5 +1,6 @@
 #include "stock/DeskWindow.h"
 
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -9,6 +10,9 @@
 
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportOutput.h"
+#include "platform/testing/DocumentText.h"
 #include "platform/testing/ScriptedWindows.h"
 #include "shell/core/DbHelpers.h"
 #include "shell/core/WindowRegistry.h"
@@ -247,6 +251,35 @@ TEST_P(DeskTest, StockAlertsNeedBothLimits)
     EXPECT_EQ(gDeskListTitle, QStringLiteral("库存警报商品"));
     EXPECT_EQ(listed(*gDeskGrid), Texts({"13000010", "13000011"}));
     EXPECT_EQ(gDeskGrid->DecimalMatrix(1, 3), dec("12"));
+}
+
+TEST_P(DeskTest, ListsExportAndPrintUnderTheirTitle)
+{
+    saveWaiting(QStringLiteral("CGD1"), DOC_TYPE_PURCHASE_RECEIPT, {"{1000001$}"});
+    exec(QStringLiteral("UPDATE 员工信息 SET 生日 = ? WHERE 编号 = '1000002'"), {serverToday().toString(Qt::ISODate)});
+    logIn(QStringLiteral("1000001"));
+    QStringList opened;
+    QStringList previewed;
+    const auto previousOpen = ReportOutput::setOpenFileHandler([&opened](const QString& path) { opened << path; });
+    const auto previousPreview =
+        ReportOutput::setPreviewHandler([&previewed](Report& report, QWidget*) { previewed << report.title(); });
+    ASSERT_TRUE(OpenWindow(QStringLiteral("DeskWindow")));
+    DeskWindow* desk = openWindow<DeskWindow>("DeskWindow");
+    desk->导出数据->click();
+    const QString workbook = QDir(folder.path()).filePath(QStringLiteral("待处理单据.xlsx"));
+    EXPECT_EQ(opened, QStringList{workbook});
+    const QMap<QString, QString> cells = XlsxCells(workbook);
+    EXPECT_EQ(cells.value(QStringLiteral("A1")), QStringLiteral("待处理单据"));
+    EXPECT_TRUE(cells.values().contains(QStringLiteral("CGD1")));
+    EXPECT_FALSE(cells.values().contains(QStringLiteral("流程类型"))) << "the hidden column is not exported";
+    desk->Cbutton_本日生日员工->click();
+    desk->打印表格->click();
+    EXPECT_EQ(previewed, QStringList{QStringLiteral("本日生日员工")});
+    ReportOutput::setOpenFileHandler(previousOpen);
+    ReportOutput::setPreviewHandler(previousPreview);
+    desk->图形按钮1->click();
+    settle();
+    EXPECT_EQ(openWindow<DeskWindow>("DeskWindow"), nullptr);
 }
 
 SK_INSTANTIATE_BACKENDS(DeskTest);
