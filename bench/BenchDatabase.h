@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QTemporaryDir>
-#include <QtGlobal>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -16,25 +15,6 @@ inline DatabaseTarget BenchDatabaseTarget(const QString& fileName)
     target.sqliteFile = folder.filePath(fileName);
     target.createIfMissing = true;
     return target;
-}
-
-// Whether a PostgreSQL server is given (SK_PG_HOST / SK_PG_PORT / SK_PG_USER,
-// as scripts/test sets them), and a database on it.
-inline bool BenchPostgresConfigured()
-{
-    return qEnvironmentVariableIsSet("SK_PG_PORT");
-}
-
-inline DatabaseTarget BenchPostgresTarget(const QString& database)
-{
-    DatabaseTarget t;
-    t.backend = Backend::PostgreSQL;
-    t.host = qEnvironmentVariable("SK_PG_HOST", QStringLiteral("127.0.0.1"));
-    t.port = qEnvironmentVariableIntValue("SK_PG_PORT");
-    t.user = qEnvironmentVariable("SK_PG_USER", QStringLiteral("postgres"));
-    t.password = qEnvironmentVariable("SK_PG_PASSWORD");
-    t.database = database;
-    return t;
 }
 
 // Reads every field of every row as text, the way a list shows it; the sum of

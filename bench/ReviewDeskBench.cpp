@@ -41,13 +41,7 @@ bool openFresh(const char* backend, const QString& name)
     if (QString::fromLatin1(backend) == QStringLiteral("SQLite")) {
         target = BenchDatabaseTarget(name + QStringLiteral(".db"));
     } else {
-        if (!BenchPostgresConfigured())
-            return false;
-        Connection admin;
-        if (!admin.open(BenchPostgresTarget(QStringLiteral("postgres"))))
-            return false;
-        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
-        if (!admin.execute(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name)))
+        if (!BenchPostgresConfigured() || !RecreateBenchPostgres(name))
             return false;
         target = BenchPostgresTarget(name);
     }
