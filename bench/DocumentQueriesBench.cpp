@@ -97,6 +97,9 @@ bool fill(Connection& c)
                        "GROUP BY 库房明细.店面编号, 库房明细.仓库编号, 库房明细.商品编号, 库房明细.发票号"),
     };
     Transaction tx(c);
+    // BENCH_COVERING=1 measures with the covering index of the lines the summary reads.
+    if (qEnvironmentVariableIsSet("BENCH_COVERING"))
+        run(c, QStringLiteral("CREATE INDEX 库房明细_覆盖 ON 库房明细 (单据编号, 仓库编号, 商品编号, 数量, 单价)"));
     for (const QString& step : steps)
         if (!run(c, QString(step).replace(QStringLiteral("%%"), QStringLiteral("%"))))
             return false;
@@ -161,7 +164,7 @@ bool storeLargeIssue(Connection& c, const QString& number)
                           "SELECT '20001', '1', '%1', CAST(13000000 + i AS VARCHAR(20)), -1, 2, 0, 9, 'B' FROM %2")
                .arg(number, numbers(c, kReversedLines)));
     run(c, QStringLiteral("INSERT INTO 库存信息 (公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价) "
-                          "SELECT '20001', '1', CAST(13000000 + i AS VARCHAR(20)), 'B', 1000, 2 FROM %1 "
+                          "SELECT '20001', '1', CAST(13000000 + i AS VARCHAR(20)), 'B', 1000, 2 FROM %1 WHERE 1 = 1 "
                           "ON CONFLICT (公司编号, 仓库编号, 商品编号, 发票号) DO NOTHING")
                .arg(numbers(c, kReversedLines)));
     return tx.commit() && PostDocument(c, number).ok();
