@@ -97,9 +97,6 @@ const char* const kJoinChosen = "JOIN 选中单据 ON 选中单据.编号 = 库�
 // the rows of a few earlier ones are kept for a window still being opened.
 constexpr int kChosenKept = 8;
 
-const char* const kSummaryColumns =
-    "SELECT 库房明细.商品编号, 商品信息.名称 AS 商品名称, SUM(ABS(库房明细.数量)) AS 数量, "
-    "%1 AS 平均单价, SUM(ABS(库房明细.数量) * 库房明细.单价) AS 金额";
 const char* const kSummaryFrom =
     " FROM 库单信息 JOIN 库房明细 ON 库房明细.单据编号 = 库单信息.编号 AND 库房明细.仓库编号 = 库单信息.仓库编号"
     " LEFT OUTER JOIN 商品信息 ON 商品信息.编号 = 库房明细.商品编号"
@@ -110,8 +107,6 @@ const char* const kSummaryFrom =
     " LEFT OUTER JOIN 仓库信息 ON 仓库信息.编号 = 库单信息.仓库编号"
     " LEFT OUTER JOIN 单据类型 ON 单据类型.编号 = 库单信息.单据类型"
     " LEFT OUTER JOIN 仓库信息 AS 收货仓库 ON 收货仓库.编号 = 库单信息.收货仓编号";
-const char* const kSummaryWarehouseColumn =
-    ", CASE WHEN 收货仓库.名称 IS NULL THEN 仓库信息.名称 ELSE 仓库信息.名称 || '-' || 收货仓库.名称 END AS 所属仓库";
 
 const char* const kPartnerTransactions =
     "SELECT 库单信息.单据类型, 库单信息.编号 AS 单据编号, 员工信息.名称 AS 经手人, 库单信息.发票号, "
@@ -353,28 +348,42 @@ QStringList TagCodes(const QString& tag)
 
 DocumentStatement DocumentSummaryStatement(const DocumentSummaryFilter& f, const QString& userCode)
 {
-    const QString mean = QStringLiteral("SUM(库房明细.单价 * ABS(库房明细.数量)) * 1.0 / SUM(ABS(库房明细.数量))");
-    QString columns = sql(kSummaryColumns).arg(mean);
-    QStringList groupBy{QStringLiteral("库房明细.商品编号"), QStringLiteral("商品信息.名称")};
+    // The lines are summed per code first and the names joined to the few
+    // sums afterwards: grouping a million lines by wide name texts would sort
+    // them all.
+    QStringList keys{QStringLiteral("库房明细.商品编号"), QStringLiteral("库单信息.单据类型")};
+    QString inner = QStringLiteral(" FROM 库单信息 JOIN 库房明细 ON 库房明细.单据编号 = 库单信息.编号"
+                                   " AND 库房明细.仓库编号 = 库单信息.仓库编号");
+    QString columns = QStringLiteral("SELECT 汇总.商品编号, 商品信息.名称 AS 商品名称, 汇总.数量, "
+                                     "汇总.金额 * 1.0 / 汇总.数量 AS 平均单价, 汇总.金额");
+    QString outer = QStringLiteral(" LEFT OUTER JOIN 商品信息 ON 商品信息.编号 = 汇总.商品编号"
+                                   " LEFT OUTER JOIN 商品信息 AS 商品类别 ON 商品类别.编号 = 商品信息.上级"
+                                   " LEFT OUTER JOIN 单据类型 ON 单据类型.编号 = 汇总.单据类型");
     // A ticked group adds its column and splits the totals, chosen value or not.
     if (f.byHandler) {
+        keys << QStringLiteral("库单信息.经手人");
         columns += QStringLiteral(", 员工信息.名称 AS 经手人");
-        groupBy << QStringLiteral("员工信息.名称");
+        outer += QStringLiteral(" LEFT OUTER JOIN 员工信息 ON 员工信息.编号 = 汇总.经手人");
     }
     if (f.byDepartment) {
+        inner += QStringLiteral(" LEFT OUTER JOIN 员工信息 AS 经手员工 ON 经手员工.编号 = 库单信息.经手人");
+        keys << QStringLiteral("经手员工.上级");
         columns += QStringLiteral(", 部门信息.名称 AS 部门");
-        groupBy << QStringLiteral("部门信息.名称");
+        outer += QStringLiteral(" LEFT OUTER JOIN 部门信息 ON 部门信息.编号 = 汇总.上级");
     }
     if (f.byWarehouse) {
-        columns += sql(kSummaryWarehouseColumn);
-        groupBy << QStringLiteral("仓库信息.名称") << QStringLiteral("收货仓库.名称");
+        keys << QStringLiteral("库单信息.仓库编号") << QStringLiteral("库单信息.收货仓编号");
+        columns += QStringLiteral(", CASE WHEN 收货仓库.名称 IS NULL THEN 仓库信息.名称 ELSE 仓库信息.名称 || '-' || "
+                                  "收货仓库.名称 END AS 所属仓库");
+        outer += QStringLiteral(" LEFT OUTER JOIN 仓库信息 ON 仓库信息.编号 = 汇总.仓库编号"
+                                " LEFT OUTER JOIN 仓库信息 AS 收货仓库 ON 收货仓库.编号 = 汇总.收货仓编号");
     }
     if (f.byPartner) {
+        keys << QStringLiteral("库单信息.供应商编号");
         columns += QStringLiteral(", 供应商信息.名称 AS 供应商");
-        groupBy << QStringLiteral("供应商信息.名称");
+        outer += QStringLiteral(" LEFT OUTER JOIN 供应商信息 ON 供应商信息.编号 = 汇总.供应商编号");
     }
     columns += QStringLiteral(", 商品类别.名称 AS 商品类别, 单据类型.名称 AS 单据类型");
-    groupBy << QStringLiteral("商品类别.名称") << QStringLiteral("单据类型.名称") << QStringLiteral("库单信息.单据类型");
 
     QStringList parts;
     QVariantList params;
@@ -389,9 +398,11 @@ DocumentStatement DocumentSummaryStatement(const DocumentSummaryFilter& f, const
             params << code;
     };
     if (f.byDepartment && !TagCodes(f.departments).isEmpty())
-        memberOf(QStringLiteral("部门信息.编号"), TagCodes(f.departments));
-    if (f.byCategory && !TagCodes(f.categories).isEmpty())
-        memberOf(QStringLiteral("商品信息.上级"), TagCodes(f.categories));
+        memberOf(QStringLiteral("经手员工.上级"), TagCodes(f.departments));
+    if (f.byCategory && !TagCodes(f.categories).isEmpty()) {
+        inner += QStringLiteral(" JOIN 商品信息 AS 物品 ON 物品.编号 = 库房明细.商品编号");
+        memberOf(QStringLiteral("物品.上级"), TagCodes(f.categories));
+    }
     if (f.byHandler && !f.handler.isEmpty()) {
         parts << QStringLiteral("库单信息.经手人 = ?");
         params << f.handler;
@@ -412,8 +423,13 @@ DocumentStatement DocumentSummaryStatement(const DocumentSummaryFilter& f, const
         params << userCode;
     }
     parts << QStringLiteral("库单信息.状态 = 1") << QStringLiteral("ABS(库房明细.数量) > 0");
-    return {columns + sql(kSummaryFrom) + QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "))
-                + QStringLiteral(" GROUP BY ") + groupBy.join(QStringLiteral(", ")),
+    QStringList selected;
+    for (const QString& key : keys)
+        selected << key + QStringLiteral(" AS ") + key.section(u'.', 1);
+    return {columns + QStringLiteral(" FROM (SELECT ") + selected.join(QStringLiteral(", "))
+                + QStringLiteral(", SUM(ABS(库房明细.数量)) AS 数量, SUM(ABS(库房明细.数量) * 库房明细.单价) AS 金额") + inner
+                + QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND ")) + QStringLiteral(" GROUP BY ")
+                + keys.join(QStringLiteral(", ")) + QStringLiteral(") AS 汇总") + outer,
             params};
 }
 
