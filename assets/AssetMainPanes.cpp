@@ -19,6 +19,8 @@
 
 #include "assets/AssetEditWindow.h"
 #include "assets/AssetLogWindows.h"
+#include "assets/AssetDetailTabs.h"
+#include "assets/AssetDetailWindows.h"
 #include "assets/AssetOperations.h"
 #include "assets/AssetPictureWindow.h"
 #include "assets/CustomFieldWindows.h"
@@ -111,10 +113,7 @@ void layoutWindow();
 
 void collapseDetails()
 {
-    if (gWindow && gWindow->资产信息夹->height() != kCollapsedDetails) {
-        gWindow->资产信息夹->resize(gWindow->资产信息夹->width(), kCollapsedDetails);
-        layoutWindow();
-    }
+    SetAssetDetailsHeight(kCollapsedDetails);
 }
 
 // The current row into the property pane, then the current detail tab.
@@ -323,12 +322,21 @@ void attachPanes(AssetMainWindow& w)
     QObject::connect(&w, &Window::firstActivated, &w, [&w] { onFirstActivated(w); });
     QObject::connect(&w, &Window::sizeChanged, &w, &layoutWindow);
 
+    AttachAssetDetailTabs(w);
     bindList();
     HideUnpermittedToolButtons(w);
     layoutWindow();
 }
 
 } // namespace
+
+void SetAssetDetailsHeight(int height)
+{
+    if (gWindow && gWindow->资产信息夹->height() != height) {
+        gWindow->资产信息夹->resize(gWindow->资产信息夹->width(), height);
+        layoutWindow();
+    }
+}
 
 void QueryAssetList()
 {
@@ -458,6 +466,7 @@ void RegisterAssetWindows()
     RegisterWindow(CustomFieldListWindow::kWindowName, [] {
         WindowLoader::loadModeless(CustomFieldListWindow::kWindowName, [] { return new CustomFieldListWindow; });
     });
+    RegisterAssetDetailWindows();
     RegisterWindow(QStringLiteral("打印选中的资产卡片(大)"), [] { PrintCheckedAssetCards(1); });
     RegisterWindow(QStringLiteral("打印选中的资产卡片(小)"), [] { PrintCheckedAssetCards(2); });
     RegisterWindow(QStringLiteral("打印全部资产档案卡(大)"), [] { PrintAllAssetCards(1); });
@@ -486,4 +495,5 @@ void ResetAssetsGlobals()
     gAssetLogStart.clear();
     gAssetLogEnd.clear();
     gAssetLogCompany = QStringLiteral("-1");
+    ResetAssetDetailGlobals();
 }

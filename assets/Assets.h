@@ -37,6 +37,10 @@ void ResetAssetsGlobals();
 // pane. A branch node or an "未知" group leaves the list as it is.
 void QueryAssetList();
 
+// Sets the height of the detail pane under the list and lays the window out
+// again when it changes.
+void SetAssetDetailsHeight(int height);
+
 // Removes an asset's row from the list (after a disposal or deletion) and
 // rewrites the counter; rows are found by number because grouping moves them.
 void RemoveAssetRow(const QString& assetNo);

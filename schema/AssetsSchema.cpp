@@ -3,6 +3,124 @@
 // returns, repairs, disposals and deletions.
 #include "schema/Schema.h"
 
+namespace {
+
+// f_Depreciation(method, cost, residual, life, entry, today): the accumulated
+// depreciation in whole cents. SQLite gets the C++ function on every
+// connection (assets/Depreciation.cpp); this one takes the same integer steps
+// on ten-thousandths, so the two agree to the cent.
+const char* const kDepreciationFunction =
+    "CREATE OR REPLACE FUNCTION f_Depreciation(method integer, cost numeric, residual numeric, life numeric, "
+    "entry date, today date) RETURNS numeric LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $body$\n"
+    "DECLARE\n"
+    "  c numeric; rest numeric; base numeric; l numeric; m integer; n integer; f integer; r integer;\n"
+    "  dy integer; book numeric; amount numeric; y integer; num numeric; den numeric;\n"
+    "BEGIN\n"
+    "  IF method IS NULL OR method < 1 OR method > 3 OR cost IS NULL OR life IS NULL OR entry IS NULL\n"
+    "     OR today IS NULL THEN RETURN 0; END IF;\n"
+    "  l := round(life * 10000);\n"
+    "  IF l <= 0 THEN RETURN 0; END IF;\n"
+    "  c := round(cost * 10000);\n"
+    "  rest := round(coalesce(residual, 0) * 10000);\n"
+    "  IF rest >= c THEN RETURN 0; END IF;\n"
+    "  base := c - rest;\n"
+    "  m := (extract(year FROM today)::integer * 12 + extract(month FROM today)::integer)\n"
+    "     - (extract(year FROM entry)::integer * 12 + extract(month FROM entry)::integer);\n"
+    "  IF m <= 0 THEN RETURN 0; END IF;\n"
+    "  IF method = 1 THEN\n"
+    "    IF m * 10000::numeric >= l * 12 THEN num := base; den := 1;\n"
+    "    ELSE num := base * m * 10000; den := l * 12; END IF;\n"
+    "  ELSE\n"
+    "    n := least(greatest(div(l + 5000, 10000), 1), 10000);\n"
+    "    m := least(m, n * 12);\n"
+    "    f := m / 12;\n"
+    "    r := m % 12;\n"
+    "    IF method = 2 THEN\n"
+    "      num := base * (12::numeric * f * (n + 1) - 6::numeric * f * (f + 1) + r::numeric * (n - f));\n"
+    "      den := 6::numeric * n * (n + 1);\n"
+    "    ELSE\n"
+    "      dy := greatest(n - 2, 0);\n"
+    "      book := c;\n"
+    "      y := 1;\n"
+    "      WHILE y <= least(dy, f + 1) LOOP\n"
+    "        amount := least(div(4 * book + n, 2 * n), book - rest);\n"
+    "        IF y > f THEN num := (c - book) * 12 + amount * r; den := 12; EXIT; END IF;\n"
+    "        book := book - amount;\n"
+    "        y := y + 1;\n"
+    "      END LOOP;\n"
+    "      IF num IS NULL THEN\n"
+    "        num := (c - book) * 12 * (n - dy) + (book - rest) * (m - dy * 12);\n"
+    "        den := 12 * (n - dy);\n"
+    "      END IF;\n"
+    "    END IF;\n"
+    "  END IF;\n"
+    "  RETURN div(2 * num + den * 100, 2 * den * 100) * 0.01;\n"
+    "END\n"
+    "$body$";
+
+// The depreciation list: one row per asset in use. The inner select computes
+// each figure once; {ELAPSED} is the months from the entry month to this
+// month, {TODAY} and {LAST_MONTH} the dates the function is asked for.
+const char* const kDepreciationView =
+    "CREATE VIEW 折旧查询 AS SELECT 资产编号, 资产名称, 规格型号, 类别编号, 资产类别, 部门编号, 使用部门, 登记日期, "
+    "入账日期, 资产原值, 净残值, 预计使用年限, 折旧方法, "
+    "CASE WHEN 折旧方式 IN (1, 2, 3) AND 预计使用年限 > 0 AND 资产原值 IS NOT NULL "
+    "AND COALESCE(净残值, 0) < 资产原值 AND 经过月数 > 0 "
+    "THEN {LEAST}(经过月数, CASE WHEN 折旧方式 = 1 THEN {CEIL_LIFE_MONTHS} "
+    "ELSE {LEAST}({GREATEST}(ROUND(预计使用年限), 1), 10000) * 12 END) ELSE 0 END AS 已提月数, "
+    "累计折旧 - 上月累计 AS 月折旧额, 累计折旧, 资产原值 - 累计折旧 AS 资产净值 FROM ("
+    "SELECT 固定资产.资产编号 AS 资产编号, 商品信息.名称 AS 资产名称, 固定资产.资产规格 AS 规格型号, "
+    "商品信息.上级 AS 类别编号, 类别信息.名称 AS 资产类别, 固定资产.使用部门编号 AS 部门编号, "
+    "COALESCE(部门信息.名称, 公司信息.名称) AS 使用部门, 固定资产.登记日期 AS 登记日期, "
+    "固定资产.入帐日期 AS 入账日期, 固定资产.资产总价 AS 资产原值, 固定资产.净残值 AS 净残值, "
+    "固定资产.预计使用年限 AS 预计使用年限, 固定资产.折旧方式 AS 折旧方式, "
+    "CASE 固定资产.折旧方式 WHEN 0 THEN '不计提折旧' WHEN 1 THEN '平均年限法' WHEN 2 THEN '年数总和法' "
+    "WHEN 3 THEN '双倍余额递减法' END AS 折旧方法, {ELAPSED} AS 经过月数, "
+    "f_Depreciation(固定资产.折旧方式, 固定资产.资产总价, 固定资产.净残值, 固定资产.预计使用年限, "
+    "固定资产.入帐日期, {TODAY}) AS 累计折旧, "
+    "f_Depreciation(固定资产.折旧方式, 固定资产.资产总价, 固定资产.净残值, 固定资产.预计使用年限, "
+    "固定资产.入帐日期, {LAST_MONTH}) AS 上月累计 "
+    "FROM 固定资产"
+    " LEFT JOIN 商品信息 ON 商品信息.编号 = 固定资产.物品编号"
+    " LEFT JOIN 商品信息 类别信息 ON 类别信息.编号 = 商品信息.上级"
+    " LEFT JOIN 部门信息 ON 部门信息.编号 = 固定资产.使用部门编号"
+    " LEFT JOIN 公司信息 ON 公司信息.编号 = 固定资产.使用部门编号"
+    " WHERE 固定资产.状态 <= 1) 折旧";
+
+QString depreciationView(bool postgres)
+{
+    QString sql = QString::fromUtf8(kDepreciationView);
+    if (postgres) {
+        sql.replace(QStringLiteral("{LEAST}"), QStringLiteral("LEAST"))
+            .replace(QStringLiteral("{GREATEST}"), QStringLiteral("GREATEST"))
+            .replace(QStringLiteral("{CEIL_LIFE_MONTHS}"), QStringLiteral("CEIL(预计使用年限 * 12)"))
+            .replace(QStringLiteral("{ELAPSED}"),
+                     QStringLiteral("(EXTRACT(YEAR FROM CURRENT_DATE)::integer * 12 + "
+                                    "EXTRACT(MONTH FROM CURRENT_DATE)::integer) - (EXTRACT(YEAR FROM "
+                                    "固定资产.入帐日期)::integer * 12 + EXTRACT(MONTH FROM 固定资产.入帐日期)::integer)"))
+            .replace(QStringLiteral("{TODAY}"), QStringLiteral("CURRENT_DATE"))
+            .replace(QStringLiteral("{LAST_MONTH}"),
+                     QStringLiteral("CAST(date_trunc('month', CURRENT_DATE) - INTERVAL '1 month' AS date)"));
+    } else {
+        sql.replace(QStringLiteral("{LEAST}"), QStringLiteral("MIN"))
+            .replace(QStringLiteral("{GREATEST}"), QStringLiteral("MAX"))
+            .replace(QStringLiteral("{CEIL_LIFE_MONTHS}"),
+                     QStringLiteral("(CAST(预计使用年限 * 12 AS INTEGER) + "
+                                    "(预计使用年限 * 12 > CAST(预计使用年限 * 12 AS INTEGER)))"))
+            .replace(QStringLiteral("{ELAPSED}"),
+                     QStringLiteral("(CAST(strftime('%Y', 'now', 'localtime') AS INTEGER) * 12 + "
+                                    "CAST(strftime('%m', 'now', 'localtime') AS INTEGER)) - "
+                                    "(CAST(strftime('%Y', 固定资产.入帐日期) AS INTEGER) * 12 + "
+                                    "CAST(strftime('%m', 固定资产.入帐日期) AS INTEGER))"))
+            .replace(QStringLiteral("{TODAY}"), QStringLiteral("date('now', 'localtime')"))
+            .replace(QStringLiteral("{LAST_MONTH}"),
+                     QStringLiteral("date('now', 'localtime', 'start of month', '-1 month')"));
+    }
+    return sql;
+}
+
+} // namespace
+
 SchemaPart AssetsSchema()
 {
     return {QStringLiteral("assets"),
@@ -89,5 +207,9 @@ SchemaPart AssetsSchema()
                      QStringLiteral("CREATE TABLE 删除日志 (ID {IDENTITY}, 资产编号 VARCHAR(50), 资产名称 VARCHAR(200), "
                                     "操作人员 VARCHAR(50), 删除日期 {DATETIME}, 删除原因 TEXT)"),
                  }},
+                {2,
+                 {},
+                 {QString::fromUtf8(kDepreciationFunction), depreciationView(true)},
+                 {depreciationView(false)}},
             }};
 }

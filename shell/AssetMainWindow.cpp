@@ -270,7 +270,10 @@ void AssetMainWindow::CommitAccessoryDate(const QDate& date)
     // Row 0 is the caption row: a date box without a current data row writes nothing.
     if (row >= 1 && text != 配件表格->TextMatrix(row, col)) {
         配件表格->setTextMatrix(row, col, text);
-        配件表格->setRowData(row, 1);
+        // A loaded row becomes a changed one (3); a new row (1) must stay
+        // new, or the save would update a row that is not there yet.
+        if (配件表格->RowData(row).toInt() == 0)
+            配件表格->setRowData(row, 3);
     }
     日期框1->hide();
     配件表格->setColWidth(col, 1080);

@@ -21,9 +21,6 @@ const char* const kNotBuiltYet[] = {
     "StockStatusWindow",
     "StockStatusWaitWindow", "StocktakingWindow",
     "GoodsMovementQueryDialog",
-    // fixed assets
-    "DepreciationWindow",
-    "LoadAssetDetailTabs",
 };
 
 using Targets = QMap<QString, QStringList>;  // name -> where it is opened from

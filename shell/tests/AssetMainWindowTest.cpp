@@ -252,24 +252,32 @@ TEST_P(AssetMainWindowTest, TreeChoiceWithChildrenCancelsOneToggle)
     EXPECT_FALSE(parent->isExpanded());
 }
 
-TEST_P(AssetMainWindowTest, DateBoxMarksTheRowOnlyWhenTheDateChanges)
+TEST_P(AssetMainWindowTest, DateBoxMarksALoadedRowChangedOnlyWhenTheDateChanges)
 {
+    // Row states: 0 loaded, 1 new, 3 changed.
     FlexGrid* grid = window->配件表格;
     grid->setFormatString(QStringLiteral("|配件名称|入帐日期"));
     grid->AddItem(QStringLiteral("\t内存条\t2024-03-05"));
+    grid->AddItem(QStringLiteral("\t硬盘\t"));
+    grid->setRowData(1, 0);
+    grid->setRowData(2, 1);
     grid->Select(1, 2);
     window->日期框1->show();
 
     window->CommitAccessoryDate(QDate(2024, 3, 5));
-    EXPECT_NE(grid->RowData(1).toInt(), 1);
+    EXPECT_EQ(grid->RowData(1).toInt(), 0);
     EXPECT_FALSE(window->日期框1->isVisibleTo(window));
     EXPECT_EQ(grid->ColWidth(2), 1080);
 
     window->日期框1->show();
     window->CommitAccessoryDate(QDate(2024, 4, 1));
     EXPECT_EQ(grid->TextMatrix(1, 2), QStringLiteral("2024-04-01"));
-    EXPECT_EQ(grid->RowData(1).toInt(), 1);
+    EXPECT_EQ(grid->RowData(1).toInt(), 3);
     EXPECT_FALSE(window->日期框1->isVisibleTo(window));
+
+    grid->Select(2, 2);
+    window->CommitAccessoryDate(QDate(2024, 4, 2));
+    EXPECT_EQ(grid->RowData(2).toInt(), 1);  // a new row stays new
 }
 
 TEST_P(AssetMainWindowTest, DateBoxDisappearsWhenItLosesTheFocus)

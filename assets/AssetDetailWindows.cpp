@@ -1,0 +1,20 @@
+#include "assets/AssetDetailWindows.h"
+
+#include "assets/AssetDetailTabs.h"
+#include "assets/Depreciation.h"
+#include "assets/DepreciationWindow.h"
+#include "platform/ui/WindowLoader.h"
+#include "shell/core/WindowRegistry.h"
+
+void RegisterAssetDetailWindows()
+{
+    DepreciationFunctionInstalled();
+    RegisterWindow(QStringLiteral("LoadAssetDetailTabs"), RefreshAssetDetails);
+    RegisterWindow(DepreciationWindow::kWindowName, [] {
+        WindowLoader::loadModeless(DepreciationWindow::kWindowName, [] { return new DepreciationWindow; });
+    });
+}
+
+void ResetAssetDetailGlobals()
+{
+}

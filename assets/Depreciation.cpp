@@ -1,0 +1,149 @@
+#include "assets/Depreciation.h"
+
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "platform/db/Connection.h"
+
+namespace {
+
+using Wide = __int128;
+
+// The accelerated methods count whole years; beyond this many the figures
+// would overflow, and no asset is written off over ten thousand years.
+constexpr qint64 kMostYears = 10000;
+
+// num / den rounded half away from zero; den > 0, num >= 0 here.
+qint64 roundedQuotient(Wide num, Wide den)
+{
+    return static_cast<qint64>((2 * num + den) / (2 * den));
+}
+
+// Cents of the units (ten-thousandths) num / den.
+Decimal4 centsOf(Wide num, Wide den)
+{
+    return Decimal4::fromUnits(roundedQuotient(num, den * 100) * 100);
+}
+
+Decimal4 straightLine(qint64 base, qint64 life, qint64 months)
+{
+    // life is in ten-thousandths of a year, so months × 10000 against life × 12.
+    if (static_cast<Wide>(months) * Decimal4::kScale >= static_cast<Wide>(life) * 12)
+        return centsOf(base, 1);
+    return centsOf(static_cast<Wide>(base) * months * Decimal4::kScale, static_cast<Wide>(life) * 12);
+}
+
+Decimal4 sumOfYears(qint64 base, qint64 years, qint64 months)
+{
+    months = std::min(months, years * 12);
+    const qint64 full = months / 12;
+    const qint64 rest = months % 12;
+    // Year k takes (n − k + 1) of n(n + 1)/2 shares; twelve months per year.
+    const Wide weight = static_cast<Wide>(12) * full * (years + 1) - static_cast<Wide>(6) * full * (full + 1)
+        + static_cast<Wide>(rest) * (years - full);
+    return centsOf(static_cast<Wide>(base) * weight, static_cast<Wide>(6) * years * (years + 1));
+}
+
+Decimal4 doubleDeclining(qint64 cost, qint64 residual, qint64 years, qint64 months)
+{
+    months = std::min(months, years * 12);
+    const qint64 full = months / 12;
+    const qint64 rest = months % 12;
+    const qint64 decliningYears = std::max<qint64>(years - 2, 0);
+    qint64 book = cost;
+    // Each declining year takes 2/n of the book value, never below the residual.
+    for (qint64 year = 1; year <= std::min(decliningYears, full + 1); ++year) {
+        const qint64 amount = std::min(roundedQuotient(static_cast<Wide>(book) * 2, years), book - residual);
+        if (year > full)  // the running year, partly
+            return centsOf(static_cast<Wide>(cost - book) * 12 + static_cast<Wide>(amount) * rest, 12);
+        book -= amount;
+    }
+    // The last (at most two) years write the rest off in equal months.
+    const qint64 lineYears = years - decliningYears;
+    const qint64 lineMonths = months - decliningYears * 12;
+    return centsOf(static_cast<Wide>(cost - book) * 12 * lineYears + static_cast<Wide>(book - residual) * lineMonths,
+                   static_cast<Wide>(12) * lineYears);
+}
+
+std::optional<Decimal4> decimalArg(sqlite3_value* value)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        return Decimal4::fromDb(QVariant(static_cast<qint64>(sqlite3_value_int64(value))));
+    case SQLITE_FLOAT:
+        return Decimal4::fromDb(QVariant(sqlite3_value_double(value)));
+    case SQLITE_TEXT:
+        return Decimal4::fromDb(QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                                            sqlite3_value_bytes(value))));
+    default:
+        return std::nullopt;
+    }
+}
+
+QDate dateArg(sqlite3_value* value)
+{
+    if (sqlite3_value_type(value) != SQLITE_TEXT)
+        return {};
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+void depreciation(sqlite3_context* context, int, sqlite3_value** args)
+{
+    const int method = sqlite3_value_type(args[0]) == SQLITE_NULL ? 0 : sqlite3_value_int(args[0]);
+    const Decimal4 result = AccumulatedDepreciation(method, decimalArg(args[1]), decimalArg(args[2]),
+                                                    decimalArg(args[3]), dateArg(args[4]), dateArg(args[5]));
+    sqlite3_result_double(context, result.toDouble());
+}
+
+bool registerDepreciation(Connection& connection)
+{
+    if (connection.backend() != Backend::SQLite)
+        return true;
+    const QVariant handle = connection.database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+    return db
+        && sqlite3_create_function_v2(db, "f_Depreciation", 6, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                      depreciation, nullptr, nullptr, nullptr)
+        == SQLITE_OK;
+}
+
+const bool g_registered = [] {
+    Connection::addOpenHook(registerDepreciation);
+    return true;
+}();
+
+} // namespace
+
+bool DepreciationFunctionInstalled()
+{
+    return g_registered;
+}
+
+Decimal4 AccumulatedDepreciation(int method, std::optional<Decimal4> cost, std::optional<Decimal4> residual,
+                                 std::optional<Decimal4> lifeYears, const QDate& entry, const QDate& today)
+{
+    if (method < 1 || method > 3 || !cost || !lifeYears || lifeYears->units() <= 0 || !entry.isValid()
+        || !today.isValid())
+        return {};
+    const qint64 rest = residual ? residual->units() : 0;
+    if (rest >= cost->units())
+        return {};
+    const qint64 base = cost->units() - rest;
+    const qint64 months = (today.year() * 12LL + today.month()) - (entry.year() * 12LL + entry.month());
+    if (months <= 0)
+        return {};
+    if (method == 1)
+        return straightLine(base, lifeYears->units(), months);
+    const qint64 years =
+        std::clamp<qint64>((lifeYears->units() + Decimal4::kScale / 2) / Decimal4::kScale, 1, kMostYears);
+    if (method == 2)
+        return sumOfYears(base, years, months);
+    return doubleDeclining(cost->units(), rest, years, months);
+}

@@ -1,0 +1,135 @@
+// The depreciation figures: the database function against the C++ rules on
+// both backends, a few amounts worked out by hand, and the view built on it.
+#include <QDate>
+
+#include <gtest/gtest.h>
+
+#include "assets/Depreciation.h"
+#include "assets/tests/AssetsFixture.h"
+#include "platform/db/Recordset.h"
+
+namespace {
+
+class DepreciationTest : public AssetsTest {
+protected:
+    // f_Depreciation as the database computes it; nullopt when the call fails.
+    std::optional<Decimal4> inDatabase(const QVariant& method, const QVariant& cost, const QVariant& residual,
+                                       const QVariant& life, const QDate& entry, const QDate& today)
+    {
+        const QString sql = backend() == Backend::PostgreSQL
+            ? QStringLiteral("SELECT f_Depreciation(CAST(? AS INTEGER), CAST(? AS NUMERIC), CAST(? AS NUMERIC), "
+                             "CAST(? AS NUMERIC), CAST(? AS DATE), CAST(? AS DATE))")
+            : QStringLiteral("SELECT f_Depreciation(?, CAST(? AS NUMERIC), CAST(? AS NUMERIC), CAST(? AS NUMERIC), "
+                             "?, ?)");
+        Recordset rs(&gConnection);
+        if (!rs.open(sql, {method, cost, residual, life, entry.toString(Qt::ISODate), today.toString(Qt::ISODate)})
+            || rs.eof())
+            return std::nullopt;
+        return rs.decimal(0).value_or(Decimal4::fromUnits(-1));
+    }
+};
+SK_INSTANTIATE_BACKENDS(DepreciationTest);
+
+Decimal4 money(const char* text)
+{
+    return *Decimal4::parseStrict(QString::fromLatin1(text));
+}
+
+TEST_P(DepreciationTest, DatabaseAndProgramAgreeToTheCent)
+{
+    const QDate entry(2019, 3, 28);
+    const Decimal4 cost = money("12345.67");
+    const std::vector<std::optional<Decimal4>> residuals = {money("0"), money("1234.567"), cost, money("20000")};
+    const std::vector<std::optional<Decimal4>> lives = {money("1"), money("5"), money("10"), money("2.5"),
+                                                        money("0"), std::nullopt};
+    int compared = 0;
+    for (const int method : {-1, 0, 1, 2, 3})
+        for (const auto& life : lives)
+            for (const int months : {0, 1, 12, 59, 60, 61, 200})
+                for (const auto& residual : residuals) {
+                    const QDate today = entry.addMonths(months);
+                    const Decimal4 expected = AccumulatedDepreciation(method, cost, residual, life, entry, today);
+                    const auto got = inDatabase(method, cost.toDb(), residual->toDb(),
+                                                life ? life->toDb() : QVariant(), entry, today);
+                    const std::string where = "method " + std::to_string(method) + ", life "
+                        + (life ? life->text().toStdString() : "NULL") + ", months " + std::to_string(months)
+                        + ", residual " + residual->text().toStdString();
+                    ASSERT_TRUE(got.has_value()) << where << ": " << gConnection.errorText().toStdString();
+                    EXPECT_EQ(got->text(), expected.text()) << where;
+                    EXPECT_LE(expected, cost - *residual < Decimal4() ? Decimal4() : cost - *residual) << where;
+                    ++compared;
+                }
+    EXPECT_EQ(compared, 5 * 6 * 7 * 4);
+}
+
+TEST_P(DepreciationTest, AmountsAsWorkedOutByHand)
+{
+    const QDate entry(2020, 1, 10);
+    struct Case {
+        int method;
+        const char* cost;
+        const char* residual;
+        const char* life;
+        int months;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1, "120000", "0", "5", 12, "24000"},        // 2000 a month
+        {1, "120000", "0", "5", 60, "120000"},
+        {1, "120000", "0", "5", 61, "120000"},       // never beyond cost − residual
+        {1, "1000", "100", "3", 1, "25"},            // 900 over 36 months
+        {1, "100", "0", "3", 1, "2.78"},             // 2.777… rounds up
+        {1, "1000", "0", "2.5", 15, "500"},          // a life in part years counts its months
+        {2, "15000", "0", "5", 12, "5000"},          // 5/15 of the base in year one
+        {2, "15000", "0", "5", 18, "7000"},          // then 4/15 spread over year two
+        {2, "15000", "0", "5", 60, "15000"},
+        {2, "15000", "0", "4.6", 12, "5000"},        // whole years: 4.6 counts as 5
+        {3, "10000", "0", "5", 12, "4000"},          // 2/5 of the book value
+        {3, "10000", "0", "5", 36, "7840"},          // 4000 + 2400 + 1440
+        {3, "10000", "0", "5", 48, "8920"},          // the last two years straight: 2160 / 2
+        {3, "10000", "0", "5", 60, "10000"},
+        {3, "10000", "1000", "5", 60, "9000"},
+        {3, "10000", "5000", "10", 200, "5000"},     // the declining years stop at the residual
+        {3, "1000", "0", "1", 6, "500"},             // one year: straight line
+        {1, "1000", "0", "5", 0, "0"},               // the entry month itself counts nothing
+        {1, "1000", "1000", "5", 12, "0"},           // residual as high as the cost
+        {0, "1000", "0", "5", 12, "0"},
+    };
+    for (const Case& c : cases) {
+        const QDate today = entry.addMonths(c.months);
+        const auto got = inDatabase(c.method, QString::fromLatin1(c.cost), QString::fromLatin1(c.residual),
+                                    QString::fromLatin1(c.life), entry, today);
+        ASSERT_TRUE(got.has_value()) << gConnection.errorText().toStdString();
+        EXPECT_EQ(got->text(), QString::fromLatin1(c.expected))
+            << "method " << c.method << ", cost " << c.cost << ", life " << c.life << ", months " << c.months;
+    }
+}
+
+TEST_P(DepreciationTest, NullsGiveNoDepreciationAndNoError)
+{
+    const QDate entry(2020, 1, 10);
+    const QDate today(2024, 1, 10);
+    EXPECT_EQ(inDatabase(QVariant(), 1000, 0, 5, entry, today), Decimal4());
+    EXPECT_EQ(inDatabase(1, QVariant(), 0, 5, entry, today), Decimal4());
+    EXPECT_EQ(inDatabase(1, 1000, QVariant(), 5, entry, today), money("800"));
+    EXPECT_EQ(inDatabase(1, 1000, 0, QVariant(), entry, today), Decimal4());
+    EXPECT_EQ(inDatabase(1, 1000, 0, -2, entry, today), Decimal4());
+}
+
+TEST_P(DepreciationTest, ViewShowsEachAssetInUseWithItsFigures)
+{
+    const QDate today = QDate::currentDate();
+    addAsset({.no = "ZC01"});
+    addAsset({.no = "ZC02", .goods = "13000011", .department = "30003"});
+    addAsset({.no = "ZC03", .state = 3});  // disposed: not listed
+    exec("UPDATE 固定资产 SET 资产总价 = 12000, 净残值 = 0, 预计使用年限 = 5, 折旧方式 = 1, 入帐日期 = ? "
+         "WHERE 资产编号 = 'ZC01'",
+         {today.addMonths(-13).toString(Qt::ISODate)});
+    exec("UPDATE 固定资产 SET 资产总价 = 500, 折旧方式 = 0 WHERE 资产编号 = 'ZC02'");
+    EXPECT_EQ(rows(QStringLiteral("SELECT 资产编号, 资产名称, 类别编号, 资产类别, 部门编号, 使用部门, 资产原值, "
+                                  "折旧方法, 已提月数, 月折旧额, 累计折旧, 资产净值 FROM 折旧查询 ORDER BY 资产编号")),
+              Texts({"ZC01|打印机|13000001|电子设备|30001|财务部|12000|平均年限法|13|200|2600|9400",
+                     "ZC02|笔记本|13000002|电脑|30003|研发组|500|不计提折旧|0|0|0|500"}));
+}
+
+} // namespace
