@@ -17,10 +17,10 @@
 #include <array>
 #include <set>
 
-#include "assets/AssetEditWindow.h"
-#include "assets/AssetLogWindows.h"
 #include "assets/AssetDetailTabs.h"
 #include "assets/AssetDetailWindows.h"
+#include "assets/AssetEditWindow.h"
+#include "assets/AssetLogWindows.h"
 #include "assets/AssetOperations.h"
 #include "assets/AssetPictureWindow.h"
 #include "assets/CustomFieldWindows.h"
