@@ -415,7 +415,7 @@ void AddCustomInfoItem()
     gCustomItemCallback = [](const QString& no, const QString& name, const QString& content) {
         OnCustomItemPicked(no, name, content);
     };
-    OpenWindow(QStringLiteral("AssetCustomItemWindow"));
+    WindowLoader::loadModal(new AssetCustomItemWindow, gWindow);
 }
 
 void OnCustomItemPicked(const QString& no, const QString& name, const QString& content)
