@@ -69,5 +69,15 @@ SchemaPart AccessSchema()
                      QStringLiteral("CREATE INDEX 资产查看权限_员工 ON 资产查看权限 (员工编号, 部门编号)"),
                  }},
                 {2, {}, {getPyFunction()}},
+                // Names are login names and staff numbers are unique too: the
+                // employee saves refuse duplicates, and these settle the race
+                // of two administrators. A database that already holds two
+                // employees of one name or number stops here, the duplicate
+                // named in the error, until one of them is renamed.
+                {3,
+                 {
+                     QStringLiteral("CREATE UNIQUE INDEX 员工信息_名称不可重复 ON 员工信息 (名称)"),
+                     QStringLiteral("CREATE UNIQUE INDEX 员工信息_工号不可重复 ON 员工信息 (工号)"),
+                 }},
             }};
 }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMutex>
 
+#include "access/AccessGlobals.h"
 #include "assets/Assets.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "movements/DocumentQueryWindows.h"
@@ -162,6 +163,7 @@ void ResetProgramGlobals()
 {
     ResetShellGlobals();
     ResetMasterDataGlobals();
+    ResetAccessGlobals();
     ResetAssetsGlobals();
     ResetReviewGlobals();
     ResetStockGlobals();

@@ -66,10 +66,7 @@ bool SaveCategoryGrants(Connection& connection, const UserRecord& user, const Co
 
 QString GrantEmployeeColumns(const Connection& connection)
 {
-    // Age in whole calendar years, as the year difference of birthday and today.
-    const QString age = connection.backend() == Backend::PostgreSQL
-        ? QStringLiteral("CAST(EXTRACT(YEAR FROM CURRENT_DATE) - EXTRACT(YEAR FROM 员工信息.生日) AS INTEGER)")
-        : QStringLiteral("CAST(strftime('%Y', 'now', 'localtime') AS INTEGER) - CAST(strftime('%Y', 员工信息.生日) AS INTEGER)");
+    const QString age = connection.dialect().yearsSince(QStringLiteral("员工信息.生日"));
     return QStringLiteral("SELECT 员工信息.编号, 员工信息.工号, 员工信息.名称, 员工信息.性别, ") + age
         + QStringLiteral(" AS 年龄, 员工信息.身份证, 员工信息.电话, 员工信息.职位, "
                          "COALESCE(部门信息.编号, 公司信息.编号) AS 部门编号, COALESCE(部门信息.名称, 公司信息.名称) AS 部门名称 "

@@ -56,6 +56,14 @@ QString Dialect::forShare() const
     return m_backend == Backend::PostgreSQL ? QStringLiteral(" FOR SHARE") : QString();
 }
 
+QString Dialect::yearsSince(const QString& dateExpr) const
+{
+    return m_backend == Backend::PostgreSQL
+        ? QStringLiteral("CAST(EXTRACT(YEAR FROM CURRENT_DATE) - EXTRACT(YEAR FROM %1) AS INTEGER)").arg(dateExpr)
+        : QStringLiteral("CAST(strftime('%Y', 'now', 'localtime') AS INTEGER) - CAST(strftime('%Y', %1) AS INTEGER)")
+              .arg(dateExpr);
+}
+
 QString Dialect::likeOperator() const
 {
     // SQLite's LIKE already ignores ASCII case.

@@ -35,6 +35,9 @@ public:
     // SQLite, whose writing transaction already holds the database.
     QString forUpdate() const;
     QString forShare() const;
+    // Whole calendar years from a date column to today, as the difference of
+    // the two years (a birthday later this year still counts the year).
+    QString yearsSince(const QString& dateExpr) const;
     // Case-insensitive LIKE operator.
     QString likeOperator() const;
     // A value for LIKE with %, _ and the escape character escaped; use with likeEscape().

@@ -16,7 +16,7 @@ namespace {
 // builds one deletes its line here.
 const char* const kNotBuiltYet[] = {
     // users and workflow
-    "EmployeeManagerWindow", "FlowControlCenterWindow", "FlowDesignerWindow",
+    "UserRightsWindow", "FlowControlCenterWindow", "FlowDesignerWindow",
     // stock movements, stocktaking and queries
     "StockStatusWindow",
     "StockStatusWaitWindow", "StocktakingWindow",
