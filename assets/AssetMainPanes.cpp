@@ -474,6 +474,11 @@ void RegisterAssetWindows()
     RegisterWindow(QStringLiteral("表格导出到Excel文件"), ExportAssetGrid);
     RegisterWindow(QStringLiteral("只导选中到Excel文件"), ExportSelectedAssets);
     RegisterWindow(QStringLiteral("GroupAssetGridByName"), GroupAssetGridByName);
+    // Windows below the asset register (new view rights) rerun its list.
+    RegisterWindow(QStringLiteral("QueryAssetList"), [] {
+        gReuseAssetTreeNode = true;
+        QueryAssetList();
+    });
 }
 
 void ResetAssetsGlobals()

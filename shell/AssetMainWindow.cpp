@@ -147,6 +147,8 @@ void AssetMainWindow::buildMenuBar()
         connect(item, &QAction::triggered, this, [&command] { RunNavigationCommand(command); });
         m_menuItems.emplace_back(command.place, item);
     }
+    if (QMenu* hidden = menu(kHiddenFlowMenu))
+        hidden->menuAction()->setVisible(false);
 }
 
 void AssetMainWindow::buildToolbars()

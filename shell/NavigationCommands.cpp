@@ -129,6 +129,28 @@ const TileTarget kIssueTiles[] = {
     {"其它出库", "59", "OtherIssueWindow"},
 };
 
+struct FlowTypeItem {
+    const char* place;
+    int docType;
+};
+// The approval steps of one document type, from a menu that is never shown.
+const FlowTypeItem kWarehouseFlowTypes[] = {
+    {"入库单 > 采购入库单", 7}, {"入库单 > 销售退货单", 8}, {"入库单 > 生产入库单", 11}, {"入库单 > 其它入库单", 1},
+    {"出库单 > 销售出库单", 9}, {"出库单 > 采购退货单", 10}, {"出库单 > 生产领料单", 12}, {"出库单 > 其它出库单", 2},
+    {"装拆单", 3}, {"调拨单", 5}, {"领货单", 13},
+};
+const FlowTypeItem kAssetFlowTypes[] = {
+    {"入库单", 1}, {"出库单", 2}, {"装拆单", 3}, {"申领单", 4}, {"调拨单", 5},
+};
+
+template <size_t N>
+void appendHiddenFlowMenu(Commands& c, const FlowTypeItem (&items)[N])
+{
+    for (const FlowTypeItem& item : items)
+        c.push_back({kHiddenFlowMenu + QStringLiteral(" > ") + QString::fromUtf8(item.place), {},
+                     openWith(gFlowDocType, item.docType, QStringLiteral("DocTypeFlowWindow"))});
+}
+
 } // namespace
 
 void NavigationAction::operator()() const
@@ -199,6 +221,7 @@ const std::vector<NavigationCommand>& WarehouseMenuCommands()
         c.push_back({tools + "记事本", {}, StartTextEditor});
         c.push_back({tools + "屏幕锁", {}, CallScreenLock});
         appendReportMenus(c);
+        appendHiddenFlowMenu(c, kWarehouseFlowTypes);
         return c;
     }();
     return commands;
@@ -319,6 +342,7 @@ const std::vector<NavigationCommand>& AssetMenuCommands()
         const QString help = QStringLiteral("帮助  > ");
         for (const char* item : {"用户指南", "官方网站", "关于软件"})
             c.push_back({help + item, {}, {}});
+        appendHiddenFlowMenu(c, kAssetFlowTypes);
         return c;
     }();
     return commands;

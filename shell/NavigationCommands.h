@@ -46,6 +46,10 @@ struct NavigationCommand {
 // runs the action.
 void RunNavigationCommand(const NavigationCommand& command);
 
+// The top-level menu of the document-type flow commands: built like the
+// others but never shown.
+inline const QString kHiddenFlowMenu = QStringLiteral("R流程管理");
+
 const std::vector<NavigationCommand>& WarehouseMenuCommands();
 const std::vector<NavigationCommand>& WarehouseTileCommands();
 const std::vector<NavigationCommand>& AssetMenuCommands();

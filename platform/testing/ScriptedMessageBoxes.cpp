@@ -4,7 +4,7 @@ ScriptedMessageBoxes::ScriptedMessageBoxes()
 {
     m_previous = MessageBoxService::setHandler([this](const QString& text, int flags, const QString& title) {
         m_shown.push_back({text, flags, title});
-        if ((flags & 0x0F) != 4)
+        if ((flags & 0x0F) != 4 && (flags & 0x0F) != 3)
             return MessageBoxService::Ok;
         if (m_answers.empty()) {
             m_unscripted << text;

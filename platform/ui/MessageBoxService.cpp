@@ -14,6 +14,13 @@ MessageBoxService::Handler& currentHandler()
 int showReal(const QString& text, int flags, const QString& title)
 {
     const QString caption = title.isEmpty() ? QApplication::applicationName() : title;
+    if ((flags & 0x0F) == 3) {  // yes/no/cancel
+        const auto answer = QMessageBox::question(nullptr, caption, text,
+                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        return answer == QMessageBox::Yes ? MessageBoxService::Yes
+            : answer == QMessageBox::No   ? MessageBoxService::No
+                                          : MessageBoxService::Cancel;
+    }
     if ((flags & 0x0F) == 4) {  // yes/no
         const auto answer = QMessageBox::question(nullptr, caption, text, QMessageBox::Yes | QMessageBox::No);
         return answer == QMessageBox::Yes ? MessageBoxService::Yes : MessageBoxService::No;

@@ -12,14 +12,16 @@ public:
     static constexpr int Information = 64;
     static constexpr int Warning = 48;
     static constexpr int Question = 36;
+    static constexpr int QuestionWithCancel = 35;  // yes/no/cancel
 
     static constexpr int Ok = 1;
+    static constexpr int Cancel = 2;
     static constexpr int Yes = 6;
     static constexpr int No = 7;
 
     using Handler = std::function<int(const QString& text, int flags, const QString& title)>;
 
-    // Shows the box and returns Ok, Yes or No.
+    // Shows the box and returns Ok, Yes, No or (yes/no/cancel boxes) Cancel.
     static int show(const QString& text, int flags = Information, const QString& title = {});
     static bool ask(const QString& text, const QString& title = {}) { return show(text, Question, title) == Yes; }
 

@@ -15,8 +15,6 @@ namespace {
 // no subsystem builds yet: opening them does nothing visible. The issue that
 // builds one deletes its line here.
 const char* const kNotBuiltYet[] = {
-    // users and workflow
-    "UserRightsWindow", "FlowControlCenterWindow", "FlowDesignerWindow",
     // stock movements, stocktaking and queries
     "StockStatusWindow",
     "StockStatusWaitWindow", "StocktakingWindow",

@@ -1,0 +1,347 @@
+#include "access/FlowDesign.h"
+
+#include <QDate>
+#include <QMap>
+#include <QSet>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/Transaction.h"
+#include "shell/core/SerialNumbers.h"
+#include "shell/core/SystemLog.h"
+
+namespace {
+
+const char* const kWaitingOfType = "SELECT COUNT(*) FROM 库单信息 WHERE 单据类型 = ? AND 状态 = 0";
+const char* const kWaitingOfFlow = "SELECT COUNT(*) FROM 库单信息 WHERE 流程类型 = ? AND 状态 = 0";
+const char* const kDeleteTypeSteps = "DELETE FROM 流程控制 WHERE 流程类型 = ?";
+const char* const kInsertTypeStep =
+    "INSERT INTO 流程控制 (编号, 审批员名称, 审批员编号, 前审批员编号, 流程类型) VALUES (?, ?, ?, ?, ?)";
+// A later step without a step before it keeps an empty text, not NULL.
+const char* const kInsertTypeStepNoPrevious =
+    "INSERT INTO 流程控制 (编号, 审批员名称, 审批员编号, 前审批员编号, 流程类型) VALUES (?, ?, ?, '', ?)";
+const char* const kTypeSteps = "SELECT 审批员名称, 审批员编号 FROM 流程控制 WHERE 流程类型 = ? ORDER BY ID";
+
+const char* const kLockBindings = "LOCK TABLE 流程绑定 IN SHARE ROW EXCLUSIVE MODE";
+const char* const kDeleteFlowSteps = "DELETE FROM 流程控制 WHERE 新流程类型 = ?";
+const char* const kDeleteFlowBindings = "DELETE FROM 流程绑定 WHERE 流程类型 = ?";
+const char* const kInsertFlowStep =
+    "INSERT INTO 流程控制 (名称, 编号, 审批员名称, 审批员编号, 前审批员编号, 新流程类型) VALUES (?, ?, ?, ?, ?, ?)";
+const char* const kInsertFlowStepNoPrevious =
+    "INSERT INTO 流程控制 (名称, 编号, 审批员名称, 审批员编号, 前审批员编号, 新流程类型) VALUES (?, ?, ?, ?, '', ?)";
+const char* const kInsertBinding = "INSERT INTO 流程绑定 (流程类型, 部门编号, 单据类型) VALUES (?, ?, ?)";
+const char* const kOtherBindings = "SELECT 部门编号, 单据类型 FROM 流程绑定 WHERE 流程类型 IS NULL OR 流程类型 <> ?";
+const char* const kAllBindings = "SELECT ID, 部门编号, 单据类型 FROM 流程绑定 ORDER BY ID";
+const char* const kDeleteBinding = "DELETE FROM 流程绑定 WHERE ID = ?";
+const char* const kFlowSteps = "SELECT 名称, 审批员名称, 审批员编号 FROM 流程控制 WHERE 新流程类型 = ? ORDER BY ID";
+const char* const kFlowBindings = "SELECT 部门编号, 单据类型 FROM 流程绑定 WHERE 流程类型 = ? ORDER BY ID";
+
+const QString kConflictRaceText = QStringLiteral("其他用户刚刚修改了流程绑定,请重新保存！");
+
+std::optional<qint64> Count(Connection& c, const char* sql, const QVariantList& params)
+{
+    Recordset rs(&c);
+    if (!rs.open(QString::fromUtf8(sql), params) || rs.eof())
+        return std::nullopt;
+    return rs.field(0).toLongLong();
+}
+
+// Refused while documents wait on what is about to change; nothing when all is clear.
+std::optional<WriteResult> RefuseWhileWaiting(Connection& c, const char* sql, const QVariant& subject)
+{
+    const std::optional<qint64> waiting = Count(c, sql, {subject});
+    if (!waiting)
+        return WriteResult::failed(c.errorText());
+    if (*waiting > 0)
+        return WriteResult::refused(kWaitingDocumentsText);
+    return std::nullopt;
+}
+
+QString DrawStepNumber(Connection& c)
+{
+    return MakeSerialNumber(c, QStringLiteral("流程控制"),
+                            QStringLiteral("LCKZ") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")), 3,
+                            QStringLiteral("流程控制"), QStringLiteral("编号"));
+}
+
+// Inserts the filled levels in level order, each naming the step inserted
+// before it. `insert` runs one row given its number and the previous one
+// (nothing for the first level's box).
+bool InsertSteps(Connection& c, const std::vector<FlowLevel>& levels,
+                 const std::function<bool(const QString& number, const FlowLevel& level,
+                                          const std::optional<QString>& previous)>& insert)
+{
+    QString previous;
+    for (size_t i = 0; i < levels.size() && i < 5; ++i) {
+        if (levels[i].display.trimmed().isEmpty())
+            continue;
+        const QString number = DrawStepNumber(c);
+        if (number.isEmpty())
+            return false;
+        if (!insert(number, levels[i], i == 0 ? std::nullopt : std::optional<QString>(previous)))
+            return false;
+        previous = number;
+    }
+    return true;
+}
+
+using Pair = QPair<QString, qint64>;
+
+// The (unit, key) pairs bound more than once; `rows` lists the bindings.
+QSet<Pair> DuplicatedPairs(const QList<Pair>& rows)
+{
+    QMap<Pair, int> counts;
+    for (const Pair& pair : rows)
+        ++counts[pair];
+    QSet<Pair> twice;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > 1)
+            twice.insert(it.key());
+    return twice;
+}
+
+// The pairs that would be bound twice once the draft's bindings replace its old ones.
+std::optional<QSet<Pair>> ConflictsOfDraft(Connection& c, const FlowDraft& draft)
+{
+    Recordset rs(&c);
+    if (!rs.open(QString::fromUtf8(kOtherBindings), {draft.flowId.isEmpty() ? QStringLiteral("-") : draft.flowId}))
+        return std::nullopt;
+    QList<Pair> rows;
+    for (; !rs.eof(); rs.moveNext())
+        rows << Pair(rs.text(0), rs.field(1).toLongLong());
+    for (const QString& unit : draft.units)
+        rows << Pair(unit, *draft.key);
+    return DuplicatedPairs(rows);
+}
+
+// Leaves one binding of every pair bound more than once: the newest or the
+// oldest. Nothing when the bindings could not be read or changed.
+std::optional<QSet<Pair>> ResolveDuplicates(Connection& c, bool keepNewest, bool apply)
+{
+    Recordset rs(&c);
+    if (!rs.open(QString::fromUtf8(kAllBindings)))
+        return std::nullopt;
+    QMap<Pair, QList<qint64>> ids;
+    for (; !rs.eof(); rs.moveNext())
+        ids[Pair(rs.text(1), rs.field(2).toLongLong())] << rs.field(0).toLongLong();
+    rs.close();
+    QSet<Pair> twice;
+    for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
+        if (it.value().size() < 2)
+            continue;
+        twice.insert(it.key());
+        if (!apply)
+            continue;
+        // Read in ID order: the first is the oldest, the last the newest.
+        const qint64 kept = keepNewest ? it.value().last() : it.value().first();
+        for (qint64 id : it.value())
+            if (id != kept && !c.execute(QString::fromUtf8(kDeleteBinding), {id}))
+                return std::nullopt;
+    }
+    return twice;
+}
+
+} // namespace
+
+FlowLevel BuildApproverTokens(const ApproverChoice& choice)
+{
+    FlowLevel level;
+    for (const ApproverChoice::Unit& unit : choice.units) {
+        level.display += QStringLiteral("[") + unit.name + QStringLiteral("]");
+        level.tokens += QStringLiteral("{") + unit.code + QStringLiteral("$}");
+    }
+    for (const ApproverChoice::JobTitle& title : choice.jobTitles) {
+        if (title.inDocumentDepartment) {
+            level.display += QStringLiteral("[部门") + title.name + QStringLiteral("]");
+            level.tokens += QStringLiteral("{") + title.name + QStringLiteral("#}");
+        } else {
+            level.display += QStringLiteral("[") + title.name + QStringLiteral("]");
+            level.tokens += QStringLiteral("{") + title.name + QStringLiteral("$}");
+        }
+    }
+    for (const ApproverChoice::Unit& employee : choice.employees) {
+        level.display += QStringLiteral("[") + employee.name + QStringLiteral("]");
+        level.tokens += QStringLiteral("{") + employee.code + QStringLiteral("$}");
+    }
+    if (choice.mayEditPurchase) {
+        level.display += QStringLiteral("[允许修改采购单]");
+        level.tokens += QStringLiteral("{1*}");
+    }
+    if (choice.mayEditSales) {
+        level.display += QStringLiteral("[允许修改销售单]");
+        level.tokens += QStringLiteral("{9*}");
+    }
+    return level;
+}
+
+WriteResult SaveDocTypeFlow(Connection& connection, int docType, const std::vector<FlowLevel>& levels)
+{
+    if (const std::optional<WriteResult> refusal = RefuseWhileWaiting(connection, kWaitingOfType, docType))
+        return *refusal;
+    Transaction transaction(connection);
+    const auto fail = [&](const QString& text) {
+        transaction.rollback();
+        return WriteResult::failed(text);
+    };
+    // Again under the write lock: a document may have been saved meanwhile.
+    if (const std::optional<WriteResult> refusal = RefuseWhileWaiting(connection, kWaitingOfType, docType)) {
+        transaction.rollback();
+        return *refusal;
+    }
+    if (!connection.execute(QString::fromUtf8(kDeleteTypeSteps), {docType}))
+        return fail(QStringLiteral("更新流程信息失败！"));
+    const bool inserted = InsertSteps(connection, levels,
+                                      [&](const QString& number, const FlowLevel& level, const std::optional<QString>& previous) {
+                                          if (previous && previous->isEmpty())
+                                              return connection.execute(QString::fromUtf8(kInsertTypeStepNoPrevious),
+                                                                        {number, level.display, level.tokens, docType});
+                                          return connection.execute(QString::fromUtf8(kInsertTypeStep),
+                                                                    {number, level.display, level.tokens,
+                                                                     previous ? QVariant(*previous) : QVariant(), docType});
+                                      });
+    if (!inserted)
+        return fail(QStringLiteral("保存流程设置失败！"));
+    if (!transaction.commit())
+        return WriteResult::failed(QStringLiteral("保存事务失败."));
+    return WriteResult::done(kFlowSavedText);
+}
+
+std::vector<FlowLevel> LoadDocTypeFlow(Connection& connection, int docType)
+{
+    std::vector<FlowLevel> levels;
+    Recordset rs(&connection);
+    if (!rs.open(QString::fromUtf8(kTypeSteps), {docType}))
+        return levels;
+    for (; !rs.eof() && levels.size() < 5; rs.moveNext())
+        levels.push_back({rs.text(0), rs.text(1)});
+    return levels;
+}
+
+WriteResult SaveApprovalFlow(Connection& connection, FlowDraft& draft, const std::function<FlowConflictAnswer()>& ask)
+{
+    if (!draft.key)
+        return WriteResult::refused(QStringLiteral("请选择发起的单据类型！"));
+    if (draft.units.isEmpty())
+        return WriteResult::refused(QStringLiteral("请选择绑定到哪些部门！"));
+    // A flow some document is waiting in keeps its steps: the document's
+    // progress points at them.
+    if (!draft.flowId.isEmpty())
+        if (const std::optional<WriteResult> refusal = RefuseWhileWaiting(connection, kWaitingOfFlow, draft.flowId))
+            return *refusal;
+    // The question comes before the transaction, so no lock is held while
+    // the administrator thinks.
+    const std::optional<QSet<Pair>> conflicts = ConflictsOfDraft(connection, draft);
+    if (!conflicts)
+        return WriteResult::failed(connection.errorText());
+    std::optional<FlowConflictAnswer> answer;
+    if (!conflicts->isEmpty()) {
+        answer = ask();
+        if (*answer == FlowConflictAnswer::Cancel)
+            return WriteResult::refused(QString());
+    }
+
+    Transaction transaction(connection);
+    const auto fail = [&](const QString& text) {
+        const QString error = connection.errorText();
+        transaction.rollback();
+        return WriteResult::failed(text + QStringLiteral("\r\n") + error);
+    };
+    if (transaction.failed())
+        return fail(QStringLiteral("保存流程设置失败！"));
+    // Two designers one after the other, so no pair is left bound twice.
+    if (connection.backend() == Backend::PostgreSQL && !connection.execute(QString::fromUtf8(kLockBindings)))
+        return fail(QStringLiteral("保存流程设置失败！"));
+    const bool editing = !draft.flowId.isEmpty();
+    if (editing)
+        if (const std::optional<WriteResult> refusal = RefuseWhileWaiting(connection, kWaitingOfFlow, draft.flowId)) {
+            transaction.rollback();
+            return *refusal;
+        }
+    WriteSystemLog(connection, (editing ? QStringLiteral("修改流程:") : QStringLiteral("添加新流程:")) + draft.name);
+    if (editing) {
+        if (!connection.execute(QString::fromUtf8(kDeleteFlowSteps), {draft.flowId}))
+            return fail(QStringLiteral("更新流程信息失败！"));
+        if (!connection.execute(QString::fromUtf8(kDeleteFlowBindings), {draft.flowId}))
+            return fail(QStringLiteral("更新绑定信息失败！"));
+    } else {
+        draft.flowId = MakeSerialNumber(connection, QStringLiteral("新流程类型"),
+                                        QDate::currentDate().toString(QStringLiteral("yyyyMMdd")), 3,
+                                        QStringLiteral("流程控制"), QStringLiteral("新流程类型"));
+        if (draft.flowId.isEmpty())
+            return fail(QStringLiteral("保存流程设置失败！"));
+    }
+    const bool inserted = InsertSteps(
+        connection, draft.levels,
+        [&](const QString& number, const FlowLevel& level, const std::optional<QString>& previous) {
+            if (previous && previous->isEmpty())
+                return connection.execute(QString::fromUtf8(kInsertFlowStepNoPrevious),
+                                          {draft.name, number, level.display, level.tokens, draft.flowId});
+            return connection.execute(QString::fromUtf8(kInsertFlowStep),
+                                      {draft.name, number, level.display, level.tokens,
+                                       previous ? QVariant(*previous) : QVariant(), draft.flowId});
+        });
+    if (!inserted)
+        return fail(QStringLiteral("保存流程设置失败！"));
+    for (const QString& unit : draft.units)
+        if (!connection.execute(QString::fromUtf8(kInsertBinding), {draft.flowId, unit, *draft.key}))
+            return fail(QStringLiteral("保存绑定设置失败！"));
+    const bool keepNewest = !answer || *answer == FlowConflictAnswer::UseNew;
+    const std::optional<QSet<Pair>> twice = ResolveDuplicates(connection, keepNewest, answer.has_value());
+    if (!twice)
+        return fail(QStringLiteral("处理冲突配置失败！"));
+    // Someone bound one of these pairs after the question was (not) asked.
+    if (!answer && !twice->isEmpty()) {
+        transaction.rollback();
+        return WriteResult::refused(kConflictRaceText);
+    }
+    if (!transaction.commit())
+        return WriteResult::failed(QStringLiteral("保存事务失败.\r\n") + connection.errorText());
+    return WriteResult::done(kFlowSavedText);
+}
+
+StoredFlow LoadApprovalFlow(Connection& connection, const QString& flowId)
+{
+    StoredFlow flow;
+    Recordset rs(&connection);
+    if (rs.open(QString::fromUtf8(kFlowSteps), {flowId})) {
+        if (!rs.eof())
+            flow.name = rs.text(0);
+        for (; !rs.eof() && flow.levels.size() < 5; rs.moveNext())
+            flow.levels.push_back({rs.text(1), rs.text(2)});
+    }
+    if (rs.open(QString::fromUtf8(kFlowBindings), {flowId})) {
+        if (!rs.eof() && !rs.field(1).isNull())
+            flow.key = rs.field(1).toInt();
+        for (; !rs.eof(); rs.moveNext())
+            flow.units << rs.text(0);
+    }
+    return flow;
+}
+
+std::vector<QStringList> FlowDeleteBatches(const QStringList& flowIds)
+{
+    std::vector<QStringList> batches;
+    for (qsizetype i = 0; i < flowIds.size(); i += kFlowDeleteBatch)
+        batches.push_back(flowIds.mid(i, kFlowDeleteBatch));
+    return batches;
+}
+
+WriteResult DeleteFlows(Connection& connection, const QStringList& flowIds, const QStringList& names)
+{
+    if (flowIds.isEmpty())
+        return WriteResult::empty();
+    return InTransaction(connection, [&]() -> WriteResult {
+        for (const QString& name : names)
+            WriteSystemLog(connection, QStringLiteral("删除流程:") + name);
+        for (const QStringList& batch : FlowDeleteBatches(flowIds)) {
+            const QString marks = QStringList(batch.size(), QStringLiteral("?")).join(u',');
+            QVariantList values;
+            for (const QString& id : batch)
+                values << id;
+            if (!connection.execute(QStringLiteral("DELETE FROM 流程控制 WHERE 新流程类型 IN (%1)").arg(marks), values)
+                || !connection.execute(QStringLiteral("DELETE FROM 流程绑定 WHERE 流程类型 IN (%1)").arg(marks), values))
+                return WriteResult::failed(connection.errorText());
+        }
+        return WriteResult::done();
+    });
+}

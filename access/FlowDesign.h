@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "shell/core/WriteResult.h"
+
+class Connection;
+
+// One level box of a flow window: what it shows and the approver token
+// text it carries. A level whose display text is blank is not saved.
+struct FlowLevel {
+    QString display;
+    QString tokens;
+};
+
+// The approvers chosen in the approver chooser, in the order their
+// elements go into a token: units in tree order, job titles and employees
+// in list order.
+struct ApproverChoice {
+    struct Unit {
+        QString code;
+        QString name;
+    };
+    struct JobTitle {
+        QString name;
+        bool inDocumentDepartment = false;
+    };
+    std::vector<Unit> units;
+    std::vector<JobTitle> jobTitles;
+    std::vector<Unit> employees;
+    bool mayEditPurchase = false;
+    bool mayEditSales = false;
+};
+// The step's display text and token text.
+FlowLevel BuildApproverTokens(const ApproverChoice& choice);
+
+inline const QString kWaitingDocumentsText = QStringLiteral("该类发起存在未审核单据,暂时不能修改流程!");
+inline const QString kFlowSavedText = QStringLiteral("保存流程设置成功.");
+
+// The steps of one document type: the levels replace what the type had.
+// Refused while a document of the type waits for approval.
+WriteResult SaveDocTypeFlow(Connection& connection, int docType, const std::vector<FlowLevel>& levels);
+// The stored steps of a document type, in the order they were saved.
+std::vector<FlowLevel> LoadDocTypeFlow(Connection& connection, int docType);
+
+// A designed flow as the designer window holds it.
+struct FlowDraft {
+    QString flowId;  // empty for a new flow; a save of a new flow fills it in
+    QString name;
+    std::optional<int> key;  // the binding key: a document type or an operation method
+    QStringList units;       // companies and departments it is bound to
+    std::vector<FlowLevel> levels;
+};
+
+// What the user chose when the save would bind a unit and key to two flows.
+enum class FlowConflictAnswer { UseNew, KeepOld, Cancel };
+
+// Saves the flow's steps and bindings in one transaction. Pairs (unit, key)
+// that would end up bound to two flows are found first; then, with no
+// transaction open, `ask` decides: keep the new binding, keep the old one,
+// or save nothing (Refused with an empty message). The flow id a new flow
+// draws is kept in the draft even when the save fails, so a second try
+// treats the flow as existing.
+WriteResult SaveApprovalFlow(Connection& connection, FlowDraft& draft, const std::function<FlowConflictAnswer()>& ask);
+
+// A designed flow as stored: name, steps in order, key of its first binding
+// and the units it is bound to.
+struct StoredFlow {
+    QString name;
+    std::vector<FlowLevel> levels;
+    std::optional<int> key;
+    QStringList units;
+};
+StoredFlow LoadApprovalFlow(Connection& connection, const QString& flowId);
+
+// Ids of the flows to delete, cut into the statements that delete them.
+constexpr int kFlowDeleteBatch = 100;
+std::vector<QStringList> FlowDeleteBatches(const QStringList& flowIds);
+// Deletes the flows' steps and bindings in one transaction, writing one log
+// row "删除流程:" + name for each; `names` runs beside `flowIds`.
+WriteResult DeleteFlows(Connection& connection, const QStringList& flowIds, const QStringList& names);

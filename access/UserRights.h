@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+#include "shell/core/WriteResult.h"
+
+class Connection;
+
+// One node of the menu-right tree read from Access.list: node 0 is the
+// root, every other node names its parent by index (parents come first).
+struct RightsTreeNode {
+    int parent = -1;
+    QString caption;
+    qint64 value = 0;  // the right code; 0 for the root and the groups
+    bool group = false;
+};
+
+// Access.list in the program folder, in GBK, one entry a line:
+//   >caption      a group under the root, the current parent from now on
+//   \code.caption a child of the node added last, which becomes the current parent
+//   /code.caption a child of the grandparent of the node added last (the root
+//                 when there is none), which becomes the current parent
+//   code.caption  a child of the current parent
+// Entries without a "." part are skipped. A missing file gives the root alone.
+std::vector<RightsTreeNode> ParseAccessList(const QByteArray& gbkText, const QString& rootCaption);
+std::vector<RightsTreeNode> LoadAccessList(const QString& path, const QString& rootCaption);
+QString AccessListPath();
+
+// What the rights window saves for one employee.
+struct UserRightsChoice {
+    // The "$"-joined menu rights; nothing leaves 权限 as it is (the window had
+    // no right tree to offer, so it must not wipe what it could not show).
+    std::optional<QString> menuRights;
+    QStringList assetUnits;   // companies and departments whose assets he may see
+    QStringList warehouses;   // warehouses he may see
+    QString categories;       // ","-joined goods categories he may see
+    bool searchHidden = false;
+};
+
+// Saves everything in one transaction. Done with "用户权限设置成功.";
+// otherwise nothing is changed and `message` is the text of the step that
+// failed ("保存事务失败." when the commit failed).
+WriteResult SaveUserRights(Connection& connection, const QString& employee, const QString& employeeName,
+                           const UserRightsChoice& choice);
+
+inline const QString kCommitFailedText = QStringLiteral("保存事务失败.");
