@@ -8,6 +8,7 @@
 #include <QTreeWidgetItem>
 
 #include "access/AccessGlobals.h"
+#include "access/CheckTrees.h"
 #include "access/FlowDesign.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/MessageBoxService.h"
@@ -70,15 +71,7 @@ FlowDesignerWindow::FlowDesignerWindow(QWidget* parent) : Window(parent)
         if (column != 0 || m_cascading)
             return;
         m_cascading = true;
-        const Qt::CheckState state = item->checkState(0);
-        std::vector<QTreeWidgetItem*> pending{item};
-        while (!pending.empty()) {
-            QTreeWidgetItem* node = pending.back();
-            pending.pop_back();
-            node->setCheckState(0, state);
-            for (int i = 0; i < node->childCount(); ++i)
-                pending.push_back(node->child(i));
-        }
+        CheckBranch(item);
         m_cascading = false;
     });
     connect(Button_保存, &QAbstractButton::clicked, this, &FlowDesignerWindow::SaveApprovalFlow);

@@ -6,6 +6,7 @@
 
 #include "access/AccessGlobals.h"
 #include "access/ApproverChooserWindow.h"
+#include "access/CheckTrees.h"
 #include "masterdata/MasterDataRules.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/TreeBox.h"
@@ -101,9 +102,5 @@ void FillOrgCheckTree(TreeBox* tree)
 {
     tree->clear();
     FillTreeFromQuery(QStringLiteral("公司部门"), tree, QString::fromUtf8(kOrgUnits), 0);
-    for (int i = 0; i < tree->nodeCount(); ++i) {
-        QTreeWidgetItem* node = tree->node(i);
-        node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
-        node->setCheckState(0, Qt::Unchecked);
-    }
+    MakeCheckable(tree);
 }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "access/AccessGlobals.h"
+#include "access/CheckTrees.h"
 #include "access/UserRights.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/Numbers.h"
@@ -39,15 +40,6 @@ PictureButton* Button(const QString& caption, QWidget* parent)
     button->setTag(caption);
     button->setFixedSize(88, 28);
     return button;
-}
-
-void MakeCheckable(TreeBox* tree)
-{
-    for (int i = 0; i < tree->nodeCount(); ++i) {
-        QTreeWidgetItem* item = tree->node(i);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, Qt::Unchecked);
-    }
 }
 
 bool Ticked(const QTreeWidgetItem* item)
@@ -248,15 +240,7 @@ void UserRightsWindow::CascadeCheck(QTreeWidgetItem* item)
     if (m_loading)
         return;
     m_loading = true;
-    const Qt::CheckState state = item->checkState(0);
-    std::vector<QTreeWidgetItem*> pending{item};
-    while (!pending.empty()) {
-        QTreeWidgetItem* node = pending.back();
-        pending.pop_back();
-        node->setCheckState(0, state);
-        for (int i = 0; i < node->childCount(); ++i)
-            pending.push_back(node->child(i));
-    }
+    CheckBranch(item);
     m_loading = false;
 }
 
