@@ -16,6 +16,7 @@
 #include "modules/common/ReportWindow.h"
 #include "modules/common/SummaryViewerWindow.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/Recordset.h"
 #include "schema/Schema.h"
 
@@ -72,7 +73,8 @@ bool fill(Connection& c)
         return false;
     }
     const QDate today = QDate::currentDate();
-    bool ok = c.beginTrans();
+    Transaction tx(c);
+    bool ok = !tx.failed();
     ok = ok && insertRows(c, QStringLiteral("INSERT INTO 仓库信息 (编号, 名称)"), 2, kWarehouses, [](int i) {
         return QVariantList{QString::number(i + 1), QStringLiteral("仓库%1").arg(i + 1)};
     });
@@ -107,11 +109,12 @@ bool fill(Connection& c)
                           });
     if (!ok) {
         qCritical("fill: %s", qPrintable(c.errorText()));
-        c.rollbackTrans();
         return false;
     }
-    if (!c.commitTrans())
+    if (!tx.commit()) {
+        qCritical("fill: %s", qPrintable(c.errorText()));
         return false;
+    }
     c.execute(QStringLiteral("ANALYZE"));
     return true;
 }
