@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/StoredProcedures.h"
@@ -10,6 +12,12 @@ namespace {
 
 const char* const kBoundFlow = "SELECT 流程类型 FROM 流程绑定 WHERE 部门编号 = ? AND 单据类型 = ? ORDER BY ID";
 const char* const kFlowSteps = "SELECT ID, 审批员编号 FROM 流程控制 WHERE 新流程类型 = ? ORDER BY ID";
+// The bound flow ("0" for none) with its steps, one row per step (or one
+// row with no step).
+const char* const kBoundFlowSteps =
+    "SELECT b.流程, c.ID, c.审批员编号 FROM (SELECT COALESCE(NULLIF((SELECT 流程类型 FROM 流程绑定 "
+    "WHERE 部门编号 = ? AND 单据类型 = ? ORDER BY ID%1), ''), '0') AS 流程) b "
+    "LEFT JOIN 流程控制 c ON c.新流程类型 = b.流程 ORDER BY c.ID";
 const char* const kLockDocument = "SELECT 状态, 流程, 流程类型, 经手人 FROM 库单信息 WHERE 编号 = ?";
 const char* const kEmployee = "SELECT 上级, 职位 FROM 员工信息 WHERE 编号 = ?";
 const char* const kProgress = "SELECT 步骤 FROM 审批进度 WHERE 单据编号 = ?";
@@ -106,24 +114,57 @@ std::optional<QString> FindBoundFlow(Connection& connection, int key, const QStr
     return flow.isEmpty() ? QStringLiteral("0") : flow;
 }
 
+namespace {
+
+struct FlowStep {
+    int id = 0;
+    QString token;
+};
+
+// The initiator as final approver needs nobody. Otherwise he skips the
+// steps that name him and the document waits for the first that does not.
+FlowStart startOf(const std::vector<FlowStep>& steps, const Approver& initiator)
+{
+    const FlowStart noApproval{kNoApprovalNeeded, 0};
+    if (steps.empty() || TokenNamesUser(steps.back().token, initiator, true))
+        return noApproval;
+    for (const FlowStep& step : steps) {
+        if (!TokenNamesUser(step.token, initiator, true))
+            return FlowStart{step.token, step.id};
+    }
+    return noApproval;
+}
+
+} // namespace
+
 std::optional<FlowStart> FindFlowApprover(Connection& connection, const QString& flowId, const Approver& initiator)
 {
     Recordset rs(&connection);
     if (!rs.open(sql(kFlowSteps), {flowId}))
         return std::nullopt;
-    const FlowStart noApproval{kNoApprovalNeeded, 0};
-    if (rs.eof())
-        return noApproval;
-    // The initiator as final approver needs nobody. Otherwise he skips the
-    // steps that name him and the document waits for the first that does not.
-    rs.moveLast();
-    if (TokenNamesUser(rs.text(1), initiator, true))
-        return noApproval;
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        if (!TokenNamesUser(rs.text(1), initiator, true))
-            return FlowStart{rs.text(1), rs.field(0).toInt()};
+    std::vector<FlowStep> steps;
+    for (; !rs.eof(); rs.moveNext())
+        steps.push_back({rs.field(0).toInt(), rs.text(1)});
+    return startOf(steps, initiator);
+}
+
+std::optional<BoundFlowStart> FindBoundFlowStart(Connection& connection, int key, const QString& department,
+                                                 const Approver& initiator)
+{
+    // FindBoundFlow and FindFlowApprover in one statement: a save asks both
+    // every time, and on a server every statement is a round trip.
+    Recordset rs(&connection);
+    if (!rs.open(sql(kBoundFlowSteps).arg(connection.dialect().limit(1)), {department, key}))
+        return std::nullopt;
+    BoundFlowStart found{QStringLiteral("0"), {}};
+    std::vector<FlowStep> steps;
+    for (; !rs.eof(); rs.moveNext()) {
+        found.flowId = rs.text(0);
+        if (!rs.field(1).isNull())
+            steps.push_back({rs.field(1).toInt(), rs.text(2)});
     }
-    return noApproval;
+    found.start = startOf(steps, initiator);
+    return found;
 }
 
 std::optional<int> ApproveDocumentProcedure(Connection& connection, int /*docType*/, const QString& docNo,

@@ -34,6 +34,15 @@ struct FlowStart {
 // Nothing when the lookup could not run.
 std::optional<FlowStart> FindFlowApprover(Connection& connection, const QString& flowId, const Approver& initiator);
 
+// Both of the above at once: the bound flow ("0" for none) and where a new
+// document starts in it. Nothing when the lookup could not run.
+struct BoundFlowStart {
+    QString flowId;
+    FlowStart start;
+};
+std::optional<BoundFlowStart> FindBoundFlowStart(Connection& connection, int key, const QString& department,
+                                                 const Approver& initiator);
+
 // The procedure bodies; the database knows them as 单据审批 and 单据拒批.
 // Both lock the document, refuse (2) one that is not waiting or whose
 // current step does not name the caller, and record what they did.

@@ -73,7 +73,10 @@ void ChangePasswordWindow::changePassword()
         return;
     }
     QString oldPassword = Edit_原密码->text();
-    if (!CheckUserPassword(gCurrentUser.用户.名称, oldPassword, nullptr, false)) {
+    QString failure;
+    if (!CheckUserPassword(gCurrentUser.用户.名称, oldPassword, nullptr, false, &failure)) {
+        if (!failure.isEmpty())
+            MessageBoxService::show(failure, MessageBoxService::Information);
         MessageBoxService::show(QStringLiteral("修改失败，原密码不正确！"));
         return;
     }

@@ -4,7 +4,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/Gbk.h"
-#include "platform/ui/MessageBoxService.h"
 #include "shell/core/Globals.h"
 #include "shell/core/InstallationSettings.h"
 
@@ -58,15 +57,18 @@ QString StoredPasswordForDigest(const QString& digest)
     return HashPassword(digest.toLatin1(), hashIterations());
 }
 
-bool CheckUserPassword(Connection& connection, const QString& name, QString& password, QString* code, bool wantCode)
+bool CheckUserPassword(Connection& connection, const QString& name, QString& password, QString* code, bool wantCode,
+                       QString* failure)
 {
+    if (failure)
+        failure->clear();
     const QString digest = PasswordDigest(password);
     password = digest;
 
     Recordset rs(&connection);
     if (!rs.open(QString::fromUtf8(kSelectLoginRows), {name, 1})) {
-        MessageBoxService::show(QStringLiteral("程序出错了，出错信息：\r\n") + connection.errorText(),
-                                MessageBoxService::Information);
+        if (failure)
+            *failure = QStringLiteral("程序出错了，出错信息：\r\n") + connection.errorText();
         return false;
     }
     for (; !rs.eof(); rs.moveNext()) {
@@ -92,9 +94,9 @@ bool CheckUserPassword(Connection& connection, const QString& name, QString& pas
     return false;
 }
 
-bool CheckUserPassword(const QString& name, QString& password, QString* code, bool wantCode)
+bool CheckUserPassword(const QString& name, QString& password, QString* code, bool wantCode, QString* failure)
 {
-    return CheckUserPassword(gConnection, name, password, code, wantCode);
+    return CheckUserPassword(gConnection, name, password, code, wantCode, failure);
 }
 
 bool SetUserPassword(Connection& connection, const QString& employeeCode, const QString& password)

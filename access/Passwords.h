@@ -16,9 +16,12 @@ QString StoredPasswordForDigest(const QString& digest);
 // exactly this name that may log in and whose password matches; with
 // wantCode the employee's 编号 goes to *code. A row still holding a bare
 // digest of older installations is accepted once and stored salted.
-// A failed query shows "程序出错了，出错信息：" with the error and gives false.
-bool CheckUserPassword(const QString& name, QString& password, QString* code, bool wantCode);
-bool CheckUserPassword(Connection& connection, const QString& name, QString& password, QString* code, bool wantCode);
+// A query that cannot run gives false and, in *failure, the text the
+// window shows for it ("程序出错了，出错信息：" and the error).
+bool CheckUserPassword(const QString& name, QString& password, QString* code, bool wantCode,
+                       QString* failure = nullptr);
+bool CheckUserPassword(Connection& connection, const QString& name, QString& password, QString* code, bool wantCode,
+                       QString* failure = nullptr);
 
 // Stores a new password for the employee; false when the row was not updated.
 bool SetUserPassword(Connection& connection, const QString& employeeCode, const QString& password);

@@ -4,6 +4,7 @@
 #include "access/Passwords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/Transaction.h"
 
 namespace {
 
@@ -56,11 +57,8 @@ bool CreateDemoData(Connection& connection)
         return false;
     if (rs.field(0).toInt() > 0)
         return true;
-    if (!connection.beginTrans())
-        return false;
-    if (!run(connection)) {
-        connection.rollbackTrans();
-        return false;
-    }
-    return connection.commitTrans();
+    Transaction tx(connection);
+    if (tx.failed() || !run(connection))
+        return false;  // rolled back as the transaction goes
+    return tx.commit();
 }

@@ -12,6 +12,7 @@
 #include "assets/Assets.h"
 #include "bench/BenchDatabase.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
 #include "schema/Schema.h"
@@ -100,7 +101,8 @@ bool fill(Connection& c)
     }
     const int perCompany = kDepartments / kCompanies;
     const int subCategories = (kCategories - kTopCategories) / kTopCategories;
-    bool ok = c.beginTrans();
+    Transaction tx(c);
+    bool ok = !tx.failed();
     ok = ok && insertRows(c, QStringLiteral("INSERT INTO 公司信息 (编号, 名称)"), 2, kCompanies, [](int i) {
         return QVariantList{company(i), QStringLiteral("公司%1").arg(i)};
     });
@@ -171,11 +173,12 @@ bool fill(Connection& c)
     ok = ok && fillPlainTable(c);
     if (!ok) {
         qCritical("fill: %s", qPrintable(c.errorText()));
-        c.rollbackTrans();
         return false;
     }
-    if (!c.commitTrans())
+    if (!tx.commit()) {
+        qCritical("fill: %s", qPrintable(c.errorText()));
         return false;
+    }
     c.execute(QStringLiteral("ANALYZE"));
     return true;
 }

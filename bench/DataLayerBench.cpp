@@ -7,6 +7,7 @@
 
 #include "bench/BenchDatabase.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/Recordset.h"
 #include "procedures/AllProcedures.h"
 #include "schema/Schema.h"
@@ -27,12 +28,15 @@ void fill()
     Connection c;
     c.open(target());
     c.execute(QStringLiteral("CREATE TABLE 物品 (编号 TEXT, 名称 TEXT, 规格 TEXT, 单位 TEXT, 单价 NUMERIC, 数量 NUMERIC)"));
-    c.beginTrans();
-    for (int i = 0; i < kRows; ++i)
-        c.execute(QStringLiteral("INSERT INTO 物品 VALUES (?, ?, ?, ?, ?, ?)"),
-                  {QStringLiteral("13%1").arg(i, 6, 10, QChar(u'0')), QStringLiteral("办公用品%1").arg(i),
-                   QStringLiteral("A4"), QStringLiteral("个"), 12.5 + i % 7, i % 100});
-    c.commitTrans();
+    {
+        Transaction tx(c);
+        for (int i = 0; i < kRows; ++i)
+            c.execute(QStringLiteral("INSERT INTO 物品 VALUES (?, ?, ?, ?, ?, ?)"),
+                      {QStringLiteral("13%1").arg(i, 6, 10, QChar(u'0')), QStringLiteral("办公用品%1").arg(i),
+                       QStringLiteral("A4"), QStringLiteral("个"), 12.5 + i % 7, i % 100});
+        if (!tx.commit())
+            qFatal("fill: %s", qPrintable(c.errorText()));
+    }
     QString error;
     EnsureSchema(c, &error);
 }

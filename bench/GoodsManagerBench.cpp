@@ -14,6 +14,7 @@
 #include "masterdata/GoodsLists.h"
 #include "masterdata/GoodsManagerWindow.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/PinyinInitials.h"
@@ -56,7 +57,7 @@ bool fill(Connection& c)
     }
     std::mt19937 random(20261217);
     QStringList granted;
-    c.beginTrans();
+    Transaction tx(c);
     for (int i = 0; i < kCategories; ++i) {
         const QString code = QStringLiteral("13%1").arg(i + 1, 6, 10, QLatin1Char('0'));
         const QString parent = i < kTopCategories ? QStringLiteral("0")
@@ -80,7 +81,7 @@ bool fill(Connection& c)
     c.execute(QStringLiteral("INSERT INTO 员工信息 (编号, 名称, 允许登录, 权限, 商品权限, 可搜隐藏商品) "
                              "VALUES ('1000001', '张三', 1, '27$28$34', ?, 0)"),
               {granted.join(u',')});
-    return c.commitTrans();
+    return tx.commit();
 }
 
 void OpenGoodsManager(benchmark::State& state)

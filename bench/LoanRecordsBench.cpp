@@ -8,6 +8,7 @@
 #include "assets/AssetOperations.h"
 #include "bench/BenchDatabase.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
 #include "schema/Schema.h"
@@ -52,7 +53,8 @@ bool fill(Connection& c)
     QString error;
     if (!EnsureSchema(c, &error))
         return false;
-    bool ok = c.beginTrans();
+    Transaction tx(c);
+    bool ok = !tx.failed();
     ok = ok && insertRows(c, QStringLiteral("INSERT INTO 商品信息 (编号, 名称, 级别, 上级)"), 4, kGoods, [](int i) {
         return QVariantList{QString::number(14000000 + i), QStringLiteral("资产品名%1").arg(i), 1, QStringLiteral("0")};
     });
@@ -69,7 +71,7 @@ bool fill(Connection& c)
                           });
     // The baseline: the list's rows as one table without joins.
     ok = ok && c.execute(QStringLiteral("CREATE TABLE 平表 AS ") + AllLoansStatement().sql);
-    return (ok && c.commitTrans()) || (c.rollbackTrans() && false);
+    return ok && tx.commit();
 }
 
 void bindList(benchmark::State& state, const AssetStatement& statement)

@@ -10,6 +10,7 @@
 
 #include "bench/BenchDatabase.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/PinyinInitials.h"
@@ -69,11 +70,11 @@ bool fill(Connection& c)
         return false;
     if (!c.execute(QStringLiteral("CREATE TABLE 拼音名单 (编号 INTEGER PRIMARY KEY, 名称 VARCHAR(50), 简称 VARCHAR(50))")))
         return false;
-    c.beginTrans();
+    Transaction tx(c);
     const QStringList all = names();
     for (int i = 0; i < all.size(); ++i)
         c.execute(QStringLiteral("INSERT INTO 拼音名单 VALUES (?, ?, ?)"), {i, all[i], TextInitials(all[i])});
-    return c.commitTrans();
+    return tx.commit();
 }
 
 void search(benchmark::State& state, Connection& c, const QString& sql)

@@ -1,4 +1,5 @@
-// A 10,000-row grid printed as a list report to PDF and to an .xlsx workbook,
+// A 10,000-row grid printed as a list report to PDF and to an .xlsx workbook
+// (the program's list and a report module's list),
 // each beside a baseline in the same run: the same cells drawn straight onto
 // a PDF writer at fixed places, and written straight into a workbook.
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
+#include "modules/common/ModuleGridReport.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
@@ -70,6 +72,33 @@ void BM_GridReportToXlsx(benchmark::State& state)
     exportGridReport(state, &ReportOutput::exportXlsx, QStringLiteral("list.xlsx"));
 }
 
+// A report module's list of the grid: exported to a chosen workbook, or
+// previewed (the preview writing the PDF).
+void BM_ModuleGridReportToPdf(benchmark::State& state)
+{
+    FlexGrid& g = grid();
+    const QString path = folder().filePath(QStringLiteral("module.pdf"));
+    const auto previous = ReportOutput::setPreviewHandler([&](Report& report, QWidget*) {
+        if (!ReportOutput::exportPdf(report, path))
+            state.SkipWithError("export failed");
+    });
+    for (auto _ : state)
+        ModuleGridReport(&g, QStringLiteral("物品入库明细表"), QStringLiteral("2026-01-01/2026-12-31"), 0, true, {}, false);
+    ReportOutput::setPreviewHandler(previous);
+    state.counters["rows/s"] = benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_ModuleGridReportToXlsx(benchmark::State& state)
+{
+    FlexGrid& g = grid();
+    const QString path = folder().filePath(QStringLiteral("module.xlsx"));
+    const auto previous = ReportOutput::setOpenFileHandler([](const QString&) {});
+    for (auto _ : state)
+        ModuleGridReport(&g, QStringLiteral("物品入库明细表"), QStringLiteral("2026-01-01/2026-12-31"), 0, false, path, true);
+    ReportOutput::setOpenFileHandler(previous);
+    state.counters["rows/s"] = benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 // Baseline: the same cell texts drawn at fixed places, 45 rows a page.
 void BM_BaselinePdfDrawText(benchmark::State& state)
 {
@@ -120,6 +149,11 @@ BENCHMARK(BM_GridReportToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BaselinePdfDrawText)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GridReportToXlsx)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BaselineXlsxWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ModuleGridReportToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ModuleGridReportToXlsx)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The benchmark carries the modules' common code, not a module window.
+void RunModuleWindow() {}
 
 int main(int argc, char** argv)
 {

@@ -21,6 +21,7 @@
 #include "access/ApprovalFlows.h"
 #include "bench/BenchDatabase.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
 #include "procedures/AllProcedures.h"
 #include "schema/Schema.h"
 #include "stock/DocumentSave.h"
@@ -76,11 +77,11 @@ bool prepare(Connection& c)
     c.execute(QStringLiteral("INSERT INTO 员工信息 (编号, 名称, 上级, 部门, 店面编号, 职位) VALUES "
                              "('1000002', '张三', '30001', '30001', '20001', '会计'), "
                              "('1000003', '李四', '30002', '30002', '20001', '部门经理')"));
-    c.beginTrans();
+    Transaction tx(c);
     for (int i = 0; i < kGoods; ++i)
         c.execute(QStringLiteral("INSERT INTO 商品信息 (编号, 名称, 级别) VALUES (?, ?, 1)"),
                   {goodsCode(i), QStringLiteral("商品%1").arg(i)});
-    return c.commitTrans();
+    return tx.commit();
 }
 
 Approver initiator()
@@ -332,14 +333,17 @@ void B3_EightClientsPosting_PostgreSQL(benchmark::State& state)
             for (int i = 0; i < kGoods; ++i)
                 opening.push_back({QStringLiteral("IN"), kCompany, kWarehouse, goodsCode(i), QStringLiteral("P1"),
                                    Decimal4::fromUnits(1000000 * 10000LL), Decimal4::fromUnits(10000)});
-            c.beginTrans();
+            Transaction tx(c);
             c.execute(QStringLiteral("INSERT INTO 库单信息 (编号, 经手人, 仓库编号, 单据类型, 状态) VALUES ('CGD0', '1000002', '1', 7, 1)"));
             for (const StockPosting& p : opening)
                 c.execute(QStringLiteral("INSERT INTO 库房明细 (店面编号, 仓库编号, 单据编号, 商品编号, 数量, 单价, 单据类型, 发票号) "
                                          "VALUES (?, ?, 'CGD0', ?, ?, ?, 7, 'P1')"),
                           {p.company, p.warehouse, p.goods, p.quantity.toDb(), p.price.toDb()});
             PostStockLines(c, opening);
-            c.commitTrans();
+            if (!tx.commit()) {
+                state.SkipWithError("opening stock not stored");
+                return;
+            }
         }
         std::atomic<bool> stop{false};
         std::atomic<int> saved{0};

@@ -8,7 +8,6 @@
 
 #include "platform/db/Recordset.h"
 #include "platform/text/Numbers.h"
-#include "platform/ui/MessageBoxService.h"
 #include "platform/ui/TreeBox.h"
 #include "shell/core/Globals.h"
 
@@ -33,8 +32,10 @@ constexpr int kUnplacedImage = 0;
 
 } // namespace
 
-void LoadGoodsCategoryTree(TreeBox& tree)
+bool LoadGoodsCategoryTree(TreeBox& tree, QString* failure)
 {
+    if (failure)
+        failure->clear();
     tree.setUpdatesEnabled(false);
     tree.clear();
     QTreeWidgetItem* root = tree.addNode(nullptr, QStringLiteral("所有分类"), kRootImage, 0);
@@ -42,8 +43,9 @@ void LoadGoodsCategoryTree(TreeBox& tree)
     Recordset rs(&gConnection);
     if (!rs.open(QString::fromUtf8(kSelectCategories))) {
         tree.setUpdatesEnabled(true);
-        MessageBoxService::show(QStringLiteral("程序出错了，出错信息：\r\n") + gConnection.errorText());
-        return;
+        if (failure)
+            *failure = QStringLiteral("程序出错了，出错信息：\r\n") + gConnection.errorText();
+        return false;
     }
     struct Pending {
         qint64 value;
@@ -93,6 +95,7 @@ void LoadGoodsCategoryTree(TreeBox& tree)
     }
     root->setExpanded(true);
     tree.setUpdatesEnabled(true);
+    return true;
 }
 
 void LoadGoodsCategoryRights(TreeBox& tree)

@@ -74,8 +74,9 @@ void PickGoodsModeless();
 // The category tree of the goods manager: root "所有分类" (value 0), the
 // categories under their parents (value = 编号 as an integer) and
 // "未知分类" (kUnknownCategoryValue) for those whose parent is missing.
-// A failed query leaves the root alone and shows the error.
-void LoadGoodsCategoryTree(TreeBox& tree);
+// A failed query leaves the root alone and gives false with the text the
+// window shows in *failure.
+bool LoadGoodsCategoryTree(TreeBox& tree, QString* failure = nullptr);
 // Removes every top-level node the logged-in user is not granted in
 // 员工信息.商品权限 (codes joined by ","), each with its subtree.
 void LoadGoodsCategoryRights(TreeBox& tree);

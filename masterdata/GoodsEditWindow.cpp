@@ -140,7 +140,7 @@ bool GoodsEditWindow::save()
     item.下限 = Edit_警报下限->text();
 
     const bool adds = adding();
-    const GoodsSaveOutcome outcome = adds ? AddGoodsItem(gConnection, item) : UpdateGoodsItem(gConnection, item);
+    const WriteResult outcome = adds ? AddGoodsItem(gConnection, item) : UpdateGoodsItem(gConnection, item);
     if (outcome.ok() && m_manager) {
         const QStringList row{item.编号, ToHalfWidth(item.名称), item.规格, item.单位, item.单价, item.产地, item.备注,
                               QStringLiteral("1")};

@@ -4,6 +4,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/Transaction.h"
 #include "platform/text/Decimal4.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Width.h"
@@ -43,14 +44,9 @@ const char* const kDeleteContents = "DELETE FROM 包裹信息 WHERE 包裹编号
 const char* const kCountFiledUnder = "SELECT COUNT(*) FROM 商品信息 WHERE COALESCE(隐藏, 0) = 0 AND 上级 = ?";
 const char* const kDeleteCategory = "DELETE FROM 商品信息 WHERE 编号 = ? AND 级别 = 0";
 
-GoodsSaveOutcome saved(const QString& message = {})
+WriteResult failed(const QString& prefix, const QString& reason)
 {
-    return {GoodsSaveOutcome::Saved, message};
-}
-
-GoodsSaveOutcome failed(const QString& prefix, const QString& reason)
-{
-    return {GoodsSaveOutcome::Failed, prefix + reason};
+    return WriteResult::failed(prefix + reason);
 }
 
 // The reference price of a modification: empty stores NULL; anything else
@@ -155,41 +151,48 @@ bool GoodsNameTaken(Connection& connection, const QString& name, const QString& 
     return rs.field(0).toLongLong() > 0;
 }
 
-GoodsSaveOutcome AddGoodsItem(Connection& connection, GoodsItemRecord& item)
+WriteResult AddGoodsItem(Connection& connection, GoodsItemRecord& item)
 {
     const QString prefix = QStringLiteral("添加商品失败:\r\n");
     bool queryFailed = false;
     if (GoodsNameTaken(connection, item.名称, item.规格, &queryFailed))
-        return {GoodsSaveOutcome::Refused, kGoodsDuplicateText};
+        return WriteResult::refused(kGoodsDuplicateText);
     if (queryFailed)
         return failed(prefix, connection.errorText());
 
-    const QString numberPrefix = GetCategoryPrefix(connection, item.上级.编号) + QStringLiteral("13");
-    const QString code = MakeSerialNumber(connection, QStringLiteral("商品信息"), numberPrefix, 6,
-                                          QStringLiteral("商品信息"), QStringLiteral("编号"));
-    if (code.isEmpty())
-        return failed(prefix, connection.errorText());
-    const QVariantList values{code,
-                              item.名称,
-                              item.简称,
-                              item.上级.编号,
-                              item.规格,
-                              item.单位,
-                              leadingAmount(item.单价),
-                              item.产地,
-                              item.隐藏 == QLatin1String("1") ? 1 : 0,
-                              item.备注,
-                              leadingAmount(item.上限),
-                              leadingAmount(item.下限)};
-    if (!connection.execute(QString::fromUtf8(kInsertItem), values))
-        return failed(prefix, connection.errorText());
+    QString code;
+    const WriteResult result = InTransaction(connection, [&] {
+        // The number is drawn inside, so that a row that cannot be stored
+        // uses none up.
+        const QString numberPrefix = GetCategoryPrefix(connection, item.上级.编号) + QStringLiteral("13");
+        code = MakeSerialNumber(connection, QStringLiteral("商品信息"), numberPrefix, 6, QStringLiteral("商品信息"),
+                                QStringLiteral("编号"));
+        if (code.isEmpty())
+            return failed(prefix, connection.errorText());
+        const QVariantList values{code,
+                                  item.名称,
+                                  item.简称,
+                                  item.上级.编号,
+                                  item.规格,
+                                  item.单位,
+                                  leadingAmount(item.单价),
+                                  item.产地,
+                                  item.隐藏 == QLatin1String("1") ? 1 : 0,
+                                  item.备注,
+                                  leadingAmount(item.上限),
+                                  leadingAmount(item.下限)};
+        if (!connection.execute(QString::fromUtf8(kInsertItem), values))
+            return failed(prefix, connection.errorText());
+        WriteSystemLog(connection, QStringLiteral("添加新的商品:") + item.名称);
+        return WriteResult::done(QStringLiteral("商品添加成功。"));
+    }, prefix);
     // Only a stored row turns the editor to modifying it.
-    item.编号 = code;
-    WriteSystemLog(connection, QStringLiteral("添加新的商品:") + item.名称);
-    return saved(QStringLiteral("商品添加成功。"));
+    if (result.ok())
+        item.编号 = code;
+    return result;
 }
 
-GoodsSaveOutcome UpdateGoodsItem(Connection& connection, const GoodsItemRecord& item)
+WriteResult UpdateGoodsItem(Connection& connection, const GoodsItemRecord& item)
 {
     const QString prefix = QStringLiteral("修改商品失败:\r\n");
     const std::optional<QVariant> price = priceToStore(item.单价);
@@ -207,13 +210,18 @@ GoodsSaveOutcome UpdateGoodsItem(Connection& connection, const GoodsItemRecord& 
                               leadingAmount(item.上限),
                               leadingAmount(item.下限),
                               item.编号};
-    qint64 changed = 0;
-    if (!connection.execute(QString::fromUtf8(kUpdateItem), values, &changed))
-        return failed(prefix, connection.errorText());
-    if (changed == 0)
-        return failed(prefix, QStringLiteral("该商品已不存在。"));
-    WriteSystemLog(connection, QStringLiteral("修改商品信息:") + item.名称);
-    return saved();
+    return InTransaction(
+        connection,
+        [&] {
+            qint64 changed = 0;
+            if (!connection.execute(QString::fromUtf8(kUpdateItem), values, &changed))
+                return failed(prefix, connection.errorText());
+            if (changed == 0)
+                return failed(prefix, QStringLiteral("该商品已不存在。"));
+            WriteSystemLog(connection, QStringLiteral("修改商品信息:") + item.名称);
+            return WriteResult::done();
+        },
+        prefix);
 }
 
 QString RecentMovementsStatement(const Connection& connection)
@@ -233,39 +241,35 @@ bool GoodsInUse(Connection& connection, const QString& code, bool* failed)
 
 bool DeleteGoodsRows(Connection& connection, const std::vector<GoodsRowToDelete>& rows)
 {
-    if (!connection.beginTrans())
+    Transaction tx(connection);
+    if (tx.failed())
         return false;
-    auto rollback = [&connection] {
-        connection.rollbackTrans();  // keeps the failure's error text
-        return false;
-    };
+    // Returning false rolls everything back with the failure's error text.
     for (const GoodsRowToDelete& row : rows) {
         if (row.级别 == QLatin1String("1")) {
             // The check and the delete see the same data: nobody posts the
             // item in between while this transaction holds the write lock.
             if (!lockGoodsRow(connection, row.编号))
-                return rollback();
+                return false;
             bool checkFailed = false;
             const bool used = GoodsInUse(connection, row.编号, &checkFailed);
             if (checkFailed)
-                return rollback();
+                return false;
             if (used) {
                 if (!connection.execute(QString::fromUtf8(kHideItem), {row.编号}))
-                    return rollback();
+                    return false;
                 WriteSystemLog(connection, QStringLiteral("删除了物品信息:") + row.名称);
             } else if (!connection.execute(QString::fromUtf8(kDeleteRow), {row.编号})) {
-                return rollback();
+                return false;
             }
         } else if (row.级别 == QLatin1String("2")) {
             if (!connection.execute(QString::fromUtf8(kDeleteContents), {row.编号})
                 || !connection.execute(QString::fromUtf8(kDeleteRow), {row.编号}))
-                return rollback();
+                return false;
             WriteSystemLog(connection, QStringLiteral("删除了包裹信息:") + row.名称);
         }
     }
-    if (!connection.commitTrans())
-        return rollback();
-    return true;
+    return tx.commit();
 }
 
 qint64 CountFiledUnder(Connection& connection, const QString& categoryCode)
@@ -279,28 +283,24 @@ qint64 CountFiledUnder(Connection& connection, const QString& categoryCode)
 bool DeleteGoodsCategory(Connection& connection, const QString& code, bool* stillUsed)
 {
     *stillUsed = false;
-    if (!connection.beginTrans())
-        return false;
+    Transaction tx(connection);
     // Counted again inside the transaction: nothing is filed under it meanwhile.
-    if (!lockGoodsRow(connection, code)) {
-        connection.rollbackTrans();
+    if (tx.failed() || !lockGoodsRow(connection, code))
         return false;
-    }
     const qint64 filed = CountFiledUnder(connection, code);
-    if (filed < 0) {
-        connection.rollbackTrans();
+    if (filed < 0)
         return false;
-    }
     if (filed != 0) {
         *stillUsed = true;
-        connection.rollbackTrans();
         return false;
     }
     qint64 deleted = 0;
-    if (!connection.execute(QString::fromUtf8(kDeleteCategory), {code}, &deleted) || deleted == 0
-        || !connection.commitTrans()) {
-        connection.rollbackTrans();
+    if (!connection.execute(QString::fromUtf8(kDeleteCategory), {code}, &deleted))
+        return false;
+    if (deleted == 0) {
+        // Gone meanwhile (or no category): say so rather than nothing.
+        connection.setError(QStringLiteral("该分类已不存在。"));
         return false;
     }
-    return true;
+    return tx.commit();
 }

@@ -6,17 +6,10 @@
 #include <vector>
 
 #include "masterdata/GoodsCatalogue.h"
+#include "shell/core/WriteResult.h"
 
 class Connection;
 class QComboBox;
-
-// The outcome of a save: what the editor tells the user.
-struct GoodsSaveOutcome {
-    enum Status { Saved, Refused, Failed };
-    Status status = Failed;
-    QString message;  // the text to show; empty when nothing is to be shown
-    bool ok() const { return status == Saved; }
-};
 
 // A name already used with this 规格 by a visible goods row.
 inline const QString kGoodsDuplicateText =
@@ -38,12 +31,16 @@ bool LoadGoodsItem(Connection& connection, const QString& code, GoodsItemRecord&
 // counts as empty).
 bool GoodsNameTaken(Connection& connection, const QString& name, const QString& 规格, bool* failed = nullptr);
 
+// Saves answer with the text the editor shows (`message`; empty when
+// nothing is to be shown).
+//
 // Adds a goods item (级别 1) numbered from its category's prefix + "13" and
-// six digits; 编号 is set only once the row is stored. Refused: a name
-// already used with this 规格.
-GoodsSaveOutcome AddGoodsItem(Connection& connection, GoodsItemRecord& item);
-// Rewrites the row of item.编号. A modify that finds no row fails.
-GoodsSaveOutcome UpdateGoodsItem(Connection& connection, const GoodsItemRecord& item);
+// six digits, with its log row, in one transaction; 编号 is set only once
+// the row is stored. Refused: a name already used with this 规格.
+WriteResult AddGoodsItem(Connection& connection, GoodsItemRecord& item);
+// Rewrites the row of item.编号 with its log row, in one transaction. A
+// modify that finds no row fails.
+WriteResult UpdateGoodsItem(Connection& connection, const GoodsItemRecord& item);
 
 // The newest effective stock movements of a goods item in the warehouses
 // the user may see: 单据编号, 名称, 数量, 单价, 日期, 摘要.

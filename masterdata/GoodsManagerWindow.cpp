@@ -140,7 +140,9 @@ void GoodsManagerWindow::onCreated()
     m_warehouse = gGoodsPickWarehouse;
 
     m_building = true;
-    LoadGoodsCategoryTree(*树型框1);
+    QString failure;
+    if (!LoadGoodsCategoryTree(*树型框1, &failure))
+        MessageBoxService::show(failure);
     LoadGoodsCategoryRights(*树型框1);
     m_building = false;
 

@@ -187,7 +187,7 @@ bool PackageEditWindow::save()
     for (int row = 1; row < m_grid->Rows(); ++row)
         contents.push_back({m_grid->TextMatrix(row, 0), Decimal4::parseLeading(m_grid->TextMatrix(row, kColQuantity)),
                             m_grid->TextMatrix(row, kColNote)});
-    const GoodsSaveOutcome outcome = adding() ? AddPackage(gConnection, m_item, contents)
+    const WriteResult outcome = adding() ? AddPackage(gConnection, m_item, contents)
                                               : UpdatePackage(gConnection, m_item, contents);
     if (!outcome.message.isEmpty())
         MessageBoxService::show(outcome.message);

@@ -18,12 +18,9 @@ const char* const kSelectContents =
     "FROM 包裹信息 JOIN 商品信息 ON 包裹信息.物品编号 = 商品信息.编号 WHERE 包裹信息.包裹编号 = ? "
     "ORDER BY 包裹信息.ID";
 
-// Rolls the save back and tells why.
-GoodsSaveOutcome failed(Connection& connection, const QString& prefix, const QString& reason = {})
+WriteResult failed(const QString& prefix, const QString& reason)
 {
-    const QString error = reason.isEmpty() ? connection.errorText() : reason;
-    connection.rollbackTrans();
-    return {GoodsSaveOutcome::Failed, prefix + error};
+    return WriteResult::failed(prefix + reason);
 }
 
 bool insertContents(Connection& connection, const QString& packageNo, const std::vector<PackageContent>& contents)
@@ -42,57 +39,55 @@ int hiddenFlag(const GoodsItemRecord& package)
 
 } // namespace
 
-GoodsSaveOutcome AddPackage(Connection& connection, GoodsItemRecord& package,
-                            const std::vector<PackageContent>& contents)
+WriteResult AddPackage(Connection& connection, GoodsItemRecord& package, const std::vector<PackageContent>& contents)
 {
     bool queryFailed = false;
     if (GoodsNameTaken(connection, package.名称, package.规格, &queryFailed))
-        return {GoodsSaveOutcome::Refused, kGoodsDuplicateText};
+        return WriteResult::refused(kGoodsDuplicateText);
     const QString prefix = QStringLiteral("添加包裹失败:\r\n");
     if (queryFailed)
-        return {GoodsSaveOutcome::Failed, prefix + connection.errorText()};
-    const QString code = MakeSerialNumber(connection, QStringLiteral("商品信息"), QStringLiteral("13"), 6,
-                                          QStringLiteral("商品信息"), QStringLiteral("编号"));
-    if (code.isEmpty())
-        return {GoodsSaveOutcome::Failed, prefix + connection.errorText()};
-    if (!connection.beginTrans())
-        return {GoodsSaveOutcome::Failed, prefix + connection.errorText()};
-    if (!connection.execute(QString::fromUtf8(kInsertPackage),
-                            {code, package.名称, package.简称, package.上级.编号, package.规格, package.单位,
-                             hiddenFlag(package), package.备注}))
-        return failed(connection, prefix);
-    if (!insertContents(connection, code, contents))
-        return failed(connection, QStringLiteral("添加材料失败:\r\n"));
-    if (!connection.commitTrans())
-        return failed(connection, prefix);
+        return failed(prefix, connection.errorText());
+    QString code;
+    const WriteResult result = InTransaction(connection, [&] {
+        code = MakeSerialNumber(connection, QStringLiteral("商品信息"), QStringLiteral("13"), 6,
+                                QStringLiteral("商品信息"), QStringLiteral("编号"));
+        if (code.isEmpty())
+            return failed(prefix, connection.errorText());
+        if (!connection.execute(QString::fromUtf8(kInsertPackage),
+                                {code, package.名称, package.简称, package.上级.编号, package.规格, package.单位,
+                                 hiddenFlag(package), package.备注}))
+            return failed(prefix, connection.errorText());
+        if (!insertContents(connection, code, contents))
+            return failed(QStringLiteral("添加材料失败:\r\n"), connection.errorText());
+        WriteSystemLog(connection, QStringLiteral("添加新包裹:") + package.名称);
+        return WriteResult::done(QStringLiteral("包裹添加成功。"));
+    }, prefix);
     // Only a stored package turns the editor to modifying it.
-    package.编号 = code;
-    WriteSystemLog(connection, QStringLiteral("添加新包裹:") + package.名称);
-    return {GoodsSaveOutcome::Saved, QStringLiteral("包裹添加成功。")};
+    if (result.ok())
+        package.编号 = code;
+    return result;
 }
 
-GoodsSaveOutcome UpdatePackage(Connection& connection, const GoodsItemRecord& package,
-                               const std::vector<PackageContent>& contents)
+WriteResult UpdatePackage(Connection& connection, const GoodsItemRecord& package,
+                          const std::vector<PackageContent>& contents)
 {
     const QString prefix = QStringLiteral("包裹修改失败:\r\n");
-    if (!connection.beginTrans())
-        return {GoodsSaveOutcome::Failed, prefix + connection.errorText()};
-    qint64 changed = 0;
-    if (!connection.execute(QString::fromUtf8(kUpdatePackage),
-                            {package.名称, package.简称, package.上级.编号, package.规格, package.单位,
-                             hiddenFlag(package), package.备注, package.编号},
-                            &changed))
-        return failed(connection, prefix);
-    if (changed == 0)
-        return failed(connection, prefix, QStringLiteral("该包裹已不存在。"));
-    if (!connection.execute(QString::fromUtf8(kDeleteContents), {package.编号}))
-        return failed(connection, QStringLiteral("更新材料失败:\r\n"));
-    if (!insertContents(connection, package.编号, contents))
-        return failed(connection, QStringLiteral("添加材料失败:\r\n"));
-    if (!connection.commitTrans())
-        return failed(connection, prefix);
-    WriteSystemLog(connection, QStringLiteral("修改包裹") + package.名称);
-    return {GoodsSaveOutcome::Saved, QStringLiteral("包裹修改成功。")};
+    return InTransaction(connection, [&] {
+        qint64 changed = 0;
+        if (!connection.execute(QString::fromUtf8(kUpdatePackage),
+                                {package.名称, package.简称, package.上级.编号, package.规格, package.单位,
+                                 hiddenFlag(package), package.备注, package.编号},
+                                &changed))
+            return failed(prefix, connection.errorText());
+        if (changed == 0)
+            return failed(prefix, QStringLiteral("该包裹已不存在。"));
+        if (!connection.execute(QString::fromUtf8(kDeleteContents), {package.编号}))
+            return failed(QStringLiteral("更新材料失败:\r\n"), connection.errorText());
+        if (!insertContents(connection, package.编号, contents))
+            return failed(QStringLiteral("添加材料失败:\r\n"), connection.errorText());
+        WriteSystemLog(connection, QStringLiteral("修改包裹") + package.名称);
+        return WriteResult::done(QStringLiteral("包裹修改成功。"));
+    }, prefix);
 }
 
 QString PackageContentsStatement()

@@ -18,15 +18,14 @@ struct PackageContent {
     QString 摘要;
 };
 
-// Adds a package (级别 2, "13" and six digits) with its contents in one
-// transaction; 编号 is set only once everything is stored. Refused: a name
-// already used with this 规格.
-GoodsSaveOutcome AddPackage(Connection& connection, GoodsItemRecord& package,
-                            const std::vector<PackageContent>& contents);
-// Rewrites the package row of package.编号 and replaces its contents, in
-// one transaction. A modify that finds no row fails.
-GoodsSaveOutcome UpdatePackage(Connection& connection, const GoodsItemRecord& package,
-                               const std::vector<PackageContent>& contents);
+// Adds a package (级别 2, "13" and six digits) with its contents and its
+// log row in one transaction; 编号 is set only once everything is stored.
+// Refused: a name already used with this 规格.
+WriteResult AddPackage(Connection& connection, GoodsItemRecord& package, const std::vector<PackageContent>& contents);
+// Rewrites the package row of package.编号 and replaces its contents, with
+// its log row, in one transaction. A modify that finds no row fails.
+WriteResult UpdatePackage(Connection& connection, const GoodsItemRecord& package,
+                          const std::vector<PackageContent>& contents);
 
 // The stored contents of a package whose goods still exist: 编号, 名称,
 // 规格, 单位 of the goods, then 数量 and 摘要.

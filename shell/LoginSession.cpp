@@ -84,17 +84,17 @@ void LoadGridColors()
     gGridColors = {font.toUInt(), back.toUInt(), alternate.toUInt(), selected.toUInt()};
 }
 
-bool DefaultAccountHasNoPassword()
+bool DefaultAccountHasNoPassword(QString* failure)
 {
     QString password;
-    return CheckUserPassword(QStringLiteral("管理员"), password, nullptr, false);
+    return CheckUserPassword(QStringLiteral("管理员"), password, nullptr, false, failure);
 }
 
-bool PerformLogin(LoginRequest request, ConfigDocument& config)
+bool PerformLogin(LoginRequest request, ConfigDocument& config, QString* failure)
 {
     gCurrentUser = {};
     QString code;
-    gLoginOk = CheckUserPassword(request.name, request.password, &code, true) ? 1 : 0;
+    gLoginOk = CheckUserPassword(request.name, request.password, &code, true, failure) ? 1 : 0;
     gMainMode = request.warehouseMode ? 1 : 2;
     if (!gLoginOk)
         return false;

@@ -17,7 +17,8 @@ struct LoginRequest {
 // gMainMode (also on failure), and on success fills gCurrentUser, remembers
 // the name in config.dat, writes the login row and loads the grid colours.
 // The password text is reduced to its digest before anything else sees it.
-bool PerformLogin(LoginRequest request, ConfigDocument& config);
+// A check that cannot run puts the text to show into *failure.
+bool PerformLogin(LoginRequest request, ConfigDocument& config, QString* failure = nullptr);
 
 // Fills gCurrentUser from the employee, company and department tables; an
 // employee without a department gets the company in its place.
@@ -33,4 +34,5 @@ void RememberLoginName(ConfigDocument& config, const QString& name);
 void LoadGridColors();
 
 // Does the default administrator still log in with an empty password?
-bool DefaultAccountHasNoPassword();
+// A check that cannot run puts the text to show into *failure.
+bool DefaultAccountHasNoPassword(QString* failure = nullptr);

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
 #include "shell/LoginSession.h"
 #include "shell/StartupScript.h"
@@ -97,8 +98,11 @@ LoginWindow::LoginWindow(QWidget* parent) : Window(parent)
 
 void LoginWindow::onCreated()
 {
-    if (DefaultAccountHasNoPassword())
+    QString failure;
+    if (DefaultAccountHasNoPassword(&failure))
         Label_友情提示->show();
+    if (!failure.isEmpty())
+        MessageBoxService::show(failure, MessageBoxService::Information);
     loadBackground();
     选择框1->setChecked(gMainMode == 1);
     m_config.load(ConfigFilePath());
@@ -146,8 +150,13 @@ void LoginWindow::closeNameHistory()
 
 void LoginWindow::okCommand()
 {
-    if (!PerformLogin({Edit_用户名->text(), Edit_密码->text(), 选择框1->isChecked()}, m_config))
-        return;  // nothing shown; the typed texts stay
+    QString failure;
+    if (!PerformLogin({Edit_用户名->text(), Edit_密码->text(), 选择框1->isChecked()}, m_config, &failure)) {
+        // A wrong password shows nothing; the typed texts stay.
+        if (!failure.isEmpty())
+            MessageBoxService::show(failure, MessageBoxService::Information);
+        return;
+    }
     setResult(1);
     close();
 }

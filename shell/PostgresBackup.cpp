@@ -14,6 +14,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/Transaction.h"
 #include "shell/BackupFiles.h"
 
 namespace {
@@ -171,13 +172,14 @@ bool swapDatabases(Connection& admin, const QString& live, const QString& restor
                       {live});
         while (otherSessions(admin, live, restored) > 0 && !deadline.hasExpired())
             pause(kSessionPollMs);
-        if (admin.beginTrans()
-            && admin.execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quoted(live), quoted(retired)))
-            && admin.execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quoted(restored), quoted(live)))
-            && admin.commitTrans())
-            return true;
-        if (admin.transactionDepth() > 0)
-            admin.rollbackTrans();
+        {
+            Transaction swap(admin);
+            if (!swap.failed()
+                && admin.execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quoted(live), quoted(retired)))
+                && admin.execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quoted(restored), quoted(live)))
+                && swap.commit())
+                return true;
+        }  // a swap that failed half way is rolled back here
         if (deadline.hasExpired())
             return false;
     }

@@ -1,7 +1,8 @@
 #include "stock/DocumentSave.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QStringList>
+
+#include <algorithm>
 
 #include "access/ApprovalFlows.h"
 #include "platform/db/Connection.h"
@@ -18,10 +19,13 @@ constexpr int kAttempts = 5;
 const char* const kInsertHeader =
     "INSERT INTO 库单信息 (编号, 经手人, 审核人, 仓库编号, 收货仓编号, 申请人, 供应商编号, 备注, 操作时间, 用户时间, "
     "现付金额, 记账, 发票号, 单据类型, 状态, 流程, 流程类型, 方式, 原单号, 生产日期) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-const char* const kInsertLine =
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, %1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char* const kInsertLines =
     "INSERT INTO 库房明细 (店面编号, 仓库编号, 单据编号, 商品编号, 数量, 单价, 摘要, 状态, 单据类型, 操作日期, 发票号) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)";
+    "VALUES %1";
+const char* const kLineRow = "(?, ?, ?, ?, ?, ?, ?, 0, ?, %1, ?)";
+// Lines go in a few statements of this many rows each.
+constexpr size_t kLinesPerStatement = 250;
 const char* const kInsertProgress = "INSERT INTO 审批进度 (单据编号, 步骤) VALUES (?, ?)";
 
 std::function<void(int)>& lineHook()
@@ -36,12 +40,6 @@ bool retryable(const QString& error)
         || error.contains(QLatin1String("could not serialize"), Qt::CaseInsensitive)
         || error.contains(QLatin1String("database is locked"), Qt::CaseInsensitive)
         || error.contains(QStringLiteral("死锁"));
-}
-
-QString errorOf(const QSqlQuery& query)
-{
-    QString text = query.lastError().databaseText().trimmed();
-    return text.isEmpty() ? query.lastError().text().trimmed() : text;
 }
 
 struct Attempt {
@@ -61,72 +59,98 @@ Attempt failed(Connection& c, Transaction& tx, SaveStage stage, int line = -1, i
     return a;
 }
 
+// How a save writes its lines: a few statements of many rows, or, to name
+// the line the database refuses, one statement per line.
+enum class LineWrites { Batched, OneByOne };
+
+// The text of a value or, on PostgreSQL where the save has no time of its
+// own, the server's clock, which stands still within the transaction.
+QString timeMarker(const Connection& c, const QString& serverTime)
+{
+    return serverTime.isEmpty() ? c.dialect().now() : QStringLiteral("?");
+}
+
+bool insertLines(Connection& c, const StockDocumentHeader& h, const std::vector<StockDocumentLine>& lines,
+                 size_t from, size_t count, const QString& serverTime)
+{
+    const QString row = QString::fromUtf8(kLineRow).arg(timeMarker(c, serverTime));
+    QStringList rows;
+    QVariantList values;
+    values.reserve(static_cast<qsizetype>(count * 10));
+    for (size_t i = from; i < from + count; ++i) {
+        const StockDocumentLine& line = lines[i];
+        rows << row;
+        values << line.店面编号 << line.仓库编号 << h.编号 << line.商品编号 << line.数量.toDb()
+               << (line.单价 ? line.单价->toDb() : QVariant()) << line.摘要 << h.单据类型;
+        if (!serverTime.isEmpty())
+            values << serverTime;
+        values << line.发票号;
+    }
+    return c.execute(QString::fromUtf8(kInsertLines).arg(rows.join(u',')), values);
+}
+
+// The postings of the lines just written: what the database now holds for
+// them, posted without reading them back.
+std::vector<StockPosting> postingsOf(const StockDocumentHeader& h, const std::vector<StockDocumentLine>& lines,
+                                     std::vector<int>& positions)
+{
+    std::vector<StockPosting> postings;
+    postings.reserve(lines.size());
+    positions.clear();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const StockDocumentLine& l = lines[i];
+        std::optional<StockPosting> p = LinePosting(h.单据类型, l.店面编号, l.仓库编号, l.商品编号, l.数量,
+                                                    l.单价.value_or(Decimal4()),
+                                                    l.发票号.isEmpty() ? QVariant() : QVariant(l.发票号));
+        if (!p)
+            continue;
+        postings.push_back(std::move(*p));
+        positions.push_back(static_cast<int>(i));
+    }
+    return postings;
+}
+
 Attempt saveOnce(Connection& c, const StockDocumentHeader& h, const std::vector<StockDocumentLine>& lines,
-                 const FlowStart& start, const QString& flowId, const QString& serverTime)
+                 const FlowStart& start, const QString& flowId, const QString& serverTime, LineWrites writes)
 {
     Transaction tx(c);
     if (tx.failed())
         return failed(c, tx, SaveStage::Header);
     const bool waiting = start.needsApproval();
-    const QVariantList header{h.编号,
-                              h.经手人,
-                              h.审核人,
-                              h.仓库编号,
-                              h.收货仓编号,
-                              h.申请人,
-                              h.供应商编号,
-                              h.备注,
-                              serverTime,
-                              h.用户时间,
-                              h.现付金额.toDb(),
-                              h.记账.toDb(),
-                              h.发票号,
-                              h.单据类型,
-                              waiting ? DOC_STATUS_PENDING : DOC_STATUS_EFFECTIVE,
-                              waiting ? start.token : QString(),
-                              waiting ? flowId : QString(),
-                              h.方式,
-                              h.原单号,
-                              h.生产日期};
-    if (!c.execute(QString::fromUtf8(kInsertHeader), header))
+    QVariantList header{h.编号,
+                        h.经手人,
+                        h.审核人,
+                        h.仓库编号,
+                        h.收货仓编号,
+                        h.申请人,
+                        h.供应商编号,
+                        h.备注};
+    if (!serverTime.isEmpty())
+        header << serverTime;
+    header << h.用户时间 << h.现付金额.toDb() << h.记账.toDb() << h.发票号 << h.单据类型
+           << (waiting ? DOC_STATUS_PENDING : DOC_STATUS_EFFECTIVE) << (waiting ? start.token : QString())
+           << (waiting ? flowId : QString()) << h.方式 << h.原单号 << h.生产日期;
+    if (!c.execute(QString::fromUtf8(kInsertHeader).arg(timeMarker(c, serverTime)), header))
         return failed(c, tx, SaveStage::Header);
 
-    // One prepared statement for every line of a document of thousands.
-    QSqlQuery insert(c.database());
-    if (!insert.prepare(QString::fromUtf8(kInsertLine))) {
-        c.setError(errorOf(insert));
-        return failed(c, tx, SaveStage::Line, 0);
-    }
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const StockDocumentLine& line = lines[i];
-        const QVariantList values{line.店面编号,
-                                  line.仓库编号,
-                                  h.编号,
-                                  line.商品编号,
-                                  line.数量.toDb(),
-                                  line.单价 ? line.单价->toDb() : QVariant(),
-                                  line.摘要,
-                                  h.单据类型,
-                                  serverTime,
-                                  line.发票号};
-        for (qsizetype v = 0; v < values.size(); ++v)
-            insert.bindValue(static_cast<int>(v), BindableValue(values[v]));
-        if (!insert.exec()) {
-            c.setError(errorOf(insert));
-            return failed(c, tx, SaveStage::Line, static_cast<int>(i));
-        }
+    const size_t step = writes == LineWrites::Batched ? kLinesPerStatement : 1;
+    for (size_t from = 0; from < lines.size(); from += step) {
+        const size_t count = std::min(step, lines.size() - from);
+        if (!insertLines(c, h, lines, from, count, serverTime))
+            return failed(c, tx, SaveStage::Line, writes == LineWrites::OneByOne ? static_cast<int>(from) : -1);
         if (lineHook())
-            lineHook()(static_cast<int>(i) + 1);
+            lineHook()(static_cast<int>(from + count));
     }
-    insert.finish();
 
     if (waiting) {
         if (!c.execute(QString::fromUtf8(kInsertProgress), {h.编号, start.step}))
             return failed(c, tx, SaveStage::Header);
     } else {
-        const PostingResult posted = PostDocument(c, h.编号);
+        std::vector<int> positions;
+        const PostingResult posted = PostWithinTransaction(c, postingsOf(h, lines, positions));
         if (!posted.ok())
-            return failed(c, tx, SaveStage::Posting, posted.index, posted.code);
+            return failed(c, tx, SaveStage::Posting,
+                          posted.index >= 0 ? positions[static_cast<size_t>(posted.index)] : -1, posted.code);
     }
     if (!tx.commit())
         return failed(c, tx, SaveStage::Commit);
@@ -159,22 +183,29 @@ SaveResult SaveStockDocument(Connection& connection, const StockDocumentHeader& 
     if (rules.mayNeedApproval) {
         const QString department =
             rules.initiator.department == kNoDepartment ? QString() : rules.initiator.department;
-        const std::optional<QString> bound = FindBoundFlow(c, rules.flowKey, department);
-        if (!bound)
-            return lookupFailed();
-        const std::optional<FlowStart> found = FindFlowApprover(c, *bound, rules.initiator);
+        const std::optional<BoundFlowStart> found = FindBoundFlowStart(c, rules.flowKey, department, rules.initiator);
         if (!found)
             return lookupFailed();
-        start = *found;
-        flowId = *bound;
+        start = found->start;
+        flowId = found->flowId;
     }
-    const QString serverTime = header.操作时间.isEmpty() ? GetServerTime(c) : header.操作时间;
-    if (serverTime.isEmpty())
-        return lookupFailed();
+    // PostgreSQL takes the time from its clock inside the transaction.
+    QString serverTime = header.操作时间;
+    if (serverTime.isEmpty() && c.backend() != Backend::PostgreSQL) {
+        serverTime = GetServerTime(c);
+        if (serverTime.isEmpty())
+            return lookupFailed();
+    }
 
     Attempt attempt;
+    LineWrites writes = LineWrites::Batched;
     for (int n = 0; n < kAttempts; ++n) {
-        attempt = saveOnce(c, header, lines, start, flowId, serverTime);
+        attempt = saveOnce(c, header, lines, start, flowId, serverTime, writes);
+        // A refused batch of lines is written again line by line, to name the line.
+        if (!attempt.retry && attempt.result.stage == SaveStage::Line && writes == LineWrites::Batched) {
+            writes = LineWrites::OneByOne;
+            continue;
+        }
         if (!attempt.retry)
             break;
     }
@@ -214,7 +245,7 @@ ApproveResult ApproveAndPost(Connection& connection, int docType, const QString&
             outcome = ApproveOutcome::StepDone;
             break;
         case APPROVE_FINAL:
-            result.posting = PostDocument(c, docNo);
+            result.posting = PostDocumentWithinTransaction(c, docNo);
             outcome = result.posting.ok() ? ApproveOutcome::Final : ApproveOutcome::PostingFailed;
             break;
         case APPROVE_ALREADY_DONE:

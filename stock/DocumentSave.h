@@ -79,7 +79,8 @@ struct SaveResult {
 SaveResult SaveStockDocument(Connection& connection, const StockDocumentHeader& header,
                              const std::vector<StockDocumentLine>& lines, const StockSaveRules& rules);
 
-// Tests stop a save in the middle: called after each line written, with the count so far.
+// Tests stop a save in the middle: called after each batch of lines written
+// (250 lines, or one when a refused line is looked for), with the count so far.
 void SetStockSaveLineHook(std::function<void(int linesWritten)> hook);
 
 enum class ApproveOutcome {

@@ -285,6 +285,28 @@ PostingResult PostStockLines(Connection& connection, const std::vector<StockPost
     return result;
 }
 
+PostingResult PostWithinTransaction(Connection& connection, const std::vector<StockPosting>& postings)
+{
+    if (postings.empty())
+        return {};
+    if (connection.transactionDepth() == 0)
+        return PostStockLines(connection, postings);
+    return PostingRun(connection, postings).run();
+}
+
+std::optional<StockPosting> LinePosting(int documentType, const QString& company, const QString& warehouse,
+                                        const QString& goods, Decimal4 quantity, Decimal4 price,
+                                        const QVariant& batch)
+{
+    if (quantity.isZero())
+        return std::nullopt;
+    const DocumentType* descriptor = FindDocumentType(documentType);
+    const bool receipt = descriptor && descriptor->sign == LineSign::Positive;
+    const bool in = receipt || !quantity.isNegative();
+    return StockPosting{in ? kIn : kOut, company,  warehouse, goods, PostingBatch(documentType, batch),
+                        in ? quantity : quantity.abs(), price};
+}
+
 std::optional<std::vector<StockPosting>> DocumentPostings(Connection& connection, const QString& docNo,
                                                           std::vector<int>* lines)
 {
@@ -296,31 +318,43 @@ std::optional<std::vector<StockPosting>> DocumentPostings(Connection& connection
     if (lines)
         lines->clear();
     for (int position = 0; !rs.eof(); rs.moveNext(), ++position) {
-        const Decimal4 quantity = rs.decimal(3).value_or(Decimal4());
-        if (quantity.isZero())
+        std::optional<StockPosting> posting =
+            LinePosting(rs.field(6).toInt(), rs.text(0), rs.text(1), rs.text(2), rs.decimal(3).value_or(Decimal4()),
+                        rs.decimal(4).value_or(Decimal4()), rs.field(5));
+        if (!posting)
             continue;
-        const int type = rs.field(6).toInt();
-        const DocumentType* descriptor = FindDocumentType(type);
-        const bool receipt = descriptor && descriptor->sign == LineSign::Positive;
-        const bool in = receipt || !quantity.isNegative();
-        postings.push_back({in ? kIn : kOut, rs.text(0), rs.text(1), rs.text(2), PostingBatch(type, rs.field(5)),
-                            in ? quantity : quantity.abs(), rs.decimal(4).value_or(Decimal4())});
+        postings.push_back(std::move(*posting));
         if (lines)
             lines->push_back(position);
     }
     return postings;
 }
 
-PostingResult PostDocument(Connection& connection, const QString& docNo)
+namespace {
+
+PostingResult postDocument(Connection& connection, const QString& docNo, bool guarded)
 {
     std::vector<int> lines;
     const std::optional<std::vector<StockPosting>> postings = DocumentPostings(connection, docNo, &lines);
     if (!postings)
         return {STOCK_FAILED, -1, true};
-    PostingResult result = PostStockLines(connection, *postings);
+    PostingResult result =
+        guarded ? PostStockLines(connection, *postings) : PostWithinTransaction(connection, *postings);
     if (result.index >= 0)
         result.index = lines[static_cast<size_t>(result.index)];
     return result;
+}
+
+} // namespace
+
+PostingResult PostDocument(Connection& connection, const QString& docNo)
+{
+    return postDocument(connection, docNo, true);
+}
+
+PostingResult PostDocumentWithinTransaction(Connection& connection, const QString& docNo)
+{
+    return postDocument(connection, docNo, false);
 }
 
 std::optional<int> UpdateStockProcedure(Connection& connection, const QString& operation, const QString& company,

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <optional>
 #include <vector>
@@ -39,6 +40,17 @@ struct PostingResult {
 // posting behaves exactly as one call of 更新库存.
 PostingResult PostStockLines(Connection& connection, const std::vector<StockPosting>& postings);
 
+// Like PostStockLines, for a caller that rolls its whole transaction back
+// on any failure: no savepoint of its own, so a failure leaves the work done
+// so far (new empty batch rows) in the caller's transaction.
+PostingResult PostWithinTransaction(Connection& connection, const std::vector<StockPosting>& postings);
+
+// The posting of one line of a document of the type, as stored: none for
+// a quantity of 0. The one rule behind DocumentPostings and the saves.
+std::optional<StockPosting> LinePosting(int documentType, const QString& company, const QString& warehouse,
+                                        const QString& goods, Decimal4 quantity, Decimal4 price,
+                                        const QVariant& batch);
+
 // The document's stored lines as postings: a positive quantity goes in,
 // a negative one out, 0 not at all; receipts post even a negative line in,
 // so that taking a batch below 0 fails. `lines` gets each posting's line
@@ -47,6 +59,8 @@ std::optional<std::vector<StockPosting>> DocumentPostings(Connection& connection
                                                           std::vector<int>* lines = nullptr);
 // Posts the stored document; the result's index is the failing line's position.
 PostingResult PostDocument(Connection& connection, const QString& docNo);
+// The same without a savepoint, as PostWithinTransaction.
+PostingResult PostDocumentWithinTransaction(Connection& connection, const QString& docNo);
 
 // The body of 更新库存 and its call. A call that cannot run gives STOCK_FAILED.
 std::optional<int> UpdateStockProcedure(Connection& connection, const QString& operation, const QString& company,

@@ -109,6 +109,7 @@ TEST_P(ApprovalFlowsTest, LookupThatCannotRunIsAFailureNotAdmin)
 {
     exec("DROP TABLE 流程绑定");
     EXPECT_FALSE(FindBoundFlow(conn, 7, QStringLiteral("30001")).has_value());
+    EXPECT_FALSE(FindBoundFlowStart(conn, 7, QStringLiteral("30001"), approverNo(2)).has_value());
     exec("DROP VIEW 待办工作");
     exec("DROP TABLE 流程控制");
     EXPECT_FALSE(FindFlowApprover(conn, kFlow, approverNo(2)).has_value());
@@ -141,7 +142,31 @@ TEST_P(ApprovalFlowsTest, StartingStepOfANewDocument)
         ASSERT_TRUE(start.has_value()) << c.name;
         EXPECT_EQ(start->token, utf8(c.token)) << c.name;
         EXPECT_EQ(start->step, c.stepIndex ? ids[c.stepIndex - 1].toInt() : 0) << c.name;
+
+        // The save's single lookup finds the same, through the binding.
+        const Approver initiator = approverNo(c.initiator);
+        exec("DELETE FROM 流程绑定");
+        exec("INSERT INTO 流程绑定 (流程类型, 部门编号, 单据类型) VALUES (?, ?, 7)", {kFlow, initiator.department});
+        const std::optional<BoundFlowStart> bound = FindBoundFlowStart(conn, 7, initiator.department, initiator);
+        ASSERT_TRUE(bound.has_value()) << c.name;
+        EXPECT_EQ(bound->flowId, kFlow) << c.name;
+        EXPECT_EQ(bound->start.token, start->token) << c.name;
+        EXPECT_EQ(bound->start.step, start->step) << c.name;
     }
+    // Nothing bound, or a bound flow without steps: no approval.
+    for (const QString& department : {QStringLiteral("39999"), QString()}) {
+        const std::optional<BoundFlowStart> none = FindBoundFlowStart(conn, 7, department, approverNo(2));
+        ASSERT_TRUE(none.has_value());
+        EXPECT_EQ(none->flowId, QStringLiteral("0"));
+        EXPECT_FALSE(none->start.needsApproval());
+    }
+    exec("DELETE FROM 流程控制");
+    exec("INSERT INTO 流程绑定 (流程类型, 部门编号, 单据类型) VALUES (?, ?, 7)", {kFlow, approverNo(2).department});
+    const std::optional<BoundFlowStart> emptied =
+        FindBoundFlowStart(conn, 7, approverNo(2).department, approverNo(2));
+    ASSERT_TRUE(emptied.has_value());
+    EXPECT_EQ(emptied->flowId, kFlow);
+    EXPECT_FALSE(emptied->start.needsApproval());
 }
 
 TEST_P(ApprovalFlowsTest, ApprovalSequences)

@@ -98,14 +98,23 @@ TEST_P(Passwords, ChangedPasswordReplacesTheOldOne)
     EXPECT_FALSE(SetUserPassword(conn, QStringLiteral("没有的人"), QStringLiteral("x")));
 }
 
-TEST_P(Passwords, FailedQueryShowsTheErrorAndRefuses)
+// The check shows nothing itself: it refuses and gives the text its
+// window shows.
+TEST_P(Passwords, FailedQueryRefusesAndSaysWhy)
 {
+    QString failure = QStringLiteral("old");
+    QString typed = QStringLiteral("s3cret");
+    EXPECT_TRUE(CheckUserPassword(conn, QStringLiteral("张三"), typed, nullptr, false, &failure));
+    EXPECT_TRUE(failure.isEmpty());
+
     ASSERT_TRUE(conn.execute(QStringLiteral("DROP VIEW 待办工作")));  // it reads the table
     ASSERT_TRUE(conn.execute(QStringLiteral("DROP TABLE 员工信息")));
     EXPECT_FALSE(login(QStringLiteral("张三"), QStringLiteral("s3cret")));
-    ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("程序出错了，出错信息：\r\n")));
-    EXPECT_EQ(boxes.shown()[0].flags, 64);
+    typed = QStringLiteral("s3cret");
+    EXPECT_FALSE(CheckUserPassword(conn, QStringLiteral("张三"), typed, nullptr, false, &failure));
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("程序出错了，出错信息：\r\n"))) << failure.toStdString();
+    EXPECT_GT(failure.size(), 12) << "the database's reason follows";
+    EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
 TEST_P(Passwords, InitialAdministratorOnlyForAnEmptyTable)

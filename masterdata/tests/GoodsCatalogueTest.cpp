@@ -85,4 +85,25 @@ TEST_P(GoodsCatalogueTest, FilterFollowsTheTreeUnlessTheUserSearchesHiddenGoods)
     EXPECT_TRUE(ReadGoodsCategoryFilter(none).unrestricted);
 }
 
+// The tree's query cannot run: the loader says why and shows nothing; the
+// manager window shows it.
+TEST_P(GoodsCatalogueTest, TreeThatCannotBeReadSaysWhyAndTheWindowShowsIt)
+{
+    TreeBox tree;
+    QString failure;
+    EXPECT_TRUE(LoadGoodsCategoryTree(tree, &failure));
+    EXPECT_TRUE(failure.isEmpty());
+
+    exec(QStringLiteral("ALTER TABLE 商品信息 RENAME TO 商品信息_旧"));
+    TreeBox broken;
+    EXPECT_FALSE(LoadGoodsCategoryTree(broken, &failure));
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("程序出错了，出错信息：\r\n"))) << failure.toStdString();
+    EXPECT_EQ(treeLines(broken), QStringList{QStringLiteral("所有分类=0")});
+    EXPECT_TRUE(boxes.texts().isEmpty());
+
+    openManager();
+    ASSERT_FALSE(boxes.texts().isEmpty());
+    EXPECT_EQ(boxes.texts().first(), failure);
+}
+
 SK_INSTANTIATE_BACKENDS(GoodsCatalogueTest);

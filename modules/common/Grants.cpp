@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "modules/common/ModuleEntry.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
 #include "shell/core/SystemLog.h"
 
 namespace {
@@ -25,17 +25,15 @@ const char* const kAddCategory =
 bool saveGrants(Connection& connection, const UserRecord& user, const QString& event,
                 const std::vector<GrantRow>& rows, const std::function<bool(const GrantRow&)>& write)
 {
-    if (!connection.beginTrans())
+    Transaction tx(connection);
+    if (tx.failed())
         return false;
     WriteSystemLog(connection, user, event);
-    bool ok = true;
     for (const GrantRow& row : rows) {
-        if (!row.code.isEmpty() && !write(row)) {
-            ok = false;
-            break;
-        }
+        if (!row.code.isEmpty() && !write(row))
+            return false;  // rolled back as the transaction goes
     }
-    return FinishModuleTransaction(connection, ok);
+    return tx.commit();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "modules/common/InitItems.h"
 
-#include "modules/common/ModuleEntry.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
 #include "platform/text/GbkXml.h"
 #include "shell/core/InstallationSettings.h"
 #include "shell/core/MaskedText.h"
@@ -117,12 +117,13 @@ int InitFileMaskKey()
 
 bool RunInitItem(Connection& connection, const UserRecord& user, const InitItem& item)
 {
-    if (!connection.beginTrans())
+    Transaction tx(connection);
+    if (tx.failed())
         return false;
     for (const QString& sql : item.statements) {
         if (!sql.isEmpty() && !connection.execute(sql))
-            return FinishModuleTransaction(connection, false);
+            return false;  // rolled back as the transaction goes, keeping the statement's error
     }
     WriteSystemLog(connection, user, QStringLiteral("初始化数据：") + item.text);
-    return FinishModuleTransaction(connection, true);
+    return tx.commit();
 }

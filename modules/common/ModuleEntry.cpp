@@ -34,16 +34,6 @@ void ShowModuleWindow(Window* window)
     delete shown.data();
 }
 
-bool FinishModuleTransaction(Connection& connection, bool succeeded)
-{
-    if (succeeded && connection.commitTrans())
-        return true;
-    const QString error = connection.errorText();
-    connection.rollbackTrans();
-    connection.setError(error);
-    return false;
-}
-
 void WriteModuleLog(const QString& event)
 {
     WriteSystemLog(*gModuleConnection, *gModuleUser, event);

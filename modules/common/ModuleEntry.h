@@ -22,10 +22,5 @@ class Window;
 // its code may be left waiting for a later deletion.
 void ShowModuleWindow(Window* window);
 
-// Ends the module's transaction on the lent connection: commits when the
-// work succeeded and the commit does, else rolls back. False when nothing
-// was stored; the connection's errorText() is then the first error.
-bool FinishModuleTransaction(Connection& connection, bool succeeded);
-
 // One system-log row on the lent connection, as the lent user.
 void WriteModuleLog(const QString& event);

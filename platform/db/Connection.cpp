@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/db/StatementText.h"
 #include "platform/text/Numbers.h"
 
 namespace {
@@ -317,8 +318,9 @@ bool Connection::execute(const QString& sql, const QVariantList& params, qint64*
     }
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    if (params.isEmpty()) {
-        if (!query.exec(sql)) {
+    const std::optional<QString> direct = directStatement(sql, params);
+    if (params.isEmpty() || direct) {
+        if (!query.exec(direct ? *direct : sql)) {
             setError(describe(query.lastError()));
             return false;
         }
@@ -337,6 +339,14 @@ bool Connection::execute(const QString& sql, const QVariantList& params, qint64*
     if (rowsAffected)
         *rowsAffected = query.numRowsAffected();
     return true;
+}
+
+std::optional<QString> Connection::directStatement(const QString& sql, const QVariantList& params) const
+{
+    // Only PostgreSQL pays for a prepared statement with round trips of its own.
+    if (params.isEmpty() || m_dialect.backend() != Backend::PostgreSQL)
+        return std::nullopt;
+    return StatementWithValues(sql, params);
 }
 
 bool Connection::beginTrans()

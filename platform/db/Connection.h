@@ -6,6 +6,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/db/Dialect.h"
@@ -79,6 +80,10 @@ public:
     void setError(const QString& text);
 
     QSqlDatabase database() const;
+    // The statement with its values written in, when that is how this
+    // backend runs it fastest and the values allow it; otherwise none and
+    // the statement is prepared with the values bound.
+    std::optional<QString> directStatement(const QString& sql, const QVariantList& params) const;
     QString connectionName() const { return m_name; }
 
     // Run after every successful open (SQL functions for SQLite, session settings).

@@ -106,8 +106,9 @@ bool Recordset::readDriver(const QString& sql, const QVariantList& params)
     QSqlQuery query(m_connection->database());
     query.setForwardOnly(true);
     bool ok;
-    if (params.isEmpty()) {
-        ok = query.exec(sql);
+    const std::optional<QString> direct = m_connection->directStatement(sql, params);
+    if (params.isEmpty() || direct) {
+        ok = query.exec(direct ? *direct : sql);
     } else {
         ok = query.prepare(sql);
         if (ok) {

@@ -3,11 +3,12 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 
-WriteResult InTransaction(Connection& connection, const std::function<WriteResult()>& body)
+WriteResult InTransaction(Connection& connection, const std::function<WriteResult()>& body,
+                          const QString& failurePrefix)
 {
     Transaction transaction(connection);
     if (transaction.failed())
-        return WriteResult::failed(connection.errorText());
+        return WriteResult::failed(failurePrefix + connection.errorText());
     WriteResult result = body();
     if (!result.ok()) {
         const QString error = connection.errorText();
@@ -17,6 +18,6 @@ WriteResult InTransaction(Connection& connection, const std::function<WriteResul
         return result;
     }
     if (!transaction.commit())
-        return WriteResult::failed(connection.errorText());
+        return WriteResult::failed(failurePrefix + connection.errorText());
     return result;
 }

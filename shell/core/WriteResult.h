@@ -27,7 +27,8 @@ struct WriteResult {
 };
 
 // Runs `body` in one transaction on the connection: committed when it
-// returns Done, rolled back otherwise. A commit that fails (a statement
-// inside failed, even one the body did not check) turns the result into
-// Failed with the first error.
-WriteResult InTransaction(Connection& connection, const std::function<WriteResult()>& body);
+// returns Done, rolled back otherwise. A begin or commit that fails (a
+// statement inside failed, even one the body did not check) turns the
+// result into Failed with the first error after `failurePrefix`.
+WriteResult InTransaction(Connection& connection, const std::function<WriteResult()>& body,
+                          const QString& failurePrefix = {});

@@ -98,6 +98,22 @@ TEST_P(LoginWindowTest, RefusedLoginsKeepTheWindowOpenAndSilent)
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
+// The password check cannot read the employees: the window, not the check,
+// tells the user, once when it opens and once per OK, and stays open.
+TEST_P(LoginWindowTest, CheckThatCannotRunIsShownByTheWindow)
+{
+    exec(QStringLiteral("ALTER TABLE 员工信息 RENAME TO 员工信息_旧"));
+    EXPECT_FALSE(runLogin([this](LoginWindow& w) {
+        EXPECT_EQ(boxes.texts().size(), 1);
+        EXPECT_FALSE(typeAndConfirm(w, QStringLiteral("张三"), QStringLiteral("pw")));
+    }));
+    ASSERT_EQ(boxes.texts().size(), 2);
+    for (const QString& text : boxes.texts())
+        EXPECT_TRUE(text.startsWith(QStringLiteral("程序出错了，出错信息：\r\n"))) << text.toStdString();
+    EXPECT_EQ(boxes.shown()[1].flags, 64);  // information, as the check itself showed it
+    EXPECT_EQ(gLoginOk, 0);
+}
+
 TEST_P(LoginWindowTest, CancelEndsWithoutLogin)
 {
     EXPECT_FALSE(runLogin([](LoginWindow& w) { w.图形按钮2->click(); }));

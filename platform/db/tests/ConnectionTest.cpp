@@ -145,6 +145,68 @@ TEST_P(ConnectionTest, RecordsetMovesBothWaysAndReopens)
     EXPECT_TRUE(rs.eof());
 }
 
+// PostgreSQL gets the values written into the statement; whatever a value
+// holds, it must arrive as that value and never as SQL.
+TEST_P(ConnectionTest, ValuesWrittenIntoStatementsStayValues)
+{
+    struct Case {
+        const char* name;
+        QVariant value;
+        QString stored;
+    };
+    const QString quotes = QStringLiteral("O'Brien''; DROP TABLE 物品; --");
+    const QString backslash = QStringLiteral("a\\'); DROP TABLE 物品; --\\");
+    const QString marks = QStringLiteral("? $1 $$ /* -- ");
+    const std::vector<Case> cases{
+        {"quotes", quotes, quotes},
+        {"backslashes", backslash, backslash},
+        {"markers in a value", marks, marks},
+        {"chinese", QStringLiteral("螺丝钉 M6×20"), QStringLiteral("螺丝钉 M6×20")},
+        {"integer into a text column", 1300012, QStringLiteral("1300012")},
+        {"negative number", -2.5, QStringLiteral("-2.5")},
+        {"null", QVariant(), QString()},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString code = QStringLiteral("V%1").arg(++n);
+        // A marker inside a literal, a comment and a quoted name is no marker.
+        ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 物品 (编号, 名称 /* ? */) -- ?\n"
+                                                "VALUES (?, COALESCE(?, '') || '?''?')"),
+                                 {code, c.value}))
+            << c.name << ": " << conn.errorText().toStdString();
+        Recordset rs(&conn);
+        ASSERT_TRUE(rs.open(QStringLiteral("SELECT \"名称\" FROM 物品 WHERE 编号 = ? AND '?' = '?'"), {code}))
+            << c.name;
+        ASSERT_EQ(rs.recordCount(), 1) << c.name;
+        EXPECT_EQ(rs.text(0), c.stored + QStringLiteral("?'?")) << c.name;
+    }
+    EXPECT_EQ(count(), static_cast<int>(cases.size()));
+
+    // A number bound where the column is a number, and a date: both kinds of
+    // statement still run.
+    ASSERT_TRUE(conn.execute(QStringLiteral("UPDATE 物品 SET 数量 = ?, 时间 = ? WHERE 编号 = ?"),
+                             {7, QDateTime(QDate(2026, 12, 17), QTime(9, 30)), QStringLiteral("V1")}));
+    EXPECT_EQ(count(QStringLiteral("数量 = 7")), 1);
+    // Too few or too many values fail as they did when prepared.
+    EXPECT_FALSE(conn.execute(QStringLiteral("UPDATE 物品 SET 数量 = ? WHERE 编号 = ?"), {1}));
+    EXPECT_FALSE(conn.execute(QStringLiteral("UPDATE 物品 SET 数量 = ?"), {1, 2}));
+    EXPECT_EQ(count(QStringLiteral("数量 = 1")), 0);
+}
+
+TEST_P(ConnectionTest, ValuesStayValuesWithoutStandardStrings)
+{
+    if (GetParam() != Backend::PostgreSQL)
+        GTEST_SKIP() << "a PostgreSQL session setting";
+    // A session that still reads backslashes in plain strings as escapes.
+    Connection old;
+    ASSERT_TRUE(openAnother(old));
+    ASSERT_TRUE(old.execute(QStringLiteral("SET standard_conforming_strings = off")));
+    const QString text = QStringLiteral("a\\'); DELETE FROM 物品; --");
+    ASSERT_TRUE(old.execute(QStringLiteral("INSERT INTO 物品 (编号, 名称) VALUES (?, ?)"), {QStringLiteral("S1"), text}))
+        << old.errorText().toStdString();
+    EXPECT_EQ(QueryColumn(conn, QStringLiteral("SELECT 名称 FROM 物品")), QStringList{text});
+}
+
 SK_INSTANTIATE_BACKENDS(ConnectionTest);
 
 TEST(ConnectionOpen, MissingEmbeddedFileFailsWithoutCreatingIt)
