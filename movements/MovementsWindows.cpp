@@ -2,13 +2,33 @@
 
 #include "movements/DocumentQueryWindows.h"
 #include "movements/DocumentReversal.h"
+#include "movements/GoodsMovementQueryDialog.h"
+#include "movements/GoodsMovementWindow.h"
 #include "movements/MovementDocumentWindows.h"
+#include "movements/StockStatusWindow.h"
+#include "movements/Stocktaking.h"
+#include "movements/StocktakingResultWindow.h"
+#include "movements/StocktakingWindow.h"
 #include "platform/db/StoredProcedures.h"
+#include "shell/core/WindowRegistry.h"
+#include "stock/DocumentTypes.h"
+#include "stock/ReviewWindows.h"
 
 void RegisterMovementsWindows()
 {
     RegisterMovementDocumentWindows();
     RegisterDocumentQueryWindows();
+    RegisterWindow(GoodsMovementQueryDialog::kWindowName, OpenGoodsMovementQueryDialog);
+    RegisterWindow(GoodsMovementWindow::kWindowName, OpenGoodsMovementWindow);
+    RegisterWindow(StockStatusWindow::kWindowName, OpenStockStatusWindow);
+    RegisterWindow(StockStatusWaitWindow::kWindowName, OpenStockStatusWaitWindow);
+    RegisterWindow(StocktakingWindow::kWindowName, OpenStocktakingWindow);
+    RegisterWindow(StocktakingResultWindow::kWindowName, OpenStocktakingResultWindow);
+    // A stocktaking document has no review window: the lists print it.
+    RegisterReviewOpener(DOC_TYPE_STOCKTAKING, [](const QString& number) {
+        PrintStocktakingHistory(number);
+        return true;
+    });
 }
 
 void RegisterMovementsProcedures()

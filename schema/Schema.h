@@ -53,6 +53,7 @@ SchemaPart AccessSchema();
 SchemaPart StockSchema();
 // After stock: its view reads 库单信息.
 SchemaPart WorkflowSchema();
-// After stock and workflow: stock movements and requisitions.
+// After stock and workflow: stock movements and requisitions; its stock
+// status view reads 库存信息 and 商品信息.
 SchemaPart MovementsSchema();
 SchemaPart AssetsSchema();

@@ -11,6 +11,8 @@
 #include "masterdata/MasterDataGlobals.h"
 #include "movements/DocumentQueryWindows.h"
 #include "movements/MovementReviewNumbers.h"
+#include "movements/GoodsMovements.h"
+#include "movements/Stocktaking.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/Window.h"
@@ -169,6 +171,8 @@ void ResetProgramGlobals()
     ResetStockGlobals();
     ResetMovementReviewNumbers();
     ResetDocumentQueryGlobals();
+    ResetGoodsMovementGlobals();
+    ResetStocktakingGlobals();
 }
 
 void CloseProgramWindows()

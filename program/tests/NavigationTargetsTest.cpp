@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/testing/SourceFiles.h"
@@ -14,12 +16,7 @@ namespace {
 // Windows and commands that menus, tiles and toolbars already open but that
 // no subsystem builds yet: opening them does nothing visible. The issue that
 // builds one deletes its line here.
-const char* const kNotBuiltYet[] = {
-    // stock movements, stocktaking and queries
-    "StockStatusWindow",
-    "StockStatusWaitWindow", "StocktakingWindow",
-    "GoodsMovementQueryDialog",
-};
+const std::vector<const char*> kNotBuiltYet = {};
 
 using Targets = QMap<QString, QStringList>;  // name -> where it is opened from
 

@@ -71,7 +71,8 @@ TEST_P(StockSchemaUpgradeTest, StockRowsWithNullBatchBecomeTheEmptyBatch)
 {
     std::vector<SchemaPart> before;
     for (const SchemaPart& part : SchemaParts()) {
-        if (part.owner == QStringLiteral("workflow"))
+        // Parts after stock were never applied to a database that old.
+        if (part.owner == QStringLiteral("workflow") || part.owner == QStringLiteral("movements"))
             continue;
         SchemaPart first = part;
         if (part.owner == QStringLiteral("stock"))

@@ -1,0 +1,141 @@
+#include "movements/StocktakingSave.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <tuple>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/Transaction.h"
+#include "shell/core/DbHelpers.h"
+#include "stock/StockPosting.h"
+
+namespace {
+
+enum CountColumn { Goods, Name, Spec, Unit, Quantity, Price, Cost, Batch, Counted, Remark };
+
+const char* const kInsertHeader =
+    "INSERT INTO 库单信息 (编号, 经手人, 审核人, 仓库编号, 申请人, 备注, 操作时间, 用户时间, 现付金额, 记账, "
+    "单据类型, 状态, 方式) VALUES (?, ?, ?, ?, ?, '仓库盘点', ?, ?, 0, 0, 6, 1, '盘点')";
+const char* const kInsertLine =
+    "INSERT INTO 库房明细 (店面编号, 仓库编号, 单据编号, 商品编号, 数量, 单价, 摘要, 状态, 单据类型, 操作日期, 发票号) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, 0, 6, ?, ?)";
+const char* const kSelectBatch =
+    "SELECT 数量 FROM 库存信息 WHERE 公司编号 = COALESCE(?, '') AND 仓库编号 = ? AND 商品编号 = ? "
+    "AND 发票号 = COALESCE(?, '')";
+
+const QString& cell(const CountRow& row, CountColumn column)
+{
+    return row[static_cast<size_t>(column)];
+}
+
+// The batches as they stand, locked until the transaction ends; false when
+// any holds other than the book quantity of its rows.
+bool stockUnchanged(Connection& connection, const StocktakingSaveInput& input, bool& failed)
+{
+    using Key = std::tuple<QString, QString>;  // goods, batch
+    std::vector<std::pair<Key, Decimal4>> batches;
+    for (const StocktakingDifference& row : input.rows)
+        batches.push_back({{row.goods, row.batch}, row.book});
+    // One order for every client, so two saves never wait on each other in a circle.
+    std::sort(batches.begin(), batches.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const QString sql = QString::fromUtf8(kSelectBatch) + connection.dialect().forUpdate();
+    for (const auto& [key, book] : batches) {
+        Recordset rs(&connection);
+        if (!rs.open(sql, {input.userCompany, input.warehouse, std::get<0>(key), std::get<1>(key)})) {
+            failed = true;
+            return false;
+        }
+        const Decimal4 current = rs.eof() ? Decimal4() : rs.decimal(0).value_or(Decimal4());
+        if (current != book)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+StocktakingDifferences ComputeStocktakingDifferences(const std::vector<CountRow>& rows, bool hasBatchColumn)
+{
+    StocktakingDifferences out;
+    if (!hasBatchColumn) {
+        out.refusal = kMergedCountRefused;
+        return out;
+    }
+    for (const CountRow& row : rows) {
+        const QString counted = cell(row, Counted).trimmed();
+        if (counted.isEmpty() || cell(row, Goods).trimmed().isEmpty())
+            continue;
+        if (counted == cell(row, Quantity).trimmed())
+            continue;
+        const std::optional<Decimal4> count = Decimal4::parseStrict(counted);
+        if (!count || count->isNegative()) {
+            out.refusal = QStringLiteral("盘点数量必须是数字：") + cell(row, Name);
+            out.rows.clear();
+            return out;
+        }
+        const QString priceText = cell(row, Price).trimmed();
+        const std::optional<Decimal4> price =
+            priceText.isEmpty() ? std::optional<Decimal4>(Decimal4()) : Decimal4::parseStrict(priceText);
+        if (!price) {
+            out.refusal = QStringLiteral("平均单价必须是数字：") + cell(row, Name);
+            out.rows.clear();
+            return out;
+        }
+        StocktakingDifference d;
+        d.goods = cell(row, Goods).trimmed();
+        d.name = cell(row, Name);
+        d.spec = cell(row, Spec);
+        d.unit = cell(row, Unit);
+        d.price = priceText.isEmpty() ? QString() : price->text();
+        d.book = Decimal4::parseStrict(cell(row, Quantity)).value_or(Decimal4());
+        d.difference = *count - d.book;
+        d.amount = d.difference.times(*price);
+        d.batch = cell(row, Batch);
+        d.remark = cell(row, Remark);
+        out.rows.push_back(std::move(d));
+    }
+    return out;
+}
+
+StocktakingSaveResult SaveStocktaking(Connection& connection, const StocktakingSaveInput& input)
+{
+    StocktakingSaveResult result;
+    const QString now = GetServerTime(connection);
+    Transaction transaction(connection);
+    if (now.isEmpty()
+        || !connection.execute(QString::fromUtf8(kInsertHeader),
+                               {input.number, input.user, input.user, input.warehouse, input.company, now,
+                                QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))})) {
+        result.stage = StocktakingSaveResult::Header;
+        return result;
+    }
+    bool lockFailed = false;
+    if (!stockUnchanged(connection, input, lockFailed)) {
+        result.stage = lockFailed ? StocktakingSaveResult::Commit : StocktakingSaveResult::StockMoved;
+        return result;
+    }
+    for (size_t i = 0; i < input.rows.size(); ++i) {
+        const StocktakingDifference& row = input.rows[i];
+        const QVariant price = row.price.isEmpty() ? QVariant() : Decimal4::parseStrict(row.price)->toDb();
+        if (!connection.execute(QString::fromUtf8(kInsertLine),
+                                {input.userCompany, input.warehouse, input.number, row.goods, row.difference.toDb(),
+                                 price, row.remark, now, row.batch})) {
+            result.stage = StocktakingSaveResult::Line;
+            result.row = static_cast<int>(i);
+            return result;
+        }
+    }
+    // Posted from the lines just stored: losses out, gains in, nothing for 0.
+    const PostingResult posting = PostDocument(connection, input.number);
+    if (!posting.ok()) {
+        result.stage = posting.databaseFailed ? StocktakingSaveResult::Commit : StocktakingSaveResult::Posting;
+        result.code = posting.code;
+        result.row = posting.index;
+        return result;
+    }
+    if (!transaction.commit())
+        result.stage = StocktakingSaveResult::Commit;
+    return result;
+}

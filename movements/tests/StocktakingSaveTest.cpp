@@ -1,0 +1,280 @@
+#include "movements/StocktakingSave.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+
+#include "movements/StocktakingResultWindow.h"
+#include "movements/StocktakingWindow.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/ui/MessageBoxService.h"
+#include "platform/ui/PictureButton.h"
+#include "stock/StockPosting.h"
+#include "StockQueriesFixture.h"
+
+namespace {
+
+// The captions of the four stock layouts and of the count layout.
+const QString kPerBatch = QStringLiteral("物品编号|物品名称|规格|单位|数量|平均单价|成本|发票号|盘点数量|摘要");
+const QString kFull = QStringLiteral("物品编号|物品名称|规格|单位|数量|平均单价|成本|发票号|盘点数量");
+const QString kMerged = QStringLiteral("物品编号|物品名称|规格|单位|数量|平均单价|成本|盘点数量|摘要");
+const QString kFullMerged = QStringLiteral("物品编号|物品名称|规格|单位|数量|平均单价|成本|盘点数量");
+
+// Fills a grid of the layout from rows given by caption.
+void fill(FlexGrid& grid, const QString& layout, const std::vector<std::map<QString, QString>>& rows)
+{
+    grid.setFormatString(layout);
+    grid.setRows(static_cast<int>(rows.size()) + 1);
+    const QStringList captions = layout.split(u'|');
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+        for (int c = 0; c < captions.size(); ++c) {
+            const auto found = rows[static_cast<size_t>(r)].find(captions[c]);
+            grid.setTextMatrix(r + 1, c, found == rows[static_cast<size_t>(r)].end() ? QString() : found->second);
+        }
+}
+
+QStringList shown(const StocktakingDifferences& d)
+{
+    QStringList out;
+    for (const StocktakingDifference& row : d.rows)
+        out << QStringList{row.goods, row.name, row.price, row.amount.text(), row.batch, row.difference.text(),
+                           row.remark, row.book.text()}
+                   .join(u'|');
+    return out;
+}
+
+} // namespace
+
+struct LayoutCase {
+    const char* name;
+    QString layout;
+    bool refused;
+};
+
+class StocktakingDifferencesTest : public ::testing::TestWithParam<LayoutCase> {};
+
+// Cells are read by caption whatever the layout; merged counts have no batch
+// to post to and are refused.
+TEST_P(StocktakingDifferencesTest, DifferencesReadByCaption)
+{
+    FlexGrid grid;
+    fill(grid, GetParam().layout,
+         {{{"物品编号", "1001"}, {"物品名称", "复印纸"}, {"数量", "3"}, {"平均单价", "2.5"}, {"发票号", "P1"},
+           {"盘点数量", "5"}, {"摘要", "多两包"}},
+          {{"物品编号", "1002"}, {"物品名称", "签字笔"}, {"数量", "5"}, {"平均单价", "1"}, {"盘点数量", "5"}},
+          {{"物品名称", "无编号"}, {"数量", "1"}, {"盘点数量", "0"}},
+          {{"物品编号", "2001"}, {"物品名称", "电风扇"}, {"数量", "2"}, {"平均单价", "100"}, {"盘点数量", ""}},
+          {{"物品编号", "3001"}, {"物品名称", "打印机"}, {"平均单价", "800"}, {"盘点数量", "1"}},
+          {{"物品编号", "2002"}, {"物品名称", "台灯"}, {"数量", "10"}, {"平均单价", "20"}, {"盘点数量", "10.0"}},
+          {{"物品编号", "2003"}, {"物品名称", "插座"}, {"数量", "4"}, {"平均单价", "12.5"}, {"盘点数量", "1"}}});
+    const bool hasBatch = GetParam().layout.contains(QStringLiteral("发票号"));
+    const StocktakingDifferences d = ComputeStocktakingDifferences(ReadCountRows(grid), hasBatch);
+    if (GetParam().refused) {
+        EXPECT_EQ(d.refusal, kMergedCountRefused);
+        EXPECT_TRUE(d.rows.empty());
+        return;
+    }
+    EXPECT_TRUE(d.refusal.isEmpty());
+    const bool remarks = GetParam().layout.contains(QStringLiteral("摘要"));
+    EXPECT_EQ(shown(d), QStringList({QStringLiteral("1001|复印纸|2.5|5|P1|2|%1|3").arg(remarks ? QStringLiteral("多两包") : QString()),
+                                     QStringLiteral("3001|打印机|800|800||1||0"), QStringLiteral("2002|台灯|20|0||0||10"),
+                                     QStringLiteral("2003|插座|12.5|-37.5||-3||4")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, StocktakingDifferencesTest,
+                         ::testing::Values(LayoutCase{"per batch", kPerBatch, false}, LayoutCase{"full", kFull, false},
+                                           LayoutCase{"merged", kMerged, true},
+                                           LayoutCase{"full merged", kFullMerged, true}),
+                         [](const auto& info) {
+                             return std::string(info.param.layout == kPerBatch ? "PerBatch"
+                                                : info.param.layout == kFull   ? "Full"
+                                                : info.param.layout == kMerged ? "Merged"
+                                                                               : "FullMerged");
+                         });
+
+TEST(StocktakingDifferences, CountsThatAreNoNumberOrNegativeAreRefused)
+{
+    for (const char* typed : {"abc", "-1", "1O"}) {
+        SCOPED_TRACE(typed);
+        FlexGrid grid;
+        fill(grid, kPerBatch,
+             {{{"物品编号", "1001"}, {"物品名称", "复印纸"}, {"数量", "3"}, {"盘点数量", "4"}},
+              {{"物品编号", "1002"}, {"物品名称", "签字笔"}, {"数量", "5"}, {"盘点数量", typed}}});
+        const StocktakingDifferences d = ComputeStocktakingDifferences(ReadCountRows(grid), true);
+        EXPECT_EQ(d.refusal, QStringLiteral("盘点数量必须是数字：签字笔"));
+        EXPECT_TRUE(d.rows.empty());
+    }
+}
+
+// 总仓 (501) holds 复印纸 P1 3 at 2.5, 签字笔 5 at 1 and 电风扇 2 at 100.
+class StocktakingSaveTest : public StockQueriesTest {
+protected:
+    void SetUp() override
+    {
+        StockQueriesTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        addStock(QStringLiteral("501"), QStringLiteral("1001"), QStringLiteral("P1"), QStringLiteral("3"), QStringLiteral("2.5"));
+        addStock(QStringLiteral("501"), QStringLiteral("1002"), QString(), QStringLiteral("5"), QStringLiteral("1"));
+        addStock(QStringLiteral("501"), QStringLiteral("2001"), QString(), QStringLiteral("2"), QStringLiteral("100"));
+    }
+
+    // The stocktaking window with 总仓 loaded per batch and the counts typed
+    // by goods code.
+    StocktakingWindow* countedWindow(const std::map<QString, QString>& counts)
+    {
+        OpenWindow(QStringLiteral("StocktakingWindow"));
+        auto* window = openWindow<StocktakingWindow>(StocktakingWindow::kWindowName);
+        if (!window)
+            return nullptr;
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(window, &activate);
+        window->LoadStock();
+        FlexGrid* grid = window->grid();
+        for (int row = 1; row < grid->Rows(); ++row) {
+            const auto found = counts.find(grid->TextMatrix(row, 0));
+            if (found != counts.end())
+                grid->setTextMatrix(row, 8, found->second);
+        }
+        return window;
+    }
+
+    // Presses 保存 in the stocktaking window and then in the result window,
+    // answering yes.
+    void saveCount(StocktakingWindow& window)
+    {
+        windows.onModal(QStringLiteral("StocktakingResultWindow"), [this](Window& w) {
+            boxes.answer(MessageBoxService::Yes);
+            static_cast<StocktakingResultWindow&>(w).Button_保存->click();
+        });
+        window.Button_保存->click();
+    }
+
+    QStringList stock()
+    {
+        return rows(QStringLiteral("SELECT 商品编号, 发票号, 数量 FROM 库存信息 WHERE 仓库编号 = '501' ORDER BY 商品编号"));
+    }
+
+    StocktakingSaveInput input(const QString& number, std::vector<StocktakingDifference> rows)
+    {
+        return {number, QStringLiteral("1000002"), QStringLiteral("1"), QStringLiteral("501"), QStringLiteral("1"),
+                std::move(rows)};
+    }
+
+    static StocktakingDifference difference(const char* goods, const char* batch, const char* book, const char* diff)
+    {
+        StocktakingDifference d;
+        d.goods = QString::fromUtf8(goods);
+        d.name = d.goods;
+        d.batch = QString::fromUtf8(batch);
+        d.book = *Decimal4::parseStrict(QString::fromUtf8(book));
+        d.difference = *Decimal4::parseStrict(QString::fromUtf8(diff));
+        d.price = QStringLiteral("1");
+        return d;
+    }
+};
+
+TEST_P(StocktakingSaveTest, LossesGoOutGainsComeInAndTheSaveIsLogged)
+{
+    StocktakingWindow* window = countedWindow({{"1001", "5"}, {"1002", "2"}, {"2001", "2.0"}});
+    ASSERT_NE(window, nullptr);
+    saveCount(*window);
+    EXPECT_EQ(boxes.texts(), Texts({"请确认本次盘点是否正确,继续请点击是。", "盘点单据保存成功！"}));
+    const QStringList numbers = column(QStringLiteral("SELECT 编号 FROM 库单信息"));
+    ASSERT_EQ(numbers.size(), 1);
+    EXPECT_TRUE(numbers[0].startsWith(QStringLiteral("PDD")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 经手人, 审核人, 仓库编号, 申请人, 备注, 单据类型, 状态, 方式 FROM 库单信息")),
+              Texts({"1000002|1000002|501|1|仓库盘点|6|1|盘点"}));
+    // The unchanged value typed as 2.0 is stored and posts nothing.
+    EXPECT_EQ(rows(QStringLiteral("SELECT 店面编号, 商品编号, 数量, 单价, 发票号, 单据类型 FROM 库房明细 ORDER BY ID")),
+              Texts({"1|1001|2|2.5|P1|6", "1|1002|-3|1|NULL|6", "1|2001|0|100|NULL|6"}));
+    EXPECT_EQ(stock(), Texts({"1001|P1|5", "1002||2", "2001||2"}));
+    EXPECT_EQ(logEvents(), QStringList{QStringLiteral("保存盘点") + numbers[0]});
+    EXPECT_TRUE(gStocktakingDocNo.isEmpty());
+    // The stocktaking window stays open with its counts.
+    EXPECT_NE(openWindow<StocktakingWindow>(StocktakingWindow::kWindowName), nullptr);
+}
+
+TEST_P(StocktakingSaveTest, AFailedSaveKeepsItsNumberForTheNextAttemptAndTwoSavesGetTwoNumbers)
+{
+    StocktakingWindow* window = countedWindow({{"1001", "4"}});
+    ASSERT_NE(window, nullptr);
+    failOn(QStringLiteral("库房明细"), QStringLiteral("INSERT"), QStringLiteral("故障"));
+    saveCount(*window);
+    EXPECT_EQ(boxes.texts().value(1), QStringLiteral("保存出库商品信息'复印纸'出错！"));
+    const QString kept = gStocktakingDocNo;
+    EXPECT_FALSE(kept.isEmpty());
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库单信息")), Texts({"0"}));
+    allowAgain(QStringLiteral("库房明细"));
+    saveCount(*window);
+    EXPECT_EQ(column(QStringLiteral("SELECT 编号 FROM 库单信息")), QStringList{kept});
+
+    window->LoadStock();  // the book stock after the first count
+    window->grid()->setTextMatrix(1, 8, QStringLiteral("6"));
+    saveCount(*window);
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(DISTINCT 编号) FROM 库单信息")), Texts({"2"}));
+    EXPECT_EQ(stock().value(0), QStringLiteral("1001|P1|6"));
+}
+
+TEST_P(StocktakingSaveTest, MergedCountIsNotHandedOver)
+{
+    StocktakingWindow* window = countedWindow({});
+    ASSERT_NE(window, nullptr);
+    window->Chk_合并->setChecked(true);
+    window->LoadStock();
+    window->grid()->setTextMatrix(1, 7, QStringLiteral("1"));
+    window->Button_保存->click();
+    EXPECT_EQ(boxes.texts(), QStringList{kMergedCountRefused});
+    EXPECT_TRUE(windows.modalLoads().isEmpty());
+}
+
+// A loss the batch cannot give rolls back every line and posting before it.
+TEST_P(StocktakingSaveTest, ShortLossRollsBackTheGainsBeforeIt)
+{
+    const StocktakingSaveResult result = SaveStocktaking(
+        conn, input(QStringLiteral("PDD260101001"), {difference("1001", "P1", "3", "2"), difference("2001", "", "2", "1"),
+                                                     difference("1002", "", "5", "-6")}));
+    EXPECT_EQ(result.stage, StocktakingSaveResult::Posting);
+    EXPECT_EQ(result.code, STOCK_SHORT);
+    EXPECT_EQ(result.row, 2);
+    EXPECT_EQ(stock(), Texts({"1001|P1|3", "1002||5", "2001||2"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库单信息")), Texts({"0"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库房明细")), Texts({"0"}));
+}
+
+// Stock issued by somebody else after the count was loaded: the count no
+// longer tells the difference, and nothing is written.
+TEST_P(StocktakingSaveTest, StockMovedSinceTheLoadIsRefused)
+{
+    StocktakingWindow* window = countedWindow({{"1002", "4"}});
+    ASSERT_NE(window, nullptr);
+    Connection other;
+    ASSERT_TRUE(openAnother(other));
+    ASSERT_EQ(UpdateStock(other, QStringLiteral("OUT"), QStringLiteral("1"), QStringLiteral("501"), QStringLiteral("1002"),
+                          QString(), *Decimal4::parseStrict(QStringLiteral("1")), Decimal4()),
+              STOCK_POSTED);
+    other.close();
+    saveCount(*window);
+    EXPECT_EQ(boxes.texts().value(1), kStockMovedRefused);
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库单信息")), Texts({"0"}));
+    EXPECT_EQ(stock().value(1), QStringLiteral("1002||4"));
+    EXPECT_FALSE(gStocktakingDocNo.isEmpty());
+}
+
+// Two users counted the same batches: the second save would post every
+// loss again, and is refused.
+TEST_P(StocktakingSaveTest, SecondCountOfTheSameBatchesIsRefused)
+{
+    const std::vector<StocktakingDifference> counted = {difference("1002", "", "5", "-2")};
+    Connection other;
+    ASSERT_TRUE(openAnother(other));
+    EXPECT_TRUE(SaveStocktaking(other, input(QStringLiteral("PDD260101001"), counted)).ok());
+    other.close();
+    EXPECT_EQ(SaveStocktaking(conn, input(QStringLiteral("PDD260101002"), counted)).stage,
+              StocktakingSaveResult::StockMoved);
+    EXPECT_EQ(stock().value(1), QStringLiteral("1002||3"));
+    EXPECT_EQ(column(QStringLiteral("SELECT 编号 FROM 库单信息")), Texts({"PDD260101001"}));
+}
+
+SK_INSTANTIATE_BACKENDS(StocktakingSaveTest);
