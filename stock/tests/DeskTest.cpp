@@ -225,6 +225,8 @@ TEST_P(DeskTest, AssetsAloneDoNotOpenTheDesk)
 
 TEST_P(DeskTest, MissingAssetTableCountsNothingAndShowsNoError)
 {
+    // The depreciation view stands on the table; PostgreSQL refuses to drop it from under the view.
+    exec(QStringLiteral("DROP VIEW 折旧查询"));
     exec(QStringLiteral("DROP TABLE 固定资产"));
     logIn(QStringLiteral("1000001"));
     const DeskCounts counts = CountDeskItems(conn.target(), gCurrentUser);
