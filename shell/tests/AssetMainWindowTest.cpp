@@ -100,9 +100,13 @@ TEST_P(AssetMainWindowTest, ShowsTheMenusOfTheCommandTable)
     EXPECT_EQ(gAssetListGrid, window->资产列表);
     QStringList titles;
     for (QAction* action : window->菜单栏->actions())
-        titles << action->text();
+        if (action->isVisible())
+            titles << action->text();
     EXPECT_EQ(titles, (QStringList{"系统管理", "视图", "基础数据", "资产管理", "仓库管理", "数据管理", "报表中心",
                                    "测试菜单", "辅助工具", "帮助 "}));
+    // The document-type flow commands sit in a menu that is never shown.
+    ASSERT_TRUE(window->menu(QStringLiteral("R流程管理")));
+    EXPECT_FALSE(window->menu(QStringLiteral("R流程管理"))->menuAction()->isVisible());
     QStringList view;
     for (QAction* action : window->menu(QStringLiteral("视图"))->actions())
         view << action->text();
