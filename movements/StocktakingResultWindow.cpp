@@ -102,7 +102,7 @@ void StocktakingResultWindow::ComputeStocktakingDifferences()
     m_grid->setRows(static_cast<int>(m_rows.size()) + 1);
     for (int i = 0; i < static_cast<int>(m_rows.size()); ++i) {
         const StocktakingDifference& d = m_rows[static_cast<size_t>(i)];
-        const QStringList texts = {d.goods, d.name,  d.spec, d.unit, d.price, d.amount.text(), d.batch,
+        const QStringList texts = {d.goods, d.name,  d.model, d.unit, d.price, d.amount.text(), d.batch,
                                    d.difference.text(), d.remark};
         for (int col = 0; col < texts.size(); ++col)
             m_grid->setTextMatrix(i + 1, col, texts.at(col));

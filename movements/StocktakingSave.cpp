@@ -13,7 +13,7 @@
 
 namespace {
 
-enum CountColumn { Goods, Name, Spec, Unit, Quantity, Price, Cost, Batch, Counted, Remark };
+enum CountColumn { Goods, Name, Model, Unit, Quantity, Price, Cost, Batch, Counted, Remark };
 
 const char* const kInsertHeader =
     "INSERT INTO 库单信息 (编号, 经手人, 审核人, 仓库编号, 申请人, 备注, 操作时间, 用户时间, 现付金额, 记账, "
@@ -86,7 +86,7 @@ StocktakingDifferences ComputeStocktakingDifferences(const std::vector<CountRow>
         StocktakingDifference d;
         d.goods = cell(row, Goods).trimmed();
         d.name = cell(row, Name);
-        d.spec = cell(row, Spec);
+        d.model = cell(row, Model);
         d.unit = cell(row, Unit);
         d.price = priceText.isEmpty() ? QString() : price->text();
         d.book = Decimal4::parseStrict(cell(row, Quantity)).value_or(Decimal4());

@@ -14,7 +14,7 @@ class Connection;
 struct StocktakingDifference {
     QString goods;
     QString name;
-    QString spec;
+    QString model;
     QString unit;
     QString price;  // 平均单价 as shown; may be empty
     Decimal4 amount;

@@ -144,7 +144,7 @@ TEST_P(AssetEditWindowTest, NewAssetWithEveryPartIsOneCommitAndEachFailingWriter
     EXPECT_TRUE(number.startsWith(QStringLiteral("GDZC") + QDate::currentDate().toString(QStringLiteral("yyyy"))));
     fillNewAsset(*w);
     EXPECT_EQ(w->Edit_资产总值->text(), QStringLiteral("3000"));
-    EXPECT_TRUE(w->Edit_规格->text().isEmpty());  // a new asset does not take the goods' specification
+    EXPECT_TRUE(w->Edit_规格->text().isEmpty());  // 规格 stays empty: a new asset does not copy the picked goods' model
 
     showPage(*w, "附属资产");
     for (const char* price : {"20", "30"})
