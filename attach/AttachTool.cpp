@@ -40,8 +40,9 @@ bool createSchema(Connection& connection, bool withDemoData)
         return report(error);
     if (!EnsureInitialAdministrator(connection))
         return report(connection.errorText());
-    if (withDemoData && !CreateDemoData(connection))
-        return report(connection.errorText());
+    QString demoError;
+    if (withDemoData && !CreateDemoData(connection, &demoError))
+        return report(demoError);
     return true;
 }
 

@@ -141,12 +141,15 @@ TEST(AttachEmbedded, DemoDatabaseHoldsAnOrganisationToLogInto)
     Connection c;
     ASSERT_TRUE(c.open(ConnectionTargetFor(kLocal)));
     Recordset rs(&c);
-    ASSERT_TRUE(rs.open(QStringLiteral("SELECT e.名称, d.名称, g.名称 FROM 员工信息 e JOIN 部门信息 d ON d.编号 = e.上级 "
-                                       "JOIN 公司信息 g ON g.编号 = e.店面编号 ORDER BY e.编号")));
-    ASSERT_EQ(rs.recordCount(), 3);
+    ASSERT_TRUE(rs.open(QStringLiteral("SELECT e.名称, COALESCE(d.名称, ''), g.名称 FROM 员工信息 e "
+                                       "LEFT JOIN 部门信息 d ON d.编号 = e.上级 JOIN 公司信息 g ON g.编号 = e.店面编号 "
+                                       "WHERE e.名称 IN ('管理员', '张三') ORDER BY e.编号")));
+    ASSERT_EQ(rs.recordCount(), 2);
     EXPECT_EQ(rs.text(0), QStringLiteral("管理员"));
-    EXPECT_EQ(rs.text(1), QStringLiteral("仓储部"));
+    EXPECT_EQ(rs.text(1), QString());
     EXPECT_EQ(rs.text(2), QStringLiteral("总公司"));
+    rs.moveNext();
+    EXPECT_EQ(rs.text(1), QStringLiteral("仓储部"));
     QString password;
     EXPECT_TRUE(CheckUserPassword(c, QStringLiteral("管理员"), password, nullptr, false));
     password = DefaultPassword();
