@@ -45,11 +45,6 @@ const Flow kFlows[] = {
     {"调拨审批", DOC_TYPE_TRANSFER, "仓储部", {"张三"}},
 };
 
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 bool grantRights(DemoCompany& demo)
 {
     QStringList allUnits = demo.units.values();
@@ -57,21 +52,21 @@ bool grantRights(DemoCompany& demo)
     QStringList categories;
     // Only the top level is granted; its subcategories follow it.
     for (const char* top : {"办公用品", "电子产品", "劳保用品", "食品饮料"})
-        categories << demo.code(demo.categories, text(top));
+        categories << demo.code(demo.categories, utf8(top));
     for (const Role& role : kRoles) {
-        const UserRecord& user = demo.user(text(role.name));
+        const UserRecord& user = demo.user(utf8(role.name));
         UserRightsChoice choice;
         if (role.rights)
-            choice.menuRights = text(role.rights);
+            choice.menuRights = utf8(role.rights);
         for (const char* w : role.warehouses)
-            choice.warehouses << demo.code(demo.warehouses, text(w));
+            choice.warehouses << demo.code(demo.warehouses, utf8(w));
         choice.assetUnits = role.allAssetUnits ? allUnits : QStringList{user.部门.编号};
         choice.categories = categories.join(u',');
         if (!demo.check(SaveUserRights(demo.connection, user.用户.编号, user.用户.名称, choice),
                         QStringLiteral("设置权限 ") + user.用户.名称))
             return false;
         if (role.rights)
-            demo.users[text(role.name)].权限 = text(role.rights);
+            demo.users[utf8(role.name)].权限 = utf8(role.rights);
     }
     return true;
 }
@@ -80,11 +75,11 @@ bool addFlows(DemoCompany& demo)
 {
     for (const Flow& f : kFlows) {
         FlowDraft draft;
-        draft.name = text(f.name);
+        draft.name = utf8(f.name);
         draft.key = f.docType;
-        draft.units = {demo.code(demo.units, text(f.department))};
+        draft.units = {demo.code(demo.units, utf8(f.department))};
         for (const char* approver : f.approvers) {
-            const UserRecord& user = demo.user(text(approver));
+            const UserRecord& user = demo.user(utf8(approver));
             ApproverChoice choice;
             choice.employees.push_back({user.用户.编号, user.用户.名称});
             draft.levels.push_back(BuildApproverTokens(choice));

@@ -9,6 +9,12 @@
 
 class Connection;
 
+// The demo's tables are written as UTF-8 literals.
+inline QString utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
 // What the demo has built so far, by the names the demo gave it: the later
 // steps find codes here instead of asking the database again.
 struct DemoCompany {

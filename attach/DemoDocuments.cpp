@@ -30,11 +30,6 @@ struct Line {
     const char* batch = "";
 };
 
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 const char* const kOffice[] = {"中性笔", "签字笔", "圆珠笔", "铅笔", "白板笔", "荧光笔", "修正带", "文件夹",
                                "档案盒", "长尾夹", "订书机", "订书钉", "复印纸A4", "复印纸A3", "彩色复印纸",
                                "牛皮纸信封", "笔记本", "便利贴", "软抄本"};
@@ -118,7 +113,7 @@ QString Documents::drawNumber(int type, const QDate& day)
 
 QString Documents::save(const Entry& e)
 {
-    const UserRecord& user = m_demo.user(text(e.user));
+    const UserRecord& user = m_demo.user(utf8(e.user));
     DemoActor::actAs(user);
     EntryDocumentInput in;
     in.type = e.type;
@@ -126,26 +121,26 @@ QString Documents::save(const Entry& e)
     in.number = drawNumber(e.type, in.date);
     in.handler = user.用户.编号;
     in.company = user.公司.编号;
-    in.warehouse = m_demo.code(m_demo.warehouses, text(e.warehouse));
-    in.remark = text(e.remark);
-    in.invoiceNo = text(e.invoice);
+    in.warehouse = m_demo.code(m_demo.warehouses, utf8(e.warehouse));
+    in.remark = utf8(e.remark);
+    in.invoiceNo = utf8(e.invoice);
     in.initiator = ApproverOf(user);
     if (e.method) {
-        in.methodCode = m_demo.code(m_demo.methods, text(e.method));
-        in.methodText = text(e.method);
+        in.methodCode = m_demo.code(m_demo.methods, utf8(e.method));
+        in.methodText = utf8(e.method);
     }
     if (e.partner) {
-        in.partnerCode = m_demo.code(m_demo.partners, text(e.partner));
+        in.partnerCode = m_demo.code(m_demo.partners, utf8(e.partner));
         in.receiverKind = RECEIVER_PARTNER;
     } else if (e.employee) {
-        in.partnerCode = m_demo.user(text(e.employee)).用户.编号;
+        in.partnerCode = m_demo.user(utf8(e.employee)).用户.编号;
         in.receiverKind = RECEIVER_EMPLOYEE;
     }
     if (e.type == DOC_TYPE_PRODUCTION_RECEIPT)
         in.productionDate = in.date;
     for (const Line& l : e.lines)
-        in.lines.push_back({m_demo.code(m_demo.goods, text(l.goods)), text(l.goods), text(l.quantity),
-                            m_demo.prices.value(text(l.goods)), {}, text(l.batch)});
+        in.lines.push_back({m_demo.code(m_demo.goods, utf8(l.goods)), utf8(l.goods), utf8(l.quantity),
+                            m_demo.prices.value(utf8(l.goods)), {}, utf8(l.batch)});
     if (!m_demo.error.isEmpty())
         return {};
     const EntrySaveOutcome outcome = SaveEntryDocument(m_c, in);
@@ -163,7 +158,7 @@ QString Documents::save(const Entry& e)
 
 bool Documents::approvePurchase(const QString& number, const char* approver, ApproveOutcome expected)
 {
-    const UserRecord& user = m_demo.user(text(approver));
+    const UserRecord& user = m_demo.user(utf8(approver));
     DemoActor::actAs(user);
     const ReviewKind* kind = FindReviewKind(DOC_TYPE_PURCHASE_RECEIPT);
     const ApproveResult result = ApproveAndPost(m_c, DOC_TYPE_PURCHASE_RECEIPT, number, ApproverOf(user), {},
@@ -179,9 +174,9 @@ bool Documents::approvePurchase(const QString& number, const char* approver, App
 
 bool Documents::reject(const QString& number, const char* approver)
 {
-    DemoActor::actAs(m_demo.user(text(approver)));
+    DemoActor::actAs(m_demo.user(utf8(approver)));
     Transaction tx(m_c);
-    if (!tx.failed() && CallRejectProcedure(m_c, number, ApproverOf(m_demo.user(text(approver)))) == REJECT_DONE
+    if (!tx.failed() && CallRejectProcedure(m_c, number, ApproverOf(m_demo.user(utf8(approver)))) == REJECT_DONE
         && tx.commit())
         return true;
     tx.rollback();
@@ -190,7 +185,7 @@ bool Documents::reject(const QString& number, const char* approver)
 
 bool Documents::reverse(const QString& number, const char* user)
 {
-    DemoActor::actAs(m_demo.user(text(user)));
+    DemoActor::actAs(m_demo.user(utf8(user)));
     Transaction tx(m_c);
     if (!tx.failed() && CallReverseProcedure(m_c, number) == DOCUMENT_UNDONE && tx.commit())
         return true;
@@ -200,7 +195,7 @@ bool Documents::reverse(const QString& number, const char* user)
 
 bool Documents::approveMovement(int type, const QString& number, const char* approver)
 {
-    const UserRecord& user = m_demo.user(text(approver));
+    const UserRecord& user = m_demo.user(utf8(approver));
     DemoActor::actAs(user);
     const MovementOutcome outcome = ApproveMovementDocument(m_c, type, number, ApproverOf(user));
     if (outcome.done)
@@ -210,16 +205,16 @@ bool Documents::approveMovement(int type, const QString& number, const char* app
 
 MovementHeader Documents::movementHeader(int type, const char* user, const char* warehouse, const char* to, int days)
 {
-    const UserRecord& u = m_demo.user(text(user));
+    const UserRecord& u = m_demo.user(utf8(user));
     DemoActor::actAs(u);
     MovementHeader h;
     h.日期 = daysAgo(days);
     h.编号 = drawNumber(type, h.日期);
     h.经手人 = u.用户.编号;
     h.店面编号 = u.公司.编号;
-    h.仓库编号 = warehouse ? m_demo.code(m_demo.warehouses, text(warehouse)) : QStringLiteral("-1");
+    h.仓库编号 = warehouse ? m_demo.code(m_demo.warehouses, utf8(warehouse)) : QStringLiteral("-1");
     if (to)
-        h.收货仓编号 = m_demo.code(m_demo.warehouses, text(to));
+        h.收货仓编号 = m_demo.code(m_demo.warehouses, utf8(to));
     h.initiator = ApproverOf(u);
     return h;
 }
@@ -228,8 +223,8 @@ std::vector<MovementLine> Documents::movementLines(const std::vector<Line>& line
 {
     std::vector<MovementLine> out;
     for (const Line& l : lines)
-        out.push_back({m_demo.code(m_demo.goods, text(l.goods)), text(l.goods), text(l.quantity),
-                       m_demo.prices.value(text(l.goods)), text(l.batch), {}});
+        out.push_back({m_demo.code(m_demo.goods, utf8(l.goods)), utf8(l.goods), utf8(l.quantity),
+                       m_demo.prices.value(utf8(l.goods)), utf8(l.batch), {}});
     return out;
 }
 

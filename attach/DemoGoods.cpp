@@ -114,25 +114,20 @@ const Package kPackages[] = {
     {"防护用品", "劳保防护套装", "80", {{"劳保手套", "2"}, {"安全帽", "1"}, {"防护眼镜", "1"}, {"口罩", "1"}}},
 };
 
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 // Goods names are unique within their model: the demo names them with
 // the model where two items share a name (the two copy papers).
 QString goodsKey(const Goods& g)
 {
-    const QString name = text(g.name);
-    return name == QStringLiteral("复印纸") ? name + text(g.model).left(2) : name;
+    const QString name = utf8(g.name);
+    return name == QStringLiteral("复印纸") ? name + utf8(g.model).left(2) : name;
 }
 
 bool addCategories(DemoCompany& demo)
 {
     const QString admin = demo.user(QStringLiteral("管理员")).用户.编号;
     for (const Category& c : kCategories) {
-        const QString name = text(c.name);
-        const QString parent = c.parent ? demo.code(demo.categories, text(c.parent)) : QStringLiteral("0");
+        const QString name = utf8(c.name);
+        const QString parent = c.parent ? demo.code(demo.categories, utf8(c.parent)) : QStringLiteral("0");
         const WriteResult r = AddGoodsCategory(demo.connection, name, parent, {}, CategoryGrant::Everybody, admin);
         if (!demo.check(r, QStringLiteral("添加商品分类 ") + name))
             return false;
@@ -152,16 +147,16 @@ GoodsItemRecord record(DemoCompany& demo, const QString& category, const QString
     item.产地 = origin;
     item.隐藏 = QStringLiteral("0");
     item.上级 = {demo.code(demo.categories, category), category};
-    item.上限 = text(kUpperLimit);
-    item.下限 = text(kLowerLimit);
+    item.上限 = utf8(kUpperLimit);
+    item.下限 = utf8(kLowerLimit);
     return item;
 }
 
 bool addGoods(DemoCompany& demo)
 {
     for (const Goods& g : kGoods) {
-        GoodsItemRecord item = record(demo, text(g.category), text(g.name), text(g.model), text(g.unit),
-                                      text(g.price), text(g.origin));
+        GoodsItemRecord item = record(demo, utf8(g.category), utf8(g.name), utf8(g.model), utf8(g.unit),
+                                      utf8(g.price), utf8(g.origin));
         if (!demo.check(AddGoodsItem(demo.connection, item), QStringLiteral("添加商品 ") + item.名称))
             return false;
         demo.goods.insert(goodsKey(g), item.编号);
@@ -174,12 +169,12 @@ bool addPackages(DemoCompany& demo)
 {
     for (const Package& p : kPackages) {
         GoodsItemRecord package =
-            record(demo, text(p.category), text(p.name), {}, QStringLiteral("套"), text(p.price), {});
+            record(demo, utf8(p.category), utf8(p.name), {}, QStringLiteral("套"), utf8(p.price), {});
         package.上限.clear();
         package.下限.clear();
         std::vector<PackageContent> contents;
         for (const PackagePart& part : p.parts)
-            contents.push_back({demo.code(demo.goods, text(part.goods)), Decimal4::parseStrict(text(part.quantity)).value_or(Decimal4()), {}});
+            contents.push_back({demo.code(demo.goods, utf8(part.goods)), Decimal4::parseStrict(utf8(part.quantity)).value_or(Decimal4()), {}});
         if (!demo.check(AddPackage(demo.connection, package, contents), QStringLiteral("添加包裹 ") + package.名称))
             return false;
         demo.goods.insert(package.名称, package.编号);

@@ -94,16 +94,11 @@ const Partner kPartners[] = {
     {"客户", "成都天府酒店管理有限公司", "天府酒店", "何女士", "028-55550204", "成都市锦江区红星路三段1号"},
 };
 
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 bool addUnits(DemoCompany& demo)
 {
     for (const Unit& u : kUnits) {
-        const QString name = text(u.name);
-        const WriteResult r = u.parent ? AddDepartment(demo.connection, name, demo.code(demo.units, text(u.parent)))
+        const QString name = utf8(u.name);
+        const WriteResult r = u.parent ? AddDepartment(demo.connection, name, demo.code(demo.units, utf8(u.parent)))
                                        : AddCompany(demo.connection, name);
         if (!demo.check(r, QStringLiteral("添加公司部门 ") + name))
             return false;
@@ -116,16 +111,16 @@ bool addDictionaries(DemoCompany& demo)
 {
     for (const Dictionary& d : kDictionaries)
         for (const char* name : d.names)
-            if (!demo.check(AddDictionaryEntry(demo.connection, text(d.table), text(d.prefix), text(name),
-                                               std::nullopt, text(d.log)),
-                            text(d.table) + QStringLiteral(" ") + text(name)))
+            if (!demo.check(AddDictionaryEntry(demo.connection, utf8(d.table), utf8(d.prefix), utf8(name),
+                                               std::nullopt, utf8(d.log)),
+                            utf8(d.table) + QStringLiteral(" ") + utf8(name)))
                 return false;
     for (const Method& m : kMethods) {
         const WriteResult r = AddDictionaryEntry(demo.connection, QStringLiteral("操作方式"), QStringLiteral("16"),
-                                                 text(m.name), m.type, QStringLiteral("添加新操作方式:"));
-        if (!demo.check(r, QStringLiteral("操作方式 ") + text(m.name)))
+                                                 utf8(m.name), m.type, QStringLiteral("添加新操作方式:"));
+        if (!demo.check(r, QStringLiteral("操作方式 ") + utf8(m.name)))
             return false;
-        demo.methods.insert(text(m.name), r.code);
+        demo.methods.insert(utf8(m.name), r.code);
     }
     return true;
 }
@@ -134,8 +129,8 @@ bool addDictionaries(DemoCompany& demo)
 QString companyOf(const QString& unit)
 {
     for (const Unit& u : kUnits)
-        if (text(u.name) == unit)
-            return u.parent ? text(u.parent) : unit;
+        if (utf8(u.name) == unit)
+            return u.parent ? utf8(u.parent) : unit;
     return unit;
 }
 
@@ -179,20 +174,20 @@ bool addPeople(DemoCompany& demo)
     const QString birthdayToday = QDate(1988, demo.today.month(), demo.today.day()).toString(Qt::ISODate);
     for (const Person& p : kPeople) {
         EmployeeCard card;
-        card.工号 = text(p.number);
-        card.名称 = text(p.name);
-        card.职位 = text(p.title);
-        card.部门编号 = demo.code(demo.units, text(p.unit));
-        card.性别 = text(p.sex);
-        card.生日 = p.birthday ? text(p.birthday) : birthdayToday;
-        card.籍贯 = text(p.nativePlace);
-        card.电话 = text(p.phone);
+        card.工号 = utf8(p.number);
+        card.名称 = utf8(p.name);
+        card.职位 = utf8(p.title);
+        card.部门编号 = demo.code(demo.units, utf8(p.unit));
+        card.性别 = utf8(p.sex);
+        card.生日 = p.birthday ? utf8(p.birthday) : birthdayToday;
+        card.籍贯 = utf8(p.nativePlace);
+        card.电话 = utf8(p.phone);
         card.允许登录 = true;
-        const QString company = companyOf(text(p.unit));
+        const QString company = companyOf(utf8(p.unit));
         const WriteResult r = AddEmployee(demo.connection, card, demo.code(demo.units, company));
         if (!demo.check(r, QStringLiteral("添加员工 ") + card.名称))
             return false;
-        demo.users.insert(card.名称, loggedIn(demo, r.code, card.名称, card.职位, text(p.unit)));
+        demo.users.insert(card.名称, loggedIn(demo, r.code, card.名称, card.职位, utf8(p.unit)));
     }
     return true;
 }
@@ -202,11 +197,11 @@ bool addWarehouses(DemoCompany& demo)
     // Granted to nobody but the administrator here; each person's view
     // rights follow with the rest of his rights.
     for (const Store& w : kWarehouses) {
-        const WriteResult r = AddWarehouse(demo.connection, text(w.name), demo.code(demo.units, text(w.company)),
+        const WriteResult r = AddWarehouse(demo.connection, utf8(w.name), demo.code(demo.units, utf8(w.company)),
                                            WarehouseGrant::OnlyUser, kAdministratorCode);
-        if (!demo.check(r, QStringLiteral("添加仓库 ") + text(w.name)))
+        if (!demo.check(r, QStringLiteral("添加仓库 ") + utf8(w.name)))
             return false;
-        demo.warehouses.insert(text(w.name), r.code);
+        demo.warehouses.insert(utf8(w.name), r.code);
     }
     return true;
 }
@@ -214,19 +209,19 @@ bool addWarehouses(DemoCompany& demo)
 bool addPartners(DemoCompany& demo)
 {
     for (const char* group : kPartnerGroups) {
-        const WriteResult r = AddPartnerGroup(demo.connection, text(group), QStringLiteral("0"));
-        if (!demo.check(r, QStringLiteral("添加合作伙伴分类 ") + text(group)))
+        const WriteResult r = AddPartnerGroup(demo.connection, utf8(group), QStringLiteral("0"));
+        if (!demo.check(r, QStringLiteral("添加合作伙伴分类 ") + utf8(group)))
             return false;
-        demo.partners.insert(text(group), r.code);
+        demo.partners.insert(utf8(group), r.code);
     }
     for (const Partner& p : kPartners) {
         PartnerRecord record;
-        record.名称 = text(p.name);
-        record.简称 = text(p.shortName);
-        record.联系人 = text(p.contact);
-        record.电话 = text(p.phone);
-        record.地址 = text(p.address);
-        record.上级 = demo.code(demo.partners, text(p.group));
+        record.名称 = utf8(p.name);
+        record.简称 = utf8(p.shortName);
+        record.联系人 = utf8(p.contact);
+        record.电话 = utf8(p.phone);
+        record.地址 = utf8(p.address);
+        record.上级 = demo.code(demo.partners, utf8(p.group));
         const WriteResult r = AddPartner(demo.connection, record);
         if (!demo.check(r, QStringLiteral("添加合作伙伴 ") + record.名称))
             return false;
