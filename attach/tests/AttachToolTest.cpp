@@ -136,6 +136,7 @@ TEST(AttachEmbedded, DemoDatabaseHoldsAnOrganisationToLogInto)
 {
     TempProgramFolder folder;
     ScriptedMessageBoxes boxes;
+    RegisterAllProcedures();  // as the attacher's main does: the demo draws codes through them
     ASSERT_TRUE(AttachDatabaseFile(kLocal, true));
     ASSERT_TRUE(AttachDatabaseFile(kLocal, true));  // a second run adds nothing
     Connection c;
