@@ -10,6 +10,7 @@
 #include "platform/text/PinyinInitials.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
+#include "testsupport/GridClicks.h"
 
 void GoodsTest::SetUp()
 {
@@ -74,10 +75,5 @@ QStringList GoodsTest::treeLines(const TreeBox& tree)
 
 void GoodsTest::doubleClickRow(FlexGrid& grid, int row)
 {
-    QTableView* view = grid.view();
-    view->scrollTo(view->model()->index(row - grid.FixedRows(), 0));
-    const QPoint at = grid.cellRect(row, 0).center() - view->viewport()->mapTo(&grid, QPoint());
-    // A real double click: press and release, then the double click.
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    DoubleClickGridRow(grid, row);
 }

@@ -22,6 +22,7 @@
 #include "stock/ReviewWindows.h"
 #include "stock/StockWindows.h"
 #include "stock/tests/StockFixture.h"
+#include "testsupport/GridClicks.h"
 
 class DeskTest : public StockTest {
 protected:
@@ -74,14 +75,7 @@ protected:
         return out;
     }
 
-    static void doubleClickRow(FlexGrid& grid, int row)
-    {
-        QWidget* target = row == 0 ? grid.view()->horizontalHeader()->viewport() : grid.view()->viewport();
-        const QPoint at = row == 0 ? QPoint(20, grid.view()->horizontalHeader()->height() / 2)
-                                   : target->mapFrom(&grid, grid.cellRect(row, 1).center());
-        QTest::mouseClick(target, Qt::LeftButton, {}, at);
-        QTest::mouseDClick(target, Qt::LeftButton, {}, at);
-    }
+    static void doubleClickRow(FlexGrid& grid, int row) { DoubleClickGridRow(grid, row, 1); }
 };
 
 TEST_P(DeskTest, TwoStepFlowApprovesThenPosts)
