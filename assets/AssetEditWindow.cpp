@@ -63,9 +63,7 @@ const QStringList kAccessoryEditable = {QStringLiteral("单价"), QStringLiteral
 
 QString newAssetNumber()
 {
-    return MakeSerialNumber(QStringLiteral("固定资产编号"),
-                            QStringLiteral("GDZC") + QDate::currentDate().toString(QStringLiteral("yyyy")), 6,
-                            QStringLiteral("固定资产"), QStringLiteral("资产编号"));
+    return NewAssetNumber(gConnection);
 }
 
 QString listCode(const QComboBox* combo)
@@ -965,19 +963,7 @@ bool AssetEditWindow::SaveAsset()
     request.editedAssetNo = gEditedAssetNo;
     request.loadedStamp = m_loadedStamp;
     request.accessories = m_accessoryGrid;
-    const QList<PictureChange> pictures = gAssetPictureChanges;
-    const QList<DocumentChange> documents = gAssetDocumentChanges;
-    // Pictures before the accessories, as the save has always written them.
-    request.partsBefore.push_back({QStringLiteral("固定资产图片添加失败！错误信息:\r\n"), [pictures](Connection& c, const QString& no) {
-                                       return SaveAssetPictures(c, no, pictures);
-                                   }});
-    request.parts.push_back({QStringLiteral("固定资产文档保存失败！错误信息:\r\n"),
-                             [documents](Connection& c, const QString& no) { return SaveAssetDocuments(c, no, documents); }});
-    if (m_customGrid) {
-        const FlexGrid* custom = m_customGrid;
-        request.parts.push_back({QStringLiteral("自定义信息保存失败！错误信息:\r\n"),
-                                 [custom](Connection& c, const QString& no) { return SaveAssetCustomData(c, no, *custom); }});
-    }
+    AddAssetSaveParts(request, gAssetPictureChanges, gAssetDocumentChanges, m_customGrid);
     const AssetSaveResult result = SaveAssetRecord(gConnection, request, gCurrentUser.用户);
     if (!result.ok) {
         MessageBoxService::show(result.message, result.icon);

@@ -1,6 +1,7 @@
 #include "assets/AssetEditorParts.h"
 
 #include <QBuffer>
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -14,9 +15,11 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/text/Width.h"
 #include "platform/ui/MessageBoxService.h"
 #include "shell/core/Globals.h"
 #include "shell/core/SerialNumbers.h"
+#include "shell/core/SystemLog.h"
 
 QList<PictureChange> gAssetPictureChanges;
 QList<DocumentChange> gAssetDocumentChanges;
@@ -88,12 +91,15 @@ bool readDocument(Connection& connection, const DocumentChange& change, QByteArr
     return true;
 }
 
-// A number drawn for one of the asset tables; the picture and document
-// tables hold their numbers in one column each.
-QString drawNumber(const QString& kind, const QString& prefix, int width, const QString& table,
-                   const QString& column)
+void appendAccessoryRow(FlexGrid& grid, const QString& number, const GoodsPick& pick)
 {
-    return MakeSerialNumber(gConnection, kind, prefix, width, table, column);
+    if (grid.Cols() < 10) {
+        grid.setFormatString(QStringLiteral("编号|物品编号|名称|规格|单位|单价|数量|入帐日期|过保日期|备注"));
+        FormatAccessoryColumns(grid);
+    }
+    const QStringList cells = {number, pick.编号, pick.名称, pick.规格, pick.单位, pick.单价, pick.数量, {}, {}, pick.备注};
+    grid.AddItem(cells.join(u'\t'));
+    grid.setRowData(grid.Rows() - 1, ASSET_ROW_NEW);
 }
 
 } // namespace
@@ -119,30 +125,74 @@ bool ConvertPicture(const QByteArray& bytes, int format, QByteArray* out)
     return true;
 }
 
-QString NewPictureNumber()
+QString NewPictureNumber(Connection& connection)
 {
-    return drawNumber(QStringLiteral("图片信息"), QStringLiteral("12"), 8, QStringLiteral("图片信息"),
-                      QStringLiteral("图片编号"));
+    return MakeSerialNumber(connection, QStringLiteral("图片信息"), QStringLiteral("12"), 8, QStringLiteral("图片信息"),
+                            QStringLiteral("图片编号"));
 }
 
-QString NewDocumentNumber()
+QString NewDocumentNumber(Connection& connection)
 {
-    return drawNumber(QStringLiteral("文档编号"), QStringLiteral("14"), 8, QStringLiteral("文档信息"),
-                      QStringLiteral("编号"));
+    return MakeSerialNumber(connection, QStringLiteral("文档编号"), QStringLiteral("14"), 8, QStringLiteral("文档信息"),
+                            QStringLiteral("编号"));
 }
 
-QString NewCustomItemNumber()
+QString NewCustomItemNumber(Connection& connection)
 {
     // Definitions and an asset's own items share the sequence; a number is
     // free only when neither table holds it.
     for (int draw = 0; draw < kMaxSerialDraws; ++draw) {
-        const QString number = drawNumber(QStringLiteral("自定义编号"), QStringLiteral("ZDY"), 7,
-                                          QStringLiteral("全局定义"), QStringLiteral("编号"));
+        const QString number = MakeSerialNumber(connection, QStringLiteral("自定义编号"), QStringLiteral("ZDY"), 7,
+                                                QStringLiteral("全局定义"), QStringLiteral("编号"));
         if (number.isEmpty()
-            || !SelectTopValue(gConnection, QStringLiteral("自定数据"), QStringLiteral("自定编号"), number))
+            || !SelectTopValue(connection, QStringLiteral("自定数据"), QStringLiteral("自定编号"), number))
             return number;
     }
     return {};
+}
+
+QString NewAccessoryNumber(Connection& connection)
+{
+    // Drawn when the row is added: a row removed before the save leaves a gap.
+    return MakeSerialNumber(connection, QStringLiteral("附属资产"), QStringLiteral("FSZC"), 10, QStringLiteral("附属设备"),
+                            QStringLiteral("编号"));
+}
+
+QString NewAssetNumber(Connection& connection)
+{
+    return MakeSerialNumber(connection, QStringLiteral("固定资产编号"),
+                            QStringLiteral("GDZC") + QDate::currentDate().toString(QStringLiteral("yyyy")), 6,
+                            QStringLiteral("固定资产"), QStringLiteral("资产编号"));
+}
+
+QString NewPictureNumber()
+{
+    return NewPictureNumber(gConnection);
+}
+
+QString NewDocumentNumber()
+{
+    return NewDocumentNumber(gConnection);
+}
+
+QString NewCustomItemNumber()
+{
+    return NewCustomItemNumber(gConnection);
+}
+
+WriteResult AddCustomDefinition(Connection& connection, const QString& name)
+{
+    const QString trimmed = TrimBlanks(name);
+    if (trimmed.isEmpty())
+        return WriteResult::empty();
+    const QString number = NewCustomItemNumber(connection);
+    if (number.isEmpty()
+        || !connection.execute(QStringLiteral("INSERT INTO 全局定义 (编号, 名称) VALUES (?, ?)"), {number, trimmed}))
+        return WriteResult::failed(connection.errorText());
+    WriteSystemLog(connection, QStringLiteral("添加全局定义:") + trimmed);
+    WriteResult done;
+    done.code = number;
+    return done;
 }
 
 QString DocumentNameOfPath(const QString& path)
@@ -227,6 +277,21 @@ bool SaveAssetCustomData(Connection& connection, const QString& assetNo, const F
     return true;
 }
 
+void AddAssetSaveParts(AssetSaveRequest& request, const QList<PictureChange>& pictures,
+                       const QList<DocumentChange>& documents, const FlexGrid* custom)
+{
+    // Pictures before the accessories, as the save has always written them.
+    request.partsBefore.push_back({QStringLiteral("固定资产图片添加失败！错误信息:\r\n"),
+                                   [pictures](Connection& c, const QString& no) {
+                                       return SaveAssetPictures(c, no, pictures);
+                                   }});
+    request.parts.push_back({QStringLiteral("固定资产文档保存失败！错误信息:\r\n"),
+                             [documents](Connection& c, const QString& no) { return SaveAssetDocuments(c, no, documents); }});
+    if (custom)
+        request.parts.push_back({QStringLiteral("自定义信息保存失败！错误信息:\r\n"),
+                                 [custom](Connection& c, const QString& no) { return SaveAssetCustomData(c, no, *custom); }});
+}
+
 AssetStatement CustomPageStatement(const QString& assetNo)
 {
     return {QString::fromUtf8(kCustomPage), {assetNo}};
@@ -282,16 +347,16 @@ void OpenAssetDocument(const QString& number)
 
 void AppendPickedAccessory(FlexGrid& grid, const GoodsPick& pick)
 {
-    if (grid.Cols() < 10) {
-        grid.setFormatString(QStringLiteral("编号|物品编号|名称|规格|单位|单价|数量|入帐日期|过保日期|备注"));
-        FormatAccessoryColumns(grid);
-    }
-    // Drawn when the row is added: a row removed before the save leaves a gap.
-    const QString number = MakeSerialNumber(QStringLiteral("附属资产"), QStringLiteral("FSZC"), 10,
-                                            QStringLiteral("附属设备"), QStringLiteral("编号"));
-    const QStringList cells = {number, pick.编号, pick.名称, pick.规格, pick.单位, pick.单价, pick.数量, {}, {}, pick.备注};
-    grid.AddItem(cells.join(u'\t'));
-    grid.setRowData(grid.Rows() - 1, ASSET_ROW_NEW);
+    appendAccessoryRow(grid, NewAccessoryNumber(gConnection), pick);
+}
+
+bool AppendPickedAccessory(Connection& connection, FlexGrid& grid, const GoodsPick& pick)
+{
+    const QString number = NewAccessoryNumber(connection);
+    if (number.isEmpty())
+        return false;
+    appendAccessoryRow(grid, number, pick);
+    return true;
 }
 
 void AppendCustomItem(FlexGrid& grid, const QString& number, const QString& name, const QString& value)

@@ -5,9 +5,11 @@
 #include <QString>
 
 #include "assets/Assets.h"
+#include "shell/core/WriteResult.h"
 
 class Connection;
 class FlexGrid;
+struct AssetSaveRequest;
 struct GoodsPick;
 
 // The pictures, documents and custom values of an asset. The editor's pages
@@ -45,11 +47,22 @@ inline constexpr qint64 kAssetDocumentLimit = 5242880;
 // are no picture.
 bool ConvertPicture(const QByteArray& bytes, int format, QByteArray* out);
 
-// The number of a new picture ("12" + 8 digits), document ("14" + 8) or
-// custom item ("ZDY" + 7).
+// The number of a new picture ("12" + 8 digits), document ("14" + 8),
+// custom item ("ZDY" + 7), accessory ("FSZC" + 10) or asset ("GDZC", the
+// year and 6 digits); empty when none could be drawn. Without a connection
+// they draw on the program's.
 QString NewPictureNumber();
 QString NewDocumentNumber();
 QString NewCustomItemNumber();
+QString NewPictureNumber(Connection& connection);
+QString NewDocumentNumber(Connection& connection);
+QString NewCustomItemNumber(Connection& connection);
+QString NewAccessoryNumber(Connection& connection);
+QString NewAssetNumber(Connection& connection);
+
+// Adds a custom item every asset shows (全局定义) with its log row: the name
+// trimmed (blank: nothing stored). `code` of the result is the new number.
+WriteResult AddCustomDefinition(Connection& connection, const QString& name);
 
 // The file name of a chosen path: the text after its last "/" or "\".
 QString DocumentNameOfPath(const QString& path);
@@ -63,6 +76,12 @@ bool SaveAssetDocuments(Connection& connection, const QString& assetNo, const QL
 // Writes the rows of a custom grid (项目编号, 项目名称, 项目内容, 重复编号) by
 // their row states.
 bool SaveAssetCustomData(Connection& connection, const QString& assetNo, const FlexGrid& grid);
+
+// The pictures, documents and custom values (when there is a custom grid)
+// of an asset save, with the failure texts the editor shows: pictures
+// before the accessories, the others after them.
+void AddAssetSaveParts(AssetSaveRequest& request, const QList<PictureChange>& pictures,
+                       const QList<DocumentChange>& documents, const FlexGrid* custom);
 
 // The custom page of an asset: every global item, with the asset's value
 // when it has one, and the asset's own items.
@@ -78,5 +97,7 @@ void OpenAssetDocument(const QString& number);
 // A picked goods item as a new accessory row (a new FSZC number, state new);
 // a grid that never listed accessories gets their columns first.
 void AppendPickedAccessory(FlexGrid& grid, const GoodsPick& pick);
+// The same on a connection; no row and false when no number could be drawn.
+bool AppendPickedAccessory(Connection& connection, FlexGrid& grid, const GoodsPick& pick);
 // An own custom item as a new row of a custom grid (state new).
 void AppendCustomItem(FlexGrid& grid, const QString& number, const QString& name, const QString& value);

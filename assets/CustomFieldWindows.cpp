@@ -298,21 +298,19 @@ void CustomFieldEditWindow::onWillBeDestroyed()
 void CustomFieldEditWindow::AddCustomField()
 {
     const QString name = TrimBlanks(编辑框1->text());
-    if (name.isEmpty()) {
+    const WriteResult result = AddCustomDefinition(gConnection, name);
+    if (result.status == WriteResult::Empty) {
         close();
         return;
     }
-    const QString number = NewCustomItemNumber();
-    if (number.isEmpty()
-        || !gConnection.execute(QStringLiteral("INSERT INTO 全局定义 (编号, 名称) VALUES (?, ?)"), {number, name})) {
-        MessageBoxService::show(QStringLiteral("添加全局定义失败:") + gConnection.errorText(), 0);
+    if (!result.ok()) {
+        MessageBoxService::show(QStringLiteral("添加全局定义失败:") + result.message, 0);
         return;
     }
     if (gCustomFieldGrid) {
-        gCustomFieldGrid->AddItem(QStringLiteral("0\t") + number + u'\t' + name);
+        gCustomFieldGrid->AddItem(QStringLiteral("0\t") + result.code + u'\t' + name);
         gCustomFieldGrid->AutoSize(0, 2);
     }
-    WriteSystemLog(QStringLiteral("添加全局定义:") + name);
     close();
 }
 

@@ -1,6 +1,7 @@
 #include "attach/DemoData.h"
 
 #include "access/InitialAdministrator.h"
+#include "attach/DemoAssets.h"
 #include "attach/DemoCompany.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -11,7 +12,8 @@ namespace {
 
 bool build(DemoCompany& demo)
 {
-    return CreateDemoMasterData(demo) && CreateDemoGoods(demo) && CreateDemoAccess(demo) && CreateDemoDocuments(demo);
+    return CreateDemoMasterData(demo) && CreateDemoGoods(demo) && CreateDemoAccess(demo) && CreateDemoDocuments(demo)
+           && CreateDemoAssets(demo.connection);
 }
 
 } // namespace

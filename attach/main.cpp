@@ -1,8 +1,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 
-#include <memory>
-
 #include "attach/AttachTool.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/StandardTranslations.h"
@@ -13,11 +11,11 @@ int main(int argc, char** argv)
     // Windowless: a message box only when there is a screen to show it on.
     const bool gui = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
         || qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
-    std::unique_ptr<QCoreApplication> app;
-    if (gui)
-        app = std::make_unique<QApplication>(argc, argv);
-    else
-        app = std::make_unique<QCoreApplication>(argc, argv);
+    // The demo data draws its pictures and fills the asset grids the editor
+    // saves from, which takes a GUI application even without a screen.
+    if (!gui)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("attacher"));
     LoadChineseStandardTexts();
     if (!gui) {

@@ -114,6 +114,15 @@ QString TypeCell(int type)
 
 } // namespace
 
+WriteResult AddDictionaryEntryOf(Connection& connection, const QString& table, const QString& name,
+                                 std::optional<int> type)
+{
+    for (const DictionaryMember& member : Members())
+        if (member.table == table)
+            return AddDictionaryEntry(connection, member.table, member.prefix, name, type, member.addLog);
+    return WriteResult::failed(QStringLiteral("无效的表名"));
+}
+
 DictionaryDialog::DictionaryDialog(const QString& table, bool modify, QWidget* parent)
     : NameDialog(modify ? MemberOf(table).editTitle : MemberOf(table).addTitle,
                  modify ? MemberOf(table).editHint : MemberOf(table).addHint, MemberOf(table).fieldLabel,

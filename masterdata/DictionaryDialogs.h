@@ -2,9 +2,19 @@
 
 #include <QString>
 
-#include "masterdata/NameDialog.h"
+#include <optional>
 
+#include "masterdata/NameDialog.h"
+#include "shell/core/WriteResult.h"
+
+class Connection;
 class QCheckBox;
+
+// Adds an entry to one of the eight dictionaries as its add dialog does:
+// the dictionary's numbering prefix and log text, without the dialog (the
+// demo data). `type` is 类型 of an operation method.
+WriteResult AddDictionaryEntryOf(Connection& connection, const QString& table, const QString& name,
+                                 std::optional<int> type = std::nullopt);
 
 // The add and modify dialogs of the eight dictionaries, opened modally by
 // BasicDataWindow. Add dialogs append their row to the window's list grid,

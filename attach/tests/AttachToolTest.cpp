@@ -136,9 +136,10 @@ TEST(AttachEmbedded, DemoDatabaseHoldsAnOrganisationToLogInto)
 {
     TempProgramFolder folder;
     ScriptedMessageBoxes boxes;
-    RegisterAllProcedures();  // as the attacher's main does: the demo draws codes through them
-    ASSERT_TRUE(AttachDatabaseFile(kLocal, true));
-    ASSERT_TRUE(AttachDatabaseFile(kLocal, true));  // a second run adds nothing
+    // The real attacher without a screen: the asset demo still draws its
+    // pictures and fills its grids.
+    ASSERT_EQ(runAttacher(folder.path(), {QStringLiteral("--demo")}), 0);
+    ASSERT_EQ(runAttacher(folder.path(), {QStringLiteral("--demo")}), 0);  // a second run adds nothing
     Connection c;
     ASSERT_TRUE(c.open(ConnectionTargetFor(kLocal)));
     Recordset rs(&c);
@@ -156,4 +157,8 @@ TEST(AttachEmbedded, DemoDatabaseHoldsAnOrganisationToLogInto)
     password = DefaultPassword();
     EXPECT_TRUE(CheckUserPassword(c, QStringLiteral("张三"), password, nullptr, false));
     EXPECT_TRUE(boxes.texts().isEmpty());
+    Recordset assets(&c);
+    ASSERT_TRUE(assets.open(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT 物品编号) FROM 固定资产")));
+    EXPECT_EQ(assets.field(0).toInt(), 30);
+    EXPECT_EQ(assets.field(1).toInt(), 30);
 }
