@@ -11,6 +11,7 @@
 #include "assets/AssetEditorParts.h"
 #include "assets/AssetSave.h"
 #include "attach/DemoAssetSeeds.h"
+#include "attach/DemoCompany.h"
 
 class Connection;
 class FlexGrid;
@@ -34,7 +35,6 @@ struct Person {
 QDate entryDate(int monthsAgo);
 // "yyyy-MM-dd", empty for no date.
 QString dayText(const QDate& date);
-QString text(const char* utf8);
 
 // Makes the demo assets and what happened to them, through the services the
 // asset windows call, on one connection whose transaction the caller holds.

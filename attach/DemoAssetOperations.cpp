@@ -38,7 +38,7 @@ QString DemoAssetBuilder::placeName(const QString& code) const
 // The laptop goes to the next department (or company) with a person there.
 bool DemoAssetBuilder::transfer()
 {
-    const QString name = text(kAssets[kTransferred].name);
+    const QString name = utf8(kAssets[kTransferred].name);
     const std::optional<AssetDetail> asset = LoadAssetDetail(m_c, m_assetNos[kTransferred]);
     if (!asset)
         return fail(name, m_c.errorText());
@@ -65,7 +65,7 @@ bool DemoAssetBuilder::transfer()
     t.现存放地点 = placeName(t.转入地点编号);
     t.原使用部门 = unitName(asset->使用部门编号);
     t.现使用部门 = target->name;
-    t.使用情况 = text(kUsageStates[kAssets[kTransferred].usage]);
+    t.使用情况 = utf8(kUsageStates[kAssets[kTransferred].usage]);
     t.操作人员 = gCurrentUser.用户.名称;
     t.备注 = QStringLiteral("岗位调整，随人转移");
     const TransferResult result = SaveAssetTransfer(m_c, t);
@@ -92,7 +92,7 @@ bool DemoAssetBuilder::lend()
         {kOpenLoan, 6, 30, "客户演示会使用", false},
     };
     for (const LoanPlan& plan : plans) {
-        const QString name = text(kAssets[plan.asset].name);
+        const QString name = utf8(kAssets[plan.asset].name);
         const std::optional<AssetDetail> asset = LoadAssetDetail(m_c, m_assetNos[plan.asset]);
         if (!asset)
             return fail(name, m_c.errorText());
@@ -113,7 +113,7 @@ bool DemoAssetBuilder::lend()
         loan.借用部门 = unitName(borrower->unit);
         loan.借用数量 = QStringLiteral("1");
         loan.借用人 = borrower->name;
-        loan.借出备注 = text(plan.remark);
+        loan.借出备注 = utf8(plan.remark);
         const LoanOutcome outcome = SaveAssetLoan(m_c, loan);
         if (outcome.result != LoanResult::Done)
             return fail(name, LoanResultText(outcome.result) + m_c.errorText());
@@ -137,7 +137,7 @@ bool DemoAssetBuilder::lend()
 
 bool DemoAssetBuilder::repair()
 {
-    const QString name = text(kAssets[kRepaired].name);
+    const QString name = utf8(kAssets[kRepaired].name);
     const std::optional<AssetDetail> asset = LoadAssetDetail(m_c, m_assetNos[kRepaired]);
     if (!asset)
         return fail(name, m_c.errorText());
@@ -158,7 +158,7 @@ bool DemoAssetBuilder::repair()
 
 bool DemoAssetBuilder::dispose()
 {
-    const QString name = text(kAssets[kDisposed].name);
+    const QString name = utf8(kAssets[kDisposed].name);
     AssetDisposal d;
     d.asset = {m_assetNos[kDisposed], name};
     d.操作人员 = gCurrentUser.用户.名称;

@@ -6,6 +6,7 @@
 #include "access/UserRights.h"
 #include "assets/AssetWindowParts.h"
 #include "attach/DemoAssetBuilder.h"
+#include "attach/DemoCompany.h"
 #include "masterdata/Categories.h"
 #include "masterdata/DictionaryDialogs.h"
 #include "masterdata/GoodsItems.h"
@@ -28,11 +29,6 @@ QDate entryDate(int monthsAgo)
 QString dayText(const QDate& date)
 {
     return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
-}
-
-QString text(const char* utf8)
-{
-    return utf8 ? QString::fromUtf8(utf8) : QString();
 }
 
 bool DemoAssetBuilder::fail(const QString& step, const QString& reason)
@@ -199,35 +195,35 @@ std::optional<QString> DemoAssetBuilder::goodsItem(const QString& name, const QS
 bool DemoAssetBuilder::createBasicData()
 {
     for (std::size_t i = 0; i < std::size(kSources); ++i) {
-        const std::optional<QString> code = dictionaryEntry(QStringLiteral("资产来源"), text(kSources[i]));
+        const std::optional<QString> code = dictionaryEntry(QStringLiteral("资产来源"), utf8(kSources[i]));
         if (!code)
             return false;
         m_sources[i] = *code;
     }
     for (std::size_t i = 0; i < std::size(kUsageStates); ++i) {
-        const std::optional<QString> code = dictionaryEntry(QStringLiteral("使用情况"), text(kUsageStates[i]));
+        const std::optional<QString> code = dictionaryEntry(QStringLiteral("使用情况"), utf8(kUsageStates[i]));
         if (!code)
             return false;
         m_usageStates[i] = *code;
     }
-    const std::optional<QString> top = category(text(kTopCategory), QStringLiteral("0"));
+    const std::optional<QString> top = category(utf8(kTopCategory), QStringLiteral("0"));
     if (!top)
         return false;
     for (std::size_t i = 0; i < std::size(kCategories); ++i) {
         // The basic-data window lists the category names of its own as well.
-        const std::optional<QString> code = category(text(kCategories[i].name), *top);
-        if (!code || !dictionaryEntry(QStringLiteral("资产类别"), text(kCategories[i].name)))
+        const std::optional<QString> code = category(utf8(kCategories[i].name), *top);
+        if (!code || !dictionaryEntry(QStringLiteral("资产类别"), utf8(kCategories[i].name)))
             return false;
         m_categoryCodes[i] = *code;
     }
-    const std::optional<QString> accessories = category(text(kAccessoryCategory), *top);
+    const std::optional<QString> accessories = category(utf8(kAccessoryCategory), *top);
     if (!accessories)
         return false;
     m_accessoryCategory = *accessories;
     for (int i = 0; i < kAssetCount; ++i) {
         const AssetSeed& a = kAssets[i];
         const std::optional<QString> code =
-            goodsItem(text(a.name), text(a.spec), text(a.unit), m_categoryCodes[a.category], a.price);
+            goodsItem(utf8(a.name), utf8(a.spec), utf8(a.unit), m_categoryCodes[a.category], a.price);
         if (!code)
             return false;
         m_goods[i] = *code;
@@ -235,7 +231,7 @@ bool DemoAssetBuilder::createBasicData()
     for (std::size_t i = 0; i < std::size(kAccessories); ++i) {
         const AccessorySeed& a = kAccessories[i];
         const std::optional<QString> code =
-            goodsItem(text(a.name), text(a.spec), text(a.unit), m_accessoryCategory, a.price);
+            goodsItem(utf8(a.name), utf8(a.spec), utf8(a.unit), m_accessoryCategory, a.price);
         if (!code)
             return false;
         m_accessoryGoods[i] = *code;
@@ -247,14 +243,14 @@ bool DemoAssetBuilder::createCustomDefinitions()
 {
     for (const char* name : {kTagItem, kServiceItem, kPhoneItem}) {
         const std::optional<QString> existing =
-            firstCode(QStringLiteral("SELECT 编号 FROM 全局定义 WHERE 名称 = ? ORDER BY ID"), {text(name)});
+            firstCode(QStringLiteral("SELECT 编号 FROM 全局定义 WHERE 名称 = ? ORDER BY ID"), {utf8(name)});
         if (!existing)
-            return fail(text(name), m_c.errorText());
+            return fail(utf8(name), m_c.errorText());
         if (!existing->isEmpty())
             continue;
-        const WriteResult result = AddCustomDefinition(m_c, text(name));
+        const WriteResult result = AddCustomDefinition(m_c, utf8(name));
         if (!result.ok())
-            return fail(text(name), result.message);
+            return fail(utf8(name), result.message);
     }
     return true;
 }
@@ -280,9 +276,9 @@ AssetFields DemoAssetBuilder::fieldsOf(int index) const
     const QDate entry = entryDate(seed.monthsAgo);
     AssetFields f;
     f.物品编号 = m_goods[index];
-    f.物品名称 = text(seed.name);
-    f.资产规格 = text(seed.spec);
-    f.供应商 = seed.source == Bought ? text(cat.supplier) : QString();
+    f.物品名称 = utf8(seed.name);
+    f.资产规格 = utf8(seed.spec);
+    f.供应商 = seed.source == Bought ? utf8(cat.supplier) : QString();
     f.出厂日期 = seed.category == Buildings ? QString() : dayText(entry.addMonths(-2));
     f.资产数量 = QString::number(seed.quantity);
     f.资产单价 = QString::number(seed.price);
@@ -318,7 +314,7 @@ bool DemoAssetBuilder::addPictures(int index, QList<PictureChange>& pictures)
         return true;
     };
     const AssetSeed& seed = kAssets[index];
-    if (seed.picture && !add(kCategories[seed.category].picture, text(seed.name)))
+    if (seed.picture && !add(kCategories[seed.category].picture, utf8(seed.name)))
         return false;
     return index != kServer || add(DemoPictureKind::Accessory, QStringLiteral("机柜安装位置"));
 }
@@ -328,14 +324,14 @@ bool DemoAssetBuilder::addDocuments(int index, const QTemporaryDir& scratch, QLi
 {
     if (index != kServer)
         return true;
-    const QString path = scratch.filePath(text(kDocumentName));
+    const QString path = scratch.filePath(utf8(kDocumentName));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(kDocumentText)) < 0)
-        return fail(text(kDocumentName), file.errorString());
+        return fail(utf8(kDocumentName), file.errorString());
     file.close();
     const QString number = NewDocumentNumber(m_c);
     if (number.isEmpty())
-        return fail(text(kDocumentName), m_c.errorText());
+        return fail(utf8(kDocumentName), m_c.errorText());
     documents.append({number, DocumentNameOfPath(path), path, ASSET_CHANGE_ADDED});
     return true;
 }
@@ -349,12 +345,12 @@ bool DemoAssetBuilder::addAccessories(int index, FlexGrid& grid, int* added)
             continue;
         GoodsPick pick;
         pick.编号 = m_accessoryGoods[i];
-        pick.名称 = text(a.name);
-        pick.规格 = text(a.spec);
-        pick.单位 = text(a.unit);
+        pick.名称 = utf8(a.name);
+        pick.规格 = utf8(a.spec);
+        pick.单位 = utf8(a.unit);
         pick.单价 = QString::number(a.price);
         pick.数量 = QString::number(a.quantity);
-        pick.备注 = text(a.remark);
+        pick.备注 = utf8(a.remark);
         if (!AppendPickedAccessory(m_c, grid, pick))
             return fail(pick.名称, m_c.errorText());
         // The dates the user picks in the new row.
@@ -374,7 +370,7 @@ bool DemoAssetBuilder::addCustomValues(int index, FlexGrid& grid)
     const AssetStatement page = CustomPageStatement(QString());
     Recordset rows(&m_c);
     if (!rows.open(page.sql, page.params))
-        return fail(text(kAssets[index].name), m_c.errorText());
+        return fail(utf8(kAssets[index].name), m_c.errorText());
     grid.setDataSource(&rows);
     rows.close();
     const int nameCol = ColumnByCaption(grid, QStringLiteral("项目名称"));
@@ -382,12 +378,12 @@ bool DemoAssetBuilder::addCustomValues(int index, FlexGrid& grid)
     for (int row = 1; row < grid.Rows(); ++row) {
         const QString item = grid.TextMatrix(row, nameCol);
         QString value;
-        if (item == text(kTagItem))
+        if (item == utf8(kTagItem))
             value = QStringLiteral("ZC-%1").arg(index + 1, 4, 10, QLatin1Char('0'));
-        else if (item == text(kServiceItem) && cat.servicePhone)
-            value = text(cat.supplier);
-        else if (item == text(kPhoneItem))
-            value = text(cat.servicePhone);
+        else if (item == utf8(kServiceItem) && cat.servicePhone)
+            value = utf8(cat.supplier);
+        else if (item == utf8(kPhoneItem))
+            value = utf8(cat.servicePhone);
         if (value.isEmpty())
             continue;
         grid.setTextMatrix(row, valueCol, value);
@@ -398,15 +394,15 @@ bool DemoAssetBuilder::addCustomValues(int index, FlexGrid& grid)
             continue;
         const QString number = NewCustomItemNumber(m_c);
         if (number.isEmpty())
-            return fail(text(own.name), m_c.errorText());
-        AppendCustomItem(grid, number, text(own.name), text(own.value));
+            return fail(utf8(own.name), m_c.errorText());
+        AppendCustomItem(grid, number, utf8(own.name), utf8(own.value));
     }
     return true;
 }
 
 bool DemoAssetBuilder::saveAsset(int index, const QTemporaryDir& scratch)
 {
-    const QString name = text(kAssets[index].name);
+    const QString name = utf8(kAssets[index].name);
     AssetSaveRequest request;
     request.fields = fieldsOf(index);
     request.fields.资产编号 = NewAssetNumber(m_c);
@@ -433,32 +429,6 @@ bool DemoAssetBuilder::saveAsset(int index, const QTemporaryDir& scratch)
 
 } // namespace demo_assets
 
-namespace {
-
-// The administrator is the current user while the demo is made, as when he
-// enters it himself; whoever was logged in before is back afterwards.
-class AdministratorLogin {
-public:
-    AdministratorLogin(Connection& connection, const QString& code) : m_user(gCurrentUser), m_sql(gSqlText)
-    {
-        gCurrentUser = {};
-        LoadCurrentUser(connection, code);
-    }
-    ~AdministratorLogin()
-    {
-        gCurrentUser = m_user;
-        gSqlText = m_sql;
-    }
-    AdministratorLogin(const AdministratorLogin&) = delete;
-    AdministratorLogin& operator=(const AdministratorLogin&) = delete;
-
-private:
-    UserRecord m_user;
-    QString m_sql;
-};
-
-} // namespace
-
 bool CreateDemoAssets(Connection& connection)
 {
     Recordset rs(&connection);
@@ -473,7 +443,11 @@ bool CreateDemoAssets(Connection& connection)
     Transaction tx(connection);
     if (tx.failed() || !builder.readOrganisation())
         return false;
-    AdministratorLogin login(connection, builder.administrator());
+    // The administrator enters the assets; whoever was logged in is back
+    // afterwards.
+    DemoActor actor;
+    gCurrentUser = {};
+    LoadCurrentUser(connection, builder.administrator());
     // A failure rolls everything back with the transaction, its reason kept.
     return builder.run() && tx.commit();
 }

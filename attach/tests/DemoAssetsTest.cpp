@@ -40,7 +40,8 @@ protected:
 TEST_P(DemoAssetsTest, TheDemoCompanyGetsALivingAssetRegister)
 {
     gCurrentUser.用户 = {QStringLiteral("1000009"), QStringLiteral("前一位用户")};
-    ASSERT_TRUE(CreateDemoData(conn)) << conn.errorText().toStdString();
+    QString error;
+    ASSERT_TRUE(CreateDemoData(conn, &error)) << error.toStdString();
     EXPECT_EQ(gCurrentUser.用户.名称, QStringLiteral("前一位用户"));
 
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 固定资产")), 30);
@@ -98,7 +99,9 @@ TEST_P(DemoAssetsTest, AFailurePartWayLeavesNothingOfTheAssets)
 {
     // The whole demo is one transaction with its assets.
     failOn(QStringLiteral("附属设备"), QStringLiteral("INSERT"), QStringLiteral("演示故障"));
-    EXPECT_FALSE(CreateDemoData(conn));
+    QString error;
+    EXPECT_FALSE(CreateDemoData(conn, &error));
+    EXPECT_THAT(error.toStdString(), ::testing::HasSubstr("演示故障"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 公司信息")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 商品信息")), 0);
     allowAgain(QStringLiteral("附属设备"));

@@ -55,7 +55,10 @@ TEST_P(DemoDataTest, BuildsALivingCompanyThroughTheSaves)
     EXPECT_EQ(count("SELECT COUNT(*) FROM 公司信息"), QStringLiteral("2"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM 部门信息"), QStringLiteral("4"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM 员工信息 WHERE 编号 <> '1000001' AND 职位 IS NOT NULL"), QStringLiteral("8"));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM 商品信息 WHERE 级别 = 1"), QStringLiteral("60"));
+    // The stock goods; the asset demo files its goods under 固定资产 beside them.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 商品信息 g JOIN 商品信息 c ON c.编号 = g.上级 WHERE g.级别 = 1 AND c.上级 NOT IN "
+                    "(SELECT 编号 FROM 商品信息 WHERE 级别 = 0 AND 名称 = '固定资产' AND 上级 = '0')"),
+              QStringLiteral("60"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM 商品信息 WHERE 级别 = 2"), QStringLiteral("2"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM 仓库信息"), QStringLiteral("3"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM 供应商信息 WHERE 级别 = 1"), QStringLiteral("8"));
