@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "assets/tests/AssetsFixture.h"
+#include "testsupport/GridClicks.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
@@ -99,12 +100,8 @@ protected:
 
     void doubleClickRow(int row)
     {
-        QTableView* view = grid->view();
         grid->setRow(row);
-        view->scrollTo(view->model()->index(row - grid->FixedRows(), 1));
-        const QPoint at = grid->cellRect(row, 1).center() - view->viewport()->mapTo(grid, QPoint());
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        DoubleClickGridRow(*grid, row, 1);
     }
 
     QPointer<AssetMainWindow> window;

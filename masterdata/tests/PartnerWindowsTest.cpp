@@ -21,6 +21,7 @@
 #include "platform/ui/TreeBox.h"
 #include "shell/core/GridReport.h"
 #include "shell/core/WindowRegistry.h"
+#include "testsupport/GridClicks.h"
 
 namespace {
 
@@ -45,14 +46,7 @@ protected:
     }
 
     // A real double click on a grid row (0: the caption row).
-    static void doubleClickRow(FlexGrid& grid, int row)
-    {
-        QWidget* target = row == 0 ? grid.view()->horizontalHeader()->viewport() : grid.view()->viewport();
-        const QPoint at = row == 0 ? QPoint(20, grid.view()->horizontalHeader()->height() / 2)
-                                   : target->mapFrom(&grid, grid.cellRect(row, 1).center());
-        QTest::mouseClick(target, Qt::LeftButton, {}, at);
-        QTest::mouseDClick(target, Qt::LeftButton, {}, at);
-    }
+    static void doubleClickRow(FlexGrid& grid, int row) { DoubleClickGridRow(grid, row, 1); }
 
     void insertPartners()
     {

@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include "access/ApprovalFlows.h"
+#include "access/EmployeeManagerWindow.h"
 #include "access/EmployeePicker.h"
 #include "access/Employees.h"
 #include "access/FlowDesign.h"
@@ -27,8 +28,11 @@
 #include "masterdata/Dictionaries.h"
 #include "masterdata/GoodsItems.h"
 #include "masterdata/GoodsManagerWindow.h"
+#include "masterdata/BasicDataWindow.h"
 #include "masterdata/MasterDataGlobals.h"
+#include "masterdata/MasterDataRules.h"
 #include "masterdata/OrgUnits.h"
+#include "masterdata/PartnerManagerWindow.h"
 #include "masterdata/Partners.h"
 #include "masterdata/Warehouses.h"
 #include "assets/AssetEditWindow.h"
@@ -53,6 +57,7 @@
 #include "platform/text/Decimal4.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/ToolBar.h"
+#include "platform/ui/TreeBox.h"
 #include "program/AllWindows.h"
 #include "shell/AssetMainWindow.h"
 #include "shell/LoginWindow.h"
@@ -283,6 +288,51 @@ protected:
         });
     }
 
+    // The employee picker the last button opened: a double click on the person.
+    void pickEmployee(const Named& person)
+    {
+        auto* picker = openWindow<EmployeeManagerWindow>("EmployeeManagerWindow");
+        ASSERT_TRUE(picker);
+        QCoreApplication::processEvents();
+        const int row = picker->grid()->FindRow(person.name, 1, 2);
+        ASSERT_GE(row, 1) << person.name.toStdString();
+        DoubleClickGridRow(*picker->grid(), row, 2);
+        settle();
+        EXPECT_FALSE(openWindow<EmployeeManagerWindow>("EmployeeManagerWindow"));
+    }
+
+    // The partner picker the last button opened.
+    void pickPartner(const Named& partner)
+    {
+        auto* picker = openWindow<PartnerManagerWindow>(PartnerManagerWindow::kWindowName);
+        ASSERT_TRUE(picker);
+        QCoreApplication::processEvents();
+        const int row = picker->grid()->FindRow(partner.name, 1, 1);
+        ASSERT_GE(row, 1) << partner.name.toStdString();
+        DoubleClickGridRow(*picker->grid(), row, 1);
+        settle();
+        EXPECT_FALSE(openWindow<PartnerManagerWindow>(PartnerManagerWindow::kWindowName));
+    }
+
+    // The company and department tree the last button opened: a double click
+    // on the unit.
+    void pickOrgUnit(const QString& code)
+    {
+        auto* picker = openWindow<BasicDataWindow>(BasicDataWindow::kWindowName);
+        ASSERT_TRUE(picker);
+        TreeBox& tree = *picker->树型框1;
+        QTreeWidgetItem* item = FindNodeByValue(&tree, code.toLongLong());
+        ASSERT_TRUE(item) << code.toStdString();
+        tree.setCurrentItem(item);
+        tree.scrollToItem(item);
+        QCoreApplication::processEvents();
+        const QPoint at = tree.visualItemRect(item).center();
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, at);
+        settle();
+        EXPECT_FALSE(openWindow<BasicDataWindow>(BasicDataWindow::kWindowName));
+    }
+
     static void typeCell(FlexGrid& grid, int row, const char* caption, const QString& text)
     {
         const int col = LineColumn(grid, QString::fromUtf8(caption));
@@ -364,8 +414,8 @@ TEST_P(EndToEnd, AWorkingDayThroughTheRealWindows)
     choose(receipt->CB_仓库, QStringLiteral("一号库"));
     receipt->Button_选择供应商->click();
     settle();
-    ASSERT_TRUE(gPartnerPickCallback);
-    gPartnerPickCallback(supplier.code, supplier.name, QString(), QString());
+    pickPartner(supplier);
+    EXPECT_EQ(receipt->Edit_供应商->text(), supplier.name);
     receipt->Edit_发票号->setText(QStringLiteral("FP1"));
     pickNext(goods);
     receipt->Button_添加->click();
@@ -406,8 +456,8 @@ TEST_P(EndToEnd, AWorkingDayThroughTheRealWindows)
     choose(issue->CB_方式, QStringLiteral("领用"));
     issue->employeeMenuItem()->trigger();
     settle();
-    ASSERT_TRUE(gEmployeePickCallback);
-    gEmployeePickCallback({manager.code, manager.name, purchasing, QStringLiteral("采购部")});
+    pickEmployee(manager);
+    EXPECT_EQ(issue->Edit_收货方->text(), manager.name);
     pickNext(goods, QStringLiteral("FP1"));
     issue->Button_添加->click();
     settle();
@@ -589,8 +639,8 @@ TEST_P(EndToEnd, AWorkingDayThroughTheRealWindows)
     pickIn(*picker, assetGoods);
     settle();
     editor->Button_选择部门->click();
-    ASSERT_TRUE(gBasicDataPickCallback);
-    gBasicDataPickCallback(purchasing, QStringLiteral("采购部"));
+    settle();
+    pickOrgUnit(purchasing);
     editor->Edit_数量->setText(QStringLiteral("1"));
     boxes.answer(MessageBoxService::Yes);
     editor->Button_保存->click();
@@ -610,13 +660,15 @@ TEST_P(EndToEnd, AWorkingDayThroughTheRealWindows)
     QPointer<AssetLoanWindow> loan = openWindow<AssetLoanWindow>("AssetLoanWindow");
     ASSERT_TRUE(loan);
     loan->Button_选择人员->click();
-    ASSERT_TRUE(gEmployeePickCallback);
-    gEmployeePickCallback({manager.code, manager.name, purchasing, QStringLiteral("采购部")});
+    settle();
+    pickEmployee(manager);
     loan->Edit_借出数量->setText(QStringLiteral("1"));
     loan->Button_保存->click();
     settle();
     EXPECT_FALSE(loan);
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("固定资产借用申请成功,请等待上级的审核！"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 借用人, 借用部门, 借用数量 FROM 资产借还信息 WHERE 资产编号 = ?"), {assetNo}),
+              Texts({"李四|采购部|1"}));
     stepLogged("loan", Texts({"借出固定资产:打印机"}));
 
     AssetMainWindow::toolbarButton(assets->工具条1, QStringLiteral("归还"))->click();
@@ -630,8 +682,8 @@ TEST_P(EndToEnd, AWorkingDayThroughTheRealWindows)
     QPointer<AssetReturnWindow> giveBack = openWindow<AssetReturnWindow>("AssetReturnWindow");
     ASSERT_TRUE(giveBack);
     giveBack->Button_选择人员1->click();
-    ASSERT_TRUE(gEmployeePickCallback);
-    gEmployeePickCallback({clerk.code, clerk.name, purchasing, QStringLiteral("采购部")});
+    settle();
+    pickEmployee(clerk);
     giveBack->Edit_现还数量->setText(QStringLiteral("1"));
     giveBack->Button_保存->click();
     settle();
