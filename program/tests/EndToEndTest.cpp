@@ -534,16 +534,24 @@ TEST_P(EndToEnd, AWorkingDayThroughTheRealWindows)
     listed.sort();
     EXPECT_EQ(listed, (QStringList{goods + QStringLiteral("|20"), goods + QStringLiteral("|48")}));
     ASSERT_GE(statusRow, 0);
-    int movements = -1;
+    QStringList movements;
     windows.onModal(QStringLiteral("GoodsMovementQueryDialog"), [&](Window& w) {
         static_cast<GoodsMovementQueryDialog&>(w).Button_查询->click();
         settle();
-        if (auto* list = openWindow<GoodsMovementWindow>(GoodsMovementWindow::kWindowName))
-            movements = list->report()->records().recordCount();
+        auto* list = openWindow<GoodsMovementWindow>(GoodsMovementWindow::kWindowName);
+        ASSERT_TRUE(list);
+        const ReportRecordset& moved = list->report()->records();
+        for (int r = 0; r < moved.recordCount(); ++r)
+            movements << QStringList{moved.value(r, QStringLiteral("方式")).toString(),
+                                     moved.value(r, QStringLiteral("仓库名称")).toString(),
+                                     Decimal4::fromDb(moved.value(r, QStringLiteral("数量"))).value_or(Decimal4()).text()}
+                             .join(u'|');
     });
     emit status->viewer()->contentCellDblClick(statusRow, 0);
     settle();
-    EXPECT_GE(movements, 4);  // received, issued, moved out and in, counted
+    movements.sort();  // all of one second: their order among themselves is not fixed
+    EXPECT_EQ(movements, Texts({"盘点|一号库|2", "调拨单|一号库|20", "调拨单|二号库|20", "采购入库|一号库|100",
+                                "领用|一号库|30"}));
     stepLogged("stock status and movements", Texts({"查看了库存状况", "查看物品流动明细:复印纸"}));
 
     // The issue list is exported, then the issue reversed from it.
