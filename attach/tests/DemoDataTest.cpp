@@ -38,7 +38,7 @@ protected:
     {
         QStringList out;
         for (const char* table : {"公司信息", "部门信息", "员工信息", "商品信息", "仓库信息", "供应商信息", "库单信息",
-                                  "库房明细", "库存信息", "系统日志", "申领单据", "临时盘点单据", "流程控制"})
+                                  "库房明细", "库存信息", "系统日志", "申领单据", "临时盘点单据", "流程控制", "固定资产"})
             out << QString::fromUtf8(table) + QStringLiteral("=")
                     + column(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromUtf8(table))).value(0);
         return out;
@@ -120,6 +120,7 @@ TEST_P(DemoDataTest, AFailurePartWayLeavesNothingAndSaysWhere)
         {"流程控制", "保存审批流程"},
         {"库房明细", "保存采购入库单"},
         {"临时盘点明细", "保存临时盘点"},
+        {"固定资产", "演示故障"},  // the asset half takes the stock half back with it
     };
     const QStringList empty = footprint();
     for (const Case& c : cases) {
