@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -55,4 +61,55 @@ inline bool RecreateBenchPostgres(const QString& name)
         return false;
     admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
     return admin.execute(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name));
+}
+
+// A sequence 0 … count-1 as a table n(i), in each backend's own way, for
+// filling large tables with one statement.
+inline QString BenchNumbers(const Connection& c, int count)
+{
+    if (c.backend() == Backend::PostgreSQL)
+        return QStringLiteral("(SELECT generate_series(0, %1) AS i) AS n").arg(count - 1);
+    return QStringLiteral("(WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < %1) "
+                          "SELECT i FROM s) AS n")
+        .arg(count - 1);
+}
+
+// Runs a fill statement; a failure is printed with the statement.
+inline bool BenchExecute(Connection& c, const QString& sql)
+{
+    if (c.execute(sql))
+        return true;
+    std::fprintf(stderr, "%s\n  in %s\n", c.errorText().toUtf8().constData(), sql.left(300).toUtf8().constData());
+    return false;
+}
+
+// Wall and CPU seconds of this process (a server's own work is not in it).
+struct BenchTime {
+    double wall = 1e9;
+    double cpu = 1e9;
+};
+
+inline double BenchCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The fastest of `runs` runs; `prepare` runs untimed before each.
+inline BenchTime BenchBest(const std::function<void()>& work, int runs = 3, const std::function<void()>& prepare = {})
+{
+    BenchTime best;
+    for (int i = 0; i < runs; ++i) {
+        if (prepare)
+            prepare();
+        const double cpu = BenchCpuSeconds();
+        QElapsedTimer t;
+        t.start();
+        work();
+        const double wall = static_cast<double>(t.nsecsElapsed()) / 1e9;
+        if (wall < best.wall)
+            best = {wall, BenchCpuSeconds() - cpu};
+    }
+    return best;
 }

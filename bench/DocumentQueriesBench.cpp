@@ -31,24 +31,6 @@ constexpr int kGoods = 1000;
 constexpr int kReversedLines = 1000;
 const QString kUser = QStringLiteral("1000002");
 
-bool run(Connection& c, const QString& sql)
-{
-    if (c.execute(sql))
-        return true;
-    std::fprintf(stderr, "%s\n  in %s\n", c.errorText().toUtf8().constData(), sql.left(300).toUtf8().constData());
-    return false;
-}
-
-// A sequence 0 … count-1 as a table n(i), in each backend's own way.
-QString numbers(const Connection& c, int count)
-{
-    if (c.backend() == Backend::PostgreSQL)
-        return QStringLiteral("(SELECT generate_series(0, %1) AS i) AS n").arg(count - 1);
-    return QStringLiteral("(WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < %1) "
-                          "SELECT i FROM s) AS n")
-        .arg(count - 1);
-}
-
 // 100,000 documents over the twelve months of 2026 in two warehouses, by
 // four handlers: receipts, issues, transfers and damage reports, 97 % of
 // them effective; ten lines each over 1,000 goods in 20 categories, and the
@@ -72,10 +54,10 @@ bool fill(Connection& c)
         QStringLiteral("INSERT INTO 供应商信息 (编号, 名称) VALUES ('150001', '甲公司'), ('150002', '乙公司')"),
         QStringLiteral("INSERT INTO 商品信息 (编号, 名称, 级别, 上级) SELECT CAST(12000000 + i AS VARCHAR(20)), "
                        "'类别' || CAST(i AS VARCHAR(20)), 0, '0' FROM %1")
-            .arg(numbers(c, 20)),
+            .arg(BenchNumbers(c, 20)),
         QStringLiteral("INSERT INTO 商品信息 (编号, 名称, 级别, 上级, 规格, 单位) SELECT CAST(13000000 + i AS VARCHAR(20)), "
                        "'商品' || CAST(i AS VARCHAR(20)), 1, CAST(12000000 + i %% 20 AS VARCHAR(20)), 'M', '个' FROM %1")
-            .arg(numbers(c, kGoods)),
+            .arg(BenchNumbers(c, kGoods)),
         // Types by i % 10: 7 (0-3), 9 (4-7), 5 (8), 14 (9); every 33rd waiting, rejected or reversed.
         QStringLiteral("INSERT INTO 库单信息 (编号, 经手人, 仓库编号, 收货仓编号, 供应商编号, 用户时间, 单据类型, 状态, 方式, 记账, "
                        "现付金额) SELECT 'D' || CAST(100000 + i AS VARCHAR(20)), CAST(1000001 + i %% 4 AS VARCHAR(20)), "
@@ -83,13 +65,13 @@ bool fill(Connection& c)
                        "CAST(150001 + i %% 2 AS VARCHAR(20)), %2, "
                        "CASE WHEN i %% 10 < 4 THEN 7 WHEN i %% 10 < 8 THEN 9 WHEN i %% 10 = 8 THEN 5 ELSE 14 END, "
                        "CASE WHEN i %% 33 = 0 THEN i %% 4 ELSE 1 END, '方式', 100, 0 FROM %1")
-            .arg(numbers(c, kDocuments), date),
+            .arg(BenchNumbers(c, kDocuments), date),
         QStringLiteral("INSERT INTO 库房明细 (店面编号, 仓库编号, 单据编号, 商品编号, 数量, 单价, 状态, 单据类型, 发票号) "
                        "SELECT '20001', 库单信息.仓库编号, 库单信息.编号, "
                        "CAST(13000000 + (n.i * 7 + CAST(SUBSTR(库单信息.编号, 2) AS INTEGER) * 13) %% %2 AS VARCHAR(20)), "
                        "CASE WHEN 库单信息.单据类型 = 7 THEN 1 + n.i ELSE -1 END, 1.5 + n.i, 0, 库单信息.单据类型, 'P1' "
                        "FROM 库单信息 CROSS JOIN %1")
-            .arg(numbers(c, kLinesPerDocument))
+            .arg(BenchNumbers(c, kLinesPerDocument))
             .arg(kGoods),
         QStringLiteral("INSERT INTO 库存信息 (公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价) SELECT 库房明细.店面编号, "
                        "库房明细.仓库编号, 库房明细.商品编号, 库房明细.发票号, SUM(库房明细.数量), 1.5 FROM 库房明细 "
@@ -99,13 +81,13 @@ bool fill(Connection& c)
     Transaction tx(c);
     // BENCH_COVERING=1 measures with the covering index of the lines the summary reads.
     if (qEnvironmentVariableIsSet("BENCH_COVERING"))
-        run(c, QStringLiteral("CREATE INDEX 库房明细_覆盖 ON 库房明细 (单据编号, 仓库编号, 商品编号, 数量, 单价)"));
+        BenchExecute(c, QStringLiteral("CREATE INDEX 库房明细_覆盖 ON 库房明细 (单据编号, 仓库编号, 商品编号, 数量, 单价)"));
     for (const QString& step : steps)
-        if (!run(c, QString(step).replace(QStringLiteral("%%"), QStringLiteral("%"))))
+        if (!BenchExecute(c, QString(step).replace(QStringLiteral("%%"), QStringLiteral("%"))))
             return false;
     if (!tx.commit())
         return false;
-    return run(c, c.backend() == Backend::PostgreSQL ? QStringLiteral("ANALYZE") : QStringLiteral("ANALYZE"));
+    return BenchExecute(c, c.backend() == Backend::PostgreSQL ? QStringLiteral("ANALYZE") : QStringLiteral("ANALYZE"));
 }
 
 // Opens the statement and reads every field of every row, as a list does.
@@ -122,14 +104,7 @@ qint64 readAll(Connection& c, const DocumentStatement& s)
 // The best of three runs, in seconds.
 double best(const std::function<void()>& work)
 {
-    double fastest = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        fastest = std::min(fastest, static_cast<double>(t.nsecsElapsed()) / 1e9);
-    }
-    return fastest;
+    return BenchBest(work).wall;
 }
 
 void printPlan(Connection& c, const char* what, const DocumentStatement& s)
@@ -157,16 +132,16 @@ std::vector<Figures> gFigures;
 bool storeLargeIssue(Connection& c, const QString& number)
 {
     Transaction tx(c);
-    run(c, QStringLiteral("INSERT INTO 库单信息 (编号, 经手人, 仓库编号, 用户时间, 单据类型, 状态) VALUES ('%1', '1000002', '1', "
+    BenchExecute(c, QStringLiteral("INSERT INTO 库单信息 (编号, 经手人, 仓库编号, 用户时间, 单据类型, 状态) VALUES ('%1', '1000002', '1', "
                           "'2026-12-31', 9, 1)")
                .arg(number));
-    run(c, QStringLiteral("INSERT INTO 库房明细 (店面编号, 仓库编号, 单据编号, 商品编号, 数量, 单价, 状态, 单据类型, 发票号) "
+    BenchExecute(c, QStringLiteral("INSERT INTO 库房明细 (店面编号, 仓库编号, 单据编号, 商品编号, 数量, 单价, 状态, 单据类型, 发票号) "
                           "SELECT '20001', '1', '%1', CAST(13000000 + i AS VARCHAR(20)), -1, 2, 0, 9, 'B' FROM %2")
-               .arg(number, numbers(c, kReversedLines)));
-    run(c, QStringLiteral("INSERT INTO 库存信息 (公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价) "
+               .arg(number, BenchNumbers(c, kReversedLines)));
+    BenchExecute(c, QStringLiteral("INSERT INTO 库存信息 (公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价) "
                           "SELECT '20001', '1', CAST(13000000 + i AS VARCHAR(20)), 'B', 1000, 2 FROM %1 WHERE 1 = 1 "
                           "ON CONFLICT (公司编号, 仓库编号, 商品编号, 发票号) DO NOTHING")
-               .arg(numbers(c, kReversedLines)));
+               .arg(BenchNumbers(c, kReversedLines)));
     return tx.commit() && PostDocument(c, number).ok();
 }
 

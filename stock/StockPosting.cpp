@@ -31,6 +31,14 @@ const char* const kCreateBatchRow = "(COALESCE(?, ''), ?, ?, COALESCE(?, ''), 0,
 const char* const kLockBatches =
     "SELECT ID, 公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价 FROM 库存信息 "
     "WHERE (公司编号, 仓库编号, 商品编号, 发票号) IN (VALUES %1) ORDER BY 公司编号, 仓库编号, 商品编号, 发票号";
+// SQLite searches no index for a row value IN a list of rows: it would read
+// the whole stock table once per chunk. Joined to the list, it looks each
+// batch up in the batch index.
+const char* const kLockBatchesJoined =
+    "SELECT 库存信息.ID, 库存信息.公司编号, 库存信息.仓库编号, 库存信息.商品编号, 库存信息.发票号, 库存信息.数量, "
+    "库存信息.单价 FROM (VALUES %1) AS v JOIN 库存信息 ON 库存信息.公司编号 = v.column1 AND 库存信息.仓库编号 = v.column2 "
+    "AND 库存信息.商品编号 = v.column3 AND 库存信息.发票号 = v.column4 "
+    "ORDER BY 库存信息.公司编号, 库存信息.仓库编号, 库存信息.商品编号, 库存信息.发票号";
 const char* const kBatchKey = "(COALESCE(?, ''), ?, ?, COALESCE(?, ''))";
 const char* const kWriteBatches =
     "UPDATE 库存信息 SET 数量 = CAST(v.column2 AS NUMERIC), 单价 = CAST(v.column3 AS NUMERIC) "
@@ -182,8 +190,10 @@ private:
             if (rows == 0)
                 return true;
             Recordset rs(&m_c);
+            const char* const statement =
+                m_c.backend() == Backend::PostgreSQL ? kLockBatches : kLockBatchesJoined;
             const QString sql =
-                QString::fromUtf8(kLockBatches).arg(repeated(kBatchKey, rows)) + m_c.dialect().forUpdate();
+                QString::fromUtf8(statement).arg(repeated(kBatchKey, rows)) + m_c.dialect().forUpdate();
             if (!rs.open(sql, params))
                 return false;
             for (; !rs.eof(); rs.moveNext()) {
