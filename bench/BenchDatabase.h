@@ -11,6 +11,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "schema/Schema.h"
 
 // An embedded database file of a benchmark, in a folder that lives as long
 // as the benchmark program.
@@ -112,4 +113,36 @@ inline BenchTime BenchBest(const std::function<void()>& work, int runs = 3, cons
             best = {wall, BenchCpuSeconds() - cpu};
     }
     return best;
+}
+
+// The program's tables on a fresh database; a failure is printed.
+inline bool BenchEnsureSchema(Connection& c)
+{
+    QString error;
+    if (EnsureSchema(c, &error))
+        return true;
+    std::fprintf(stderr, "schema: %s\n", error.toUtf8().constData());
+    return false;
+}
+
+// The day of 2026 an integer expression counts from 1 January, wrapping
+// after 365 days, in each backend's own way.
+inline QString BenchDayOf2026(const Connection& c, const QString& days)
+{
+    return c.backend() == Backend::PostgreSQL
+        ? QStringLiteral("(DATE '2026-01-01' + ((%1) % 365))").arg(days)
+        : QStringLiteral("date('2026-01-01', '+' || ((%1) % 365) || ' days')").arg(days);
+}
+
+// Prints the plan the backend picks for a statement.
+inline void BenchPrintPlan(Connection& c, const char* what, const QString& sql, const QVariantList& params)
+{
+    Recordset rs(&c);
+    const QString explain =
+        c.backend() == Backend::PostgreSQL ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ");
+    if (!rs.open(explain + sql, params))
+        return;
+    std::printf("-- plan of %s\n", what);
+    for (; !rs.eof(); rs.moveNext())
+        std::printf("   %s\n", rs.text(rs.fieldCount() - 1).toUtf8().constData());
 }

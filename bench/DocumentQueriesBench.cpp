@@ -37,14 +37,9 @@ const QString kUser = QStringLiteral("1000002");
 // stock their effective lines add up to.
 bool fill(Connection& c)
 {
-    QString error;
-    if (!EnsureSchema(c, &error)) {
-        std::fprintf(stderr, "schema: %s\n", error.toUtf8().constData());
+    if (!BenchEnsureSchema(c))
         return false;
-    }
-    const QString date = c.backend() == Backend::PostgreSQL
-        ? QStringLiteral("(DATE '2026-01-01' + (i %% 365))")
-        : QStringLiteral("date('2026-01-01', '+' || (i %% 365) || ' days')");
+    const QString date = BenchDayOf2026(c, QStringLiteral("i"));
     const QStringList steps = {
         QStringLiteral("INSERT INTO 部门信息 (编号, 名称, 上级) VALUES ('30001', '采购部', '20001'), ('30002', '销售部', '20001')"),
         QStringLiteral("INSERT INTO 员工信息 (编号, 名称, 上级) VALUES ('1000001', '管理员', '30001'), ('1000002', '张三', '30001'), "
@@ -109,13 +104,7 @@ double best(const std::function<void()>& work)
 
 void printPlan(Connection& c, const char* what, const DocumentStatement& s)
 {
-    Recordset rs(&c);
-    const QString explain = c.backend() == Backend::PostgreSQL ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ");
-    if (!rs.open(explain + s.sql, s.params))
-        return;
-    std::printf("-- plan of %s\n", what);
-    for (; !rs.eof(); rs.moveNext())
-        std::printf("   %s\n", rs.text(rs.fieldCount() - 1).toUtf8().constData());
+    BenchPrintPlan(c, what, s.sql, s.params);
 }
 
 struct Figures {

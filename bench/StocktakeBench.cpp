@@ -46,14 +46,9 @@ const QString kCountedWarehouse = QStringLiteral("501");
 // lines each spread over all goods and warehouses.
 bool fill(Connection& c)
 {
-    QString error;
-    if (!EnsureSchema(c, &error)) {
-        std::fprintf(stderr, "schema: %s\n", error.toUtf8().constData());
+    if (!BenchEnsureSchema(c))
         return false;
-    }
-    const QString date = c.backend() == Backend::PostgreSQL
-        ? QStringLiteral("(DATE '2026-01-01' + (i % 365))")
-        : QStringLiteral("date('2026-01-01', '+' || (i % 365) || ' days')");
+    const QString date = BenchDayOf2026(c, QStringLiteral("i"));
     const QStringList steps = {
         QStringLiteral("INSERT INTO 公司信息 (编号, 名称) VALUES ('1', '本公司')"),
         QStringLiteral("INSERT INTO 员工信息 (编号, 名称, 店面编号) VALUES ('1000002', '张三', '1')"),
@@ -93,14 +88,7 @@ bool fill(Connection& c)
 
 void printPlan(Connection& c, const char* what, const StockStatement& s)
 {
-    Recordset rs(&c);
-    const QString explain =
-        c.backend() == Backend::PostgreSQL ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ");
-    if (!rs.open(explain + s.sql, s.params))
-        return;
-    std::printf("-- plan of %s\n", what);
-    for (; !rs.eof(); rs.moveNext())
-        std::printf("   %s\n", rs.text(rs.fieldCount() - 1).toUtf8().constData());
+    BenchPrintPlan(c, what, s.sql, s.params);
 }
 
 // What the stock status window does: its template's report runs the
