@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -14,12 +15,16 @@
 #include "schema/Schema.h"
 
 // An embedded database file of a benchmark, in a folder that lives as long
-// as the benchmark program.
+// as the benchmark program; BENCH_SQLITE_DIR names a folder that keeps it
+// afterwards, to look at its plans by hand (an old file there is replaced).
 inline DatabaseTarget BenchDatabaseTarget(const QString& fileName)
 {
     static QTemporaryDir folder;
     DatabaseTarget target;
-    target.sqliteFile = folder.filePath(fileName);
+    const QString kept = qEnvironmentVariable("BENCH_SQLITE_DIR");
+    target.sqliteFile = kept.isEmpty() ? folder.filePath(fileName) : kept + u'/' + fileName;
+    if (!kept.isEmpty())
+        QFile::remove(target.sqliteFile);
     target.createIfMissing = true;
     return target;
 }

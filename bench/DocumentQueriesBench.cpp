@@ -193,7 +193,9 @@ void measure(benchmark::State& state, Connection& c, const char* backend)
         // Reversing a 1,000-line issue against 1,000 prepared stock updates.
         double reversal = 1e9;
         double raw = 1e9;
-        for (int i = 0; i < 3; ++i) {
+        // BENCH_REVERSAL_ROUNDS repeats them, to profile the reversal.
+        const int rounds = std::max(3, qEnvironmentVariableIntValue("BENCH_REVERSAL_ROUNDS"));
+        for (int i = 0; i < rounds; ++i) {
             const QString number = QStringLiteral("XSDBIG%1").arg(i);
             if (!storeLargeIssue(c, number)) {
                 state.SkipWithError("large issue");
