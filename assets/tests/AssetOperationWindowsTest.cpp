@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "assets/AssetLoanRecordsWindow.h"
 #include "assets/AssetLoanWindow.h"
 #include "assets/AssetRepairWindow.h"
+#include "assets/AssetReturnWindow.h"
 #include "assets/AssetTransferWindow.h"
 #include "assets/tests/AssetOperationsFixture.h"
 #include "platform/grid/FlexGrid.h"
@@ -220,7 +222,7 @@ TEST_P(AssetWindowsTest, DisposalVoucherPreviewsTheFormAndTheDisposalRemovesTheR
     EXPECT_EQ(previewRecords, 1);
 
     w->Button_清理->click();
-    w->Edit_清理人员->setText(QStringLiteral("王五"));
+    w->Edit_清理人员->setText(QStringLiteral("张三"));
     w->Button_清理->click();
     w->CB_清理方式->setEditText(QStringLiteral("捐赠"));
     boxes.answer(MessageBoxService::No);
@@ -236,7 +238,7 @@ TEST_P(AssetWindowsTest, DisposalVoucherPreviewsTheFormAndTheDisposalRemovesTheR
                                     "将清理固定资产:打印机,是否继续?"}));
     EXPECT_EQ(stateOf(QStringLiteral("A002")), QStringLiteral("3"));
     EXPECT_EQ(rows(QStringLiteral("SELECT 资产编号, 清理方式, 清理人员, 清理原因 FROM 清理日志")),
-              Texts({"A002|捐赠|王五|旧备注"}));
+              Texts({"A002|捐赠|张三|旧备注"}));
     EXPECT_EQ(logEvents(), Texts({"清理固定资产:打印机"}));
     QStringList left;
     for (int row = 1; row < list->Rows(); ++row)
@@ -266,6 +268,104 @@ TEST_P(AssetWindowsTest, LoanRecordsOpenWithTheOpenLoansAndRefuseAReturnedOne)
     settle();
     EXPECT_TRUE(WindowLoader::findOpen(QStringLiteral("AssetReturnWindow")));
     EXPECT_EQ(gReturnLoanNo, QStringLiteral("L1"));
+}
+
+// The return window opened from the records window for each loan, filled
+// and saved: what the loan still has open decides, the texts are the
+// window's own, and a refused return leaves the loan and the log untouched.
+TEST_P(AssetWindowsTest, ReturnWindowSavesWhatTheLoanStillHasOpen)
+{
+    const char* const failed = "保存归还信息出错,请重试!如再次出现,请记录本次操作与管理人员联系.谢谢";
+    struct Case {
+        const char* name;
+        QVariant returnedBefore;
+        const char* quantity;
+        bool pickReturner;     // 张三 through the picker, else the borrower 李四 as loaded
+        bool closedMeanwhile;  // another user returns the loan while the window is open
+        const char* message;
+        bool windowStays;
+        const char* loanAfter;  // 已还数量|是否归还|归还人|归还日期
+        const char* logRow;     // 借据编号|资产编号|归还数量|归还人|验收人|操作员|归还日期, nullptr for none
+    };
+    const Case cases[] = {
+        {"whole loan, picked returner", {}, "5", true, false, "归还资产成功！", false,
+         "5|1|张三|2026-12-10 00:00:00", "L1|A001|5|张三|管理员|管理员|2026-12-10 00:00:00"},
+        {"part of the loan", 1, "2.5", false, false, "归还资产成功！", false, "3.5|0|李四|2026-12-10 00:00:00",
+         "L2|A001|2.5|李四|管理员|管理员|2026-12-10 00:00:00"},
+        {"the rest closes it", 3, "2", false, false, "归还资产成功！", false, "5|1|李四|2026-12-10 00:00:00",
+         "L3|A001|2|李四|管理员|管理员|2026-12-10 00:00:00"},
+        {"more than is open", 3, "2.5", false, false, failed, true, "3|0|NULL|NULL", nullptr},
+        {"returned meanwhile", {}, "5", false, true, "该资产已经归还,本操作自动撤销！", false, "NULL|1|NULL|NULL",
+         nullptr},
+        {"nothing", {}, "0", false, false, "归还数量为0,请重新设定!", true, "NULL|0|NULL|NULL", nullptr},
+        {"no number", {}, "abc", false, false, "归还数量为0,请重新设定!", true, "NULL|0|NULL|NULL", nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+        addLoan(QStringLiteral("L%1").arg(++n), 5, c.returnedBefore);
+    QPointer<AssetLoanRecordsWindow> records =
+        openByName<AssetLoanRecordsWindow>("AssetLoanRecordsWindow", "AssetLoanRecordsWindow");
+    ASSERT_TRUE(records);
+    n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString loanNo = QStringLiteral("L%1").arg(++n);
+        records->Cbutton_查询全部->click();
+        for (int row = 1; row < records->grid()->Rows(); ++row)
+            if (records->grid()->TextMatrix(row, 1) == loanNo)
+                records->grid()->setRow(row);
+        ASSERT_EQ(records->grid()->TextMatrix(records->grid()->Row(), 1), loanNo);
+        records->Cbutton_归还->click();
+        settle();
+        QPointer<AssetReturnWindow> w =
+            static_cast<AssetReturnWindow*>(WindowLoader::findOpen(QString::fromUtf8(AssetReturnWindow::kWindowName)));
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->Edit_资产编号->text(), QStringLiteral("A001"));
+        EXPECT_EQ(w->Edit_归还人员->text(), QStringLiteral("李四"));
+        EXPECT_EQ(w->Edit_验收人员->text(), QStringLiteral("管理员"));
+        if (c.pickReturner) {
+            w->Button_选择人员->click();
+            ASSERT_TRUE(gEmployeePickCallback);
+            gEmployeePickCallback({QStringLiteral("1000002"), QStringLiteral("张三"), QStringLiteral("30004"),
+                                   QStringLiteral("销售部")});
+        }
+        w->Edit_现还数量->setText(QString::fromUtf8(c.quantity));
+        w->Trm_归还日期->setDate(QDate(2026, 12, 10));
+        if (c.closedMeanwhile)
+            exec(QStringLiteral("UPDATE 资产借还信息 SET 是否归还 = 1 WHERE 编号 = ?"), {loanNo});
+        const QStringList eventsBefore = logEvents();
+        const size_t shownBefore = boxes.shown().size();
+        w->Button_保存->click();
+        settle();
+        ASSERT_EQ(boxes.shown().size(), shownBefore + 1);
+        const auto& shown = boxes.shown().back();
+        EXPECT_EQ(shown.text, QString::fromUtf8(c.message));
+        EXPECT_EQ(shown.flags, QString::fromUtf8(c.message).startsWith(QStringLiteral("归还数量为0"))
+                                   ? MessageBoxService::Warning
+                                   : MessageBoxService::Information);
+        EXPECT_EQ(static_cast<bool>(w), c.windowStays);
+        EXPECT_EQ(rows(QStringLiteral("SELECT 已还数量, 是否归还, 归还人, 归还日期 FROM 资产借还信息 WHERE 编号 = ?"),
+                       {loanNo}),
+                  Texts({c.loanAfter}));
+        const QStringList logged = rows(QStringLiteral("SELECT 借据编号, 资产编号, 归还数量, 归还人, 验收人, 操作员, 归还日期 "
+                                                       "FROM 归还日志 WHERE 借据编号 = ?"),
+                                        {loanNo});
+        EXPECT_EQ(logged, c.logRow ? Texts({c.logRow}) : QStringList());
+        QStringList expectedEvents = eventsBefore;
+        if (c.logRow)
+            expectedEvents << QStringLiteral("归还固定资产:打印机");
+        EXPECT_EQ(logEvents(), expectedEvents);
+        if (w) {
+            w->close();
+            settle();
+        }
+    }
+    // Each recorded return drew its own number of the day.
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    EXPECT_EQ(column(QStringLiteral("SELECT 编号 FROM 归还日志 ORDER BY 编号")),
+              QStringList({QStringLiteral("ZCGH") + day + QStringLiteral("001"),
+                           QStringLiteral("ZCGH") + day + QStringLiteral("002"),
+                           QStringLiteral("ZCGH") + day + QStringLiteral("003")}));
 }
 
 TEST_P(AssetWindowsTest, DeletionAsksThenEndsTheAssetAndRemovesItsRow)
