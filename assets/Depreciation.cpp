@@ -83,12 +83,35 @@ std::optional<Decimal4> decimalArg(sqlite3_value* value)
     }
 }
 
+// Digits of text[from, from + count) as a number, -1 when one is no digit.
+int digitsAt(const char* text, int from, int count)
+{
+    int number = 0;
+    for (int i = from; i < from + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return -1;
+        number = number * 10 + (text[i] - '0');
+    }
+    return number;
+}
+
 QDate dateArg(sqlite3_value* value)
 {
     if (sqlite3_value_type(value) != SQLITE_TEXT)
         return {};
-    const QString text =
-        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+    const char* utf8 = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    const int length = sqlite3_value_bytes(value);
+    // The list calls this for every asset, more than once: the stored form
+    // yyyy-MM-dd (with or without a time) is read without the general date
+    // parser, which costs many times the depreciation itself.
+    if (length >= 10 && utf8[4] == '-' && utf8[7] == '-' && (length == 10 || utf8[10] == ' ' || utf8[10] == 'T')) {
+        const int year = digitsAt(utf8, 0, 4);
+        const int month = digitsAt(utf8, 5, 2);
+        const int day = digitsAt(utf8, 8, 2);
+        if (year >= 0 && month >= 0 && day >= 0)
+            return QDate(year, month, day);
+    }
+    const QString text = QString::fromUtf8(utf8, length);
     return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
 }
 

@@ -36,7 +36,7 @@ const char* const kBaseline =
     " LEFT JOIN 商品信息 类别信息 ON 类别信息.编号 = 商品信息.上级"
     " LEFT JOIN 部门信息 ON 部门信息.编号 = 固定资产.使用部门编号"
     " LEFT JOIN 公司信息 ON 公司信息.编号 = 固定资产.使用部门编号"
-    " WHERE 固定资产.状态 <= 1";
+    " WHERE +固定资产.状态 <= 1";  // read straight through, as the view does
 
 DatabaseTarget postgresTarget(const QString& database)
 {

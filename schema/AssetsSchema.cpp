@@ -87,9 +87,67 @@ const char* const kDepreciationView =
     " LEFT JOIN 公司信息 ON 公司信息.编号 = 固定资产.使用部门编号"
     " WHERE 固定资产.状态 <= 1) 折旧";
 
-QString depreciationView(bool postgres)
+// The same function with fewer statements on each call: the list calls it
+// twice for every asset. It stays on the same integer steps.
+const char* const kDepreciationFunctionLean =
+    "CREATE OR REPLACE FUNCTION f_Depreciation(method integer, cost numeric, residual numeric, life numeric, "
+    "entry date, today date) RETURNS numeric LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $body$\n"
+    "DECLARE\n"
+    "  c numeric; rest numeric; l numeric; m integer; n integer; f integer; r integer;\n"
+    "  dy integer; book numeric; amount numeric; num numeric; den numeric;\n"
+    "BEGIN\n"
+    "  IF method IS NULL OR method < 1 OR method > 3 OR cost IS NULL OR life IS NULL OR entry IS NULL\n"
+    "     OR today IS NULL THEN RETURN 0; END IF;\n"
+    "  l := round(life * 10000);\n"
+    "  c := round(cost * 10000);\n"
+    "  rest := round(coalesce(residual, 0) * 10000);\n"
+    "  m := (date_part('year', today) - date_part('year', entry)) * 12\n"
+    "     + date_part('month', today) - date_part('month', entry);\n"
+    "  IF l <= 0 OR rest >= c OR m <= 0 THEN RETURN 0; END IF;\n"
+    "  IF method = 1 THEN\n"
+    "    IF m * 10000::numeric >= l * 12 THEN RETURN div(2 * (c - rest) + 100, 200) * 0.01; END IF;\n"
+    "    num := (c - rest) * m * 10000; den := l * 12;\n"
+    "  ELSE\n"
+    "    n := least(greatest(div(l + 5000, 10000), 1), 10000);\n"
+    "    m := least(m, n * 12);\n"
+    "    f := m / 12;\n"
+    "    r := m % 12;\n"
+    "    IF method = 2 THEN\n"
+    "      num := (c - rest) * (12::numeric * f * (n + 1) - 6::numeric * f * (f + 1) + r::numeric * (n - f));\n"
+    "      den := 6::numeric * n * (n + 1);\n"
+    "    ELSE\n"
+    "      dy := greatest(n - 2, 0);\n"
+    "      book := c;\n"
+    "      FOR y IN 1 .. least(dy, f + 1) LOOP\n"
+    "        amount := least(div(4 * book + n, 2 * n), book - rest);\n"
+    "        IF y > f THEN RETURN div(2 * ((c - book) * 12 + amount * r) + 1200, 2400) * 0.01; END IF;\n"
+    "        book := book - amount;\n"
+    "      END LOOP;\n"
+    "      num := (c - book) * 12 * (n - dy) + (book - rest) * (m - dy * 12);\n"
+    "      den := 12 * (n - dy);\n"
+    "    END IF;\n"
+    "  END IF;\n"
+    "  RETURN div(2 * num + den * 100, 2 * den * 100) * 0.01;\n"
+    "END\n"
+    "$body$";
+
+// The list as before, with each figure computed once per asset. Both
+// databases would copy the inner select's function calls into every outer
+// column that names them (累计折旧 is named three times); {FENCE} stops that
+// on PostgreSQL, where a volatile column keeps the inner select whole while
+// conditions on the plain columns still reach the table. SQLite has no such
+// fence, but its function is cheap. {IN_USE} makes SQLite read the table
+// straight through: nearly every asset is in use, and going through the
+// state index costs one more lookup per asset.
+QString depreciationViewOnce()
 {
-    QString sql = QString::fromUtf8(kDepreciationView);
+    return QString::fromUtf8(kDepreciationView)
+        .replace(QStringLiteral(" AS 上月累计 FROM"), QStringLiteral(" AS 上月累计{FENCE} FROM"))
+        .replace(QStringLiteral(" WHERE 固定资产.状态 <= 1"), QStringLiteral(" WHERE {IN_USE} <= 1"));
+}
+
+QString depreciationView(QString sql, bool postgres)
+{
     if (postgres) {
         sql.replace(QStringLiteral("{LEAST}"), QStringLiteral("LEAST"))
             .replace(QStringLiteral("{GREATEST}"), QStringLiteral("GREATEST"))
@@ -99,6 +157,8 @@ QString depreciationView(bool postgres)
                                     "EXTRACT(MONTH FROM CURRENT_DATE)::integer) - (EXTRACT(YEAR FROM "
                                     "固定资产.入帐日期)::integer * 12 + EXTRACT(MONTH FROM 固定资产.入帐日期)::integer)"))
             .replace(QStringLiteral("{TODAY}"), QStringLiteral("CURRENT_DATE"))
+            .replace(QStringLiteral("{FENCE}"), QStringLiteral(", random() AS 不展开"))
+            .replace(QStringLiteral("{IN_USE}"), QStringLiteral("固定资产.状态"))
             .replace(QStringLiteral("{LAST_MONTH}"),
                      QStringLiteral("CAST(date_trunc('month', CURRENT_DATE) - INTERVAL '1 month' AS date)"));
     } else {
@@ -113,6 +173,8 @@ QString depreciationView(bool postgres)
                                     "(CAST(strftime('%Y', 固定资产.入帐日期) AS INTEGER) * 12 + "
                                     "CAST(strftime('%m', 固定资产.入帐日期) AS INTEGER))"))
             .replace(QStringLiteral("{TODAY}"), QStringLiteral("date('now', 'localtime')"))
+            .replace(QStringLiteral("{FENCE}"), QString())
+            .replace(QStringLiteral("{IN_USE}"), QStringLiteral("+固定资产.状态"))
             .replace(QStringLiteral("{LAST_MONTH}"),
                      QStringLiteral("date('now', 'localtime', 'start of month', '-1 month')"));
     }
@@ -209,7 +271,12 @@ SchemaPart AssetsSchema()
                  }},
                 {2,
                  {},
-                 {QString::fromUtf8(kDepreciationFunction), depreciationView(true)},
-                 {depreciationView(false)}},
+                 {QString::fromUtf8(kDepreciationFunction),
+                  depreciationView(QString::fromUtf8(kDepreciationView), true)},
+                 {depreciationView(QString::fromUtf8(kDepreciationView), false)}},
+                {3,
+                 {QStringLiteral("DROP VIEW 折旧查询")},
+                 {QString::fromUtf8(kDepreciationFunctionLean), depreciationView(depreciationViewOnce(), true)},
+                 {depreciationView(depreciationViewOnce(), false)}},
             }};
 }

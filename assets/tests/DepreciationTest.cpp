@@ -132,4 +132,34 @@ TEST_P(DepreciationTest, ViewShowsEachAssetInUseWithItsFigures)
                      "ZC02|笔记本|13000002|电脑|30003|研发组|500|不计提折旧|0|0|0|500"}));
 }
 
+// Each figure of the list against the rules for every method, with entries
+// around the year ends and a part-year life: 累计折旧 for this month, 月折旧额
+// as this month's amount less last month's, 资产净值 as cost less 累计折旧.
+TEST_P(DepreciationTest, ViewFiguresFollowTheRulesForEveryMethod)
+{
+    const QDate today = QDate::currentDate();
+    const Decimal4 cost = money("12345.67");
+    const Decimal4 residual = money("1234.5");
+    QStringList expected;
+    int n = 0;
+    for (const int method : {0, 1, 2, 3})
+        for (const char* life : {"1", "5", "2.5"})
+            for (const int monthsAgo : {0, 1, 2, 12, 13, 30, 59, 60, 61}) {
+                const QString no = QStringLiteral("ZC%1").arg(++n, 3, 10, QLatin1Char('0'));
+                const QByteArray noUtf8 = no.toUtf8();
+                addAsset({.no = noUtf8.constData()});
+                const QDate entry = today.addMonths(-monthsAgo);
+                exec("UPDATE 固定资产 SET 资产总价 = ?, 净残值 = ?, 预计使用年限 = ?, 折旧方式 = ?, 入帐日期 = ? "
+                     "WHERE 资产编号 = ?",
+                     {cost.toDb(), residual.toDb(), QString::fromLatin1(life), method,
+                      entry.toString(Qt::ISODate), no});
+                const Decimal4 now = AccumulatedDepreciation(method, cost, residual, money(life), entry, today);
+                const Decimal4 before =
+                    AccumulatedDepreciation(method, cost, residual, money(life), entry, today.addMonths(-1));
+                expected << QStringList{no, (now - before).text(), now.text(), (cost - now).text()}.join(u'|');
+            }
+    EXPECT_EQ(rows(QStringLiteral("SELECT 资产编号, 月折旧额, 累计折旧, 资产净值 FROM 折旧查询 ORDER BY 资产编号")),
+              expected);
+}
+
 } // namespace

@@ -22,6 +22,9 @@ void ReportRecordset::clear()
 
 void ReportRecordset::clearRecords()
 {
+    m_source.close();
+    m_sourceRows = 0;
+    m_sourceColumn.clear();
     m_cells.clear();
     m_pending.clear();
     m_appending = false;
@@ -34,7 +37,9 @@ int ReportRecordset::addField(const QString& name)
         return existing;
     // Records kept so far get an empty value in the new column.
     const int oldCount = fieldCount();
-    const int rows = recordCount();
+    const int rows = recordCount() - m_sourceRows;
+    if (m_sourceRows > 0)
+        m_sourceColumn.push_back(-1);
     if (rows > 0) {
         std::vector<QVariant> cells;
         cells.reserve(static_cast<size_t>(rows) * (oldCount + 1));
@@ -90,7 +95,7 @@ void ReportRecordset::post()
 int ReportRecordset::recordCount() const
 {
     const int columns = fieldCount();
-    return columns == 0 ? 0 : static_cast<int>(m_cells.size() / columns);
+    return columns == 0 ? 0 : m_sourceRows + static_cast<int>(m_cells.size() / columns);
 }
 
 QVariant ReportRecordset::value(int record, int field) const
@@ -98,22 +103,28 @@ QVariant ReportRecordset::value(int record, int field) const
     const int columns = fieldCount();
     if (record < 0 || record >= recordCount() || field < 0 || field >= columns)
         return {};
-    return m_cells[static_cast<size_t>(record) * columns + field];
+    if (record < m_sourceRows) {
+        const int column = m_sourceColumn[static_cast<size_t>(field)];
+        return column < 0 ? QVariant() : m_source.value(record, column);
+    }
+    return m_cells[static_cast<size_t>(record - m_sourceRows) * columns + field];
 }
 
 void ReportRecordset::assign(const Recordset& source)
+{
+    assign(Recordset(source));
+}
+
+void ReportRecordset::assign(Recordset&& source)
 {
     clear();
     for (int c = 0; c < source.fieldCount(); ++c)
         addField(source.fieldName(c));
     // Two query columns of one name share a field; the first one is kept.
-    const int rows = source.recordCount();
-    const int columns = fieldCount();
-    m_cells.reserve(static_cast<size_t>(rows) * columns);
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c)
-            m_cells.push_back(source.value(r, source.fieldIndex(m_fields.at(c))));
-    }
+    for (const QString& field : std::as_const(m_fields))
+        m_sourceColumn.push_back(source.fieldIndex(field));
+    m_sourceRows = source.fieldCount() == 0 ? 0 : source.recordCount();
+    m_source = std::move(source);
 }
 
 // --- report --------------------------------------------------------------------
@@ -199,7 +210,7 @@ bool Report::run()
         } else {
             Recordset rs(m_connection);
             if (rs.open(m_design.query.sql, values)) {
-                m_records.assign(rs);
+                m_records.assign(std::move(rs));
             } else {
                 m_error = m_connection->errorText();
                 ok = false;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/db/Recordset.h"
 #include "platform/report/ReportTemplate.h"
 
 class Connection;
@@ -40,12 +41,21 @@ public:
     QVariant value(int record, int field) const;
     QVariant value(int record, const QString& field) const { return value(record, fieldIndex(field)); }
 
-    // Takes every row and column of a query result.
-    void assign(const class Recordset& source);
+    // Takes every row and column of a query result. The result is kept as
+    // it is and read cell by cell when shown, so a large list costs no
+    // second copy of its values.
+    void assign(const Recordset& source);
+    void assign(Recordset&& source);
 
 private:
     QStringList m_fields;
     QHash<QString, int> m_index;
+    // Records of an assigned query result come first, then the appended
+    // ones in m_cells; m_sourceColumn maps each field to its query column
+    // (-1 for a field added afterwards, empty in those records).
+    Recordset m_source;
+    int m_sourceRows = 0;
+    std::vector<int> m_sourceColumn;
     std::vector<QVariant> m_cells;
     std::vector<QVariant> m_pending;
     bool m_appending = false;

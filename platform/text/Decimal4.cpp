@@ -169,6 +169,14 @@ std::optional<Decimal4> Decimal4::fromDb(const QVariant& value)
         const double d = value.toDouble();
         if (!std::isfinite(d))
             return std::nullopt;
+        // Most stored amounts are the double nearest to some k / 10000; that
+        // double's shortest text is exactly k / 10000 (at most 15 significant
+        // digits read back unchanged), so k is the answer without the text.
+        if (std::fabs(d) < 1e11) {
+            const qint64 k = std::llround(d * kScale);
+            if (static_cast<double>(k) / kScale == d)
+                return Decimal4(k);
+        }
         // The shortest text that reads back as the same double is the
         // decimal the value was written as (0.1 rather than
         // 0.1000000000000000055...), so rounding it is rounding what was meant.

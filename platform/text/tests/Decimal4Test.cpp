@@ -1,8 +1,12 @@
 #include "platform/text/Decimal4.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/text/Numbers.h"
 
@@ -189,6 +193,25 @@ TEST(Decimal4, ReadsDatabaseValues)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(unitsOf(Decimal4::fromDb(c.value)), c.units) << c.value.toString().toStdString();
+    }
+}
+
+// A stored REAL reads as its shortest text rounded, whether it is the
+// double nearest to an amount or one left a little off by binary sums.
+TEST(Decimal4, DoublesReadAsTheirShortestTextRounded)
+{
+    std::vector<double> values;
+    for (qint64 k = -3000; k <= 3000; k += 7) {
+        const double amount = static_cast<double>(k * 1234567) / 10000;
+        values.insert(values.end(), {amount, amount + 0.00005, amount * 3 / 7, std::nextafter(amount, 1e300),
+                                     static_cast<double>(k) / 10000 + 0.1 + 0.2});
+    }
+    values.insert(values.end(), {99999999999.99995, 100000000000.0001, -99999999999.9999, 0.00005, -0.00005,
+                                 -0.0, 1e-12, 123456789012.5});
+    for (const double d : values) {
+        const auto expected = Decimal4::parseStrict(QString::number(d, 'g', QLocale::FloatingPointShortest));
+        EXPECT_EQ(unitsOf(Decimal4::fromDb(QVariant(d))), unitsOf(expected))
+            << QString::number(d, 'g', 17).toStdString();
     }
 }
 
