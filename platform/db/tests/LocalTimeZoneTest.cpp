@@ -14,8 +14,10 @@ namespace {
 QStringList localTimes()
 {
     QStringList times;
-    for (const qint64 seconds : {1704067200LL, 1719792000LL})
-        times << QDateTime::fromSecsSinceEpoch(seconds).toString(Qt::ISODate);
+    for (const qint64 seconds : {1704067200LL, 1719792000LL}) {
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds);
+        times << local.toString(Qt::ISODate) + u' ' + QString::number(local.offsetFromUtc());
+    }
     return times;
 }
 
@@ -54,7 +56,7 @@ TEST_F(LocalTimeZone, LeavesAZoneTheUserChose)
     setZone(QByteArray("Asia/Tokyo"));
     KeepLocalTimeZoneLoaded();
     EXPECT_EQ(qgetenv("TZ"), QByteArray("Asia/Tokyo"));
-    EXPECT_EQ(localTimes(), QStringList({"2024-01-01T09:00:00+09:00", "2024-07-01T09:00:00+09:00"}));
+    EXPECT_EQ(localTimes(), QStringList({"2024-01-01T09:00:00 32400", "2024-07-01T09:00:00 32400"}));
 }
 
 } // namespace
