@@ -1,3 +1,4 @@
+#include "platform/db/LocalTimeZone.h"
 #include "platform/ui/StandardTranslations.h"
 #include "procedures/AllProcedures.h"
 #include "program/AllWindows.h"
@@ -7,6 +8,7 @@
 
 int main(int argc, char** argv)
 {
+    KeepLocalTimeZoneLoaded();
     StorekeeperApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("storekeeper"));
     LoadChineseStandardTexts();
