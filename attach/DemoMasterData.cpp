@@ -1,9 +1,7 @@
 #include "attach/DemoCompany.h"
 
-#include <optional>
-
 #include "access/Employees.h"
-#include "masterdata/Dictionaries.h"
+#include "masterdata/DictionaryDialogs.h"
 #include "masterdata/OrgUnits.h"
 #include "masterdata/Partners.h"
 #include "masterdata/Warehouses.h"
@@ -24,21 +22,16 @@ const Unit kUnits[] = {
     {"采购部", "总公司"}, {"财务部", "总公司"},   {"销售部", "华东分公司"},
 };
 
-// One dictionary of the basic-data window: its table, the code prefix and
-// the log text its add dialog uses, and its entries.
+// One dictionary of the basic-data window and its entries.
 struct Dictionary {
     const char* table;
-    const char* prefix;
-    const char* log;
     std::vector<const char*> names;
 };
 const Dictionary kDictionaries[] = {
-    {"单位信息", "4", "添加新单位:",
-     {"个", "支", "盒", "包", "本", "套", "台", "箱", "双", "顶", "副", "把", "卷", "条", "瓶", "桶", "张"}},
-    {"职务信息", "9", "添加新的职务:",
-     {"总经理", "仓库主管", "仓库管理员", "采购员", "采购经理", "财务经理", "销售经理", "销售员"}},
-    {"籍贯信息", "11", "添加新的籍贯:", {"北京", "上海", "江苏", "浙江", "广东", "四川"}},
-    {"学历信息", "10", "添加新的学历信息:", {"高中", "大专", "本科", "硕士"}},
+    {"单位信息", {"个", "支", "盒", "包", "本", "套", "台", "箱", "双", "顶", "副", "把", "卷", "条", "瓶", "桶", "张"}},
+    {"职务信息", {"总经理", "仓库主管", "仓库管理员", "采购员", "采购经理", "财务经理", "销售经理", "销售员"}},
+    {"籍贯信息", {"北京", "上海", "江苏", "浙江", "广东", "四川"}},
+    {"学历信息", {"高中", "大专", "本科", "硕士"}},
 };
 
 struct Method {
@@ -111,13 +104,11 @@ bool addDictionaries(DemoCompany& demo)
 {
     for (const Dictionary& d : kDictionaries)
         for (const char* name : d.names)
-            if (!demo.check(AddDictionaryEntry(demo.connection, utf8(d.table), utf8(d.prefix), utf8(name),
-                                               std::nullopt, utf8(d.log)),
+            if (!demo.check(AddDictionaryEntryOf(demo.connection, utf8(d.table), utf8(name)),
                             utf8(d.table) + QStringLiteral(" ") + utf8(name)))
                 return false;
     for (const Method& m : kMethods) {
-        const WriteResult r = AddDictionaryEntry(demo.connection, QStringLiteral("操作方式"), QStringLiteral("16"),
-                                                 utf8(m.name), m.type, QStringLiteral("添加新操作方式:"));
+        const WriteResult r = AddDictionaryEntryOf(demo.connection, QStringLiteral("操作方式"), utf8(m.name), m.type);
         if (!demo.check(r, QStringLiteral("操作方式 ") + utf8(m.name)))
             return false;
         demo.methods.insert(utf8(m.name), r.code);
