@@ -38,13 +38,17 @@ bool addBackupRow(const DatabaseTarget& target)
     return c.open(target) && c.execute(QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES ('20261217')"));
 }
 
-// Runs the real attacher without a screen (the reason goes to stderr).
-int runAttacher(const QString& home, const QStringList& args = {}, const QByteArray& input = {})
+// Runs the real attacher without a screen (the reason goes to stderr);
+// `platform` names a screenless Qt platform the caller chose himself.
+int runAttacher(const QString& home, const QStringList& args = {}, const QByteArray& input = {},
+                const QString& platform = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("STOREKEEPER_HOME"), home);
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!platform.isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     p.setProcessEnvironment(env);
@@ -53,7 +57,11 @@ int runAttacher(const QString& home, const QStringList& args = {}, const QByteAr
         return -100;
     p.write(input);
     p.closeWriteChannel();
-    p.waitForFinished(60000);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return -300;  // still running: waiting for an answer nobody can give
+    }
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -200;
 }
 
@@ -108,6 +116,10 @@ TEST(AttachProgram, ExitCodeTellsSuccessFromFailure)
                           QByteArray("127.0.0.1:1\nsa\npw\nQuorvale\n")),
               0);
     EXPECT_EQ(runAttacher(folder.path()), 1);
+    // Nobody can answer a box on a screenless platform either: the failure
+    // still ends the tool instead of waiting for a click.
+    for (const char* platform : {"offscreen", "minimal"})
+        EXPECT_EQ(runAttacher(folder.path(), {}, {}, QString::fromLatin1(platform)), 1) << platform;
 }
 
 TEST(AttachPostgres, CreatesTheDatabaseAndASecondRunKeepsIt)
