@@ -385,6 +385,8 @@ bool Documents::stocktaking()
         return false;
     if (!SaveStocktaking(m_c, input).ok())
         return m_demo.fail(QStringLiteral("保存盘点单 ") + input.number, m_c.errorText());
+    // The log rows the stocktaking windows write after their saves.
+    WriteSystemLog(m_c, QStringLiteral("保存盘点") + input.number);
 
     // A count of the finished-goods store, begun and kept for later.
     const QString finished = m_demo.code(m_demo.warehouses, QStringLiteral("成品仓"));
@@ -394,8 +396,10 @@ bool Documents::stocktaking()
                     {m_demo.code(m_demo.goods, QStringLiteral("红茶")), QStringLiteral("80")}},
                    draft))
         return false;
-    if (!SaveTemporaryCount(m_c, head.公司.编号, finished, draft).ok())
+    const TemporaryCountResult kept = SaveTemporaryCount(m_c, head.公司.编号, finished, draft);
+    if (!kept.ok())
         return m_demo.fail(QStringLiteral("保存临时盘点"), m_c.errorText());
+    WriteSystemLog(m_c, QStringLiteral("保存临时盘点单:") + kept.number);
     return true;
 }
 

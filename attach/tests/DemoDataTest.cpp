@@ -2,6 +2,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 #include "access/Passwords.h"
 #include "platform/db/Recordset.h"
 #include "stock/Desk.h"
@@ -82,6 +84,14 @@ TEST_P(DemoDataTest, BuildsALivingCompanyThroughTheSaves)
                                     "JOIN 库单信息 h ON h.编号 = m.单据编号 WHERE h.单据类型 = 6 ORDER BY 1")),
               Texts({"gain", "loss"}));
     EXPECT_EQ(StockLedgerMismatches(conn), QStringList());
+    // The system log holds what the windows log for the same work.
+    const QStringList events = logEvents();
+    const QString countNo = count("SELECT 编号 FROM 库单信息 WHERE 单据类型 = 6");
+    const QString keptNo = count("SELECT 编号 FROM 临时盘点单据");
+    for (const QString& event : {QStringLiteral("保存盘点") + countNo, QStringLiteral("保存临时盘点单:") + keptNo,
+                                 QStringLiteral("审核调拨单:"), QStringLiteral("添加新的固定资产")})
+        EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const QString& e) { return e.startsWith(event); }))
+            << event.toStdString();
 
     // The desk: each approver finds what waits for him, the stock alert
     // and today's birthday show.
