@@ -20,7 +20,7 @@
 namespace {
 
 // Windows and commands that menus, tiles and toolbars already open but that
-// no subsystem builds yet: opening them does nothing visible. The issue that
+// no subsystem builds yet: opening them does nothing visible. The change that
 // builds one deletes its line here.
 const std::vector<const char*> kNotBuiltYet = {};
 
