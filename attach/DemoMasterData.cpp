@@ -225,6 +225,12 @@ bool addPartners(DemoCompany& demo)
 
 bool CreateDemoMasterData(DemoCompany& demo)
 {
-    return addUnits(demo) && addDictionaries(demo) && placeAdministrator(demo) && addPeople(demo)
+    // The administrator the schema made sets the company up, as after his
+    // first login: the log names him from the first row on.
+    UserRecord administrator;
+    administrator.用户 = {kAdministratorCode, kAdministrator};
+    administrator.职位 = kAdministrator;
+    DemoActor::actAs(administrator);
+    return addUnits(demo) && placeAdministrator(demo) && addDictionaries(demo) && addPeople(demo)
         && addWarehouses(demo) && addPartners(demo);
 }

@@ -84,7 +84,10 @@ TEST_P(DemoDataTest, BuildsALivingCompanyThroughTheSaves)
                                     "JOIN 库单信息 h ON h.编号 = m.单据编号 WHERE h.单据类型 = 6 ORDER BY 1")),
               Texts({"gain", "loss"}));
     EXPECT_EQ(StockLedgerMismatches(conn), QStringList());
-    // The system log holds what the windows log for the same work.
+    // The system log holds what the windows log for the same work, each row
+    // with the person who did it.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 系统日志 WHERE COALESCE(操作员, '') NOT IN (SELECT 名称 FROM 员工信息)"),
+              QStringLiteral("0"));
     const QStringList events = logEvents();
     const QString countNo = count("SELECT 编号 FROM 库单信息 WHERE 单据类型 = 6");
     const QString keptNo = count("SELECT 编号 FROM 临时盘点单据");
