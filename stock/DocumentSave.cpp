@@ -6,6 +6,7 @@
 
 #include "access/ApprovalFlows.h"
 #include "platform/db/Connection.h"
+#include "platform/db/SqliteStatement.h"
 #include "platform/db/Transaction.h"
 #include "shell/core/DbHelpers.h"
 #include "stock/DocumentTypes.h"
@@ -70,6 +71,16 @@ QString timeMarker(const Connection& c, const QString& serverTime)
     return serverTime.isEmpty() ? c.dialect().now() : QStringLiteral("?");
 }
 
+void appendLineValues(QVariantList& values, const StockDocumentHeader& h, const StockDocumentLine& line,
+                      const QString& serverTime)
+{
+    values << line.店面编号 << line.仓库编号 << h.编号 << line.商品编号 << line.数量.toDb()
+           << (line.单价 ? line.单价->toDb() : QVariant()) << line.摘要 << h.单据类型;
+    if (!serverTime.isEmpty())
+        values << serverTime;
+    values << line.发票号;
+}
+
 bool insertLines(Connection& c, const StockDocumentHeader& h, const std::vector<StockDocumentLine>& lines,
                  size_t from, size_t count, const QString& serverTime)
 {
@@ -78,15 +89,35 @@ bool insertLines(Connection& c, const StockDocumentHeader& h, const std::vector<
     QVariantList values;
     values.reserve(static_cast<qsizetype>(count * 10));
     for (size_t i = from; i < from + count; ++i) {
-        const StockDocumentLine& line = lines[i];
         rows << row;
-        values << line.店面编号 << line.仓库编号 << h.编号 << line.商品编号 << line.数量.toDb()
-               << (line.单价 ? line.单价->toDb() : QVariant()) << line.摘要 << h.单据类型;
-        if (!serverTime.isEmpty())
-            values << serverTime;
-        values << line.发票号;
+        appendLineValues(values, h, lines[i], serverTime);
     }
     return c.execute(QString::fromUtf8(kInsertLines).arg(rows.join(u',')), values);
+}
+
+// SQLite has no round trips to save, and a statement of many rows costs it
+// more to parse than one row costs to run: one statement prepared once writes
+// every line, and the line it refuses is known at once. -1 when all are
+// written, else the index of the refused line.
+int insertLinesOneByOne(Connection& c, sqlite3* handle, const StockDocumentHeader& h,
+                        const std::vector<StockDocumentLine>& lines, const QString& serverTime,
+                        const std::function<void(int)>& hook)
+{
+    SqliteStatement insert(handle, QString::fromUtf8(kInsertLines).arg(
+                                       QString::fromUtf8(kLineRow).arg(timeMarker(c, serverTime))));
+    QVariantList values;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        values.clear();
+        appendLineValues(values, h, lines[i], serverTime);
+        if (!insert.run(values)) {
+            c.setError(insert.error());
+            return static_cast<int>(i);
+        }
+        const size_t written = i + 1;
+        if (hook && (written % kLinesPerStatement == 0 || written == lines.size()))
+            hook(static_cast<int>(written));
+    }
+    return -1;
 }
 
 // The postings of the lines just written: what the database now holds for
@@ -133,13 +164,19 @@ Attempt saveOnce(Connection& c, const StockDocumentHeader& h, const std::vector<
     if (!c.execute(QString::fromUtf8(kInsertHeader).arg(timeMarker(c, serverTime)), header))
         return failed(c, tx, SaveStage::Header);
 
-    const size_t step = writes == LineWrites::Batched ? kLinesPerStatement : 1;
-    for (size_t from = 0; from < lines.size(); from += step) {
-        const size_t count = std::min(step, lines.size() - from);
-        if (!insertLines(c, h, lines, from, count, serverTime))
-            return failed(c, tx, SaveStage::Line, writes == LineWrites::OneByOne ? static_cast<int>(from) : -1);
-        if (lineHook())
-            lineHook()(static_cast<int>(from + count));
+    if (sqlite3* handle = c.sqliteHandle()) {
+        const int refused = insertLinesOneByOne(c, handle, h, lines, serverTime, lineHook());
+        if (refused >= 0)
+            return failed(c, tx, SaveStage::Line, refused);
+    } else {
+        const size_t step = writes == LineWrites::Batched ? kLinesPerStatement : 1;
+        for (size_t from = 0; from < lines.size(); from += step) {
+            const size_t count = std::min(step, lines.size() - from);
+            if (!insertLines(c, h, lines, from, count, serverTime))
+                return failed(c, tx, SaveStage::Line, writes == LineWrites::OneByOne ? static_cast<int>(from) : -1);
+            if (lineHook())
+                lineHook()(static_cast<int>(from + count));
+        }
     }
 
     if (waiting) {
@@ -202,7 +239,8 @@ SaveResult SaveStockDocument(Connection& connection, const StockDocumentHeader& 
     for (int n = 0; n < kAttempts; ++n) {
         attempt = saveOnce(c, header, lines, start, flowId, serverTime, writes);
         // A refused batch of lines is written again line by line, to name the line.
-        if (!attempt.retry && attempt.result.stage == SaveStage::Line && writes == LineWrites::Batched) {
+        if (!attempt.retry && attempt.result.stage == SaveStage::Line && attempt.result.lineIndex < 0
+            && writes == LineWrites::Batched) {
             writes = LineWrites::OneByOne;
             continue;
         }

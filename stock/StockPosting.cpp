@@ -9,6 +9,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/SqliteStatement.h"
 #include "platform/db/StoredProcedures.h"
 #include "platform/db/Transaction.h"
 #include "stock/DocumentTypes.h"
@@ -31,19 +32,23 @@ const char* const kCreateBatchRow = "(COALESCE(?, ''), ?, ?, COALESCE(?, ''), 0,
 const char* const kLockBatches =
     "SELECT ID, 公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价 FROM 库存信息 "
     "WHERE (公司编号, 仓库编号, 商品编号, 发票号) IN (VALUES %1) ORDER BY 公司编号, 仓库编号, 商品编号, 发票号";
-// SQLite searches no index for a row value IN a list of rows: it would read
-// the whole stock table once per chunk. Joined to the list, it looks each
-// batch up in the batch index.
-const char* const kLockBatchesJoined =
-    "SELECT 库存信息.ID, 库存信息.公司编号, 库存信息.仓库编号, 库存信息.商品编号, 库存信息.发票号, 库存信息.数量, "
-    "库存信息.单价 FROM (VALUES %1) AS v JOIN 库存信息 ON 库存信息.公司编号 = v.column1 AND 库存信息.仓库编号 = v.column2 "
-    "AND 库存信息.商品编号 = v.column3 AND 库存信息.发票号 = v.column4 "
-    "ORDER BY 库存信息.公司编号, 库存信息.仓库编号, 库存信息.商品编号, 库存信息.发票号";
 const char* const kBatchKey = "(COALESCE(?, ''), ?, ?, COALESCE(?, ''))";
 const char* const kWriteBatches =
     "UPDATE 库存信息 SET 数量 = CAST(v.column2 AS NUMERIC), 单价 = CAST(v.column3 AS NUMERIC) "
     "FROM (VALUES %1) AS v WHERE 库存信息.ID = CAST(v.column1 AS INTEGER)";
 const char* const kWriteBatchRow = "(?, ?, ?)";
+// SQLite holds the whole database for the writing transaction, so batches
+// are simply read (through the batch index), created and written one by one,
+// each by a statement prepared once: long statements of many rows cost SQLite
+// more to parse than short ones cost to run, and there are no round trips to
+// save.
+const char* const kFindBatch =
+    "SELECT ID, 数量, 单价 FROM 库存信息 WHERE 公司编号 = COALESCE(?, '') AND 仓库编号 = ? AND 商品编号 = ? "
+    "AND 发票号 = COALESCE(?, '')";
+const char* const kCreateBatch =
+    "INSERT INTO 库存信息 (公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价) "
+    "VALUES (COALESCE(?, ''), ?, ?, COALESCE(?, ''), 0, 0) RETURNING ID";
+const char* const kWriteBatch = "UPDATE 库存信息 SET 数量 = ?, 单价 = ? WHERE ID = ?";
 const char* const kDocumentLines =
     "SELECT 库房明细.店面编号, 库房明细.仓库编号, 库房明细.商品编号, 库房明细.数量, 库房明细.单价, "
     "库房明细.发票号, 库单信息.单据类型 FROM 库房明细 JOIN 库单信息 ON 库单信息.编号 = 库房明细.单据编号 "
@@ -119,18 +124,69 @@ public:
             if (p.operation == kIn)
                 m_receiving.insert(keyOf(p));
         }
-        if (!lockGoods() || !createBatches() || !lockBatches())
+        sqlite3* handle = m_c.sqliteHandle();
+        if (handle ? !findBatchesOneByOne(handle) : !lockGoods() || !createBatches() || !lockBatches())
             return databaseFailure();
         const PostingResult result = apply();
         if (!result.ok())
             return result;
-        if (!writeBatches())
+        if (handle ? !writeBatchesOneByOne(handle) : !writeBatches())
             return databaseFailure();
         return result;
     }
 
 private:
     static PostingResult databaseFailure() { return {STOCK_FAILED, -1, true}; }
+
+    static QVariantList keyValues(const Key& key)
+    {
+        return {std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key)};
+    }
+
+    bool failedWith(const SqliteStatement& statement)
+    {
+        m_c.setError(statement.error());
+        return false;
+    }
+
+    // The batches as they stand, and rows for the receiving ones missing.
+    bool findBatchesOneByOne(sqlite3* handle)
+    {
+        SqliteStatement find(handle, QString::fromUtf8(kFindBatch));
+        std::optional<SqliteStatement> create;
+        for (auto& [key, b] : m_balances) {
+            Balance& balance = b;
+            const bool ok = find.run(keyValues(key), [&balance](const SqliteStatement& row) {
+                balance.id = row.integer(0);
+                balance.quantity = Decimal4::fromDb(row.value(1)).value_or(Decimal4());
+                balance.price = Decimal4::fromDb(row.value(2)).value_or(Decimal4());
+                balance.present = true;
+            });
+            if (!ok)
+                return failedWith(find);
+            if (balance.present || !m_receiving.contains(key))
+                continue;
+            if (!create)
+                create.emplace(handle, QString::fromUtf8(kCreateBatch));
+            if (!create->run(keyValues(key), [&balance](const SqliteStatement& row) { balance.id = row.integer(0); }))
+                return failedWith(*create);
+        }
+        return true;
+    }
+
+    bool writeBatchesOneByOne(sqlite3* handle)
+    {
+        std::optional<SqliteStatement> write;
+        for (const auto& [key, b] : m_balances) {
+            if (!b.changed)
+                continue;
+            if (!write)
+                write.emplace(handle, QString::fromUtf8(kWriteBatch));
+            if (!write->run({b.quantity.toDb(), b.price.toDb(), b.id}))
+                return failedWith(*write);
+        }
+        return true;
+    }
 
     bool lockGoods()
     {
@@ -190,10 +246,8 @@ private:
             if (rows == 0)
                 return true;
             Recordset rs(&m_c);
-            const char* const statement =
-                m_c.backend() == Backend::PostgreSQL ? kLockBatches : kLockBatchesJoined;
             const QString sql =
-                QString::fromUtf8(statement).arg(repeated(kBatchKey, rows)) + m_c.dialect().forUpdate();
+                QString::fromUtf8(kLockBatches).arg(repeated(kBatchKey, rows)) + m_c.dialect().forUpdate();
             if (!rs.open(sql, params))
                 return false;
             for (; !rs.eof(); rs.moveNext()) {

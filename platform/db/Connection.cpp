@@ -10,9 +10,12 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <sqlite3.h>
+
 #include <set>
 #include <vector>
 
+#include "platform/db/SqliteStatement.h"
 #include "platform/db/StatementText.h"
 #include "platform/text/Numbers.h"
 
@@ -49,6 +52,29 @@ std::set<Connection*>& liveConnections()
 }
 
 bool g_postRoutineAdded = false;  // guarded by liveMutex()
+
+// Values that the SQLite handle stores exactly as the Qt driver would: texts,
+// whole numbers, doubles and NULL. Dates, times and bytes the driver writes
+// in formats of its own, which stored rows keep, so they stay with it.
+bool bindsLikeDriver(const QVariantList& params)
+{
+    for (const QVariant& value : params) {
+        if (value.isNull())
+            continue;
+        switch (value.typeId()) {
+        case QMetaType::QString:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Double:
+        case QMetaType::Bool:
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
 
 QString describe(const QSqlError& error)
 {
@@ -193,6 +219,14 @@ QSqlDatabase Connection::database() const
     return QSqlDatabase::database(m_name, false);
 }
 
+sqlite3* Connection::sqliteHandle() const
+{
+    if (!m_added || m_dialect.backend() != Backend::SQLite)
+        return nullptr;
+    const QSqlDatabase db = database();
+    return db.isOpen() ? SqliteStatement::handleOf(db.driver()->handle()) : nullptr;
+}
+
 bool Connection::isOpen() const
 {
     return m_added && database().isOpen();
@@ -292,6 +326,8 @@ void Connection::close()
     }
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (sqlite3* handle = SqliteStatement::handleOf(db.driver() ? db.driver()->handle() : QVariant()))
+            SqliteStatement::releaseKept(handle);
         if (db.isOpen())
             db.close();
     }
@@ -316,6 +352,10 @@ bool Connection::execute(const QString& sql, const QVariantList& params, qint64*
         setError(QStringLiteral("数据库连接未打开"));
         return false;
     }
+    if (m_dialect.backend() == Backend::SQLite && bindsLikeDriver(params)) {
+        if (sqlite3* handle = sqliteHandle())
+            return executeSqlite(handle, sql, params, rowsAffected);
+    }
     QSqlQuery query(database());
     query.setForwardOnly(true);
     const std::optional<QString> direct = directStatement(sql, params);
@@ -338,6 +378,35 @@ bool Connection::execute(const QString& sql, const QVariantList& params, qint64*
     }
     if (rowsAffected)
         *rowsAffected = query.numRowsAffected();
+    return true;
+}
+
+// Straight on the handle: the driver renames every "?" to a named marker,
+// and SQLite looks names up one by one, so a statement of many rows spent
+// most of its time finding its own markers.
+bool Connection::executeSqlite(sqlite3* handle, const QString& sql, const QVariantList& params, qint64* rowsAffected)
+{
+    SqliteStatement statement(handle, sql);
+    if (statement.hasMoreStatements()) {
+        setError(QStringLiteral("一次只能执行一条语句"));
+        return false;
+    }
+    if (!statement.bind(params)) {
+        setError(statement.error());
+        return false;
+    }
+    // A statement that writes runs to its end; one that only reads stops at
+    // its first row, as nobody reads its rows here.
+    const bool readOnly = statement.readOnly();
+    int rc;
+    while ((rc = statement.step()) == 1 && !readOnly) {
+    }
+    if (rc < 0) {
+        setError(statement.error());
+        return false;
+    }
+    if (rowsAffected)
+        *rowsAffected = sqlite3_changes(handle);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/db/Dialect.h"
 
 class QThread;
+struct sqlite3;
 
 // Where a connection goes. Values reach the driver one by one; nothing is
 // ever spliced into a connection string that somebody else parses.
@@ -80,6 +81,8 @@ public:
     void setError(const QString& text);
 
     QSqlDatabase database() const;
+    // The SQLite handle beneath an open embedded connection, else nullptr.
+    sqlite3* sqliteHandle() const;
     // The statement with its values written in, when that is how this
     // backend runs it fastest and the values allow it; otherwise none and
     // the statement is prepared with the values bound.
@@ -94,6 +97,7 @@ private:
     bool openSqlite();
     bool openPostgres();
     bool runSql(const QString& sql);
+    bool executeSqlite(sqlite3* handle, const QString& sql, const QVariantList& params, qint64* rowsAffected);
     bool commitOutermost();
     void endLevel(bool failedForParent, const QString& error);
     void markFailed(const QString& error);

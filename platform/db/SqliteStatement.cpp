@@ -4,11 +4,72 @@
 
 #include <sqlite3.h>
 
+#include <list>
+
 #include "platform/db/Connection.h"
 
 static_assert(SqliteStatement::Integer == SQLITE_INTEGER && SqliteStatement::Real == SQLITE_FLOAT
               && SqliteStatement::Text == SQLITE_TEXT && SqliteStatement::Blob == SQLITE_BLOB
               && SqliteStatement::Null == SQLITE_NULL);
+
+namespace {
+
+struct Kept {
+    sqlite3* db;
+    QByteArray sql;
+    sqlite3_stmt* stmt;
+};
+
+// Most recently let go first. Connections belong to one thread each, so
+// every thread keeps its own; a connection closes on its own thread and
+// lets go of its statements first, so what is left at the thread's end
+// belongs to handles still open.
+constexpr size_t kKeptStatements = 64;
+struct KeptList : std::list<Kept> {
+    ~KeptList()
+    {
+        for (const Kept& k : *this)
+            sqlite3_finalize(k.stmt);
+    }
+};
+thread_local KeptList t_kept;
+
+sqlite3_stmt* takeKept(sqlite3* db, const QByteArray& sql)
+{
+    for (auto it = t_kept.begin(); it != t_kept.end(); ++it) {
+        if (it->db == db && it->sql == sql) {
+            sqlite3_stmt* stmt = it->stmt;
+            t_kept.erase(it);
+            return stmt;
+        }
+    }
+    return nullptr;
+}
+
+void keep(sqlite3* db, QByteArray sql, sqlite3_stmt* stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    t_kept.push_front({db, std::move(sql), stmt});
+    if (t_kept.size() > kKeptStatements) {
+        sqlite3_finalize(t_kept.back().stmt);
+        t_kept.pop_back();
+    }
+}
+
+} // namespace
+
+void SqliteStatement::releaseKept(sqlite3* db)
+{
+    for (auto it = t_kept.begin(); it != t_kept.end();) {
+        if (it->db == db) {
+            sqlite3_finalize(it->stmt);
+            it = t_kept.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
 
 sqlite3* SqliteStatement::handleOf(const QVariant& driverHandle)
 {
@@ -17,16 +78,31 @@ sqlite3* SqliteStatement::handleOf(const QVariant& driverHandle)
     return *static_cast<sqlite3* const*>(driverHandle.data());
 }
 
-SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql) : m_db(db)
+SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql) : m_db(db), m_sql(sql.toUtf8())
 {
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &m_stmt, nullptr) != SQLITE_OK)
+    m_stmt = takeKept(m_db, m_sql);
+    if (m_stmt)
+        return;  // only ever kept when it was one whole statement
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(m_db, m_sql.constData(), static_cast<int>(m_sql.size()), &m_stmt, &tail) != SQLITE_OK) {
         setError();
+        return;
+    }
+    if (tail)
+        m_moreStatements = !QByteArrayView(tail, m_sql.constData() + m_sql.size() - tail).trimmed().isEmpty();
+}
+
+bool SqliteStatement::readOnly() const
+{
+    return !m_stmt || sqlite3_stmt_readonly(m_stmt) != 0;
 }
 
 SqliteStatement::~SqliteStatement()
 {
-    sqlite3_finalize(m_stmt);
+    if (m_stmt && !m_moreStatements)
+        keep(m_db, std::move(m_sql), m_stmt);
+    else
+        sqlite3_finalize(m_stmt);
 }
 
 void SqliteStatement::setError()
@@ -101,6 +177,28 @@ int SqliteStatement::step()
         return 0;
     setError();
     return -1;
+}
+
+void SqliteStatement::reset()
+{
+    if (!m_stmt)
+        return;
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+bool SqliteStatement::run(const QVariantList& params, const std::function<void(const SqliteStatement&)>& onRow)
+{
+    if (m_stmt)
+        m_error.clear();
+    bool ok = bind(params);
+    int rc = 0;
+    while (ok && (rc = step()) == 1) {
+        if (onRow)
+            onRow(*this);
+    }
+    reset();
+    return ok && rc == 0;
 }
 
 int SqliteStatement::columnCount() const

@@ -4,26 +4,46 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 // A statement run straight on the SQLite handle beneath a Qt connection:
-// large results are read without the driver's per-value copies.
+// large results are read without the driver's per-value copies, and one
+// statement can be run again and again with new values without being
+// parsed again (reset, bind, step).
+//
+// Statements are parsed once per handle and thread: a statement let go is
+// kept, reset, for the next one of the same text. Saving a document runs the
+// same dozen statements each time, and parsing them cost more than running.
 class SqliteStatement {
 public:
     // The handle of an open SQLite connection, or nullptr.
     static sqlite3* handleOf(const QVariant& driverHandle);
+    // Lets go of the statements kept for `db`, which must happen before it is closed.
+    static void releaseKept(sqlite3* db);
 
     SqliteStatement(sqlite3* db, const QString& sql);
     ~SqliteStatement();
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
+    // Whether more than one statement was given; only the first is prepared.
+    bool hasMoreStatements() const { return m_moreStatements; }
+    bool readOnly() const;
+
     bool bind(const QVariantList& params);
     // 1 row ready, 0 done, -1 error.
     int step();
+    // Ready to be bound and stepped again; also lets go of what the last
+    // run holds, which a statement kept for later must do.
+    void reset();
+    // One whole run with these values: every row it returns goes to
+    // `onRow`, and the statement is reset afterwards. False with error()
+    // when the values do not fit or the statement fails.
+    bool run(const QVariantList& params, const std::function<void(const SqliteStatement&)>& onRow = {});
     enum ColumnType { Integer = 1, Real = 2, Text = 3, Blob = 4, Null = 5 };  // SQLite's own codes
     int columnCount() const;
     int type(int column) const;
@@ -39,6 +59,8 @@ private:
     void setError();
 
     sqlite3* m_db;
+    QByteArray m_sql;
     sqlite3_stmt* m_stmt = nullptr;
     QString m_error;
+    bool m_moreStatements = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,63 @@ TEST_P(ConnectionTest, ValuesStayValuesWithoutStandardStrings)
     ASSERT_TRUE(old.execute(QStringLiteral("INSERT INTO 物品 (编号, 名称) VALUES (?, ?)"), {QStringLiteral("S1"), text}))
         << old.errorText().toStdString();
     EXPECT_EQ(QueryColumn(conn, QStringLiteral("SELECT 名称 FROM 物品")), QStringList{text});
+}
+
+TEST_P(ConnectionTest, LongStatementsKeepEveryValueInItsPlace)
+{
+    // Thousands of markers in one statement, texts with quotes, NULLs and
+    // numbers among them: each value lands in its own row and column.
+    constexpr int rows = 1200;
+    QStringList markers;
+    QVariantList values;
+    for (int i = 0; i < rows; ++i) {
+        markers << QStringLiteral("(?, ?, ?)");
+        values << QStringLiteral("L%1").arg(i, 4, 10, QLatin1Char('0'))
+               << (i % 3 == 0 ? QVariant() : QVariant(QStringLiteral("第%1行'\\?").arg(i))) << i * 0.5;
+    }
+    qint64 affected = -1;
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 物品 (编号, 名称, 数量) VALUES ") + markers.join(u','),
+                             values, &affected))
+        << conn.errorText().toStdString();
+    EXPECT_EQ(affected, rows);
+    EXPECT_EQ(count(QStringLiteral("名称 IS NULL")), rows / 3);
+    Recordset rs(&conn);
+    ASSERT_TRUE(rs.open(QStringLiteral("SELECT 名称, 数量 FROM 物品 WHERE 编号 = ?"), {QStringLiteral("L1199")}));
+    EXPECT_EQ(rs.text(0), QStringLiteral("第1199行'\\?"));
+    EXPECT_EQ(rs.text(1), QStringLiteral("599.5"));
+
+    ASSERT_TRUE(conn.execute(QStringLiteral("UPDATE 物品 SET 数量 = ? WHERE 数量 < ?"), {-1, 1}, &affected));
+    EXPECT_EQ(affected, 2);
+    // A statement that returns rows still does all its work.
+    ASSERT_TRUE(conn.execute(QStringLiteral("DELETE FROM 物品 WHERE 数量 = ? RETURNING 编号"), {-1}));
+    EXPECT_EQ(count(), rows - 2);
+}
+
+TEST_P(ConnectionTest, SecondStatementInOneTextIsRefusedNotDropped)
+{
+    if (GetParam() != Backend::SQLite)
+        GTEST_SKIP() << "PostgreSQL runs a text of several statements as such";
+    EXPECT_FALSE(conn.execute(QStringLiteral("INSERT INTO 物品 (编号) VALUES (?); DELETE FROM 物品"),
+                              {QStringLiteral("A1")}));
+    EXPECT_FALSE(conn.errorText().isEmpty());
+    EXPECT_EQ(count(), 0);
+    // Whitespace after the one statement is no second statement.
+    EXPECT_TRUE(conn.execute(QStringLiteral("INSERT INTO 物品 (编号) VALUES (?);  \n"), {QStringLiteral("A2")}));
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_P(ConnectionTest, DatesAreStoredAsTheDriverStoresThem)
+{
+    // Rows already stored hold dates in the driver's format; a statement
+    // with a date keeps writing exactly that.
+    const QDateTime when(QDate(2026, 12, 17), QTime(9, 30));
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 物品 (编号, 时间) VALUES (?, ?)"), {QStringLiteral("D1"), when}));
+    QSqlQuery driver(conn.database());
+    ASSERT_TRUE(driver.prepare(QStringLiteral("INSERT INTO 物品 (编号, 时间) VALUES (?, ?)")));
+    driver.addBindValue(QStringLiteral("D2"));
+    driver.addBindValue(when);
+    ASSERT_TRUE(driver.exec());
+    EXPECT_EQ(QueryColumn(conn, QStringLiteral("SELECT COUNT(DISTINCT 时间) FROM 物品")), QStringList{QStringLiteral("1")});
 }
 
 SK_INSTANTIATE_BACKENDS(ConnectionTest);
