@@ -59,11 +59,13 @@ bool Recordset::readSqlite(const QString& sql, const QVariantList& params)
         m_connection->setError(statement.error());
         return false;
     }
+    // The columns are read once the statement has run: a statement parsed
+    // earlier is parsed again at its first step when the tables changed.
+    int rc = statement.step();
     const int columns = statement.columnCount();
     for (int i = 0; i < columns; ++i)
         addColumn(statement.columnName(i));
-    int rc;
-    while ((rc = statement.step()) == 1) {
+    for (; rc == 1; rc = statement.step()) {
         for (int i = 0; i < columns; ++i) {
             switch (statement.type(i)) {
             case SqliteStatement::Integer: {
