@@ -260,7 +260,7 @@ void printFigures()
                     f.list, f.listBaseline);
         std::printf("%s 全部汇总 of that list (%d documents): %.3f s (target < 1 s); baseline join by period %.3f s\n",
                     f.backend, f.monthDocuments, f.allSummary, f.allSummaryBaseline);
-        std::printf("%s reversal of a 1,000-line document: %.3f s; 1,000 prepared updates %.3f s -> %.1fx "
+        std::printf("%s reversal of a 1,000-line document: %.4f s; 1,000 prepared updates %.4f s -> %.2fx "
                     "(target <= 2x)\n",
                     f.backend, f.reversal, f.reversalBaseline,
                     f.reversalBaseline > 0 ? f.reversal / f.reversalBaseline : 0.0);

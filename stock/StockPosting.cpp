@@ -86,6 +86,7 @@ struct Balance {
     Decimal4 price;
     bool present = false;  // the batch row exists for the postings that follow
     bool changed = false;
+    bool receiving = false;  // some posting brings goods in: its row is created when missing
 };
 
 QString repeated(const char* row, qsizetype count)
@@ -117,12 +118,17 @@ public:
 
     PostingResult run()
     {
+        // Each posting finds its batch once here: looking keys of four texts
+        // up again for every step cost more than the steps themselves.
+        m_slots.reserve(m_postings.size());
         for (const StockPosting& p : m_postings) {
-            if (!validPosting(p))
+            if (!validPosting(p)) {
+                m_slots.push_back(nullptr);
                 continue;
-            m_balances.try_emplace(keyOf(p));
-            if (p.operation == kIn)
-                m_receiving.insert(keyOf(p));
+            }
+            Balance& b = m_balances.try_emplace(keyOf(p)).first->second;
+            b.receiving = b.receiving || p.operation == kIn;
+            m_slots.push_back(&b);
         }
         sqlite3* handle = m_c.sqliteHandle();
         if (handle ? !findBatchesOneByOne(handle) : !lockGoods() || !createBatches() || !lockBatches())
@@ -164,7 +170,7 @@ private:
             });
             if (!ok)
                 return failedWith(find);
-            if (balance.present || !m_receiving.contains(key))
+            if (balance.present || !balance.receiving)
                 continue;
             if (!create)
                 create.emplace(handle, QString::fromUtf8(kCreateBatch));
@@ -230,7 +236,9 @@ private:
             rows = 0;
             return true;
         };
-        for (const Key& key : m_receiving) {
+        for (const auto& [key, balance] : m_balances) {
+            if (!balance.receiving)
+                continue;
             params << std::get<0>(key) << std::get<1>(key) << std::get<2>(key) << std::get<3>(key);
             if (++rows == kChunk && !flush())
                 return false;
@@ -280,7 +288,7 @@ private:
             const int index = static_cast<int>(i);
             if (!validPosting(p))
                 return {STOCK_FAILED, index};
-            Balance& b = m_balances[keyOf(p)];
+            Balance& b = *m_slots[i];
             if (p.operation == kIn) {
                 const Decimal4 total = b.quantity + p.quantity;
                 // Receipts do not look at 2, so a receipt that would take the
@@ -326,7 +334,7 @@ private:
     Connection& m_c;
     const std::vector<StockPosting>& m_postings;
     std::map<Key, Balance> m_balances;  // canonical order: locks are always taken in it
-    std::set<Key> m_receiving;
+    std::vector<Balance*> m_slots;  // by posting; nullptr for an invalid one
     QSet<qint64> m_created;
 };
 
