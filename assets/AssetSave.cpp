@@ -1,13 +1,13 @@
 #include "assets/AssetSave.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/SqliteStatement.h"
 #include "platform/db/Transaction.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/Numbers.h"
@@ -61,17 +61,25 @@ const char* const kUpdateAsset =
 const QString kSaveFailed = QStringLiteral("固定资产保存失败！错误信息:\r\n");
 const QString kChangedMeanwhile = QStringLiteral("资产已被修改或已清理/删除，请重新打开");
 
-// Numbers typed into boxes and cells: digits with an optional sign and
-// point, checked here because SQLite would store any text as it stands.
-const QRegularExpression& numberPattern()
+// Numbers typed into boxes and cells: ASCII digits with an optional sign
+// and one optional point, checked here because SQLite would store any text
+// as it stands (full-width digits too, which PostgreSQL refuses). Scanned
+// by hand: a pattern match on every cell of a thousand rows showed in the save.
+bool isNumberText(QStringView text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
-    return pattern;
-}
-
-bool isNumberText(const QString& text)
-{
-    return numberPattern().match(text).hasMatch();
+    if (text.startsWith(u'+') || text.startsWith(u'-'))
+        text = text.mid(1);
+    bool digits = false;
+    bool point = false;
+    for (const QChar ch : text) {
+        if (ch >= u'0' && ch <= u'9')
+            digits = true;
+        else if (ch == u'.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
 }
 
 QVariant textOrNull(const QString& text)
@@ -93,12 +101,23 @@ std::optional<QVariant> numberOrNull(const QString& text)
 
 // One statement for many rows: prepared once and bound anew for each row,
 // so an asset with a thousand accessories is not parsed a thousand times.
+// SQLite runs it straight on its handle: the driver's query renames every
+// marker and converts each value on every run, which cost more than the
+// update itself.
 class RepeatedStatement {
 public:
     RepeatedStatement(Connection& connection, const char* sql) : m_connection(connection), m_sql(QString::fromUtf8(sql)) {}
 
     bool run(const QVariantList& params)
     {
+        if (sqlite3* handle = m_connection.sqliteHandle()) {
+            if (!m_sqlite)
+                m_sqlite.emplace(handle, m_sql);
+            if (m_sqlite->run(params))
+                return true;
+            m_connection.setError(m_sqlite->error());
+            return false;
+        }
         if (!m_query) {
             m_query.emplace(m_connection.database());
             m_query->setForwardOnly(true);
@@ -121,6 +140,7 @@ private:
 
     Connection& m_connection;
     QString m_sql;
+    std::optional<SqliteStatement> m_sqlite;
     std::optional<QSqlQuery> m_query;
 };
 

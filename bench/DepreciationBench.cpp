@@ -12,7 +12,6 @@
 #include "assets/Depreciation.h"
 #include "bench/BenchDatabase.h"
 #include "platform/db/Connection.h"
-#include "platform/db/LocalTimeZone.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/report/Report.h"
@@ -204,7 +203,6 @@ void registerFor(const char* backend, Connection& c)
 
 int main(int argc, char** argv)
 {
-    KeepLocalTimeZoneLoaded();  // as the program starts
     QApplication app(argc, argv);
     DepreciationFunctionInstalled();  // the depreciation function on every SQLite connection
     if (!sqlite().open(BenchDatabaseTarget(QStringLiteral("depreciation.db"))) || !fill(sqlite())) {

@@ -165,6 +165,57 @@ TEST_P(AssetSaveTest, FailingAccessoryOrPartRollsEverythingBack)
     EXPECT_EQ(count("附属设备"), 2);
 }
 
+// What counts as a number in an accessory's price cell: a sign, ASCII
+// digits, one point; anything else is refused before a row is written (a
+// full-width digit was stored as text on one backend, refused by the other).
+TEST_P(AssetSaveTest, AccessoryCellsTakeOnlyNumbers)
+{
+    struct Case {
+        const char* price;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"12", true},   {"-3.5", true}, {"+.5", true},   {"7.", true},     {" 8 ", true},
+        {"１２", false}, {"", true},     {".", false},    {"+", false},     {"1.2.3", false},
+        {"1e3", false}, {"- 1", false}, {"1,000", false}, {"0x10", false},
+    };
+    int saved = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.price);
+        accessories.setRows(std::min(accessories.Rows(), 1));  // the heading stays
+        addAccessoryRow(QStringLiteral("FSZC%1").arg(saved + 1, 10, 10, QLatin1Char('0')), QString::fromUtf8(c.price),
+                        QStringLiteral("1"), ASSET_ROW_NEW);
+        const QByteArray assetNo = QStringLiteral("GDZC2026%1").arg(saved, 6, 10, QLatin1Char('0')).toUtf8();
+        const AssetSaveResult result = save(newAsset(assetNo.constData()));
+        EXPECT_EQ(result.ok, c.accepted) << result.message.toStdString();
+        if (result.ok)
+            ++saved;
+        else
+            EXPECT_TRUE(result.message.endsWith(QStringLiteral("数量或单价不是数字"))) << result.message.toStdString();
+        EXPECT_EQ(count("附属设备"), saved);
+    }
+}
+
+// A row the database refuses (an accessory number taken) fails the save
+// with the database's own words and leaves nothing written.
+TEST_P(AssetSaveTest, AccessoryRefusedByDatabaseRollsBack)
+{
+    addAccessoryRow(QStringLiteral("FSZC0000000001"), QStringLiteral("20"), QStringLiteral("2"), ASSET_ROW_NEW);
+    addAccessoryRow(QStringLiteral("FSZC0000000001"), QStringLiteral("30"), QStringLiteral("1"), ASSET_ROW_NEW);
+    const AssetSaveResult result = save(newAsset());
+    EXPECT_FALSE(result.ok);
+    const QString prefix = QStringLiteral("资产配件保存失败！错误信息:\r\n");
+    EXPECT_TRUE(result.message.startsWith(prefix)) << result.message.toStdString();
+    EXPECT_GT(result.message.size(), prefix.size());
+    EXPECT_EQ(count("固定资产"), 0);
+    EXPECT_EQ(count("附属设备"), 0);
+
+    // Once the second number is changed, the same grid saves both.
+    accessories.setTextMatrix(2, 0, QStringLiteral("FSZC0000000002"));
+    ASSERT_TRUE(save(newAsset()).ok);
+    EXPECT_EQ(count("附属设备"), 2);
+}
+
 TEST_P(AssetSaveTest, ModificationKeepsBackupsUnderOneFilingNumber)
 {
     exec(QStringLiteral("INSERT INTO 固定资产 (资产编号, 物品编号, 使用部门编号, 资产数量, 操作时间, 登记日期) "
