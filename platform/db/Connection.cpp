@@ -301,7 +301,14 @@ bool Connection::openPostgres()
         setError(describe(db.lastError()));
         return false;
     }
-    return runSql(QStringLiteral("SET client_min_messages TO WARNING"));
+    if (!runSql(QStringLiteral("SET client_min_messages TO WARNING")))
+        return false;
+    // The server compiles a statement it thinks costly before running it;
+    // for a list of 100,000 assets that took longer than reading the rows.
+    // A server too old to know the setting refuses it, and is fine without.
+    if (!runSql(QStringLiteral("SET jit TO off")))
+        clearError();
+    return true;
 }
 
 void Connection::registerLive()

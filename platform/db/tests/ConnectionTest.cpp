@@ -69,6 +69,17 @@ TEST_P(ConnectionTest, FailingStatementGivesFalseAndFirstErrorText)
     EXPECT_TRUE(conn.errorText().isEmpty());
 }
 
+// Compiling a long list before running it cost more than reading it; the
+// connection opens without that and with no error left behind.
+TEST_P(ConnectionTest, PostgresSessionRunsStatementsUncompiled)
+{
+    if (conn.backend() != Backend::PostgreSQL)
+        GTEST_SKIP() << "a PostgreSQL setting";
+    Recordset rs(&conn);
+    ASSERT_TRUE(rs.open(QStringLiteral("SHOW jit"))) << conn.errorText().toStdString();
+    EXPECT_EQ(rs.text(0), QStringLiteral("off"));
+}
+
 TEST_P(ConnectionTest, RollbackAfterFailureUndoesEveryRow)
 {
     ASSERT_TRUE(conn.beginTrans());
