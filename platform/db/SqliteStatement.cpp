@@ -120,10 +120,21 @@ bool SqliteStatement::bind(const QVariantList& params)
         return false;
     }
     for (int i = 0; i < params.size(); ++i) {
-        const QVariant v = BindableValue(params.at(i));
         const int index = i + 1;
         int rc;
-        if (v.isNull()) {
+        if (params.at(i).typeId() == QMetaType::QString) {
+            // Most values are texts: bound straight from the string, as
+            // BindableValue would (an empty text is NULL), without copying
+            // the value twice first.
+            const QString& text = *static_cast<const QString*>(params.at(i).constData());
+            if (text.isEmpty()) {
+                rc = sqlite3_bind_null(m_stmt, index);
+            } else {
+                const QByteArray bytes = text.toUtf8();
+                rc = sqlite3_bind_text(m_stmt, index, bytes.constData(), static_cast<int>(bytes.size()),
+                                       SQLITE_TRANSIENT);
+            }
+        } else if (const QVariant v = BindableValue(params.at(i)); v.isNull()) {
             rc = sqlite3_bind_null(m_stmt, index);
         } else {
             switch (v.typeId()) {
