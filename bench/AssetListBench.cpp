@@ -29,7 +29,6 @@ constexpr int kGoodsPerCategory = 10;
 constexpr int kUsageStates = 5;
 constexpr int kPlaces = 20;
 constexpr int kEmployees = 500;
-constexpr int kBatch = 250;
 const QString kUser = QStringLiteral("1000001");
 
 QString code(int prefix, int n, int width = 4)
@@ -41,36 +40,6 @@ QString department(int i) { return code(3, i + 1); }
 QString category(int i) { return code(13, i + 1, 6); }
 QString goods(int i) { return code(14, i + 1, 6); }
 QString employee(int i) { return code(10, i + 1, 5); }
-
-DatabaseTarget postgresTarget(const QString& database)
-{
-    DatabaseTarget t;
-    t.backend = Backend::PostgreSQL;
-    t.host = qEnvironmentVariable("SK_PG_HOST", QStringLiteral("127.0.0.1"));
-    t.port = qEnvironmentVariableIntValue("SK_PG_PORT");
-    t.user = qEnvironmentVariable("SK_PG_USER", QStringLiteral("postgres"));
-    t.database = database;
-    return t;
-}
-
-// Rows of `columns` values each, inserted kBatch at a time.
-bool insertRows(Connection& c, const QString& head, int columns, int count,
-                const std::function<QVariantList(int)>& row)
-{
-    QString marks = QStringLiteral("(") + QStringLiteral("?, ").repeated(columns - 1) + QStringLiteral("?)");
-    for (int first = 0; first < count; first += kBatch) {
-        const int n = std::min(kBatch, count - first);
-        QStringList tuples;
-        QVariantList params;
-        for (int i = 0; i < n; ++i) {
-            tuples << marks;
-            params += row(first + i);
-        }
-        if (!c.execute(head + QStringLiteral(" VALUES ") + tuples.join(QStringLiteral(", ")), params))
-            return false;
-    }
-    return true;
-}
 
 // The baseline: the rows of the base list as texts of one table without joins.
 bool fillPlainTable(Connection& c)
@@ -84,7 +53,7 @@ bool fillPlainTable(Connection& c)
         columns << rs.fieldName(f) + QStringLiteral(" VARCHAR(200)");
     if (!c.execute(QStringLiteral("CREATE TABLE 平表 (") + columns.join(QStringLiteral(", ")) + u')'))
         return false;
-    return insertRows(c, QStringLiteral("INSERT INTO 平表"), rs.fieldCount(), rs.recordCount(), [&rs](int row) {
+    return BenchInsertRows(c, QStringLiteral("INSERT INTO 平表"), rs.fieldCount(), rs.recordCount(), [&rs](int row) {
         QVariantList values;
         for (int f = 0; f < rs.fieldCount(); ++f)
             values << rs.valueText(row, f);
@@ -103,39 +72,39 @@ bool fill(Connection& c)
     const int subCategories = (kCategories - kTopCategories) / kTopCategories;
     Transaction tx(c);
     bool ok = !tx.failed();
-    ok = ok && insertRows(c, QStringLiteral("INSERT INTO 公司信息 (编号, 名称)"), 2, kCompanies, [](int i) {
+    ok = ok && BenchInsertRows(c, QStringLiteral("INSERT INTO 公司信息 (编号, 名称)"), 2, kCompanies, [](int i) {
         return QVariantList{company(i), QStringLiteral("公司%1").arg(i)};
     });
     // Half of each company's departments sit under another department.
-    ok = ok && insertRows(c, QStringLiteral("INSERT INTO 部门信息 (编号, 名称, 上级)"), 3, kDepartments,
+    ok = ok && BenchInsertRows(c, QStringLiteral("INSERT INTO 部门信息 (编号, 名称, 上级)"), 3, kDepartments,
                           [perCompany](int i) {
                               const int own = i % perCompany;
                               const QString parent = own < perCompany / 2 ? company(i / perCompany)
                                                                           : department(i - perCompany / 2);
                               return QVariantList{department(i), QStringLiteral("部门%1").arg(i), parent};
                           });
-    ok = ok && insertRows(c, QStringLiteral("INSERT INTO 商品信息 (编号, 名称, 级别, 上级)"), 4, kCategories,
+    ok = ok && BenchInsertRows(c, QStringLiteral("INSERT INTO 商品信息 (编号, 名称, 级别, 上级)"), 4, kCategories,
                           [subCategories](int i) {
                               const QString parent = i < kTopCategories
                                                          ? QStringLiteral("0")
                                                          : category((i - kTopCategories) / subCategories);
                               return QVariantList{category(i), QStringLiteral("类别%1").arg(i), 0, parent};
                           });
-    ok = ok && insertRows(c, QStringLiteral("INSERT INTO 商品信息 (编号, 名称, 级别, 上级, 单位)"), 5,
+    ok = ok && BenchInsertRows(c, QStringLiteral("INSERT INTO 商品信息 (编号, 名称, 级别, 上级, 单位)"), 5,
                           kCategories * kGoodsPerCategory, [](int i) {
                               return QVariantList{goods(i), QStringLiteral("资产%1").arg(i), 1,
                                                   category(i / kGoodsPerCategory), QStringLiteral("台")};
                           });
-    ok = ok && insertRows(c, QStringLiteral("INSERT INTO 使用情况 (编号, 名称)"), 2, kUsageStates, [](int i) {
+    ok = ok && BenchInsertRows(c, QStringLiteral("INSERT INTO 使用情况 (编号, 名称)"), 2, kUsageStates, [](int i) {
         return QVariantList{QString::number(i + 1), QStringLiteral("情况%1").arg(i)};
     });
-    ok = ok && insertRows(c, QStringLiteral("INSERT INTO 资产来源 (编号, 名称)"), 2, 3, [](int i) {
+    ok = ok && BenchInsertRows(c, QStringLiteral("INSERT INTO 资产来源 (编号, 名称)"), 2, 3, [](int i) {
         return QVariantList{QString::number(i + 1), QStringLiteral("来源%1").arg(i)};
     });
-    ok = ok && insertRows(c, QStringLiteral("INSERT INTO 仓库信息 (编号, 名称)"), 2, kPlaces, [](int i) {
+    ok = ok && BenchInsertRows(c, QStringLiteral("INSERT INTO 仓库信息 (编号, 名称)"), 2, kPlaces, [](int i) {
         return QVariantList{QString::number(i + 1), QStringLiteral("地点%1").arg(i)};
     });
-    ok = ok && insertRows(c, QStringLiteral("INSERT INTO 员工信息 (编号, 名称, 上级, 店面编号)"), 4, kEmployees,
+    ok = ok && BenchInsertRows(c, QStringLiteral("INSERT INTO 员工信息 (编号, 名称, 上级, 店面编号)"), 4, kEmployees,
                           [](int i) {
                               return QVariantList{i == 0 ? kUser : employee(i), QStringLiteral("员工%1").arg(i),
                                                   department(i % kDepartments),
@@ -143,11 +112,11 @@ bool fill(Connection& c)
                           });
     // The user may see every company and department, as an asset manager
     // usually may: every row passes the view-right test.
-    ok = ok && insertRows(c, QStringLiteral("INSERT INTO 资产查看权限 (部门编号, 员工编号)"), 2,
+    ok = ok && BenchInsertRows(c, QStringLiteral("INSERT INTO 资产查看权限 (部门编号, 员工编号)"), 2,
                           kCompanies + kDepartments, [](int i) {
                               return QVariantList{i < kCompanies ? company(i) : department(i - kCompanies), kUser};
                           });
-    ok = ok && insertRows(
+    ok = ok && BenchInsertRows(
                    c,
                    QStringLiteral("INSERT INTO 固定资产 (资产编号, 公司编号, 物品编号, 使用部门编号, 使用人编号, "
                                   "使用情况编号, 存放地点编号, 资产来源, 资产数量, 资产单价, 资产总价, 登记人员编号, "
@@ -269,32 +238,5 @@ void registerFor(const char* backend, Connection& c)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (!sqlite().open(BenchDatabaseTarget(QStringLiteral("assets.db"))) || !fill(sqlite())) {
-        qCritical("SQLite set-up failed: %s", qPrintable(sqlite().errorText()));
-        return 1;
-    }
-    registerFor("SQLite", sqlite());
-
-    const QString database = QStringLiteral("sk_bench_assets_%1").arg(QCoreApplication::applicationPid());
-    bool withPostgres = qEnvironmentVariableIsSet("SK_PG_PORT");
-    if (withPostgres) {
-        Connection admin;
-        withPostgres = admin.open(postgresTarget(QStringLiteral("postgres")))
-            && admin.execute(QStringLiteral("CREATE DATABASE ") + Dialect::quoteIdentifier(database))
-            && postgres().open(postgresTarget(database)) && fill(postgres());
-        if (withPostgres)
-            registerFor("PostgreSQL", postgres());
-        else
-            qCritical("PostgreSQL set-up failed: %s", qPrintable(postgres().errorText()));
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-
-    if (qEnvironmentVariableIsSet("SK_PG_PORT")) {
-        postgres().close();
-        Connection admin;
-        if (admin.open(postgresTarget(QStringLiteral("postgres"))))
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + Dialect::quoteIdentifier(database));
-    }
-    return 0;
+    return RunOnBothBackends(argc, argv, QStringLiteral("assets"), sqlite(), postgres(), fill, registerFor);
 }

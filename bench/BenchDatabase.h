@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -10,7 +12,10 @@
 #include <ctime>
 #include <functional>
 
+#include <benchmark/benchmark.h>
+
 #include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Recordset.h"
 #include "schema/Schema.h"
 
@@ -150,4 +155,60 @@ inline void BenchPrintPlan(Connection& c, const char* what, const QString& sql, 
     std::printf("-- plan of %s\n", what);
     for (; !rs.eof(); rs.moveNext())
         std::printf("   %s\n", rs.text(rs.fieldCount() - 1).toUtf8().constData());
+}
+
+// Rows of `columns` values each, written `batch` rows per statement.
+inline bool BenchInsertRows(Connection& c, const QString& head, int columns, int count,
+                            const std::function<QVariantList(int)>& row, int batch = 250)
+{
+    const QString marks = QStringLiteral("(") + QStringLiteral("?, ").repeated(columns - 1) + QStringLiteral("?)");
+    for (int first = 0; first < count; first += batch) {
+        const int n = std::min(batch, count - first);
+        QStringList tuples;
+        QVariantList params;
+        for (int i = 0; i < n; ++i) {
+            tuples << marks;
+            params += row(first + i);
+        }
+        if (!c.execute(head + QStringLiteral(" VALUES ") + tuples.join(QStringLiteral(", ")), params))
+            return false;
+    }
+    return true;
+}
+
+// The run of a benchmark that measures the same cases on both backends:
+// fills the embedded file `name`.db and, when a server is configured, a
+// database of its own there, registers each backend's cases, runs them and
+// drops the server database again.
+inline int RunOnBothBackends(int& argc, char** argv, const QString& name, Connection& sqlite, Connection& postgres,
+                             const std::function<bool(Connection&)>& fill,
+                             const std::function<void(const char*, Connection&)>& registerFor)
+{
+    if (!sqlite.open(BenchDatabaseTarget(name + QStringLiteral(".db"))) || !fill(sqlite)) {
+        std::fprintf(stderr, "SQLite set-up failed: %s\n", qPrintable(sqlite.errorText()));
+        return 1;
+    }
+    registerFor("SQLite", sqlite);
+
+    const QString database = QStringLiteral("sk_bench_%1_%2").arg(name).arg(QCoreApplication::applicationPid());
+    if (BenchPostgresConfigured()) {
+        Connection admin;
+        const bool ready = admin.open(BenchPostgresTarget(QStringLiteral("postgres")))
+            && admin.execute(QStringLiteral("CREATE DATABASE ") + Dialect::quoteIdentifier(database))
+            && postgres.open(BenchPostgresTarget(database)) && fill(postgres);
+        if (ready)
+            registerFor("PostgreSQL", postgres);
+        else
+            std::fprintf(stderr, "PostgreSQL set-up failed: %s\n", qPrintable(postgres.errorText()));
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+
+    if (BenchPostgresConfigured()) {
+        postgres.close();
+        Connection admin;
+        if (admin.open(BenchPostgresTarget(QStringLiteral("postgres"))))
+            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + Dialect::quoteIdentifier(database));
+    }
+    return 0;
 }

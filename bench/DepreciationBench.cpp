@@ -24,7 +24,6 @@ constexpr int kAssets = 100000;
 constexpr int kDepartments = 100;
 constexpr int kCategories = 20;
 constexpr int kGoods = 200;
-constexpr int kBatch = 250;
 
 const char* const kBaseline =
     "SELECT 固定资产.资产编号 AS 资产编号, 商品信息.名称 AS 资产名称, 固定资产.资产规格 AS 规格型号, "
@@ -37,34 +36,6 @@ const char* const kBaseline =
     " LEFT JOIN 部门信息 ON 部门信息.编号 = 固定资产.使用部门编号"
     " LEFT JOIN 公司信息 ON 公司信息.编号 = 固定资产.使用部门编号"
     " WHERE +固定资产.状态 <= 1";  // read straight through, as the view does
-
-DatabaseTarget postgresTarget(const QString& database)
-{
-    DatabaseTarget t;
-    t.backend = Backend::PostgreSQL;
-    t.host = qEnvironmentVariable("SK_PG_HOST", QStringLiteral("127.0.0.1"));
-    t.port = qEnvironmentVariableIntValue("SK_PG_PORT");
-    t.user = qEnvironmentVariable("SK_PG_USER", QStringLiteral("postgres"));
-    t.database = database;
-    return t;
-}
-
-bool insertRows(Connection& c, const QString& head, int columns, int count, const std::function<QVariantList(int)>& row)
-{
-    const QString marks = QStringLiteral("(") + QStringLiteral("?, ").repeated(columns - 1) + QStringLiteral("?)");
-    for (int first = 0; first < count; first += kBatch) {
-        const int n = std::min(kBatch, count - first);
-        QStringList tuples;
-        QVariantList params;
-        for (int i = 0; i < n; ++i) {
-            tuples << marks;
-            params += row(first + i);
-        }
-        if (!c.execute(head + QStringLiteral(" VALUES ") + tuples.join(QStringLiteral(", ")), params))
-            return false;
-    }
-    return true;
-}
 
 QString assetNo(int i)
 {
@@ -80,10 +51,10 @@ bool fill(Connection& c)
     }
     bool ok = c.beginTrans();
     ok = ok && c.execute(QStringLiteral("INSERT INTO 公司信息 (编号, 名称) VALUES ('20001', '总公司')"));
-    ok = ok && insertRows(c, QStringLiteral("INSERT INTO 部门信息 (编号, 名称, 上级)"), 3, kDepartments, [](int i) {
+    ok = ok && BenchInsertRows(c, QStringLiteral("INSERT INTO 部门信息 (编号, 名称, 上级)"), 3, kDepartments, [](int i) {
         return QVariantList{QString::number(30001 + i), QStringLiteral("部门%1").arg(i), QStringLiteral("20001")};
     });
-    ok = ok && insertRows(c, QStringLiteral("INSERT INTO 商品信息 (编号, 名称, 级别, 上级)"), 4, kCategories + kGoods,
+    ok = ok && BenchInsertRows(c, QStringLiteral("INSERT INTO 商品信息 (编号, 名称, 级别, 上级)"), 4, kCategories + kGoods,
                           [](int i) {
                               if (i < kCategories)
                                   return QVariantList{QString::number(13000001 + i), QStringLiteral("类别%1").arg(i), 0,
@@ -92,7 +63,7 @@ bool fill(Connection& c)
                               return QVariantList{QString::number(14000001 + g), QStringLiteral("资产%1").arg(g), 1,
                                                   QString::number(13000001 + g % kCategories)};
                           });
-    ok = ok && insertRows(c,
+    ok = ok && BenchInsertRows(c,
                           QStringLiteral("INSERT INTO 固定资产 (资产编号, 公司编号, 物品编号, 使用部门编号, 资产数量, "
                                          "资产单价, 资产总价, 净残值, 预计使用年限, 折旧方式, 登记日期, 入帐日期, 状态)"),
                           13, kAssets, [](int i) {
@@ -105,7 +76,7 @@ bool fill(Connection& c)
                                                   i % 4, entry.toString(QStringLiteral("yyyy-MM-dd 10:00:00")),
                                                   entry.toString(Qt::ISODate), i % 2};
                           });
-    ok = ok && insertRows(c,
+    ok = ok && BenchInsertRows(c,
                           QStringLiteral("INSERT INTO 转移日志 (资产编号, 原使用人, 接收人员, 原存放地点, 现存放地点, "
                                          "原使用部门, 现使用部门, 使用情况, 操作人员, 操作时间, 备注)"),
                           11, kAssets, [](int i) {
@@ -205,32 +176,5 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     DepreciationFunctionInstalled();  // the depreciation function on every SQLite connection
-    if (!sqlite().open(BenchDatabaseTarget(QStringLiteral("depreciation.db"))) || !fill(sqlite())) {
-        qCritical("SQLite set-up failed: %s", qPrintable(sqlite().errorText()));
-        return 1;
-    }
-    registerFor("SQLite", sqlite());
-
-    const QString database = QStringLiteral("sk_bench_depreciation_%1").arg(QCoreApplication::applicationPid());
-    bool withPostgres = qEnvironmentVariableIsSet("SK_PG_PORT");
-    if (withPostgres) {
-        Connection admin;
-        withPostgres = admin.open(postgresTarget(QStringLiteral("postgres")))
-            && admin.execute(QStringLiteral("CREATE DATABASE ") + Dialect::quoteIdentifier(database))
-            && postgres().open(postgresTarget(database)) && fill(postgres());
-        if (withPostgres)
-            registerFor("PostgreSQL", postgres());
-        else
-            qCritical("PostgreSQL set-up failed: %s", qPrintable(postgres().errorText()));
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-
-    if (qEnvironmentVariableIsSet("SK_PG_PORT")) {
-        postgres().close();
-        Connection admin;
-        if (admin.open(postgresTarget(QStringLiteral("postgres"))))
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + Dialect::quoteIdentifier(database));
-    }
-    return 0;
+    return RunOnBothBackends(argc, argv, QStringLiteral("depreciation"), sqlite(), postgres(), fill, registerFor);
 }

@@ -18,29 +18,11 @@ namespace {
 constexpr int kLoans = 100000;
 constexpr int kAssets = 2000;
 constexpr int kGoods = 100;
-constexpr int kBatch = 250;
 
 Connection& sqlite()
 {
     static Connection c;
     return c;
-}
-
-bool insertRows(Connection& c, const QString& head, int columns, int count, const std::function<QVariantList(int)>& row)
-{
-    const QString marks = QStringLiteral("(") + QStringLiteral("?, ").repeated(columns - 1) + QStringLiteral("?)");
-    for (int first = 0; first < count; first += kBatch) {
-        const int n = std::min(kBatch, count - first);
-        QStringList tuples;
-        QVariantList params;
-        for (int i = 0; i < n; ++i) {
-            tuples << marks;
-            params += row(first + i);
-        }
-        if (!c.execute(head + QStringLiteral(" VALUES ") + tuples.join(QStringLiteral(", ")), params))
-            return false;
-    }
-    return true;
 }
 
 QString assetNo(int i)
@@ -55,12 +37,12 @@ bool fill(Connection& c)
         return false;
     Transaction tx(c);
     bool ok = !tx.failed();
-    ok = ok && insertRows(c, QStringLiteral("INSERT INTO 商品信息 (编号, 名称, 级别, 上级)"), 4, kGoods, [](int i) {
+    ok = ok && BenchInsertRows(c, QStringLiteral("INSERT INTO 商品信息 (编号, 名称, 级别, 上级)"), 4, kGoods, [](int i) {
         return QVariantList{QString::number(14000000 + i), QStringLiteral("资产品名%1").arg(i), 1, QStringLiteral("0")};
     });
-    ok = ok && insertRows(c, QStringLiteral("INSERT INTO 固定资产 (资产编号, 物品编号, 资产数量, 状态)"), 4, kAssets,
+    ok = ok && BenchInsertRows(c, QStringLiteral("INSERT INTO 固定资产 (资产编号, 物品编号, 资产数量, 状态)"), 4, kAssets,
                           [](int i) { return QVariantList{assetNo(i), QString::number(14000000 + i % kGoods), 100, 0}; });
-    ok = ok && insertRows(c, QStringLiteral("INSERT INTO 资产借还信息 (编号, 资产编号, 借出日期, 借用部门, 借用数量, "
+    ok = ok && BenchInsertRows(c, QStringLiteral("INSERT INTO 资产借还信息 (编号, 资产编号, 借出日期, 借用部门, 借用数量, "
                                             "借用人, 拟还日期, 是否归还)"),
                           8, kLoans, [](int i) {
                               const QString day = QDate(2020, 1, 1).addDays(i % 2000).toString(QStringLiteral("yyyy-MM-dd"));

@@ -30,36 +30,7 @@ constexpr int kLinesPerDocument = 10;
 constexpr int kWarehouses = 10;
 constexpr int kGoods = 1000;
 constexpr int kSuppliers = 50;
-constexpr int kBatch = 200;
 const QString kUser = QStringLiteral("1000001");
-
-DatabaseTarget postgresTarget(const QString& database)
-{
-    DatabaseTarget t;
-    t.backend = Backend::PostgreSQL;
-    t.host = qEnvironmentVariable("SK_PG_HOST", QStringLiteral("127.0.0.1"));
-    t.port = qEnvironmentVariableIntValue("SK_PG_PORT");
-    t.user = qEnvironmentVariable("SK_PG_USER", QStringLiteral("postgres"));
-    t.database = database;
-    return t;
-}
-
-bool insertRows(Connection& c, const QString& head, int columns, int count, const std::function<QVariantList(int)>& row)
-{
-    const QString marks = QStringLiteral("(") + QStringLiteral("?, ").repeated(columns - 1) + QStringLiteral("?)");
-    for (int first = 0; first < count; first += kBatch) {
-        const int n = std::min(kBatch, count - first);
-        QStringList tuples;
-        QVariantList params;
-        for (int i = 0; i < n; ++i) {
-            tuples << marks;
-            params += row(first + i);
-        }
-        if (!c.execute(head + QStringLiteral(" VALUES ") + tuples.join(QStringLiteral(", ")), params))
-            return false;
-    }
-    return true;
-}
 
 // Document types in turn: purchase, purchase return, sale, sales return,
 // other receipt, other issue; one in ten still waits for approval.
@@ -75,19 +46,19 @@ bool fill(Connection& c)
     const QDate today = QDate::currentDate();
     Transaction tx(c);
     bool ok = !tx.failed();
-    ok = ok && insertRows(c, QStringLiteral("INSERT INTO 仓库信息 (编号, 名称)"), 2, kWarehouses, [](int i) {
+    ok = ok && BenchInsertRows(c, QStringLiteral("INSERT INTO 仓库信息 (编号, 名称)"), 2, kWarehouses, [](int i) {
         return QVariantList{QString::number(i + 1), QStringLiteral("仓库%1").arg(i + 1)};
     });
-    ok = ok && insertRows(c, QStringLiteral("INSERT INTO 商品信息 (编号, 名称, 级别)"), 3, kGoods, [](int i) {
+    ok = ok && BenchInsertRows(c, QStringLiteral("INSERT INTO 商品信息 (编号, 名称, 级别)"), 3, kGoods, [](int i) {
         return QVariantList{QStringLiteral("G%1").arg(i), QStringLiteral("物品%1").arg(i), 1};
     });
-    ok = ok && insertRows(c, QStringLiteral("INSERT INTO 供应商信息 (编号, 名称, 级别)"), 3, kSuppliers, [](int i) {
+    ok = ok && BenchInsertRows(c, QStringLiteral("INSERT INTO 供应商信息 (编号, 名称, 级别)"), 3, kSuppliers, [](int i) {
         return QVariantList{QStringLiteral("S%1").arg(i), QStringLiteral("单位%1").arg(i), 1};
     });
     ok = ok && c.execute(QStringLiteral("INSERT INTO 员工信息 (编号, 名称) VALUES (?, '管理员')"), {kUser});
-    ok = ok && insertRows(c, QStringLiteral("INSERT INTO 仓库查看权限 (仓库编号, 员工编号)"), 2, kWarehouses,
+    ok = ok && BenchInsertRows(c, QStringLiteral("INSERT INTO 仓库查看权限 (仓库编号, 员工编号)"), 2, kWarehouses,
                           [](int i) { return QVariantList{QString::number(i + 1), kUser}; });
-    ok = ok && insertRows(c, QStringLiteral("INSERT INTO 库单信息 (编号, 单据类型, 状态, 用户时间, 仓库编号, 供应商编号, 方式)"),
+    ok = ok && BenchInsertRows(c, QStringLiteral("INSERT INTO 库单信息 (编号, 单据类型, 状态, 用户时间, 仓库编号, 供应商编号, 方式)"),
                           7, kDocuments, [today](int i) {
                               const int type = kTypes[i % 6];
                               return QVariantList{QStringLiteral("D%1").arg(i), type, i % 10 == 9 ? 0 : 1,
@@ -96,7 +67,7 @@ bool fill(Connection& c)
                                                   type == 9 && i % 4 == 0 ? QString() : QStringLiteral("S%1").arg(i % kSuppliers),
                                                   QStringLiteral("方式%1").arg(type)};
                           });
-    ok = ok && insertRows(c, QStringLiteral("INSERT INTO 库房明细 (单据编号, 仓库编号, 商品编号, 数量, 单价, 状态, 单据类型)"),
+    ok = ok && BenchInsertRows(c, QStringLiteral("INSERT INTO 库房明细 (单据编号, 仓库编号, 商品编号, 数量, 单价, 状态, 单据类型)"),
                           7, kDocuments * kLinesPerDocument, [](int i) {
                               const int document = i / kLinesPerDocument;
                               const int type = kTypes[document % 6];
@@ -174,32 +145,5 @@ void registerFor(const char* backend, Connection& c)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (!sqlite().open(BenchDatabaseTarget(QStringLiteral("reports.db"))) || !fill(sqlite())) {
-        qCritical("SQLite set-up failed: %s", qPrintable(sqlite().errorText()));
-        return 1;
-    }
-    registerFor("SQLite", sqlite());
-
-    const QString database = QStringLiteral("sk_bench_reports_%1").arg(QCoreApplication::applicationPid());
-    bool withPostgres = qEnvironmentVariableIsSet("SK_PG_PORT");
-    if (withPostgres) {
-        Connection admin;
-        withPostgres = admin.open(postgresTarget(QStringLiteral("postgres")))
-            && admin.execute(QStringLiteral("CREATE DATABASE ") + Dialect::quoteIdentifier(database))
-            && postgres().open(postgresTarget(database)) && fill(postgres());
-        if (withPostgres)
-            registerFor("PostgreSQL", postgres());
-        else
-            qCritical("PostgreSQL set-up failed: %s", qPrintable(postgres().errorText()));
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-
-    if (qEnvironmentVariableIsSet("SK_PG_PORT")) {
-        postgres().close();
-        Connection admin;
-        if (admin.open(postgresTarget(QStringLiteral("postgres"))))
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + Dialect::quoteIdentifier(database));
-    }
-    return 0;
+    return RunOnBothBackends(argc, argv, QStringLiteral("reports"), sqlite(), postgres(), fill, registerFor);
 }
