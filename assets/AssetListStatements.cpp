@@ -37,7 +37,14 @@ const char* const kViewRight =
     "OR EXISTS (SELECT 1 FROM 资产查看权限 WHERE 资产查看权限.员工编号 = ? "
     "AND 资产查看权限.部门编号 = 固定资产.公司编号))";
 
-const char* const kInUse = " WHERE 固定资产.状态 <= 1 AND ";
+// Nearly every asset is in use, so SQLite reads the table straight through
+// rather than through the (状态, 使用部门编号) index: going by the index
+// fetches each row at random, which on a register larger than the page
+// cache costs a read per row. The unary plus only hides the column from
+// SQLite's index choice; PostgreSQL plans the same either way. A list of
+// departments is the one filter that index serves, so it keeps it.
+const char* const kInUseScanned = " WHERE +固定资产.状态 <= 1 AND ";
+const char* const kInUseIndexed = " WHERE 固定资产.状态 <= 1 AND ";
 
 QString listColumns()
 {
@@ -52,6 +59,11 @@ QString placeholders(qsizetype n)
     for (qsizetype i = 0; i < n; ++i)
         marks << QStringLiteral("?");
     return marks.join(QStringLiteral(", "));
+}
+
+AssetStatement listStatement(const QString& userCode, const char* inUse)
+{
+    return {listColumns() + QString::fromUtf8(inUse) + QString::fromUtf8(kViewRight), {userCode, userCode}};
 }
 
 } // namespace
@@ -70,13 +82,13 @@ std::optional<AssetBranch> AssetBranchOf(const QString& caption)
 
 AssetStatement BaseAssetListStatement(const QString& userCode)
 {
-    return {listColumns() + QString::fromUtf8(kInUse) + QString::fromUtf8(kViewRight), {userCode, userCode}};
+    return listStatement(userCode, kInUseScanned);
 }
 
 AssetStatement FilteredAssetListStatement(const QString& userCode, AssetBranch branch, const QString& code,
                                           const QStringList& descendants)
 {
-    AssetStatement s = BaseAssetListStatement(userCode);
+    AssetStatement s = listStatement(userCode, branch == AssetBranch::OrgUnit ? kInUseIndexed : kInUseScanned);
     QString column;
     switch (branch) {
     case AssetBranch::Category:
