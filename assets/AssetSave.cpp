@@ -106,13 +106,18 @@ std::optional<QVariant> numberOrNull(const QString& text)
 // update itself.
 class RepeatedStatement {
 public:
-    RepeatedStatement(Connection& connection, const char* sql) : m_connection(connection), m_sql(QString::fromUtf8(sql)) {}
+    // The handle is looked up once: finding it goes through the driver's
+    // connection registry, which showed in a save of a thousand rows.
+    RepeatedStatement(Connection& connection, const char* sql)
+        : m_connection(connection), m_sql(QString::fromUtf8(sql)), m_handle(connection.sqliteHandle())
+    {
+    }
 
     bool run(const QVariantList& params)
     {
-        if (sqlite3* handle = m_connection.sqliteHandle()) {
+        if (m_handle) {
             if (!m_sqlite)
-                m_sqlite.emplace(handle, m_sql);
+                m_sqlite.emplace(m_handle, m_sql);
             if (m_sqlite->run(params))
                 return true;
             m_connection.setError(m_sqlite->error());
@@ -140,6 +145,7 @@ private:
 
     Connection& m_connection;
     QString m_sql;
+    sqlite3* m_handle;
     std::optional<SqliteStatement> m_sqlite;
     std::optional<QSqlQuery> m_query;
 };
