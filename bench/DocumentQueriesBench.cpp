@@ -74,9 +74,6 @@ bool fill(Connection& c)
                        "GROUP BY 库房明细.店面编号, 库房明细.仓库编号, 库房明细.商品编号, 库房明细.发票号"),
     };
     Transaction tx(c);
-    // BENCH_COVERING=1 measures with the covering index of the lines the summary reads.
-    if (qEnvironmentVariableIsSet("BENCH_COVERING"))
-        BenchExecute(c, QStringLiteral("CREATE INDEX 库房明细_覆盖 ON 库房明细 (单据编号, 仓库编号, 商品编号, 数量, 单价)"));
     for (const QString& step : steps)
         if (!BenchExecute(c, QString(step).replace(QStringLiteral("%%"), QStringLiteral("%"))))
             return false;
@@ -109,7 +106,7 @@ void printPlan(Connection& c, const char* what, const DocumentStatement& s)
 
 struct Figures {
     const char* backend = nullptr;
-    double summaryAll = 0, summaryMonth = 0, summaryBaseline = 0;
+    BenchTime summaryAll, summaryMonth, summaryBaseline;
     double list = 0, listBaseline = 0;
     double allSummary = 0, allSummaryBaseline = 0;
     int monthDocuments = 0;
@@ -145,13 +142,14 @@ void measure(benchmark::State& state, Connection& c, const char* backend)
         month.byDate = true;
         month.start = QDate(2026, 6, 1);
         month.end = QDate(2026, 6, 30);
-        f.summaryAll = best([&] { readAll(c, DocumentSummaryStatement(all, kUser)); });
-        f.summaryMonth = best([&] { readAll(c, DocumentSummaryStatement(month, kUser)); });
-        f.summaryBaseline = best([&] {
+        f.summaryAll = BenchBest([&] { readAll(c, DocumentSummaryStatement(all, kUser)); });
+        f.summaryMonth = BenchBest([&] { readAll(c, DocumentSummaryStatement(month, kUser)); });
+        f.summaryBaseline = BenchBest([&] {
             readAll(c, {QStringLiteral("SELECT 商品编号, SUM(ABS(数量)), SUM(ABS(数量) * 单价) FROM 库房明细 GROUP BY 商品编号"),
                         {}});
         });
         printPlan(c, "the document summary", DocumentSummaryStatement(all, kUser));
+        printPlan(c, "the document summary of June", DocumentSummaryStatement(month, kUser));
 
         // The list of one group and month.
         DocumentQueryConditions june;
@@ -253,9 +251,10 @@ void printFigures()
 {
     std::printf("\n== Figures beside their baselines (best of three)\n");
     for (const Figures& f : gFigures) {
-        std::printf("%s document summary, 1,000,000 lines: all %.3f s, one month %.3f s (target < 1 s); "
-                    "baseline plain GROUP BY of the lines %.3f s\n",
-                    f.backend, f.summaryAll, f.summaryMonth, f.summaryBaseline);
+        std::printf("%s document summary, 1,000,000 lines: all %.3f s (CPU %.3f s), one month %.3f s (CPU %.3f s) "
+                    "(target < 1 s); baseline plain GROUP BY of the lines %.3f s (CPU %.3f s)\n",
+                    f.backend, f.summaryAll.wall, f.summaryAll.cpu, f.summaryMonth.wall, f.summaryMonth.cpu,
+                    f.summaryBaseline.wall, f.summaryBaseline.cpu);
         std::printf("%s receipts of one month: %.3f s (target < 1 s); baseline plain header select %.3f s\n", f.backend,
                     f.list, f.listBaseline);
         std::printf("%s 全部汇总 of that list (%d documents): %.3f s (target < 1 s); baseline join by period %.3f s\n",

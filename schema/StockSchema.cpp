@@ -66,5 +66,18 @@ SchemaPart StockSchema()
                      QStringLiteral("CREATE INDEX 库存信息_仓库 ON 库存信息 (仓库编号)"),
                      QStringLiteral("CREATE UNIQUE INDEX 库存信息_批次 ON 库存信息 (公司编号, 仓库编号, 商品编号, 发票号)"),
                  }},
+                // Summaries over every effective line read the lines a document
+                // holds from the index alone: SQLite otherwise fetches each of a
+                // million rows from the table. The wider index also finds the
+                // lines of one document, so it takes the place of the old one
+                // and a saved line still updates one index for both. PostgreSQL
+                // hashes the whole table faster than it would walk an index.
+                {3,
+                 {},
+                 {},
+                 {
+                     QStringLiteral("CREATE INDEX 库房明细_单据商品 ON 库房明细 (单据编号, 仓库编号, 商品编号, 数量, 单价)"),
+                     QStringLiteral("DROP INDEX 库房明细_单据"),
+                 }},
             }};
 }

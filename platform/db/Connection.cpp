@@ -277,10 +277,13 @@ bool Connection::openSqlite()
         return false;
     }
     // WAL lets readers go on while one client writes; FULL sync so that a
-    // committed document survives a power loss.
+    // committed document survives a power loss. Pages are read through a
+    // memory map: a summary over a million lines otherwise spends as long
+    // copying pages out of the file as computing.
     return runSql(QStringLiteral("PRAGMA journal_mode=WAL"))
         && runSql(QStringLiteral("PRAGMA synchronous=FULL"))
-        && runSql(QStringLiteral("PRAGMA foreign_keys=ON"));
+        && runSql(QStringLiteral("PRAGMA foreign_keys=ON"))
+        && runSql(QStringLiteral("PRAGMA mmap_size=268435456"));
 }
 
 bool Connection::openPostgres()
