@@ -29,13 +29,12 @@ const char* const kAssetJoins =
     " LEFT JOIN 公司信息 ON 公司信息.编号 = 固定资产.使用部门编号";
 
 // An asset is visible when the user is granted its department or its
-// company. Two point lookups rather than one OR inside, so each uses the
-// (员工编号, 部门编号) index.
+// company; a missing code matches no grant. The user's grants are read once
+// per statement rather than looked up per asset: PostgreSQL costed a lookup
+// per asset far too high and chose a plan that took twice as long.
 const char* const kViewRight =
-    "(EXISTS (SELECT 1 FROM 资产查看权限 WHERE 资产查看权限.员工编号 = ? "
-    "AND 资产查看权限.部门编号 = 固定资产.使用部门编号) "
-    "OR EXISTS (SELECT 1 FROM 资产查看权限 WHERE 资产查看权限.员工编号 = ? "
-    "AND 资产查看权限.部门编号 = 固定资产.公司编号))";
+    "(固定资产.使用部门编号 IN (SELECT 资产查看权限.部门编号 FROM 资产查看权限 WHERE 资产查看权限.员工编号 = ?) "
+    "OR 固定资产.公司编号 IN (SELECT 资产查看权限.部门编号 FROM 资产查看权限 WHERE 资产查看权限.员工编号 = ?))";
 
 // Nearly every asset is in use, so SQLite reads the table straight through
 // rather than through the (状态, 使用部门编号) index: going by the index

@@ -23,6 +23,9 @@ protected:
 TEST_P(AssetListTest, BaseListShowsAssetsInUseWithinTheViewRights)
 {
     addVisibilityAssets();
+    // Neither code, and a grant of no code: nothing to match.
+    addAsset({.no = "A7", .department = nullptr, .company = nullptr, .state = 0});
+    exec("INSERT INTO 资产查看权限 (部门编号, 员工编号) VALUES (NULL, '1000002')");
     const AssetStatement s = BaseAssetListStatement(QStringLiteral("1000002"));
     QStringList numbers = assetNumbers(s.sql, s.params);
     numbers.sort();
