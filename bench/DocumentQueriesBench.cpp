@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -93,6 +94,15 @@ qint64 readAll(Connection& c, const DocumentStatement& s)
     return ReadEveryField(rs);
 }
 
+// CPU time of this thread so far, in seconds: what a step cost apart from
+// waiting for the disk or for a core.
+double threadCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 // The best of three runs, in seconds.
 double best(const std::function<void()>& work)
 {
@@ -110,7 +120,9 @@ struct Figures {
     double list = 0, listBaseline = 0;
     double allSummary = 0, allSummaryBaseline = 0;
     int monthDocuments = 0;
-    double reversal = 0, reversalBaseline = 0;
+    int reversalRounds = 0;
+    double reversal = 0, reversalBaseline = 0, reversalMedian = 0, reversalBaselineMedian = 0;
+    double reversalCpu = 0, reversalBaselineCpu = 0;  // medians of the thread's CPU time
 };
 std::vector<Figures> gFigures;
 
@@ -188,36 +200,69 @@ void measure(benchmark::State& state, Connection& c, const char* backend)
                         {}});
         });
 
-        // Reversing a 1,000-line issue against 1,000 prepared stock updates.
-        double reversal = 1e9;
-        double raw = 1e9;
-        // BENCH_REVERSAL_ROUNDS repeats them, to profile the reversal.
-        const int rounds = std::max(3, qEnvironmentVariableIntValue("BENCH_REVERSAL_ROUNDS"));
+        // Reversing a 1,000-line issue against 1,000 prepared stock updates,
+        // round by round in the same transaction settings; the best and the
+        // median of the rounds, since a single commit may meet a checkpoint.
+        std::vector<double> reversals;
+        std::vector<double> raws;
+        std::vector<double> reversalCpu;
+        std::vector<double> rawCpu;
+        // BENCH_REVERSAL_ROUNDS sets the rounds, more of them to profile the reversal.
+        const int rounds = std::max(3, qEnvironmentVariableIsSet("BENCH_REVERSAL_ROUNDS")
+                                           ? qEnvironmentVariableIntValue("BENCH_REVERSAL_ROUNDS")
+                                           : 21);
+        // Each timed with the thread's CPU time beside the wall time.
+        const auto timed = [](std::vector<double>& wall, std::vector<double>& cpu, const std::function<void()>& work) {
+            QElapsedTimer t;
+            t.start();
+            const double started = threadCpu();
+            work();
+            cpu.push_back(threadCpu() - started);
+            wall.push_back(static_cast<double>(t.nsecsElapsed()) / 1e9);
+        };
         for (int i = 0; i < rounds; ++i) {
             const QString number = QStringLiteral("XSDBIG%1").arg(i);
             if (!storeLargeIssue(c, number)) {
                 state.SkipWithError("large issue");
                 return;
             }
-            QElapsedTimer t;
-            t.start();
-            const int result = CallReverseProcedure(c, number);
-            reversal = std::min(reversal, static_cast<double>(t.nsecsElapsed()) / 1e9);
-            if (result != DOCUMENT_UNDONE)
-                state.SkipWithError("reversal");
-            t.start();
-            {
+            const auto reverse = [&] {
+                if (CallReverseProcedure(c, number) != DOCUMENT_UNDONE)
+                    state.SkipWithError("reversal");
+            };
+            // The updates change every batch (one up, the next round one
+            // down), so their commit writes and syncs as much as the
+            // reversal's: SQLite writes nothing for a row updated to what it
+            // holds, and a commit with nothing written skips the sync.
+            const auto raw = [&] {
                 Transaction tx(c);
                 for (int g = 0; g < kReversedLines; ++g)
                     c.execute(QStringLiteral("UPDATE 库存信息 SET 数量 = 数量 + ? WHERE 公司编号 = '20001' AND 仓库编号 = '1' "
                                              "AND 商品编号 = ? AND 发票号 = 'B'"),
-                              {0, QString::number(13000000 + g)});
+                              {i % 2 == 0 ? 1 : -1, QString::number(13000000 + g)});
                 tx.commit();
+            };
+            // Taking turns at coming first after the large store, which leaves
+            // the most behind for the disk.
+            if (i % 2 == 0) {
+                timed(reversals, reversalCpu, reverse);
+                timed(raws, rawCpu, raw);
+            } else {
+                timed(raws, rawCpu, raw);
+                timed(reversals, reversalCpu, reverse);
             }
-            raw = std::min(raw, static_cast<double>(t.nsecsElapsed()) / 1e9);
         }
-        f.reversal = reversal;
-        f.reversalBaseline = raw;
+        std::sort(reversals.begin(), reversals.end());
+        std::sort(raws.begin(), raws.end());
+        f.reversalRounds = rounds;
+        f.reversal = reversals.front();
+        f.reversalBaseline = raws.front();
+        f.reversalMedian = reversals[reversals.size() / 2];
+        f.reversalBaselineMedian = raws[raws.size() / 2];
+        std::sort(reversalCpu.begin(), reversalCpu.end());
+        std::sort(rawCpu.begin(), rawCpu.end());
+        f.reversalCpu = reversalCpu[reversalCpu.size() / 2];
+        f.reversalBaselineCpu = rawCpu[rawCpu.size() / 2];
     }
     gFigures.push_back(f);
 }
@@ -249,7 +294,7 @@ void QueriesOnMillionLines_PostgreSQL(benchmark::State& state)
 
 void printFigures()
 {
-    std::printf("\n== Figures beside their baselines (best of three)\n");
+    std::printf("\n== Figures beside their baselines (best of three; the reversal as it says)\n");
     for (const Figures& f : gFigures) {
         std::printf("%s document summary, 1,000,000 lines: all %.3f s (CPU %.3f s), one month %.3f s (CPU %.3f s) "
                     "(target < 1 s); baseline plain GROUP BY of the lines %.3f s (CPU %.3f s)\n",
@@ -259,10 +304,14 @@ void printFigures()
                     f.list, f.listBaseline);
         std::printf("%s 全部汇总 of that list (%d documents): %.3f s (target < 1 s); baseline join by period %.3f s\n",
                     f.backend, f.monthDocuments, f.allSummary, f.allSummaryBaseline);
-        std::printf("%s reversal of a 1,000-line document: %.4f s; 1,000 prepared updates %.4f s -> %.2fx "
-                    "(target <= 2x)\n",
-                    f.backend, f.reversal, f.reversalBaseline,
-                    f.reversalBaseline > 0 ? f.reversal / f.reversalBaseline : 0.0);
+        const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+        std::printf("%s reversal of a 1,000-line document, %d rounds: best %.4f s, median %.4f s; 1,000 prepared "
+                    "updates best %.4f s, median %.4f s -> %.2fx best, %.2fx median (target <= 2x)\n",
+                    f.backend, f.reversalRounds, f.reversal, f.reversalMedian, f.reversalBaseline,
+                    f.reversalBaselineMedian, ratio(f.reversal, f.reversalBaseline),
+                    ratio(f.reversalMedian, f.reversalBaselineMedian));
+        std::printf("%s reversal CPU time, median: %.4f s; 1,000 prepared updates %.4f s -> %.2fx\n", f.backend,
+                    f.reversalCpu, f.reversalBaselineCpu, ratio(f.reversalCpu, f.reversalBaselineCpu));
     }
 }
 

@@ -1,7 +1,10 @@
 #include "movements/DocumentReversal.h"
 
+#include <unordered_map>
+
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/SqliteStatement.h"
 #include "platform/db/StoredProcedures.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/MessageBoxService.h"
@@ -51,7 +54,7 @@ std::optional<Header> lockHeader(Connection& c, const QString& docNo)
 // Puts back what posting the stored lines did, latest line first: a line
 // that brought goods in takes them out again, one that took goods out
 // brings them back at its own price, each in the batch it was posted to.
-std::optional<int> undoPostings(Connection& c, const QString& docNo, int type)
+std::optional<int> undoByPostings(Connection& c, const QString& docNo, int type)
 {
     Recordset rs(&c);
     if (!rs.open(sql(kLines), {docNo}))
@@ -71,6 +74,93 @@ std::optional<int> undoPostings(Connection& c, const QString& docNo, int type)
     if (result.code == STOCK_SHORT)
         return DOCUMENT_SHORT;
     return result.ok() ? DOCUMENT_UNDONE : DOCUMENT_REFUSED;
+}
+
+// A whole number is bound as a number, which the column keeps exactly as it
+// keeps the number's text, without making the text first.
+QVariant stored(Decimal4 value)
+{
+    if (value.units() % Decimal4::kScale == 0)
+        return QVariant(static_cast<qlonglong>(value.units() / Decimal4::kScale));
+    return value.toDb();
+}
+
+Decimal4 decimalAt(const SqliteStatement& row, int column)
+{
+    return Decimal4::fromDb(row.value(column)).value_or(Decimal4());
+}
+
+// The same on SQLite, whose writing transaction holds the whole database:
+// one statement reads every line with the batch it was posted to, the
+// postings are checked against those batches, and each batch moved is
+// written back by its ID. The lines' keys never pass through here, so a
+// large reversal costs little more than updating its batches. A line whose
+// batch row is gone leaves the work to the general undo above.
+std::optional<int> undoOnHandle(Connection& c, sqlite3* handle, const QString& docNo, int type)
+{
+    struct Line {
+        Decimal4 quantity;
+        Decimal4 price;
+        bool valid = false;  // names a warehouse and goods
+        qint64 batch = 0;
+        BatchBalance balance;
+    };
+    std::vector<Line> lines;
+    SqliteStatement read(
+        handle, QStringLiteral("SELECT l.数量, l.单价, COALESCE(l.仓库编号, '') <> '' AND COALESCE(l.商品编号, '') <> '', "
+                               "s.ID, s.数量, s.单价 FROM 库房明细 AS l LEFT JOIN 库存信息 AS s "
+                               "ON s.公司编号 = COALESCE(l.店面编号, '') AND s.仓库编号 = l.仓库编号 "
+                               "AND s.商品编号 = l.商品编号 AND s.发票号 = %1 WHERE l.单据编号 = ? ORDER BY l.ID DESC")
+                    .arg(PostingBatchSql(QStringLiteral("?"), QStringLiteral("l.发票号"))));
+    const bool ok = read.run({type, docNo}, [&lines](const SqliteStatement& row) {
+        Line line{decimalAt(row, 0), decimalAt(row, 1), row.integer(2) != 0, row.integer(3), {}};
+        if (line.batch != 0)
+            line.balance = {decimalAt(row, 4), decimalAt(row, 5), true};
+        lines.push_back(line);
+    });
+    if (!ok) {
+        c.setError(read.error());
+        return std::nullopt;
+    }
+    std::unordered_map<qint64, BatchBalance> batches;
+    std::vector<qint64> moved;  // in the order first moved
+    for (const Line& line : lines) {
+        if (line.quantity.isZero())
+            continue;
+        if (!line.valid)
+            return DOCUMENT_REFUSED;
+        if (line.batch == 0)
+            return undoByPostings(c, docNo, type);
+        const auto [at, first] = batches.try_emplace(line.batch, line.balance);
+        if (first)
+            moved.push_back(line.batch);
+        const bool cameIn = !line.quantity.isNegative();
+        const int code = ApplyPosting(at->second, !cameIn, line.quantity.abs(), line.price);
+        if (code == STOCK_SHORT)
+            return DOCUMENT_SHORT;
+        if (code != STOCK_POSTED)
+            return DOCUMENT_REFUSED;
+    }
+    SqliteStatement write(handle, QStringLiteral("UPDATE 库存信息 SET 数量 = ?, 单价 = ? WHERE ID = ?"));
+    QVariantList values(3);
+    for (const qint64 id : moved) {
+        const BatchBalance& b = batches[id];
+        values[0] = stored(b.quantity);
+        values[1] = stored(b.price);
+        values[2] = id;
+        if (!write.run(values)) {
+            c.setError(write.error());
+            return std::nullopt;
+        }
+    }
+    return DOCUMENT_UNDONE;
+}
+
+std::optional<int> undoPostings(Connection& c, const QString& docNo, int type)
+{
+    if (sqlite3* handle = c.sqliteHandle())
+        return undoOnHandle(c, handle, docNo, type);
+    return undoByPostings(c, docNo, type);
 }
 
 bool run(Connection& c, const char* statement, const QString& docNo)

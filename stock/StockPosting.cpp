@@ -80,11 +80,8 @@ bool validPosting(const StockPosting& p)
     return p.operation == kIn;
 }
 
-struct Balance {
+struct Balance : BatchBalance {
     qint64 id = 0;
-    Decimal4 quantity;
-    Decimal4 price;
-    bool present = false;  // the batch row exists for the postings that follow
     bool changed = false;
     bool receiving = false;  // some posting brings goods in: its row is created when missing
 };
@@ -100,10 +97,10 @@ QString repeated(const char* row, qsizetype count)
 
 // The quantity-weighted price of old stock and the posted quantity, rounded
 // half away from zero to four decimals.
-Decimal4 averagePrice(const Balance& b, const StockPosting& p, Decimal4 total)
+Decimal4 averagePrice(const BatchBalance& b, Decimal4 quantity, Decimal4 price, Decimal4 total)
 {
     const __int128 value = static_cast<__int128>(b.quantity.units()) * b.price.units()
-        + static_cast<__int128>(p.quantity.units()) * p.price.units();
+        + static_cast<__int128>(quantity.units()) * price.units();
     const __int128 divisor = total.units();
     __int128 quotient = value / divisor;
     const __int128 remainder = value % divisor;
@@ -289,21 +286,11 @@ private:
             if (!validPosting(p))
                 return {STOCK_FAILED, index};
             Balance& b = *m_slots[i];
-            if (p.operation == kIn) {
-                const Decimal4 total = b.quantity + p.quantity;
-                // Receipts do not look at 2, so a receipt that would take the
-                // batch below 0 must fail as an error.
-                if (total.isNegative() || b.id == 0)
-                    return {STOCK_FAILED, index};
-                b.price = total.isZero() ? p.price : averagePrice(b, p, total);
-                b.quantity = total;
-                b.present = true;
-            } else {
-                if (!b.present || b.quantity < p.quantity)
-                    return {STOCK_SHORT, index};
-                // A batch that reaches 0 stays, so stock alerts still see the goods.
-                b.quantity -= p.quantity;
-            }
+            if (p.operation == kIn && b.id == 0)
+                return {STOCK_FAILED, index};
+            const int code = ApplyPosting(b, p.operation == kIn, p.quantity, p.price);
+            if (code != STOCK_POSTED)
+                return {code, index};
             b.changed = true;
         }
         return {};
@@ -364,6 +351,26 @@ PostingResult PostWithinTransaction(Connection& connection, const std::vector<St
     if (connection.transactionDepth() == 0)
         return PostStockLines(connection, postings);
     return PostingRun(connection, postings).run();
+}
+
+int ApplyPosting(BatchBalance& batch, bool in, Decimal4 quantity, Decimal4 price)
+{
+    if (in) {
+        const Decimal4 total = batch.quantity + quantity;
+        // Receipts do not look at 2, so a receipt that would take the
+        // batch below 0 must fail as an error.
+        if (total.isNegative())
+            return STOCK_FAILED;
+        batch.price = total.isZero() ? price : averagePrice(batch, quantity, price, total);
+        batch.quantity = total;
+        batch.present = true;
+    } else {
+        if (!batch.present || batch.quantity < quantity)
+            return STOCK_SHORT;
+        // A batch that reaches 0 stays, so stock alerts still see the goods.
+        batch.quantity -= quantity;
+    }
+    return STOCK_POSTED;
 }
 
 std::optional<StockPosting> LinePosting(int documentType, const QString& company, const QString& warehouse,

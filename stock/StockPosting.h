@@ -45,6 +45,18 @@ PostingResult PostStockLines(Connection& connection, const std::vector<StockPost
 // so far (new empty batch rows) in the caller's transaction.
 PostingResult PostWithinTransaction(Connection& connection, const std::vector<StockPosting>& postings);
 
+// A batch as postings see it; a row created for a receipt holds no stock
+// for the postings before that receipt.
+struct BatchBalance {
+    Decimal4 quantity;
+    Decimal4 price;
+    bool present = false;
+};
+// One posting of `quantity` (not negative when out) in or out of the batch,
+// the rule of every posting: STOCK_POSTED with the batch moved, else the
+// failure with the batch as it was. Bringing in averages the price.
+int ApplyPosting(BatchBalance& batch, bool in, Decimal4 quantity, Decimal4 price);
+
 // The posting of one line of a document of the type, as stored: none for
 // a quantity of 0. The one rule behind DocumentPostings and the saves.
 std::optional<StockPosting> LinePosting(int documentType, const QString& company, const QString& warehouse,

@@ -130,6 +130,48 @@ TEST_P(DocumentReversalTest, EmptyBatchPostingsComeBackExactly)
     EXPECT_EQ(StockLedgerMismatches(conn), QStringList());
 }
 
+// Lines come back one by one, latest first: two lines of one batch that now
+// holds stock at another price average in that order, and fractions add up
+// exactly.
+TEST_P(DocumentReversalTest, LinesComeBackOneByOneLatestFirst)
+{
+    storePosted({QStringLiteral("QRD1"), DOC_TYPE_OTHER_RECEIPT, 1, QStringLiteral("1000002"), QStringLiteral("1"),
+                 QStringLiteral("2026-12-10"),
+                 {{"13000012", "0.1", "1", "N2"}, {"13000012", "0.1", "1", "N2"}, {"13000012", "0.1", "1", "N2"}}});
+    storePosted({QStringLiteral("XSD1"), DOC_TYPE_SALES_ISSUE, 1, QStringLiteral("1000002"), QStringLiteral("1"),
+                 QStringLiteral("2026-12-11"),
+                 {{"13000010", "-3", "2", "P1"}, {"13000010", "-2.5", "2", "P1"}, {"13000012", "-0.3", "1", "N2"}}});
+    storePosted({QStringLiteral("QRD2"), DOC_TYPE_OTHER_RECEIPT, 1, QStringLiteral("1000002"), QStringLiteral("1"),
+                 QStringLiteral("2026-12-12"), {{"13000010", "1", "5", "P1"}}});
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:5.5@2.5455"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000012")), Texts({"N2:0@1"}));
+
+    EXPECT_EQ(CallReverseProcedure(conn, QStringLiteral("XSD1")), 1);
+    // 2.5 at 2 onto 5.5 at 2.5455 makes 8 at 2.375, then 3 at 2 makes 11 at
+    // 25/11; the other way round it would end at 2.2728.
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:11@2.2727"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000012")), Texts({"N2:0.3@1"}));
+    EXPECT_EQ(CallDeleteProcedure(conn, QStringLiteral("QRD1")), 1);
+    EXPECT_EQ(stockOf(QStringLiteral("13000012")), Texts({"N2:0@1"}));
+    EXPECT_EQ(StockLedgerMismatches(conn), QStringList());
+}
+
+TEST_P(DocumentReversalTest, LinesWithoutTheirBatchOrWarehouse)
+{
+    // A batch row gone since the issue is made again at the line's price.
+    issue(QStringLiteral("XSD1"), DOC_STATUS_EFFECTIVE);
+    exec(QStringLiteral("DELETE FROM 库存信息 WHERE 商品编号 = '13000010'"));
+    EXPECT_EQ(CallReverseProcedure(conn, QStringLiteral("XSD1")), 1);
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:3@2"}));
+
+    // A line without a warehouse names no batch: nothing is put back.
+    store({QStringLiteral("XSD2"), DOC_TYPE_SALES_ISSUE, 1, QStringLiteral("1000002"), QStringLiteral("1"),
+           QStringLiteral("2026-12-11"), {{"13000010", "-1", "2", "P1"}, {"13000010", "-1", "2", "P1", ""}}});
+    EXPECT_EQ(CallReverseProcedure(conn, QStringLiteral("XSD2")), 0);
+    EXPECT_EQ(documentState(QStringLiteral("XSD2")), Texts({"1"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:3@2"}));
+}
+
 TEST_P(DocumentReversalTest, TwoClientsReversingOneDocumentRestoreOnce)
 {
     issue(QStringLiteral("XSD1"), DOC_STATUS_EFFECTIVE);
