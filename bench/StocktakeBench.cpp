@@ -8,6 +8,7 @@
 // SK_PG_USER name a server (as scripts/test sets them).
 #include <QApplication>
 #include <QDir>
+#include <QTableView>
 
 #include <benchmark/benchmark.h>
 
@@ -91,9 +92,12 @@ void printPlan(Connection& c, const char* what, const StockStatement& s)
     BenchPrintPlan(c, what, s.sql, s.params);
 }
 
-// What the stock status window does: its template's report runs the
-// statement, and the viewer shows every record.
-int viewerFill(Connection& c, const StockStatement& s)
+// What the stock status window does before its user sees the list: the
+// template's report runs the statement, the viewer (set up as the window
+// sets it) shows the records read so far and fits its columns, and the
+// window is painted once. With `everyRecord` it also waits until the viewer
+// has read every record, as it does while the user looks at the first ones.
+int viewerFill(Connection& c, const StockStatement& s, bool everyRecord)
 {
     Report report;
     if (!report.loadFromFile(ReportTemplatePath(QStringLiteral("\\Reports\\Stock_I.grf")))) {
@@ -105,13 +109,28 @@ int viewerFill(Connection& c, const StockStatement& s)
     report.setQuery(s.sql, s.params);
     report.setQueryValues(s.params);
     ReportViewer viewer;
+    viewer.resize(709, 465);
     viewer.setReport(&report);
+    viewer.setGridTitle3D(true);
+    viewer.setShowHeader(false);
+    viewer.setBorderStyle(3);
+    viewer.setGridCenterView(false);
+    viewer.setBackgroundColor(0x808080);
+    viewer.setResortable(true);
+    viewer.setColumnMove(false);
     viewer.start();
+    viewer.resizeColumnToFitText();
+    viewer.show();
+    QCoreApplication::processEvents();
     if (!viewer.errorText().isEmpty()) {
         std::fprintf(stderr, "viewer: %s\n", viewer.errorText().toUtf8().constData());
         return -1;
     }
-    return report.records().recordCount();
+    while (everyRecord && !viewer.isComplete())
+        QCoreApplication::processEvents();
+    if (qEnvironmentVariableIsSet("LV_TRACE"))
+        std::fprintf(stderr, "shown/read %d\n", viewer.view()->model()->rowCount());
+    return viewer.view()->model()->rowCount();
 }
 
 std::vector<CountRow> countRows()
@@ -196,13 +215,16 @@ void add(const QString& backend, const QString& what, BenchTime t, BenchTime b, 
     gFigures.push_back({backend + u' ' + what, t, b, baseline, goal});
 }
 
-// The stock status list: all, one category, two searches; the plain table through the same viewer as baseline.
+// The stock status list: all, one category, two searches, each until it is
+// shown and until every record is read; the plain table through the same
+// viewer as the baseline of both.
 void stockStatus(Connection& c, const QString& backend)
 {
     const StockStatement all = StockStatusStatement(kUser);
     // Bound like the list (the template binds one value); every row has company 1.
     const StockStatement plain{QStringLiteral("SELECT * FROM 库存信息 WHERE 公司编号 = ?"), {QStringLiteral("1")}};
-    const BenchTime plainFill = BenchBest([&] { viewerFill(c, plain); });
+    const BenchTime plainShown = BenchBest([&] { viewerFill(c, plain, false); });
+    const BenchTime plainRead = BenchBest([&] { viewerFill(c, plain, true); });
     const QString plainName = QStringLiteral("plain SELECT of 库存信息 into the viewer");
     const std::vector<std::pair<QString, StockStatement>> lists = {
         {QStringLiteral("all"), all},
@@ -210,9 +232,15 @@ void stockStatus(Connection& c, const QString& backend)
         {QStringLiteral("initials search"), StockStatusSearch(c, kUser, QStringLiteral("wp100123"))},
         {QStringLiteral("name search"), StockStatusSearch(c, kUser, QStringLiteral("物品100123"))},
     };
-    for (const auto& [name, statement] : lists)
-        add(backend, QStringLiteral("stock status, %1 (%2 rows)").arg(name).arg(viewerFill(c, statement)),
-            BenchBest([&] { viewerFill(c, statement); }), plainFill, plainName, QStringLiteral("< 1 s"));
+    for (const auto& [name, statement] : lists) {
+        const int rows = viewerFill(c, statement, true);
+        add(backend, QStringLiteral("stock status, %1 (%2 rows), shown").arg(name).arg(rows),
+            BenchBest([&] { viewerFill(c, statement, false); }), plainShown, plainName + QStringLiteral(", shown"),
+            QStringLiteral("< 1 s"));
+        add(backend, QStringLiteral("stock status, %1, every record read").arg(name),
+            BenchBest([&] { viewerFill(c, statement, true); }), plainRead,
+            plainName + QStringLiteral(", every record read"), QStringLiteral("(none)"));
+    }
     printPlan(c, "the stock status list", all);
     printPlan(c, "one category", lists[1].second);
 }

@@ -216,7 +216,35 @@ void Connection::runDeferred()
 
 QSqlDatabase Connection::database() const
 {
+    finishUnfinishedRead();
     return QSqlDatabase::database(m_name, false);
+}
+
+void Connection::setUnfinishedRead(const void* reader, std::function<void()> readToEnd)
+{
+    if (m_unfinishedReader != reader)
+        finishUnfinishedRead();
+    m_unfinishedReader = reader;
+    m_readToEnd = std::move(readToEnd);
+}
+
+void Connection::clearUnfinishedRead(const void* reader)
+{
+    if (m_unfinishedReader != reader)
+        return;
+    m_unfinishedReader = nullptr;
+    m_readToEnd = nullptr;
+}
+
+void Connection::finishUnfinishedRead() const
+{
+    if (!m_unfinishedReader)
+        return;
+    // Taken first: reading to the end lets go of it, and must not come back here.
+    const std::function<void()> readToEnd = std::move(m_readToEnd);
+    m_unfinishedReader = nullptr;
+    m_readToEnd = nullptr;
+    readToEnd();
 }
 
 sqlite3* Connection::sqliteHandle() const
@@ -328,6 +356,7 @@ void Connection::registerLive()
 
 void Connection::close()
 {
+    finishUnfinishedRead();
     if (!m_added)
         return;
     {

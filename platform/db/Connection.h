@@ -89,6 +89,16 @@ public:
     std::optional<QString> directStatement(const QString& sql, const QVariantList& params) const;
     QString connectionName() const { return m_name; }
 
+    // A result still being read on this connection (Recordset::openPartly).
+    // It is read to its end before the connection is used for anything else
+    // (database() and sqliteHandle() included) or closed: a PostgreSQL
+    // session runs one statement at a time, and the result must stay the one
+    // of the moment its statement ran, whatever this connection writes next.
+    // One at a time: a second one reads the first to its end.
+    void setUnfinishedRead(const void* reader, std::function<void()> readToEnd);
+    void clearUnfinishedRead(const void* reader);
+    void finishUnfinishedRead() const;
+
     // Run after every successful open (SQL functions for SQLite, session settings).
     using OpenHook = std::function<bool(Connection&)>;
     static void addOpenHook(OpenHook hook);
@@ -119,6 +129,8 @@ private:
     bool m_added = false;  // registered with Qt; never touch Qt SQL otherwise
     QThread* m_thread = nullptr;  // the thread that opened it
     QString m_error;
+    mutable const void* m_unfinishedReader = nullptr;
+    mutable std::function<void()> m_readToEnd;
 };
 
 // Parameters as the database receives them: empty texts become NULL.

@@ -6,6 +6,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/db/Connection.h"
 #include "platform/db/SqliteStatement.h"
 
@@ -19,7 +22,113 @@ QString describe(const QSqlError& error)
 
 } // namespace
 
+// The statement whose rows are still to be read: a SQLite statement one
+// step ahead of the rows kept, or the driver's forward-only query.
+// On PostgreSQL a result read partly is a cursor in a transaction of its
+// own, read in chunks: letting go of it early costs nothing, where the
+// driver's forward-only query would first take every row from the server.
+struct Recordset::Reader {
+    std::unique_ptr<SqliteStatement> statement;
+    int rc = 0;  // the last step: 1 while a row is ready
+    std::unique_ptr<QSqlQuery> query;
+    bool cursor = false;
+    std::vector<bool> numeric;  // per column: PostgreSQL numeric
+};
+
+namespace {
+
+const QString kCursor = QStringLiteral("sk_partly");
+
+} // namespace
+
+Recordset::Recordset(Connection* connection) : m_connection(connection) {}
+
+Recordset::~Recordset()
+{
+    stopReading();
+}
+
+Recordset::Recordset(const Recordset& other)
+{
+    copyRows(other);
+}
+
+Recordset& Recordset::operator=(const Recordset& other)
+{
+    if (this != &other) {
+        close();
+        copyRows(other);
+    }
+    return *this;
+}
+
+Recordset::Recordset(Recordset&& other) noexcept
+{
+    takeRows(std::move(other));
+}
+
+Recordset& Recordset::operator=(Recordset&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        takeRows(std::move(other));
+    }
+    return *this;
+}
+
+void Recordset::copyRows(const Recordset& other)
+{
+    // Reading the rest changes what is in memory, not the result.
+    const_cast<Recordset&>(other).fetchAll();
+    m_connection = other.m_connection;
+    m_open = other.m_open;
+    m_row = other.m_row;
+    m_rowCount = other.m_rowCount;
+    m_columns = other.m_columns;
+    m_index = other.m_index;
+    m_cells = other.m_cells;
+    m_arena = other.m_arena;
+    m_others = other.m_others;
+    m_fetchError = other.m_fetchError;
+}
+
+void Recordset::takeRows(Recordset&& other)
+{
+    m_connection = other.m_connection;
+    m_open = std::exchange(other.m_open, false);
+    m_row = std::exchange(other.m_row, 0);
+    m_rowCount = std::exchange(other.m_rowCount, 0);
+    m_columns = std::move(other.m_columns);
+    m_index = std::move(other.m_index);
+    m_cells = std::move(other.m_cells);
+    m_arena = std::move(other.m_arena);
+    m_others = std::move(other.m_others);
+    m_fetchError = std::move(other.m_fetchError);
+    if (other.m_reader) {
+        m_connection->clearUnfinishedRead(&other);
+        m_reader = std::move(other.m_reader);
+        m_connection->setUnfinishedRead(this, [this] { fetchAll(); });
+    }
+    other.close();
+}
+
+void Recordset::setActiveConnection(Connection* connection)
+{
+    fetchAll();
+    m_connection = connection;
+}
+
 bool Recordset::open(const QString& sql, const QVariantList& params)
+{
+    return start(sql, params, -1);
+}
+
+bool Recordset::openPartly(const QString& sql, const QVariantList& params, int firstRows)
+{
+    return start(sql, params, std::max(1, firstRows));
+}
+
+bool Recordset::start(const QString& sql, const QVariantList& params, int firstRows)
 {
     close();
     if (!m_connection)
@@ -30,14 +139,32 @@ bool Recordset::open(const QString& sql, const QVariantList& params)
         conn.setError(QStringLiteral("数据库连接未打开"));
         return false;
     }
-    const bool ok = conn.backend() == Backend::SQLite ? readSqlite(sql, params) : readDriver(sql, params);
+    // Inside a transaction the whole result is read at once, so that a
+    // failure is the transaction's failure at once too.
+    if (conn.transactionDepth() > 0)
+        firstRows = -1;
+    m_reader = std::make_unique<Reader>();
+    bool ok;
+    if (conn.backend() == Backend::SQLite) {
+        ok = startSqlite(sql, params);
+    } else {
+        const std::optional<QString> text = params.isEmpty() ? std::optional<QString>(sql) : conn.directStatement(sql, params);
+        ok = firstRows >= 0 && text ? startCursor(*text) : startDriver(sql, params);
+    }
+    if (ok) {
+        QString error;
+        ok = readRows(firstRows, &error);
+        if (!ok)
+            conn.setError(error);
+    }
     if (!ok) {
         close();
         return false;
     }
-    m_rowCount = fieldCount() == 0 ? 0 : static_cast<int>(m_cells.size() / fieldCount());
     m_open = true;
     m_row = 0;
+    if (m_reader)
+        conn.setUnfinishedRead(this, [this] { fetchAll(); });
     return true;
 }
 
@@ -49,63 +176,30 @@ void Recordset::addColumn(const QString& name)
     m_columns << name;
 }
 
-bool Recordset::readSqlite(const QString& sql, const QVariantList& params)
+bool Recordset::startSqlite(const QString& sql, const QVariantList& params)
 {
     sqlite3* db = SqliteStatement::handleOf(m_connection->database().driver()->handle());
     if (!db)
-        return readDriver(sql, params);
-    SqliteStatement statement(db, sql);
+        return startDriver(sql, params);
+    m_reader->statement = std::make_unique<SqliteStatement>(db, sql);
+    SqliteStatement& statement = *m_reader->statement;
     if (!statement.bind(params)) {
         m_connection->setError(statement.error());
         return false;
     }
     // The columns are read once the statement has run: a statement parsed
     // earlier is parsed again at its first step when the tables changed.
-    int rc = statement.step();
+    m_reader->rc = statement.step();
     const int columns = statement.columnCount();
     for (int i = 0; i < columns; ++i)
         addColumn(statement.columnName(i));
-    for (; rc == 1; rc = statement.step()) {
-        for (int i = 0; i < columns; ++i) {
-            switch (statement.type(i)) {
-            case SqliteStatement::Integer: {
-                Cell c;
-                c.kind = Cell::Integer;
-                c.integer = statement.integer(i);
-                m_cells.push_back(c);
-                break;
-            }
-            case SqliteStatement::Real: {
-                Cell c;
-                c.kind = Cell::Real;
-                c.real = statement.real(i);
-                m_cells.push_back(c);
-                break;
-            }
-            case SqliteStatement::Text: {
-                const auto [data, length] = statement.utf8(i);
-                appendText(data, length);
-                break;
-            }
-            case SqliteStatement::Null:
-                m_cells.push_back(Cell());
-                break;
-            default:
-                appendValue(statement.value(i));
-                break;
-            }
-        }
-    }
-    if (rc < 0) {
-        m_connection->setError(statement.error());
-        return false;
-    }
     return true;
 }
 
-bool Recordset::readDriver(const QString& sql, const QVariantList& params)
+bool Recordset::startDriver(const QString& sql, const QVariantList& params)
 {
-    QSqlQuery query(m_connection->database());
+    m_reader->query = std::make_unique<QSqlQuery>(m_connection->database());
+    QSqlQuery& query = *m_reader->query;
     query.setForwardOnly(true);
     bool ok;
     const std::optional<QString> direct = m_connection->directStatement(sql, params);
@@ -128,27 +222,200 @@ bool Recordset::readDriver(const QString& sql, const QVariantList& params)
     // PostgreSQL hands numeric columns over as texts ("0.1250"); taken as
     // numbers they read the same as on SQLite ("0.125"), and money keeps
     // every digit for decimal().
-    std::vector<bool> numeric(static_cast<size_t>(columns));
+    m_reader->numeric.resize(static_cast<size_t>(columns));
     for (int i = 0; i < columns; ++i) {
         addColumn(record.fieldName(i));
-        numeric[static_cast<size_t>(i)] = record.field(i).metaType().id() == QMetaType::Double;
-    }
-    if (columns > 0) {
-        while (query.next()) {
-            for (int i = 0; i < columns; ++i) {
-                const QVariant value = query.value(i);
-                if (numeric[static_cast<size_t>(i)] && value.typeId() == QMetaType::QString && !value.isNull())
-                    appendNumeric(value.toString());
-                else
-                    appendValue(value);
-            }
-        }
-        if (query.lastError().isValid()) {
-            m_connection->setError(describe(query.lastError()));
-            return false;
-        }
+        m_reader->numeric[static_cast<size_t>(i)] = record.field(i).metaType().id() == QMetaType::Double;
     }
     return true;
+}
+
+bool Recordset::startCursor(const QString& sql)
+{
+    QSqlQuery begin(m_connection->database());
+    if (!begin.exec(QStringLiteral("BEGIN"))) {
+        m_connection->setError(describe(begin.lastError()));
+        return false;
+    }
+    m_reader->cursor = true;
+    QSqlQuery declare(m_connection->database());
+    if (!declare.exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(kCursor) + sql)) {
+        m_connection->setError(describe(declare.lastError()));
+        return false;
+    }
+    m_reader->query = std::make_unique<QSqlQuery>(m_connection->database());
+    return true;
+}
+
+bool Recordset::readCursor(int rows, QString* error)
+{
+    Reader& reader = *m_reader;
+    QSqlQuery& query = *reader.query;
+    // Not forward-only: the driver then takes each chunk whole.
+    const QString count = rows < 0 ? QStringLiteral("ALL") : QString::number(rows);
+    if (!query.exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(count, kCursor))) {
+        *error = describe(query.lastError());
+        return false;
+    }
+    if (m_columns.isEmpty()) {
+        const QSqlRecord record = query.record();
+        reader.numeric.resize(static_cast<size_t>(record.count()));
+        for (int i = 0; i < record.count(); ++i) {
+            addColumn(record.fieldName(i));
+            reader.numeric[static_cast<size_t>(i)] = record.field(i).metaType().id() == QMetaType::Double;
+        }
+    }
+    const int columns = fieldCount();
+    int read = 0;
+    while (query.next()) {
+        for (int i = 0; i < columns; ++i) {
+            const QVariant value = query.value(i);
+            if (reader.numeric[static_cast<size_t>(i)] && value.typeId() == QMetaType::QString && !value.isNull())
+                appendNumeric(value.toString());
+            else
+                appendValue(value);
+        }
+        ++read;
+    }
+    if (columns > 0)
+        m_rowCount += read;
+    if (rows < 0 || read < rows || columns == 0)
+        stopReading();
+    return true;
+}
+
+bool Recordset::readRows(int rows, QString* error)
+{
+    Reader& reader = *m_reader;
+    if (reader.cursor)
+        return readCursor(rows, error);
+    const int columns = fieldCount();
+    int read = 0;
+    if (SqliteStatement* statement = reader.statement.get()) {
+        for (; reader.rc == 1 && (rows < 0 || read < rows); reader.rc = statement->step(), ++read) {
+            for (int i = 0; i < columns; ++i) {
+                switch (statement->type(i)) {
+                case SqliteStatement::Integer: {
+                    Cell c;
+                    c.kind = Cell::Integer;
+                    c.integer = statement->integer(i);
+                    m_cells.push_back(c);
+                    break;
+                }
+                case SqliteStatement::Real: {
+                    Cell c;
+                    c.kind = Cell::Real;
+                    c.real = statement->real(i);
+                    m_cells.push_back(c);
+                    break;
+                }
+                case SqliteStatement::Text: {
+                    const auto [data, length] = statement->utf8(i);
+                    appendText(data, length);
+                    break;
+                }
+                case SqliteStatement::Null:
+                    m_cells.push_back(Cell());
+                    break;
+                default:
+                    appendValue(statement->value(i));
+                    break;
+                }
+            }
+        }
+        if (columns > 0)
+            m_rowCount += read;
+        if (reader.rc < 0) {
+            *error = statement->error();
+            return false;
+        }
+        if (reader.rc == 0)
+            stopReading();
+        return true;
+    }
+    QSqlQuery& query = *reader.query;
+    bool more = columns > 0;
+    while (more && (rows < 0 || read < rows)) {
+        more = query.next();
+        if (!more)
+            break;
+        for (int i = 0; i < columns; ++i) {
+            const QVariant value = query.value(i);
+            if (reader.numeric[static_cast<size_t>(i)] && value.typeId() == QMetaType::QString && !value.isNull())
+                appendNumeric(value.toString());
+            else
+                appendValue(value);
+        }
+        ++read;
+    }
+    m_rowCount += read;
+    if (!more) {
+        if (columns > 0 && query.lastError().isValid()) {
+            *error = describe(query.lastError());
+            return false;
+        }
+        stopReading();
+    }
+    return true;
+}
+
+void Recordset::stopReading()
+{
+    if (!m_reader)
+        return;
+    if (m_connection)
+        m_connection->clearUnfinishedRead(this);
+    const std::unique_ptr<Reader> reader = std::move(m_reader);
+    if (reader->cursor && m_connection && m_connection->isOpen()) {
+        // Ends the cursor too; a result let go early is no failure.
+        reader->query.reset();
+        QSqlQuery(m_connection->database()).exec(QStringLiteral("COMMIT"));
+    }
+}
+
+int Recordset::fetchMore(int rows)
+{
+    if (!m_reader || rows <= 0)
+        return 0;
+    const int before = m_rowCount;
+    QString error;
+    if (!readRows(rows, &error)) {
+        // Rows already read are no result without the rest.
+        close();
+        m_fetchError = error;
+        return 0;
+    }
+    return m_rowCount - before;
+}
+
+void Recordset::fetchAll()
+{
+    if (!m_reader)
+        return;
+    QString error;
+    if (!readRows(-1, &error)) {
+        close();
+        m_fetchError = error;
+    }
+}
+
+bool Recordset::hasRow(int row) const
+{
+    if (row < 0)
+        return false;
+    if (row >= m_rowCount && m_reader) {
+        // Reading the rest changes what is in memory, not the result.
+        auto* self = const_cast<Recordset*>(this);
+        while (row >= m_rowCount && m_reader)
+            self->fetchMore(std::max(row + 1 - m_rowCount, 256));
+    }
+    return row < m_rowCount;
+}
+
+int Recordset::recordCount() const
+{
+    const_cast<Recordset*>(this)->fetchAll();
+    return m_rowCount;
 }
 
 void Recordset::appendText(const char* utf8, int length)
@@ -211,6 +478,8 @@ void Recordset::appendValue(const QVariant& value)
 
 void Recordset::close()
 {
+    stopReading();
+    m_fetchError.clear();
     m_open = false;
     m_rowCount = 0;
     m_arena.clear();
@@ -223,7 +492,7 @@ void Recordset::close()
 
 void Recordset::moveNext()
 {
-    if (m_row < recordCount())
+    if (m_row < 0 || hasRow(m_row))
         ++m_row;
 }
 
@@ -246,7 +515,7 @@ int Recordset::fieldIndex(const QString& name) const
 const Recordset::Cell* Recordset::cell(int row, int column) const
 {
     const int columns = static_cast<int>(m_columns.size());
-    if (row < 0 || row >= m_rowCount || column < 0 || column >= columns)
+    if (column < 0 || column >= columns || !hasRow(row))
         return nullptr;
     return &m_cells[static_cast<size_t>(row) * columns + column];
 }

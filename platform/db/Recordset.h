@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,20 +17,46 @@ class Connection;
 // A static, client-side result: the whole result is read at open, so the
 // current row can move both ways and the record count is known. Opening an
 // open recordset closes it first, so one object serves query after query.
+//
+// openPartly() reads only the first rows at once, for a list that shows a
+// large result before all of it has arrived. The rest is read when asked
+// for: by fetchMore(), by any use of a row not read yet or of the record
+// count, and before the connection runs anything else. A result is
+// therefore always the one of the moment its statement ran, whichever way it
+// was opened.
 class Recordset {
 public:
-    explicit Recordset(Connection* connection = nullptr) : m_connection(connection) {}
+    explicit Recordset(Connection* connection = nullptr);
+    ~Recordset();
+    // A copy holds the whole result; the original is read to its end first.
+    Recordset(const Recordset& other);
+    Recordset& operator=(const Recordset& other);
+    Recordset(Recordset&& other) noexcept;
+    Recordset& operator=(Recordset&& other) noexcept;
 
-    void setActiveConnection(Connection* connection) { m_connection = connection; }
+    void setActiveConnection(Connection* connection);
     Connection* activeConnection() const { return m_connection; }
 
     bool open(const QString& sql, const QVariantList& params = {});
+    // Like open(), reading `firstRows` rows now (at least one, so that a
+    // statement that fails at once fails here).
+    bool openPartly(const QString& sql, const QVariantList& params, int firstRows);
     void close();
+
+    // Rows read so far, without reading any further.
+    int fetchedCount() const { return m_rowCount; }
+    bool isComplete() const { return !m_reader; }
+    // Reads up to `rows` more rows; the number read.
+    int fetchMore(int rows);
+    void fetchAll();
+    // Why reading the later rows of a partly read result failed; the result
+    // is empty then, as a statement that fails at open leaves it.
+    QString fetchError() const { return m_fetchError; }
     bool isOpen() const { return m_open; }
     int state() const { return m_open ? 1 : 0; }
 
-    bool eof() const { return !m_open || m_row >= recordCount(); }
-    bool bof() const { return !m_open || m_row < 0 || recordCount() == 0; }
+    bool eof() const { return !m_open || (m_row >= 0 && !hasRow(m_row)); }
+    bool bof() const { return !m_open || m_row < 0 || !hasRow(0); }
     void moveFirst() { m_row = 0; }
     void moveLast() { m_row = recordCount() - 1; }
     void moveNext();
@@ -37,7 +64,7 @@ public:
     int absolutePosition() const { return m_row; }
     void setAbsolutePosition(int row) { m_row = row; }
 
-    int recordCount() const { return m_rowCount; }
+    int recordCount() const;
     int fieldCount() const { return static_cast<int>(m_columns.size()); }
     QString fieldName(int index) const;
     // Column names are found without regard to ASCII letter case
@@ -80,12 +107,24 @@ private:
         };
         Cell() : integer(0) {}
     };
+    struct Reader;
     const Cell* cell(int row, int column) const;
+    // Whether `row` exists, reading up to it when needed. Reading is no
+    // change of the result, only of how much of it is in memory.
+    bool hasRow(int row) const;
     void appendValue(const QVariant& value);
     void appendNumeric(const QString& text);
     void appendText(const char* utf8, int length);
-    bool readSqlite(const QString& sql, const QVariantList& params);
-    bool readDriver(const QString& sql, const QVariantList& params);
+    bool start(const QString& sql, const QVariantList& params, int firstRows);
+    bool startSqlite(const QString& sql, const QVariantList& params);
+    bool startDriver(const QString& sql, const QVariantList& params);
+    bool startCursor(const QString& sql);
+    bool readCursor(int rows, QString* error);
+    // Reads up to `rows` rows (-1: all) from the reader; false on failure.
+    bool readRows(int rows, QString* error);
+    void stopReading();
+    void takeRows(Recordset&& other);
+    void copyRows(const Recordset& other);
     void addColumn(const QString& name);
 
     Connection* m_connection = nullptr;
@@ -97,4 +136,6 @@ private:
     std::vector<Cell> m_cells;
     QByteArray m_arena;
     std::vector<QVariant> m_others;
+    std::unique_ptr<Reader> m_reader;  // the rows not read yet
+    QString m_fetchError;
 };

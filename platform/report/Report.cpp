@@ -23,7 +23,7 @@ void ReportRecordset::clear()
 void ReportRecordset::clearRecords()
 {
     m_source.close();
-    m_sourceRows = 0;
+    m_hasSource = false;
     m_sourceColumn.clear();
     m_cells.clear();
     m_pending.clear();
@@ -37,8 +37,9 @@ int ReportRecordset::addField(const QString& name)
         return existing;
     // Records kept so far get an empty value in the new column.
     const int oldCount = fieldCount();
-    const int rows = recordCount() - m_sourceRows;
-    if (m_sourceRows > 0)
+    const int sourceRows = m_hasSource ? m_source.recordCount() : 0;
+    const int rows = recordCount() - sourceRows;
+    if (m_hasSource)
         m_sourceColumn.push_back(-1);
     if (rows > 0) {
         std::vector<QVariant> cells;
@@ -95,19 +96,33 @@ void ReportRecordset::post()
 int ReportRecordset::recordCount() const
 {
     const int columns = fieldCount();
-    return columns == 0 ? 0 : m_sourceRows + static_cast<int>(m_cells.size() / columns);
+    const int sourceRows = m_hasSource ? m_source.recordCount() : 0;
+    return columns == 0 ? 0 : sourceRows + static_cast<int>(m_cells.size() / columns);
+}
+
+int ReportRecordset::fetchedCount() const
+{
+    // Appended records follow the whole result, so they wait for its end.
+    return m_source.isComplete() ? recordCount() : m_source.fetchedCount();
 }
 
 QVariant ReportRecordset::value(int record, int field) const
 {
     const int columns = fieldCount();
-    if (record < 0 || record >= recordCount() || field < 0 || field >= columns)
+    if (field < 0 || field >= columns)
         return {};
-    if (record < m_sourceRows) {
+    if (m_hasSource && record >= 0 && record < m_source.fetchedCount()) {
         const int column = m_sourceColumn[static_cast<size_t>(field)];
         return column < 0 ? QVariant() : m_source.value(record, column);
     }
-    return m_cells[static_cast<size_t>(record - m_sourceRows) * columns + field];
+    if (record < 0 || record >= recordCount())
+        return {};
+    const int sourceRows = m_hasSource ? m_source.recordCount() : 0;
+    if (record < sourceRows) {
+        const int column = m_sourceColumn[static_cast<size_t>(field)];
+        return column < 0 ? QVariant() : m_source.value(record, column);
+    }
+    return m_cells[static_cast<size_t>(record - sourceRows) * columns + field];
 }
 
 void ReportRecordset::assign(const Recordset& source)
@@ -123,11 +138,19 @@ void ReportRecordset::assign(Recordset&& source)
     // Two query columns of one name share a field; the first one is kept.
     for (const QString& field : std::as_const(m_fields))
         m_sourceColumn.push_back(source.fieldIndex(field));
-    m_sourceRows = source.fieldCount() == 0 ? 0 : source.recordCount();
+    m_hasSource = source.fieldCount() > 0;
     m_source = std::move(source);
 }
 
 // --- report --------------------------------------------------------------------
+
+namespace {
+
+// Read at once by run(): more than a list shows on a screen or measures its
+// columns by. The rest is read when asked for.
+constexpr int kFirstRecords = 1000;
+
+} // namespace
 
 Report::Report(QObject* parent) : QObject(parent) {}
 
@@ -209,7 +232,7 @@ bool Report::run()
             ok = false;
         } else {
             Recordset rs(m_connection);
-            if (rs.open(m_design.query.sql, values)) {
+            if (rs.openPartly(m_design.query.sql, values, kFirstRecords)) {
                 m_records.assign(std::move(rs));
             } else {
                 m_error = m_connection->errorText();

@@ -37,15 +37,24 @@ public:
     bool setValue(int field, const QVariant& value);
     void post();
 
+    // Every record, and a value of any record: a query result not yet read
+    // to its end is read as far as needed first.
     int recordCount() const;
     QVariant value(int record, int field) const;
     QVariant value(int record, const QString& field) const { return value(record, fieldIndex(field)); }
 
     // Takes every row and column of a query result. The result is kept as
     // it is and read cell by cell when shown, so a large list costs no
-    // second copy of its values.
+    // second copy of its values. A result opened partly is read on as
+    // needed: a list shows the records read so far (fetchedCount) and asks
+    // for more (fetchMore) as it is scrolled.
     void assign(const Recordset& source);
     void assign(Recordset&& source);
+    int fetchedCount() const;
+    bool isComplete() const { return m_source.isComplete(); }
+    int fetchMore(int records) { return m_source.fetchMore(records); }
+    // Why reading on failed; there are no records then.
+    QString fetchError() const { return m_source.fetchError(); }
 
 private:
     QStringList m_fields;
@@ -54,7 +63,7 @@ private:
     // ones in m_cells; m_sourceColumn maps each field to its query column
     // (-1 for a field added afterwards, empty in those records).
     Recordset m_source;
-    int m_sourceRows = 0;
+    bool m_hasSource = false;  // an assigned result with columns
     std::vector<int> m_sourceColumn;
     std::vector<QVariant> m_cells;
     std::vector<QVariant> m_pending;

@@ -1,21 +1,34 @@
 #include "platform/report/ReportViewer.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportLayout.h"
 
+namespace {
+
+// Records read per request of the list when it is scrolled to its end.
+constexpr int kRecordsPerFetch = 2000;
+// Reading on in the background stops this long for the user's input.
+constexpr qint64 kFeedSliceMs = 25;
+
+} // namespace
+
 // The records of a report, one column per design column (hidden ones too,
-// so column numbers stay those of the design).
+// so column numbers stay those of the design). Only records the list has
+// been told of are rows: a large result shows while it is still being read.
 class ReportViewerModel : public QAbstractTableModel {
 public:
     explicit ReportViewerModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -25,16 +38,49 @@ public:
         beginResetModel();
         m_report = report;
         m_fields.clear();
+        m_rows = 0;
         if (m_report) {
             for (const ReportColumn& c : m_report->design().detail.columns)
                 m_fields << m_report->records().fieldIndex(c.field);
+            m_rows = m_report->records().fetchedCount();
         }
         endResetModel();
     }
 
+    bool isComplete() const
+    {
+        return !m_report || (m_report->records().isComplete() && m_rows == m_report->records().fetchedCount());
+    }
+
+    // Reads up to `records` more (all for -1) and tells the list of every
+    // record read since it last heard, also those read by somebody else.
+    void readMore(int records)
+    {
+        if (!m_report)
+            return;
+        ReportRecordset& all = m_report->records();
+        if (records < 0)
+            all.recordCount();
+        else if (records > 0)
+            all.fetchMore(records);
+        const int now = all.fetchedCount();
+        if (now > m_rows) {
+            beginInsertRows({}, m_rows, now - 1);
+            m_rows = now;
+            endInsertRows();
+        }
+    }
+
+    bool canFetchMore(const QModelIndex& parent) const override { return !parent.isValid() && !isComplete(); }
+    void fetchMore(const QModelIndex& parent) override
+    {
+        if (!parent.isValid())
+            readMore(kRecordsPerFetch);
+    }
+
     int rowCount(const QModelIndex& parent = {}) const override
     {
-        return parent.isValid() || !m_report ? 0 : m_report->records().recordCount();
+        return parent.isValid() || !m_report ? 0 : m_rows;
     }
 
     int columnCount(const QModelIndex& parent = {}) const override
@@ -84,6 +130,29 @@ public:
 private:
     QPointer<Report> m_report;  // the program may drop its report while the list still shows
     QList<int> m_fields;
+    int m_rows = 0;
+};
+
+// A sorted list shows every record in its place, so sorting reads them all first.
+class ReportViewerProxy : public QSortFilterProxyModel {
+public:
+    ReportViewerProxy(ReportViewerModel* model, QObject* parent) : QSortFilterProxyModel(parent), m_model(model)
+    {
+        setSourceModel(model);
+    }
+
+    void sort(int column, Qt::SortOrder order) override
+    {
+        if (column >= 0 && !m_model->isComplete()) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            m_model->readMore(-1);
+            QApplication::restoreOverrideCursor();
+        }
+        QSortFilterProxyModel::sort(column, order);
+    }
+
+private:
+    ReportViewerModel* m_model;
 };
 
 ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent)
@@ -95,9 +164,12 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent)
     m_header->setAlignment(Qt::AlignCenter);
     m_header->hide();
     m_model = new ReportViewerModel(this);
-    m_proxy = new QSortFilterProxyModel(this);
-    m_proxy->setSourceModel(m_model);
+    m_proxy = new ReportViewerProxy(m_model, this);
     m_proxy->setSortRole(Qt::UserRole);
+    // The rest of a large result is read while the user looks at its start.
+    m_feed = new QTimer(this);
+    m_feed->setInterval(0);
+    connect(m_feed, &QTimer::timeout, this, &ReportViewer::feed);
     m_view = new QTableView(this);
     m_view->setModel(m_proxy);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -127,6 +199,7 @@ ReportViewer::~ReportViewer() = default;
 
 void ReportViewer::setReport(Report* report)
 {
+    m_feed->stop();
     m_report = report;
     m_model->setReport(nullptr);
     m_error.clear();
@@ -135,21 +208,52 @@ void ReportViewer::setReport(Report* report)
 
 void ReportViewer::start()
 {
+    m_feed->stop();
     m_model->setReport(nullptr);
     m_error.clear();
     m_message->hide();
     if (!m_report)
         return;
-    if (!m_report->run()) {
-        m_error = m_report->errorText();
-        m_message->setText(QStringLiteral("报表数据查询失败:") + m_error);
-        m_message->show();
-    }
+    if (!m_report->run())
+        showError(m_report->errorText());
+    // A list the user has sorted stays sorted, over every record.
+    if (m_proxy->sortColumn() >= 0)
+        m_report->records().recordCount();
     m_header->setText(m_report->title());
     m_model->setReport(m_report);
     applyColumns();
     if (m_proxy->rowCount() > 0)
         m_view->selectRow(0);
+    if (!m_model->isComplete())
+        m_feed->start();
+}
+
+bool ReportViewer::isComplete() const
+{
+    return m_model->isComplete();
+}
+
+void ReportViewer::feed()
+{
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_model->isComplete() && slice.elapsed() < kFeedSliceMs)
+        m_model->readMore(kRecordsPerFetch);
+    if (m_model->isComplete())
+        m_feed->stop();
+    if (m_report && !m_report->records().fetchError().isEmpty()) {
+        // As a query failing at once: no records, and why.
+        m_feed->stop();
+        m_model->setReport(m_report);
+        showError(m_report->records().fetchError());
+    }
+}
+
+void ReportViewer::showError(const QString& error)
+{
+    m_error = error;
+    m_message->setText(QStringLiteral("报表数据查询失败:") + m_error);
+    m_message->show();
 }
 
 void ReportViewer::applyColumns()
@@ -189,6 +293,8 @@ QVariant ReportViewer::currentRecordField(const QString& field) const
 
 void ReportViewer::setCurrentRecord(int record)
 {
+    while (record >= m_model->rowCount() && !m_model->isComplete())
+        m_model->readMore(kRecordsPerFetch);
     const QModelIndex index = m_proxy->mapFromSource(m_model->index(record, 0));
     if (index.isValid())
         m_view->setCurrentIndex(index);
@@ -334,9 +440,12 @@ void ReportViewer::updatePalette()
 
 void ReportViewer::setResortable(bool on)
 {
+    // Only a click on a title sorts: the list opens in its query's order.
+    if (on && !m_view->isSortingEnabled())
+        m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_view->setSortingEnabled(on);
     if (!on)
-        m_proxy->sort(-1);
+        m_proxy->sort(-1, Qt::AscendingOrder);
 }
 
 void ReportViewer::setColumnMove(bool on)

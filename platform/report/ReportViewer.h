@@ -7,9 +7,10 @@
 #include "platform/report/Report.h"
 
 class QLabel;
-class QSortFilterProxyModel;
 class QTableView;
+class QTimer;
 class ReportViewerModel;
+class ReportViewerProxy;
 
 // Shows the records of a report inside a window, as a list with the
 // report's visible columns: the query windows put one where their list goes.
@@ -26,9 +27,14 @@ public:
     // Runs the report and shows its records; refresh() does the same again
     // (after the program changed the query). A failing query leaves the list
     // empty and shows the database's message in the viewer.
+    //
+    // A large result shows as soon as its first records are read; the rest
+    // are read while the user looks at them (and at once when the list is
+    // sorted or scrolled to its end). isComplete() tells when all are there.
     void start();
     void refresh() { start(); }
     QString errorText() const { return m_error; }
+    bool isComplete() const;
 
     // Widths of the visible columns to their titles and texts.
     void resizeColumnToFitText();
@@ -68,10 +74,13 @@ signals:
 private:
     void applyColumns();
     void updatePalette();
+    void feed();
+    void showError(const QString& error);
 
     QPointer<Report> m_report;
     ReportViewerModel* m_model = nullptr;
-    QSortFilterProxyModel* m_proxy = nullptr;
+    ReportViewerProxy* m_proxy = nullptr;
+    QTimer* m_feed = nullptr;
     QTableView* m_view = nullptr;
     QLabel* m_header = nullptr;
     QLabel* m_message = nullptr;

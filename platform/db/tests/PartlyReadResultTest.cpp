@@ -1,0 +1,176 @@
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/Transaction.h"
+#include "platform/testing/TestDatabase.h"
+
+namespace {
+
+constexpr int kRows = 300;
+constexpr int kFirst = 10;
+
+// A result of 300 rows of which only the first are read at open.
+class PartlyReadResultTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(conn.execute(QStringLiteral("CREATE TABLE 批次 (编号 INTEGER NOT NULL PRIMARY KEY, 名称 VARCHAR(20), "
+                                                "数量 NUMERIC(18, 4))")))
+            << conn.errorText().toStdString();
+        Transaction tx(conn);
+        for (int i = 1; i <= kRows; ++i)
+            ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 批次 VALUES (?, ?, ?)"),
+                                     {i, QStringLiteral("批%1").arg(i), i * 0.25}));
+        ASSERT_TRUE(tx.commit());
+    }
+
+    bool openPartly(Recordset& rs)
+    {
+        return rs.openPartly(QStringLiteral("SELECT 编号, 名称, 数量 FROM 批次 WHERE 编号 > ? ORDER BY 编号"), {0}, kFirst);
+    }
+
+    // Every row as "编号/名称/数量", read through the recordset's own walk.
+    static QStringList rows(Recordset& rs)
+    {
+        QStringList all;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            all << rs.text(0) + u'/' + rs.text(1) + u'/' + rs.text(2);
+        return all;
+    }
+
+    static QStringList original()
+    {
+        QStringList all;
+        for (int i = 1; i <= kRows; ++i)
+            all << QStringLiteral("%1/批%1/%2").arg(i).arg(QString::number(i * 0.25));
+        return all;
+    }
+};
+
+} // namespace
+
+// Whatever the program does next on the same connection, the result is the
+// one of the moment it was opened, complete, and the program's own work is
+// done and kept.
+TEST_P(PartlyReadResultTest, ResultStaysTheOneOfItsMomentWhateverTheConnectionDoesNext)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> next = {
+        {"nothing", [] {}},
+        {"a write",
+         [this] { ASSERT_TRUE(conn.execute(QStringLiteral("DELETE FROM 批次 WHERE 编号 > 5"))) << conn.errorText().toStdString(); }},
+        {"a committed transaction",
+         [this] {
+             Transaction tx(conn);
+             ASSERT_TRUE(conn.execute(QStringLiteral("UPDATE 批次 SET 名称 = 'x', 数量 = 0")));
+             ASSERT_TRUE(tx.commit()) << conn.errorText().toStdString();
+         }},
+        {"another result",
+         [this] {
+             Recordset other(&conn);
+             ASSERT_TRUE(other.open(QStringLiteral("SELECT COUNT(*) FROM 批次")));
+             EXPECT_EQ(other.text(0), QString::number(kRows));
+         }},
+    };
+    for (const auto& [what, then] : next) {
+        SCOPED_TRACE(what);
+        Recordset rs(&conn);
+        ASSERT_TRUE(openPartly(rs)) << conn.errorText().toStdString();
+        EXPECT_EQ(rs.fetchedCount(), kFirst);
+        EXPECT_FALSE(rs.isComplete());
+        then();
+        EXPECT_EQ(rows(rs), original());
+        EXPECT_EQ(rs.recordCount(), kRows);
+        EXPECT_TRUE(rs.fetchError().isEmpty());
+        // Put the rows back for the next case; this also proves the connection works on.
+        Transaction tx(conn);
+        ASSERT_TRUE(conn.execute(QStringLiteral("DELETE FROM 批次")));
+        for (int i = 1; i <= kRows; ++i)
+            ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 批次 VALUES (?, ?, ?)"),
+                                     {i, QStringLiteral("批%1").arg(i), i * 0.25}));
+        ASSERT_TRUE(tx.commit()) << conn.errorText().toStdString();
+    }
+    // What the connection committed is there for other clients too.
+    Connection other;
+    ASSERT_TRUE(openAnother(other));
+    EXPECT_EQ(QueryColumn(other, QStringLiteral("SELECT COUNT(*) FROM 批次")), QStringList{QString::number(kRows)});
+}
+
+TEST_P(PartlyReadResultTest, ResultLetGoEarlyLeavesTheConnectionFree)
+{
+    {
+        Recordset rs(&conn);
+        ASSERT_TRUE(openPartly(rs));
+        EXPECT_EQ(rs.fetchMore(50), 50);
+        EXPECT_EQ(rs.fetchedCount(), kFirst + 50);
+    }
+    Recordset reopened(&conn);
+    ASSERT_TRUE(openPartly(reopened));
+    reopened.close();
+    // No transaction of the read is left open: this one commits for everybody.
+    {
+        Transaction tx(conn);
+        ASSERT_TRUE(conn.execute(QStringLiteral("DELETE FROM 批次 WHERE 编号 > 100")));
+        ASSERT_TRUE(tx.commit()) << conn.errorText().toStdString();
+    }
+    Connection other;
+    ASSERT_TRUE(openAnother(other));
+    EXPECT_EQ(QueryColumn(other, QStringLiteral("SELECT COUNT(*) FROM 批次")), QStringList{QStringLiteral("100")});
+}
+
+TEST_P(PartlyReadResultTest, MovedOrCopiedResultIsStillWhole)
+{
+    Recordset first(&conn);
+    ASSERT_TRUE(openPartly(first));
+    Recordset moved(std::move(first));
+    EXPECT_FALSE(moved.isComplete());
+    // The connection reads on into the object that now holds the result.
+    ASSERT_TRUE(conn.execute(QStringLiteral("DELETE FROM 批次")));
+    EXPECT_TRUE(moved.isComplete());
+    EXPECT_EQ(rows(moved), original());
+
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 批次 VALUES (1, 'a', 1), (2, 'b', 2)")));
+    Recordset partly(&conn);
+    ASSERT_TRUE(partly.openPartly(QStringLiteral("SELECT 名称 FROM 批次 ORDER BY 编号"), {}, 1));
+    const Recordset copy(partly);
+    EXPECT_EQ(copy.recordCount(), 2);
+    EXPECT_EQ(copy.valueText(1, 0), QStringLiteral("b"));
+}
+
+TEST_P(PartlyReadResultTest, InsideATransactionTheWholeResultIsReadAtOnce)
+{
+    Transaction tx(conn);
+    Recordset rs(&conn);
+    ASSERT_TRUE(openPartly(rs));
+    EXPECT_TRUE(rs.isComplete());
+    EXPECT_EQ(rs.fetchedCount(), kRows);
+    EXPECT_TRUE(tx.commit());
+}
+
+// A statement that fails at a later row leaves no result, as one that fails
+// at once, and says why; the connection works on.
+TEST_P(PartlyReadResultTest, FailureAtALaterRowLeavesNoResult)
+{
+    const QString failsAt200 = GetParam() == Backend::SQLite
+                                   ? QStringLiteral("SELECT CASE WHEN 编号 < 200 THEN 编号 ELSE abs(-9223372036854775807 - 1) END "
+                                                    "FROM 批次 ORDER BY 编号")
+                                   : QStringLiteral("SELECT 100 / (200 - 编号) FROM 批次 ORDER BY 编号");
+    Recordset rs(&conn);
+    ASSERT_TRUE(rs.openPartly(failsAt200, {}, kFirst)) << conn.errorText().toStdString();
+    EXPECT_EQ(rs.fetchedCount(), kFirst);
+    EXPECT_EQ(rs.recordCount(), 0);
+    EXPECT_FALSE(rs.fetchError().isEmpty());
+    EXPECT_TRUE(rs.eof());
+    ASSERT_TRUE(conn.execute(QStringLiteral("DELETE FROM 批次 WHERE 编号 > 1"))) << conn.errorText().toStdString();
+    EXPECT_EQ(QueryColumn(conn, QStringLiteral("SELECT COUNT(*) FROM 批次")), QStringList{QStringLiteral("1")});
+}
+
+SK_INSTANTIATE_BACKENDS(PartlyReadResultTest);
