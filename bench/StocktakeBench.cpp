@@ -128,8 +128,6 @@ int viewerFill(Connection& c, const StockStatement& s, bool everyRecord)
     }
     while (everyRecord && !viewer.isComplete())
         QCoreApplication::processEvents();
-    if (qEnvironmentVariableIsSet("LV_TRACE"))
-        std::fprintf(stderr, "shown/read %d\n", viewer.view()->model()->rowCount());
     return viewer.view()->model()->rowCount();
 }
 
