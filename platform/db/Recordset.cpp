@@ -217,17 +217,31 @@ bool Recordset::startDriver(const QString& sql, const QVariantList& params)
         m_connection->setError(describe(query.lastError()));
         return false;
     }
-    const QSqlRecord record = query.record();
-    const int columns = record.count();
+    addDriverColumns(query.record());
+    return true;
+}
+
+void Recordset::addDriverColumns(const QSqlRecord& record)
+{
     // PostgreSQL hands numeric columns over as texts ("0.1250"); taken as
     // numbers they read the same as on SQLite ("0.125"), and money keeps
     // every digit for decimal().
-    m_reader->numeric.resize(static_cast<size_t>(columns));
-    for (int i = 0; i < columns; ++i) {
+    m_reader->numeric.resize(static_cast<size_t>(record.count()));
+    for (int i = 0; i < record.count(); ++i) {
         addColumn(record.fieldName(i));
         m_reader->numeric[static_cast<size_t>(i)] = record.field(i).metaType().id() == QMetaType::Double;
     }
-    return true;
+}
+
+void Recordset::appendDriverRow(const QSqlQuery& query)
+{
+    for (int i = 0; i < fieldCount(); ++i) {
+        const QVariant value = query.value(i);
+        if (m_reader->numeric[static_cast<size_t>(i)] && value.typeId() == QMetaType::QString && !value.isNull())
+            appendNumeric(value.toString());
+        else
+            appendValue(value);
+    }
 }
 
 bool Recordset::startCursor(const QString& sql)
@@ -257,26 +271,12 @@ bool Recordset::readCursor(int rows, QString* error)
         *error = describe(query.lastError());
         return false;
     }
-    if (m_columns.isEmpty()) {
-        const QSqlRecord record = query.record();
-        reader.numeric.resize(static_cast<size_t>(record.count()));
-        for (int i = 0; i < record.count(); ++i) {
-            addColumn(record.fieldName(i));
-            reader.numeric[static_cast<size_t>(i)] = record.field(i).metaType().id() == QMetaType::Double;
-        }
-    }
+    if (m_columns.isEmpty())
+        addDriverColumns(query.record());
     const int columns = fieldCount();
     int read = 0;
-    while (query.next()) {
-        for (int i = 0; i < columns; ++i) {
-            const QVariant value = query.value(i);
-            if (reader.numeric[static_cast<size_t>(i)] && value.typeId() == QMetaType::QString && !value.isNull())
-                appendNumeric(value.toString());
-            else
-                appendValue(value);
-        }
-        ++read;
-    }
+    for (; query.next(); ++read)
+        appendDriverRow(query);
     if (columns > 0)
         m_rowCount += read;
     if (rows < 0 || read < rows || columns == 0)
@@ -339,13 +339,7 @@ bool Recordset::readRows(int rows, QString* error)
         more = query.next();
         if (!more)
             break;
-        for (int i = 0; i < columns; ++i) {
-            const QVariant value = query.value(i);
-            if (reader.numeric[static_cast<size_t>(i)] && value.typeId() == QMetaType::QString && !value.isNull())
-                appendNumeric(value.toString());
-            else
-                appendValue(value);
-        }
+        appendDriverRow(query);
         ++read;
     }
     m_rowCount += read;

@@ -13,6 +13,8 @@
 #include "platform/text/Decimal4.h"
 
 class Connection;
+class QSqlQuery;
+class QSqlRecord;
 
 // A static, client-side result: the whole result is read at open, so the
 // current row can move both ways and the record count is known. Opening an
@@ -119,6 +121,8 @@ private:
     bool startSqlite(const QString& sql, const QVariantList& params);
     bool startDriver(const QString& sql, const QVariantList& params);
     bool startCursor(const QString& sql);
+    void addDriverColumns(const QSqlRecord& record);
+    void appendDriverRow(const QSqlQuery& query);
     bool readCursor(int rows, QString* error);
     // Reads up to `rows` rows (-1: all) from the reader; false on failure.
     bool readRows(int rows, QString* error);
