@@ -1,5 +1,6 @@
 #include "platform/text/Numbers.h"
 
+#include <cmath>
 #include <limits>
 
 #include "platform/text/Width.h"
@@ -36,6 +37,39 @@ qsizetype skipDigits(const QString& s, qsizetype i)
 
 QString NumberText(double value)
 {
+    // Lists show amounts by the hundred thousand and the general formatter
+    // took a fifth of such a list. Most are the double nearest to some
+    // k / 10000 below 1e9: that decimal has at most 13 significant digits and
+    // the double lies far closer to it than half a unit of the 13th digit,
+    // so "%.13g" prints exactly that decimal, written here from k directly.
+    if (std::fabs(value) < 1e9) {
+        const qint64 k = std::llround(value * 10000);
+        if (static_cast<double>(k) / 10000 == value) {
+            const quint64 magnitude = k < 0 ? quint64(-k) : quint64(k);
+            char buffer[24];
+            char* end = buffer + sizeof buffer;
+            char* p = end;
+            quint64 fraction = magnitude % 10000;
+            int places = 4;
+            while (places > 0 && fraction % 10 == 0 && fraction != 0) {
+                fraction /= 10;
+                --places;
+            }
+            if (fraction != 0) {
+                for (int i = 0; i < places; ++i, fraction /= 10)
+                    *--p = static_cast<char>('0' + fraction % 10);
+                *--p = '.';
+            }
+            quint64 whole = magnitude / 10000;
+            do {
+                *--p = static_cast<char>('0' + whole % 10);
+                whole /= 10;
+            } while (whole != 0);
+            if (k < 0)
+                *--p = '-';
+            return QString::fromLatin1(p, end - p);
+        }
+    }
     return QString::asprintf("%.13g", value);
 }
 

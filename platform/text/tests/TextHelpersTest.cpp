@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <random>
 
 #include "platform/text/DateFormat.h"
 #include "platform/text/Gbk.h"
@@ -73,6 +75,25 @@ TEST(Numbers, TextHasAtMostThirteenSignificantDigits)
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(NumberText(value), QString::fromLatin1(text)) << value;
+}
+
+// Amounts of up to four decimals are written without the general formatter;
+// the text must stay the formatter's, including at the edges of that path.
+TEST(Numbers, TextOfAmountsIsTheFormattersText)
+{
+    std::vector<double> values = {0.0,         -0.0,         0.0001,      -0.0001,     0.00005,      0.5,
+                                  1,           -1,           10,          0.1 + 0.2,   1.0 / 3.0,    123.4567,
+                                  123.45675,   999999999.9999, -999999999.9999, 1e9,   1e9 - 0.00005, 99999999.99995,
+                                  4503599627.3704, 12345678.9012, std::nan(""), HUGE_VAL, -HUGE_VAL};
+    std::mt19937_64 random(20261217);
+    for (int i = 0; i < 20000; ++i) {
+        // Decimals of every length up to 13 digits, and arbitrary doubles.
+        const qint64 units = static_cast<qint64>(random() % 10000000000000ULL) >> (random() % 40);
+        values.push_back(static_cast<double>(i % 2 ? -units : units) / 10000);
+        values.push_back(std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 80) - 70));
+    }
+    for (const double value : values)
+        ASSERT_EQ(NumberText(value), QString::asprintf("%.13g", value)) << value;
 }
 
 TEST(Numbers, ReadsTheLeadingDecimalNumber)
