@@ -44,9 +44,17 @@ void setError(QString* error, const QString& text)
 
 bool runReport(Report& report, QString* error)
 {
-    if (report.run())
+    if (!report.run()) {
+        setError(error, QStringLiteral("报表数据查询失败:") + report.errorText());
+        return false;
+    }
+    // A query fails as well while its later records are read, which leaves
+    // none: output of no records would pass for the whole report.
+    report.records().recordCount();
+    const QString fetchError = report.records().fetchError();
+    if (fetchError.isEmpty())
         return true;
-    setError(error, QStringLiteral("报表数据查询失败:") + report.errorText());
+    setError(error, QStringLiteral("报表数据查询失败:") + fetchError);
     return false;
 }
 

@@ -102,6 +102,31 @@ TEST_P(ReportQueryTest, FailingQueryWritesNoFileAndSaysWhy)
     EXPECT_TRUE(error.contains(QStringLiteral("数据库连接")));
 }
 
+// A list shows the first records of a query before the rest are read; a
+// file or print out of it must not pass off what was read before a failure
+// further on as the whole report.
+TEST_P(ReportQueryTest, QueryFailingPastTheFirstRecordsWritesNoFile)
+{
+    const QString failsAt2500 =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) SELECT ")
+        + (GetParam() == Backend::SQLite ? QStringLiteral("CASE WHEN i < 2500 THEN i ELSE abs(-9223372036854775807 - 1) END")
+                                         : QStringLiteral("100 / (2500 - i)"))
+        + QStringLiteral(" AS 物品名称 FROM n");
+    using Output = bool (*)(Report&, const QString&, QString*, const ReportProgress&);
+    const std::pair<const char*, Output> outputs[] = {{"x.pdf", &ReportOutput::exportPdf},
+                                                      {"x.xlsx", &ReportOutput::exportXlsx}};
+    for (const auto& [file, output] : outputs) {
+        SCOPED_TRACE(file);
+        report.setQuery(failsAt2500);
+        report.design().query.bind.clear();
+        const QString path = dir.filePath(QString::fromUtf8(file));
+        QString error;
+        EXPECT_FALSE(output(report, path, &error, {}));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("报表数据查询失败:"))) << error.toStdString();
+        EXPECT_FALSE(QFile::exists(path));
+    }
+}
+
 TEST_P(ReportQueryTest, WorkbookHoldsHeaderTitlesRowsAndTotals)
 {
     report.setParameter(QStringLiteral("参数1"), QStringLiteral("销售退货单"));
