@@ -37,9 +37,12 @@ StockStatement StockStatusSearch(const Connection& connection, const QString& us
     const bool byName = beyondAscii(text);
     const QString pattern =
         QStringLiteral("%") + Dialect::escapeLike(byName ? text : TextInitials(text)) + QStringLiteral("%");
+    // The goods are matched first and their stock found by the goods index:
+    // matching each of a million stock rows took SQLite most of a second.
+    // The join is by the unique goods code, so the rows are the same.
     return {QString::fromUtf8(kSelectVisibleStock)
-                + QStringLiteral(" AND 库存状况.%1 %2 ?%3")
-                      .arg(byName ? QStringLiteral("物品名称") : QStringLiteral("简称"),
+                + QStringLiteral(" AND 库存状况.物品编号 IN (SELECT 编号 FROM 商品信息 WHERE %1 %2 ?%3)")
+                      .arg(byName ? QStringLiteral("名称") : QStringLiteral("简称"),
                            connection.dialect().likeOperator(), Dialect::likeEscape()),
             {userCode, pattern}};
 }
