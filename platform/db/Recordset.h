@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/text/Decimal4.h"
@@ -110,6 +111,42 @@ private:
         Cell() : integer(0) {}
     };
     struct Reader;
+    // Cells in blocks of a fixed size: a large result grows without copying
+    // (and touching again) every cell it already has.
+    class Cells {
+    public:
+        Cells() = default;
+        Cells(const Cells&) = default;
+        Cells& operator=(const Cells&) = default;
+        Cells(Cells&& other) noexcept : m_blocks(std::move(other.m_blocks)), m_size(std::exchange(other.m_size, 0)) {}
+        Cells& operator=(Cells&& other) noexcept
+        {
+            m_blocks = std::move(other.m_blocks);
+            m_size = std::exchange(other.m_size, 0);
+            return *this;
+        }
+        void push_back(const Cell& cell)
+        {
+            if (m_blocks.empty() || m_blocks.back().size() == kBlock) {
+                m_blocks.emplace_back();
+                m_blocks.back().reserve(kBlock);
+            }
+            m_blocks.back().push_back(cell);
+            ++m_size;
+        }
+        const Cell& operator[](size_t index) const { return m_blocks[index / kBlock][index % kBlock]; }
+        size_t size() const { return m_size; }
+        void clear()
+        {
+            m_blocks.clear();
+            m_size = 0;
+        }
+
+    private:
+        static constexpr size_t kBlock = size_t(1) << 16;
+        std::vector<std::vector<Cell>> m_blocks;
+        size_t m_size = 0;
+    };
     const Cell* cell(int row, int column) const;
     // Whether `row` exists, reading up to it when needed. Reading is no
     // change of the result, only of how much of it is in memory.
@@ -137,7 +174,7 @@ private:
     int m_rowCount = 0;
     QStringList m_columns;
     QHash<QString, int> m_index;
-    std::vector<Cell> m_cells;
+    Cells m_cells;
     QByteArray m_arena;
     std::vector<QVariant> m_others;
     std::unique_ptr<Reader> m_reader;  // the rows not read yet
