@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/db/Connection.h"
+#include "platform/db/PgPipeline.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/StoredProcedures.h"
 
@@ -152,16 +153,30 @@ std::optional<BoundFlowStart> FindBoundFlowStart(Connection& connection, int key
                                                  const Approver& initiator)
 {
     // FindBoundFlow and FindFlowApprover in one statement: a save asks both
-    // every time, and on a server every statement is a round trip.
-    Recordset rs(&connection);
-    if (!rs.open(sql(kBoundFlowSteps).arg(connection.dialect().limit(1)), {department, key}))
-        return std::nullopt;
+    // every time, and on a server every statement is a round trip (and,
+    // planned anew each time, cost more than the save's own writes).
+    const QString text = sql(kBoundFlowSteps).arg(connection.dialect().limit(1));
     BoundFlowStart found{QStringLiteral("0"), {}};
     std::vector<FlowStep> steps;
-    for (; !rs.eof(); rs.moveNext()) {
-        found.flowId = rs.text(0);
-        if (!rs.field(1).isNull())
-            steps.push_back({rs.field(1).toInt(), rs.text(2)});
+    if (connection.backend() == Backend::PostgreSQL) {
+        PgPipeline p(connection);
+        const int at = p.add(text, {department, key});
+        if (!p.run())
+            return std::nullopt;
+        for (int row = 0; row < p.rowCount(at); ++row) {
+            found.flowId = p.text(at, row, 0);
+            if (!p.isNull(at, row, 1))
+                steps.push_back({static_cast<int>(p.integer(at, row, 1)), p.text(at, row, 2)});
+        }
+    } else {
+        Recordset rs(&connection);
+        if (!rs.open(text, {department, key}))
+            return std::nullopt;
+        for (; !rs.eof(); rs.moveNext()) {
+            found.flowId = rs.text(0);
+            if (!rs.field(1).isNull())
+                steps.push_back({rs.field(1).toInt(), rs.text(2)});
+        }
     }
     found.start = startOf(steps, initiator);
     return found;

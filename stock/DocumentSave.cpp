@@ -6,6 +6,7 @@
 
 #include "access/ApprovalFlows.h"
 #include "platform/db/Connection.h"
+#include "platform/db/PgPipeline.h"
 #include "platform/db/SqliteStatement.h"
 #include "platform/db/Transaction.h"
 #include "shell/core/DbHelpers.h"
@@ -25,6 +26,13 @@ const char* const kInsertLines =
     "INSERT INTO 库房明细 (店面编号, 仓库编号, 单据编号, 商品编号, 数量, 单价, 摘要, 状态, 单据类型, 操作日期, 发票号) "
     "VALUES %1";
 const char* const kLineRow = "(?, ?, ?, ?, ?, ?, ?, 0, ?, %1, ?)";
+// PostgreSQL takes the lines as arrays: one text for any number of lines,
+// planned once per connection.
+const char* const kInsertLineArrays =
+    "INSERT INTO 库房明细 (店面编号, 仓库编号, 单据编号, 商品编号, 数量, 单价, 摘要, 状态, 单据类型, 操作日期, 发票号) "
+    "SELECT l.s, l.w, CAST(? AS TEXT), l.g, l.q, l.p, l.m, 0, CAST(? AS INTEGER), %1, l.b "
+    "FROM unnest(CAST(? AS TEXT[]), CAST(? AS TEXT[]), CAST(? AS TEXT[]), CAST(? AS NUMERIC[]), "
+    "CAST(? AS NUMERIC[]), CAST(? AS TEXT[]), CAST(? AS TEXT[])) AS l(s, w, g, q, p, m, b)";
 // Lines go in a few statements of this many rows each.
 constexpr size_t kLinesPerStatement = 250;
 const char* const kInsertProgress = "INSERT INTO 审批进度 (单据编号, 步骤) VALUES (?, ?)";
@@ -81,18 +89,28 @@ void appendLineValues(QVariantList& values, const StockDocumentHeader& h, const 
     values << line.发票号;
 }
 
-bool insertLines(Connection& c, const StockDocumentHeader& h, const std::vector<StockDocumentLine>& lines,
-                 size_t from, size_t count, const QString& serverTime)
+// Adds the lines [from, from + count) as one statement; returns its position.
+int addLines(PgPipeline& p, const QString& now, const StockDocumentHeader& h,
+             const std::vector<StockDocumentLine>& lines, size_t from, size_t count, const QString& serverTime)
 {
-    const QString row = QString::fromUtf8(kLineRow).arg(timeMarker(c, serverTime));
-    QStringList rows;
-    QVariantList values;
-    values.reserve(static_cast<qsizetype>(count * 10));
+    PgArray companies, warehouses, goods, quantities, prices, remarks, batches;
     for (size_t i = from; i < from + count; ++i) {
-        rows << row;
-        appendLineValues(values, h, lines[i], serverTime);
+        const StockDocumentLine& l = lines[i];
+        companies.append(l.店面编号);
+        warehouses.append(l.仓库编号);
+        goods.append(l.商品编号);
+        quantities.append(l.数量.exactText());
+        prices.append(l.单价 ? l.单价->exactText() : QString());
+        remarks.append(l.摘要);
+        batches.append(l.发票号);
     }
-    return c.execute(QString::fromUtf8(kInsertLines).arg(rows.join(u',')), values);
+    QVariantList values{h.编号, h.单据类型};
+    if (!serverTime.isEmpty())
+        values << serverTime;
+    values << companies.value() << warehouses.value() << goods.value() << quantities.value() << prices.value()
+           << remarks.value() << batches.value();
+    const QString time = serverTime.isEmpty() ? now : QStringLiteral("CAST(? AS TIMESTAMP)");
+    return p.add(QString::fromUtf8(kInsertLineArrays).arg(time), values);
 }
 
 // SQLite has no round trips to save, and a statement of many rows costs it
@@ -141,44 +159,47 @@ std::vector<StockPosting> postingsOf(const StockDocumentHeader& h, const std::ve
     return postings;
 }
 
-Attempt saveOnce(Connection& c, const StockDocumentHeader& h, const std::vector<StockDocumentLine>& lines,
-                 const FlowStart& start, const QString& flowId, const QString& serverTime, LineWrites writes)
+// `positions` maps the postings to the lines they came from.
+Attempt postingFailed(Connection& c, Transaction& tx, const PostingResult& posted, const std::vector<int>& positions)
 {
-    Transaction tx(c);
-    if (tx.failed())
-        return failed(c, tx, SaveStage::Header);
+    return failed(c, tx, SaveStage::Posting, posted.index >= 0 ? positions[static_cast<size_t>(posted.index)] : -1,
+                  posted.code);
+}
+
+Attempt saved(bool waiting)
+{
+    Attempt done;
+    done.result.effective = !waiting;
+    return done;
+}
+
+QVariantList headerValues(const StockDocumentHeader& h, const FlowStart& start, const QString& flowId,
+                          const QString& serverTime)
+{
     const bool waiting = start.needsApproval();
-    QVariantList header{h.编号,
-                        h.经手人,
-                        h.审核人,
-                        h.仓库编号,
-                        h.收货仓编号,
-                        h.申请人,
-                        h.供应商编号,
-                        h.备注};
+    QVariantList header{h.编号, h.经手人, h.审核人, h.仓库编号, h.收货仓编号, h.申请人, h.供应商编号, h.备注};
     if (!serverTime.isEmpty())
         header << serverTime;
     header << h.用户时间 << h.现付金额.toDb() << h.记账.toDb() << h.发票号 << h.单据类型
            << (waiting ? DOC_STATUS_PENDING : DOC_STATUS_EFFECTIVE) << (waiting ? start.token : QString())
            << (waiting ? flowId : QString()) << h.方式 << h.原单号 << h.生产日期;
-    if (!c.execute(QString::fromUtf8(kInsertHeader).arg(timeMarker(c, serverTime)), header))
+    return header;
+}
+
+Attempt saveOnceSqlite(Connection& c, sqlite3* handle, const StockDocumentHeader& h,
+                       const std::vector<StockDocumentLine>& lines, const FlowStart& start, const QString& flowId,
+                       const QString& serverTime)
+{
+    Transaction tx(c);
+    if (tx.failed())
         return failed(c, tx, SaveStage::Header);
-
-    if (sqlite3* handle = c.sqliteHandle()) {
-        const int refused = insertLinesOneByOne(c, handle, h, lines, serverTime, lineHook());
-        if (refused >= 0)
-            return failed(c, tx, SaveStage::Line, refused);
-    } else {
-        const size_t step = writes == LineWrites::Batched ? kLinesPerStatement : 1;
-        for (size_t from = 0; from < lines.size(); from += step) {
-            const size_t count = std::min(step, lines.size() - from);
-            if (!insertLines(c, h, lines, from, count, serverTime))
-                return failed(c, tx, SaveStage::Line, writes == LineWrites::OneByOne ? static_cast<int>(from) : -1);
-            if (lineHook())
-                lineHook()(static_cast<int>(from + count));
-        }
-    }
-
+    const bool waiting = start.needsApproval();
+    if (!c.execute(QString::fromUtf8(kInsertHeader).arg(timeMarker(c, serverTime)),
+                   headerValues(h, start, flowId, serverTime)))
+        return failed(c, tx, SaveStage::Header);
+    const int refused = insertLinesOneByOne(c, handle, h, lines, serverTime, lineHook());
+    if (refused >= 0)
+        return failed(c, tx, SaveStage::Line, refused);
     if (waiting) {
         if (!c.execute(QString::fromUtf8(kInsertProgress), {h.编号, start.step}))
             return failed(c, tx, SaveStage::Header);
@@ -186,14 +207,76 @@ Attempt saveOnce(Connection& c, const StockDocumentHeader& h, const std::vector<
         std::vector<int> positions;
         const PostingResult posted = PostWithinTransaction(c, postingsOf(h, lines, positions));
         if (!posted.ok())
-            return failed(c, tx, SaveStage::Posting,
-                          posted.index >= 0 ? positions[static_cast<size_t>(posted.index)] : -1, posted.code);
+            return postingFailed(c, tx, posted, positions);
     }
     if (!tx.commit())
         return failed(c, tx, SaveStage::Commit);
-    Attempt done;
-    done.result.effective = !waiting;
-    return done;
+    return saved(waiting);
+}
+
+// On a server every statement costs a round trip, so the save makes three:
+// BEGIN, header, lines and the posting's locks together; then, once the
+// locked balances are checked, the stock writes together with COMMIT.
+// What failed first is looked up in the order the statements were sent.
+Attempt saveOncePipelined(Connection& c, const StockDocumentHeader& h, const std::vector<StockDocumentLine>& lines,
+                          const FlowStart& start, const QString& flowId, const QString& serverTime, LineWrites writes)
+{
+    PgPipeline p(c);
+    Transaction tx(c, p);
+    if (tx.failed())
+        return failed(c, tx, SaveStage::Header);
+    const bool waiting = start.needsApproval();
+    const int headerAt = p.add(QString::fromUtf8(kInsertHeader).arg(timeMarker(c, serverTime)),
+                               headerValues(h, start, flowId, serverTime));
+    struct LineStatement {
+        int position;
+        size_t from;
+        size_t count;
+    };
+    std::vector<LineStatement> lineStatements;
+    const size_t step = writes == LineWrites::Batched ? kLinesPerStatement : 1;
+    for (size_t from = 0; from < lines.size(); from += step) {
+        const size_t count = std::min(step, lines.size() - from);
+        lineStatements.push_back({addLines(p, c.dialect().now(), h, lines, from, count, serverTime), from, count});
+    }
+    int progressAt = -1;
+    PostingResult posted;
+    std::vector<int> positions;
+    if (waiting) {
+        progressAt = p.add(QString::fromUtf8(kInsertProgress), {h.编号, start.step});
+        p.run();
+    } else {
+        posted = PostWithinTransaction(c, postingsOf(h, lines, positions), p);
+    }
+    if (!p.succeeded(headerAt))
+        return failed(c, tx, SaveStage::Header);
+    for (const LineStatement& l : lineStatements) {
+        if (!p.succeeded(l.position))
+            return failed(c, tx, SaveStage::Line, writes == LineWrites::OneByOne ? static_cast<int>(l.from) : -1);
+        if (lineHook())
+            lineHook()(static_cast<int>(l.from + l.count));
+    }
+    if (waiting && !p.succeeded(progressAt))
+        return failed(c, tx, SaveStage::Header);
+    if (!posted.ok())
+        return postingFailed(c, tx, posted, positions);
+    const int writesFrom = p.firstPending();
+    const int writesEnd = p.size();
+    if (!tx.commit(p)) {
+        const int at = p.failedAt();
+        if (at >= writesFrom && at < writesEnd)
+            return failed(c, tx, SaveStage::Posting, -1, STOCK_FAILED);
+        return failed(c, tx, SaveStage::Commit);
+    }
+    return saved(waiting);
+}
+
+Attempt saveOnce(Connection& c, const StockDocumentHeader& h, const std::vector<StockDocumentLine>& lines,
+                 const FlowStart& start, const QString& flowId, const QString& serverTime, LineWrites writes)
+{
+    if (sqlite3* handle = c.sqliteHandle())
+        return saveOnceSqlite(c, handle, h, lines, start, flowId, serverTime);
+    return saveOncePipelined(c, h, lines, start, flowId, serverTime, writes);
 }
 
 } // namespace

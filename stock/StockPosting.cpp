@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "platform/db/Connection.h"
+#include "platform/db/PgPipeline.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqliteStatement.h"
 #include "platform/db/StoredProcedures.h"
@@ -22,21 +23,26 @@ const QString kOut = QStringLiteral("OUT");
 // Statements are built for up to this many keys each.
 constexpr int kChunk = 500;
 
+// On PostgreSQL every statement takes its keys as arrays, so that one text
+// serves any number of keys and is planned once per connection.
+const char* const kKeyArrays =
+    "unnest(CAST(? AS TEXT[]), CAST(? AS TEXT[]), CAST(? AS TEXT[]), CAST(? AS TEXT[])) AS k(c, w, g, b)";
 // Goods being moved cannot be deleted meanwhile: the goods delete locks
 // its rows before it looks for their use.
-const char* const kLockGoods = "SELECT 编号 FROM 商品信息 WHERE 编号 IN (%1) ORDER BY 编号";
+const char* const kLockGoods =
+    "SELECT 编号 FROM 商品信息 WHERE 编号 = ANY(CAST(? AS TEXT[])) ORDER BY 编号 FOR SHARE";
 const char* const kCreateBatches =
-    "INSERT INTO 库存信息 (公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价) VALUES %1 "
+    "INSERT INTO 库存信息 (公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价) "
+    "SELECT COALESCE(k.c, ''), k.w, k.g, COALESCE(k.b, ''), 0, 0 FROM %1 "
     "ON CONFLICT (公司编号, 仓库编号, 商品编号, 发票号) DO NOTHING RETURNING ID";
-const char* const kCreateBatchRow = "(COALESCE(?, ''), ?, ?, COALESCE(?, ''), 0, 0)";
 const char* const kLockBatches =
     "SELECT ID, 公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价 FROM 库存信息 "
-    "WHERE (公司编号, 仓库编号, 商品编号, 发票号) IN (VALUES %1) ORDER BY 公司编号, 仓库编号, 商品编号, 发票号";
-const char* const kBatchKey = "(COALESCE(?, ''), ?, ?, COALESCE(?, ''))";
+    "WHERE (公司编号, 仓库编号, 商品编号, 发票号) IN (SELECT COALESCE(k.c, ''), k.w, k.g, COALESCE(k.b, '') FROM %1) "
+    "ORDER BY 公司编号, 仓库编号, 商品编号, 发票号 FOR UPDATE";
 const char* const kWriteBatches =
-    "UPDATE 库存信息 SET 数量 = CAST(v.column2 AS NUMERIC), 单价 = CAST(v.column3 AS NUMERIC) "
-    "FROM (VALUES %1) AS v WHERE 库存信息.ID = CAST(v.column1 AS INTEGER)";
-const char* const kWriteBatchRow = "(?, ?, ?)";
+    "UPDATE 库存信息 SET 数量 = v.q, 单价 = v.p "
+    "FROM unnest(CAST(? AS BIGINT[]), CAST(? AS NUMERIC[]), CAST(? AS NUMERIC[])) AS v(id, q, p) "
+    "WHERE 库存信息.ID = v.id";
 // SQLite holds the whole database for the writing transaction, so batches
 // are simply read (through the batch index), created and written one by one,
 // each by a statement prepared once: long statements of many rows cost SQLite
@@ -86,15 +92,6 @@ struct Balance : BatchBalance {
     bool receiving = false;  // some posting brings goods in: its row is created when missing
 };
 
-QString repeated(const char* row, qsizetype count)
-{
-    QStringList rows;
-    rows.reserve(count);
-    for (qsizetype i = 0; i < count; ++i)
-        rows << QString::fromUtf8(row);
-    return rows.join(u',');
-}
-
 // The quantity-weighted price of old stock and the posted quantity, rounded
 // half away from zero to four decimals.
 Decimal4 averagePrice(const BatchBalance& b, Decimal4 quantity, Decimal4 price, Decimal4 total)
@@ -111,7 +108,10 @@ Decimal4 averagePrice(const BatchBalance& b, Decimal4 quantity, Decimal4 price, 
 
 class PostingRun {
 public:
-    PostingRun(Connection& c, const std::vector<StockPosting>& postings) : m_c(c), m_postings(postings) {}
+    PostingRun(Connection& c, const std::vector<StockPosting>& postings, PgPipeline* prior = nullptr)
+        : m_c(c), m_postings(postings), m_prior(prior)
+    {
+    }
 
     PostingResult run()
     {
@@ -128,7 +128,7 @@ public:
             m_slots.push_back(&b);
         }
         sqlite3* handle = m_c.sqliteHandle();
-        if (handle ? !findBatchesOneByOne(handle) : !lockGoods() || !createBatches() || !lockBatches())
+        if (handle ? !findBatchesOneByOne(handle) : !lockBatches())
             return databaseFailure();
         const PostingResult result = apply();
         if (!result.ok())
@@ -191,91 +191,82 @@ private:
         return true;
     }
 
-    bool lockGoods()
-    {
-        if (m_c.backend() != Backend::PostgreSQL)
-            return true;  // SQLite's writing transaction already holds the whole database
-        std::set<QString> goods;
-        for (const auto& [key, balance] : m_balances)
-            goods.insert(std::get<2>(key));
-        QVariantList chunk;
-        auto flush = [&] {
-            if (chunk.isEmpty())
-                return true;
-            Recordset rs(&m_c);
-            const QString sql = QString::fromUtf8(kLockGoods).arg(repeated("?", chunk.size())) + m_c.dialect().forShare();
-            const bool ok = rs.open(sql, chunk);
-            chunk.clear();
-            return ok;
-        };
-        for (const QString& code : goods) {
-            chunk << code;
-            if (chunk.size() == kChunk && !flush())
-                return false;
+    // Keys in canonical order, at most kChunk per statement, as arrays.
+    struct KeyChunk {
+        PgArray companies, warehouses, goods, batches;
+        QVariantList values() const
+        {
+            return {companies.value(), warehouses.value(), goods.value(), batches.value()};
         }
-        return flush();
-    }
+    };
 
-    // Rows for the batches that receive, so that they can be locked like the others.
-    bool createBatches()
+    template <typename Wanted>
+    std::vector<KeyChunk> keyChunks(Wanted wanted) const
     {
-        QVariantList params;
-        int rows = 0;
-        auto flush = [&] {
-            if (rows == 0)
-                return true;
-            Recordset rs(&m_c);
-            if (!rs.open(QString::fromUtf8(kCreateBatches).arg(repeated(kCreateBatchRow, rows)), params))
-                return false;
-            for (; !rs.eof(); rs.moveNext())
-                m_created.insert(rs.field(0).toLongLong());
-            params.clear();
-            rows = 0;
-            return true;
-        };
+        std::vector<KeyChunk> chunks;
         for (const auto& [key, balance] : m_balances) {
-            if (!balance.receiving)
+            if (!wanted(balance))
                 continue;
-            params << std::get<0>(key) << std::get<1>(key) << std::get<2>(key) << std::get<3>(key);
-            if (++rows == kChunk && !flush())
-                return false;
+            if (chunks.empty() || chunks.back().companies.size() == kChunk)
+                chunks.emplace_back();
+            KeyChunk& chunk = chunks.back();
+            chunk.companies.append(std::get<0>(key));
+            chunk.warehouses.append(std::get<1>(key));
+            chunk.goods.append(std::get<2>(key));
+            chunk.batches.append(std::get<3>(key));
         }
-        return flush();
+        return chunks;
     }
 
+    // On PostgreSQL, in one round trip (with whatever the caller has
+    // waiting): the goods are locked against their delete, rows are made for
+    // the batches that receive, and every batch is locked and read, in the
+    // canonical order. A batch made by another client after this
+    // statement's snapshot is still found by the lock, a statement of its
+    // own.
     bool lockBatches()
     {
-        QVariantList params;
-        int rows = 0;
-        auto flush = [&] {
-            if (rows == 0)
-                return true;
-            Recordset rs(&m_c);
-            const QString sql =
-                QString::fromUtf8(kLockBatches).arg(repeated(kBatchKey, rows)) + m_c.dialect().forUpdate();
-            if (!rs.open(sql, params))
-                return false;
-            for (; !rs.eof(); rs.moveNext()) {
-                const Key key{rs.text(1), rs.text(2), rs.text(3), rs.text(4)};
+        PgPipeline own(m_c);
+        PgPipeline& p = m_prior ? *m_prior : own;
+        std::set<QString> goodsCodes;
+        for (const auto& [key, balance] : m_balances)
+            goodsCodes.insert(std::get<2>(key));
+        PgArray goods;
+        for (const QString& code : goodsCodes) {
+            goods.append(code);
+            if (goods.size() == kChunk) {
+                p.add(QString::fromUtf8(kLockGoods), {goods.value()});
+                goods = PgArray();
+            }
+        }
+        if (goods.size() > 0)
+            p.add(QString::fromUtf8(kLockGoods), {goods.value()});
+        std::vector<int> creating;
+        for (const KeyChunk& chunk : keyChunks([](const Balance& b) { return b.receiving; }))
+            creating.push_back(p.add(QString::fromUtf8(kCreateBatches).arg(QString::fromUtf8(kKeyArrays)), chunk.values()));
+        std::vector<int> locking;
+        for (const KeyChunk& chunk : keyChunks([](const Balance&) { return true; }))
+            locking.push_back(p.add(QString::fromUtf8(kLockBatches).arg(QString::fromUtf8(kKeyArrays)), chunk.values()));
+        if (!p.run())
+            return false;
+        for (const int position : creating)
+            for (int row = 0; row < p.rowCount(position); ++row)
+                m_created.insert(p.integer(position, row, 0));
+        for (const int position : locking) {
+            for (int row = 0; row < p.rowCount(position); ++row) {
+                const Key key{p.text(position, row, 1), p.text(position, row, 2), p.text(position, row, 3),
+                              p.text(position, row, 4)};
                 const auto found = m_balances.find(key);
                 if (found == m_balances.end())
                     continue;
                 Balance& b = found->second;
-                b.id = rs.field(0).toLongLong();
-                b.quantity = rs.decimal(5).value_or(Decimal4());
-                b.price = rs.decimal(6).value_or(Decimal4());
+                b.id = p.integer(position, row, 0);
+                b.quantity = p.decimal(position, row, 5).value_or(Decimal4());
+                b.price = p.decimal(position, row, 6).value_or(Decimal4());
                 b.present = !m_created.contains(b.id);
             }
-            params.clear();
-            rows = 0;
-            return true;
-        };
-        for (const auto& [key, balance] : m_balances) {
-            params << std::get<0>(key) << std::get<1>(key) << std::get<2>(key) << std::get<3>(key);
-            if (++rows == kChunk && !flush())
-                return false;
         }
-        return flush();
+        return true;
     }
 
     PostingResult apply()
@@ -296,31 +287,37 @@ private:
         return {};
     }
 
+    // With the caller's pipeline the writes wait in it, to go to the
+    // server with the caller's next statements (its commit).
     bool writeBatches()
     {
-        QVariantList params;
-        int rows = 0;
+        PgPipeline own(m_c);
+        PgPipeline& p = m_prior ? *m_prior : own;
+        PgArray ids, quantities, prices;
         auto flush = [&] {
-            if (rows == 0)
-                return true;
-            const bool ok = m_c.execute(QString::fromUtf8(kWriteBatches).arg(repeated(kWriteBatchRow, rows)), params);
-            params.clear();
-            rows = 0;
-            return ok;
+            if (ids.size() > 0)
+                p.add(QString::fromUtf8(kWriteBatches), {ids.value(), quantities.value(), prices.value()});
+            ids = PgArray();
+            quantities = PgArray();
+            prices = PgArray();
         };
         for (const auto& [key, b] : m_balances) {
             if (!b.changed)
                 continue;
-            params << QString::number(b.id) << b.quantity.toDb() << b.price.toDb();
-            if (++rows == kChunk && !flush())
-                return false;
+            ids.append(b.id);
+            quantities.append(b.quantity.exactText());
+            prices.append(b.price.exactText());
+            if (ids.size() == kChunk)
+                flush();
         }
-        return flush();
+        flush();
+        return m_prior || own.run();
     }
 
     Connection& m_c;
     const std::vector<StockPosting>& m_postings;
     std::map<Key, Balance> m_balances;  // canonical order: locks are always taken in it
+    PgPipeline* m_prior;  // the caller's statements waiting to be sent, if any
     std::vector<Balance*> m_slots;  // by posting; nullptr for an invalid one
     QSet<qint64> m_created;
 };
@@ -371,6 +368,17 @@ int ApplyPosting(BatchBalance& batch, bool in, Decimal4 quantity, Decimal4 price
         batch.quantity -= quantity;
     }
     return STOCK_POSTED;
+}
+
+PostingResult PostWithinTransaction(Connection& connection, const std::vector<StockPosting>& postings,
+                                    PgPipeline& prior)
+{
+    if (postings.empty() || connection.transactionDepth() == 0 || connection.backend() != Backend::PostgreSQL) {
+        if (prior.hasPending() && !prior.run())
+            return {STOCK_FAILED, -1, true};
+        return PostWithinTransaction(connection, postings);
+    }
+    return PostingRun(connection, postings, &prior).run();
 }
 
 std::optional<StockPosting> LinePosting(int documentType, const QString& company, const QString& warehouse,

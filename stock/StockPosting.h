@@ -10,6 +10,7 @@
 #include "platform/text/Decimal4.h"
 
 class Connection;
+class PgPipeline;
 
 // Results of 更新库存.
 constexpr int STOCK_POSTED = 0;
@@ -44,6 +45,13 @@ PostingResult PostStockLines(Connection& connection, const std::vector<StockPost
 // on any failure: no savepoint of its own, so a failure leaves the work done
 // so far (new empty batch rows) in the caller's transaction.
 PostingResult PostWithinTransaction(Connection& connection, const std::vector<StockPosting>& postings);
+// The same for a caller with statements of its own waiting in `prior`: on
+// PostgreSQL they go to the server together with the posting's first ones,
+// in one round trip, and `prior` tells how they went. The posting's writes
+// are left waiting in `prior`, to go with the caller's commit: a failure
+// among them fails that run.
+PostingResult PostWithinTransaction(Connection& connection, const std::vector<StockPosting>& postings,
+                                    PgPipeline& prior);
 
 // A batch as postings see it; a row created for a receipt holds no stock
 // for the postings before that receipt.

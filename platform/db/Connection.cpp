@@ -15,6 +15,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/db/PgPipeline.h"
 #include "platform/db/SqliteStatement.h"
 #include "platform/db/StatementText.h"
 #include "platform/text/Numbers.h"
@@ -367,6 +368,8 @@ void Connection::close()
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (sqlite3* handle = SqliteStatement::handleOf(db.driver() ? db.driver()->handle() : QVariant()))
             SqliteStatement::releaseKept(handle);
+        if (pg_conn* handle = PgPipeline::handleOf(*this))
+            PgPipeline::releaseKept(handle);
         if (db.isOpen())
             db.close();
     }
@@ -473,6 +476,35 @@ bool Connection::beginTrans()
     return true;
 }
 
+bool Connection::beginTrans(PgPipeline& with)
+{
+    if (m_dialect.backend() != Backend::PostgreSQL || !m_levels.empty() || !isOpen())
+        return beginTrans();
+    clearError();
+    with.add(m_dialect.beginTransaction());
+    m_levels.push_back({});
+    return true;
+}
+
+bool Connection::commitTrans(PgPipeline& with)
+{
+    if (m_dialect.backend() != Backend::PostgreSQL || m_levels.size() != 1 || m_levels.back().failed) {
+        if (!m_levels.empty() && !m_levels.back().failed && with.hasPending())
+            with.run();  // a failure marks the level, which the commit then rolls back
+        return commitTrans();
+    }
+    clearError();
+    const int at = with.add(QStringLiteral("COMMIT"));
+    bool ok = with.run();
+    // After a failure we did not see, PostgreSQL answers COMMIT with ROLLBACK.
+    if (ok && with.commandStatus(at) != "COMMIT") {
+        ok = false;
+        setError(QStringLiteral("提交事务失败,所做的修改未保存"));
+    }
+    // A statement before COMMIT failed, so the transaction is still open.
+    return endOutermost(ok);
+}
+
 bool Connection::commitTrans()
 {
     clearError();
@@ -520,7 +552,12 @@ bool Connection::commitOutermost()
     } else {
         ok = runSql(QStringLiteral("COMMIT"));
     }
-    if (!ok) {
+    return endOutermost(ok);
+}
+
+bool Connection::endOutermost(bool committed)
+{
+    if (!committed) {
         // A COMMIT that failed can leave the transaction open (SQLite when
         // busy); it is ended either way, keeping the commit's error.
         const QString cause = m_error;
@@ -528,7 +565,7 @@ bool Connection::commitOutermost()
         m_error = cause;
     }
     endLevel(false, {});
-    return ok;
+    return committed;
 }
 
 void Connection::endLevel(bool failedForParent, const QString& error)

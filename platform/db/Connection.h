@@ -11,6 +11,7 @@
 
 #include "platform/db/Dialect.h"
 
+class PgPipeline;
 class QThread;
 struct sqlite3;
 
@@ -62,6 +63,13 @@ public:
     bool beginTrans();
     bool commitTrans();
     bool rollbackTrans();
+    // On PostgreSQL the outermost BEGIN waits in `with` and goes to the
+    // server with the statements added after it, and COMMIT goes with the
+    // statements still waiting there: a round trip each fewer. Otherwise
+    // (SQLite, a nested level) these are beginTrans() and commitTrans(),
+    // the commit after running what waits in `with`.
+    bool beginTrans(PgPipeline& with);
+    bool commitTrans(PgPipeline& with);
     int transactionDepth() const { return static_cast<int>(m_levels.size()); }
     // Whether a statement failed in the open level `level` (1 = outermost);
     // the innermost level when `level` is 0.
@@ -109,6 +117,7 @@ private:
     bool runSql(const QString& sql);
     bool executeSqlite(sqlite3* handle, const QString& sql, const QVariantList& params, qint64* rowsAffected);
     bool commitOutermost();
+    bool endOutermost(bool committed);
     void endLevel(bool failedForParent, const QString& error);
     void markFailed(const QString& error);
     void runDeferred();

@@ -1,6 +1,7 @@
 #include "platform/db/StatementText.h"
 
 #include <cmath>
+#include <functional>
 
 #include "platform/db/Connection.h"
 
@@ -30,36 +31,21 @@ std::optional<QString> literal(const QVariant& raw)
     const QVariant value = BindableValue(raw);
     if (value.isNull())
         return QStringLiteral("NULL");
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return quoted(value.toString());
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        // Quoted too: an unquoted number would be an integer where a
-        // marker takes the type of the column it meets (a text code).
-        return quoted(value.toString());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        if (!std::isfinite(value.toDouble()))
-            return std::nullopt;
-        return quoted(value.toString());
-    default:
-        return std::nullopt;
-    }
+    // Numbers are quoted too: an unquoted number would be an integer where
+    // a marker takes the type of the column it meets (a text code).
+    const std::optional<QString> text = PlainValueText(value);
+    return text ? quoted(*text) : std::nullopt;
 }
 
-} // namespace
-
-std::optional<QString> StatementWithValues(const QString& sql, const QVariantList& params)
+// The statement with each `?` marker outside quotes and comments replaced
+// by what `marker` gives for it (its index from 0); none when a marker gets
+// nothing or the text is not plain enough to be sure where markers are.
+std::optional<QString> replaceMarkers(const QString& sql, qsizetype extra,
+                                      const std::function<std::optional<QString>(qsizetype)>& marker,
+                                      qsizetype* count)
 {
     QString out;
-    out.reserve(sql.size() + params.size() * 12);
+    out.reserve(sql.size() + extra);
     qsizetype next = 0;
     const qsizetype n = sql.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -105,9 +91,7 @@ std::optional<QString> StatementWithValues(const QString& sql, const QVariantLis
         if (c == u'$')
             return std::nullopt;  // dollar quoting or a numbered marker
         if (c == u'?') {
-            if (next >= params.size())
-                return std::nullopt;
-            const std::optional<QString> value = literal(params[next++]);
+            const std::optional<QString> value = marker(next++);
             if (!value)
                 return std::nullopt;
             out += *value;
@@ -115,7 +99,55 @@ std::optional<QString> StatementWithValues(const QString& sql, const QVariantLis
         }
         out += c;
     }
-    if (next != params.size())
+    *count = next;
+    return out;
+}
+
+} // namespace
+
+std::optional<QString> PlainValueText(const QVariant& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return value.toString();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (!std::isfinite(value.toDouble()))
+            return std::nullopt;
+        return value.toString();
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> StatementWithValues(const QString& sql, const QVariantList& params)
+{
+    qsizetype count = 0;
+    const std::optional<QString> out = replaceMarkers(
+        sql, params.size() * 12,
+        [&params](qsizetype i) { return i < params.size() ? literal(params[i]) : std::nullopt; }, &count);
+    if (!out || count != params.size())
+        return std::nullopt;
+    return out;
+}
+
+std::optional<QString> StatementWithNumberedMarkers(const QString& sql, qsizetype params)
+{
+    qsizetype count = 0;
+    const std::optional<QString> out = replaceMarkers(
+        sql, params * 3, [](qsizetype i) { return std::optional<QString>(u'$' + QString::number(i + 1)); }, &count);
+    if (!out || count != params)
         return std::nullopt;
     return out;
 }

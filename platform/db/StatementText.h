@@ -1,9 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 
 #include <optional>
+
+// The text the database reads for a text, a whole number or a finite real;
+// none for NULL and for values of other kinds (dates, bytes, booleans),
+// which the driver writes in formats of its own.
+std::optional<QString> PlainValueText(const QVariant& value);
 
 // A PostgreSQL statement with its `?` markers replaced by the values as
 // quoted escape-string literals (the driver itself sends prepared values as
@@ -15,3 +21,8 @@
 // that (markers not matching the values, dollar quoting, dates, bytes,
 // booleans): the caller then prepares the statement as before.
 std::optional<QString> StatementWithValues(const QString& sql, const QVariantList& params);
+
+// The statement with its `?` markers numbered as PostgreSQL's own ($1, $2,
+// ...), for a statement prepared straight on the server; none when the
+// markers are not exactly `params` or cannot be found for sure.
+std::optional<QString> StatementWithNumberedMarkers(const QString& sql, qsizetype params);

@@ -5,7 +5,18 @@
 Transaction::Transaction(Connection& connection)
     : m_connection(connection)
 {
-    if (m_connection.beginTrans()) {
+    begun(m_connection.beginTrans());
+}
+
+Transaction::Transaction(Connection& connection, PgPipeline& with)
+    : m_connection(connection)
+{
+    begun(m_connection.beginTrans(with));
+}
+
+void Transaction::begun(bool ok)
+{
+    if (ok) {
         m_level = m_connection.transactionDepth();
         m_state = State::Open;
     } else {
@@ -33,6 +44,16 @@ bool Transaction::unwindInner()
 
 bool Transaction::commit()
 {
+    return commitWith(nullptr);
+}
+
+bool Transaction::commit(PgPipeline& with)
+{
+    return commitWith(&with);
+}
+
+bool Transaction::commitWith(PgPipeline* with)
+{
     switch (m_state) {
     case State::Committed:
         return true;
@@ -50,7 +71,7 @@ bool Transaction::commit()
         m_connection.setError(QStringLiteral("事务已结束,所做的修改未保存"));
         return false;
     }
-    const bool ok = m_connection.commitTrans();
+    const bool ok = with ? m_connection.commitTrans(*with) : m_connection.commitTrans();
     m_state = ok ? State::Committed : State::RolledBack;
     return ok;
 }

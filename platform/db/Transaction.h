@@ -4,6 +4,7 @@
 #include <QVariantList>
 
 class Connection;
+class PgPipeline;
 
 // One unit of work on a connection: begun here (BEGIN, BEGIN IMMEDIATE on
 // SQLite, a savepoint when the connection already has one open), rolled back
@@ -13,6 +14,9 @@ class Connection;
 class Transaction {
 public:
     explicit Transaction(Connection& connection);
+    // On PostgreSQL the BEGIN of an outermost transaction goes to the server
+    // with the first run of `with` (see Connection::beginTrans).
+    Transaction(Connection& connection, PgPipeline& with);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -20,6 +24,8 @@ public:
     // True when everything was stored (or, nested, released into the
     // caller's transaction). Ends the transaction either way.
     bool commit();
+    // The same, with COMMIT sent together with what waits in `with`.
+    bool commit(PgPipeline& with);
     // Undoes the work; the error that led here stays readable. A nested
     // rollback does not fail the caller's transaction.
     void rollback();
@@ -32,6 +38,8 @@ public:
 
 private:
     enum class State { BeginFailed, Open, Committed, RolledBack };
+    void begun(bool ok);
+    bool commitWith(PgPipeline* with);
     // Closes levels a caller left open inside this one.
     bool unwindInner();
 
