@@ -26,13 +26,12 @@ const char* const kInsertLines =
     "INSERT INTO 库房明细 (店面编号, 仓库编号, 单据编号, 商品编号, 数量, 单价, 摘要, 状态, 单据类型, 操作日期, 发票号) "
     "VALUES %1";
 const char* const kLineRow = "(?, ?, ?, ?, ?, ?, ?, 0, ?, %1, ?)";
-// PostgreSQL takes the lines as arrays: one text for any number of lines,
-// planned once per connection.
-const char* const kInsertLineArrays =
+// PostgreSQL takes the lines as one value of rows: one text for any number
+// of lines, planned once per connection.
+const char* const kInsertLineRows =
     "INSERT INTO 库房明细 (店面编号, 仓库编号, 单据编号, 商品编号, 数量, 单价, 摘要, 状态, 单据类型, 操作日期, 发票号) "
     "SELECT l.s, l.w, CAST(? AS TEXT), l.g, l.q, l.p, l.m, 0, CAST(? AS INTEGER), %1, l.b "
-    "FROM unnest(CAST(? AS TEXT[]), CAST(? AS TEXT[]), CAST(? AS TEXT[]), CAST(? AS NUMERIC[]), "
-    "CAST(? AS NUMERIC[]), CAST(? AS TEXT[]), CAST(? AS TEXT[])) AS l(s, w, g, q, p, m, b)";
+    "FROM json_to_recordset(CAST(? AS JSON)) AS l(s TEXT, w TEXT, g TEXT, q NUMERIC, p NUMERIC, m TEXT, b TEXT)";
 // Lines go in a few statements of this many rows each.
 constexpr size_t kLinesPerStatement = 250;
 const char* const kInsertProgress = "INSERT INTO 审批进度 (单据编号, 步骤) VALUES (?, ?)";
@@ -54,6 +53,7 @@ bool retryable(const QString& error)
 struct Attempt {
     SaveResult result;
     bool retry = false;
+    bool readBalances = false;  // the posting failed unread: post again reading the balances, to name line and code
 };
 
 Attempt failed(Connection& c, Transaction& tx, SaveStage stage, int line = -1, int code = 0)
@@ -71,6 +71,9 @@ Attempt failed(Connection& c, Transaction& tx, SaveStage stage, int line = -1, i
 // How a save writes its lines: a few statements of many rows, or, to name
 // the line the database refuses, one statement per line.
 enum class LineWrites { Batched, OneByOne };
+// How a save on a server posts: without reading the balances first, or
+// reading and checking them before writing.
+enum class PostingWay { Unread, Read };
 
 // The text of a value or, on PostgreSQL where the save has no time of its
 // own, the server's clock, which stands still within the transaction.
@@ -93,24 +96,19 @@ void appendLineValues(QVariantList& values, const StockDocumentHeader& h, const 
 int addLines(PgPipeline& p, const QString& now, const StockDocumentHeader& h,
              const std::vector<StockDocumentLine>& lines, size_t from, size_t count, const QString& serverTime)
 {
-    PgArray companies, warehouses, goods, quantities, prices, remarks, batches;
+    PgRows rows({QStringLiteral("s"), QStringLiteral("w"), QStringLiteral("g"), QStringLiteral("q"),
+                 QStringLiteral("p"), QStringLiteral("m"), QStringLiteral("b")});
     for (size_t i = from; i < from + count; ++i) {
         const StockDocumentLine& l = lines[i];
-        companies.append(l.店面编号);
-        warehouses.append(l.仓库编号);
-        goods.append(l.商品编号);
-        quantities.append(l.数量.exactText());
-        prices.append(l.单价 ? l.单价->exactText() : QString());
-        remarks.append(l.摘要);
-        batches.append(l.发票号);
+        rows.append({l.店面编号, l.仓库编号, l.商品编号, l.数量.exactText(), l.单价 ? l.单价->exactText() : QString(),
+                     l.摘要, l.发票号});
     }
     QVariantList values{h.编号, h.单据类型};
     if (!serverTime.isEmpty())
         values << serverTime;
-    values << companies.value() << warehouses.value() << goods.value() << quantities.value() << prices.value()
-           << remarks.value() << batches.value();
+    values << rows.value();
     const QString time = serverTime.isEmpty() ? now : QStringLiteral("CAST(? AS TIMESTAMP)");
-    return p.add(QString::fromUtf8(kInsertLineArrays).arg(time), values);
+    return p.add(QString::fromUtf8(kInsertLineRows).arg(time), values);
 }
 
 // SQLite has no round trips to save, and a statement of many rows costs it
@@ -214,12 +212,16 @@ Attempt saveOnceSqlite(Connection& c, sqlite3* handle, const StockDocumentHeader
     return saved(waiting);
 }
 
-// On a server every statement costs a round trip, so the save makes three:
-// BEGIN, header, lines and the posting's locks together; then, once the
-// locked balances are checked, the stock writes together with COMMIT.
-// What failed first is looked up in the order the statements were sent.
+// On a server every statement costs a round trip. Usually the save makes
+// one: BEGIN, header, lines, the posting and COMMIT together, the posting
+// without reading the balances first. Where that posting fails (or cannot
+// be used) the balances are read and checked: BEGIN, header, lines and the
+// posting's locks together; then, once the locked balances are checked,
+// the stock writes together with COMMIT. What failed first is looked up in
+// the order the statements were sent.
 Attempt saveOncePipelined(Connection& c, const StockDocumentHeader& h, const std::vector<StockDocumentLine>& lines,
-                          const FlowStart& start, const QString& flowId, const QString& serverTime, LineWrites writes)
+                          const FlowStart& start, const QString& flowId, const QString& serverTime, LineWrites writes,
+                          PostingWay way)
 {
     PgPipeline p(c);
     Transaction tx(c, p);
@@ -242,28 +244,53 @@ Attempt saveOncePipelined(Connection& c, const StockDocumentHeader& h, const std
     int progressAt = -1;
     PostingResult posted;
     std::vector<int> positions;
+    QueuedPosting unread;
     if (waiting) {
         progressAt = p.add(QString::fromUtf8(kInsertProgress), {h.编号, start.step});
-        p.run();
     } else {
-        posted = PostWithinTransaction(c, postingsOf(h, lines, positions), p);
+        const std::vector<StockPosting> postings = postingsOf(h, lines, positions);
+        // The hook is to see the lines written before anything is posted.
+        if (way == PostingWay::Unread && !lineHook())
+            unread = QueuePostingUnread(c, postings, p);
+        if (!unread.queued())
+            posted = PostWithinTransaction(c, postings, p);
     }
-    if (!p.succeeded(headerAt))
-        return failed(c, tx, SaveStage::Header);
-    for (const LineStatement& l : lineStatements) {
-        if (!p.succeeded(l.position))
-            return failed(c, tx, SaveStage::Line, writes == LineWrites::OneByOne ? static_cast<int>(l.from) : -1);
-        if (lineHook())
-            lineHook()(static_cast<int>(l.from + l.count));
+    if (lineHook() && p.hasPending())
+        p.run();  // a failure is named below
+    // Header and lines went either before the commit or with it.
+    auto writtenFailure = [&]() -> std::optional<Attempt> {
+        if (!p.succeeded(headerAt))
+            return failed(c, tx, SaveStage::Header);
+        for (const LineStatement& l : lineStatements) {
+            if (!p.succeeded(l.position))
+                return failed(c, tx, SaveStage::Line,
+                              writes == LineWrites::OneByOne ? static_cast<int>(l.from) : -1);
+            if (lineHook())
+                lineHook()(static_cast<int>(l.from + l.count));
+        }
+        if (waiting && !p.succeeded(progressAt))
+            return failed(c, tx, SaveStage::Header);
+        return std::nullopt;
+    };
+    const bool writtenBeforeCommit = p.firstPending() > headerAt;
+    if (writtenBeforeCommit) {
+        if (std::optional<Attempt> f = writtenFailure())
+            return *f;
+        if (!posted.ok())
+            return postingFailed(c, tx, posted, positions);
     }
-    if (waiting && !p.succeeded(progressAt))
-        return failed(c, tx, SaveStage::Header);
-    if (!posted.ok())
-        return postingFailed(c, tx, posted, positions);
     const int writesFrom = p.firstPending();
     const int writesEnd = p.size();
     if (!tx.commit(p)) {
         const int at = p.failedAt();
+        if (!writtenBeforeCommit)
+            if (std::optional<Attempt> f = writtenFailure())
+                return *f;
+        if (unread.contains(at)) {
+            Attempt a = failed(c, tx, SaveStage::Posting, -1, STOCK_FAILED);
+            a.readBalances = !a.retry;
+            return a;
+        }
         if (at >= writesFrom && at < writesEnd)
             return failed(c, tx, SaveStage::Posting, -1, STOCK_FAILED);
         return failed(c, tx, SaveStage::Commit);
@@ -272,11 +299,12 @@ Attempt saveOncePipelined(Connection& c, const StockDocumentHeader& h, const std
 }
 
 Attempt saveOnce(Connection& c, const StockDocumentHeader& h, const std::vector<StockDocumentLine>& lines,
-                 const FlowStart& start, const QString& flowId, const QString& serverTime, LineWrites writes)
+                 const FlowStart& start, const QString& flowId, const QString& serverTime, LineWrites writes,
+                 PostingWay way)
 {
     if (sqlite3* handle = c.sqliteHandle())
         return saveOnceSqlite(c, handle, h, lines, start, flowId, serverTime);
-    return saveOncePipelined(c, h, lines, start, flowId, serverTime, writes);
+    return saveOncePipelined(c, h, lines, start, flowId, serverTime, writes, way);
 }
 
 } // namespace
@@ -319,16 +347,22 @@ SaveResult SaveStockDocument(Connection& connection, const StockDocumentHeader& 
 
     Attempt attempt;
     LineWrites writes = LineWrites::Batched;
-    for (int n = 0; n < kAttempts; ++n) {
-        attempt = saveOnce(c, header, lines, start, flowId, serverTime, writes);
+    PostingWay way = PostingWay::Unread;
+    for (int retries = 0; retries < kAttempts;) {
+        attempt = saveOnce(c, header, lines, start, flowId, serverTime, writes, way);
         // A refused batch of lines is written again line by line, to name the line.
         if (!attempt.retry && attempt.result.stage == SaveStage::Line && attempt.result.lineIndex < 0
             && writes == LineWrites::Batched) {
             writes = LineWrites::OneByOne;
             continue;
         }
+        if (attempt.readBalances && way == PostingWay::Unread) {
+            way = PostingWay::Read;
+            continue;
+        }
         if (!attempt.retry)
             break;
+        ++retries;
     }
     return attempt.result;
 }

@@ -23,10 +23,10 @@ const QString kOut = QStringLiteral("OUT");
 // Statements are built for up to this many keys each.
 constexpr int kChunk = 500;
 
-// On PostgreSQL every statement takes its keys as arrays, so that one text
-// serves any number of keys and is planned once per connection.
-const char* const kKeyArrays =
-    "unnest(CAST(? AS TEXT[]), CAST(? AS TEXT[]), CAST(? AS TEXT[]), CAST(? AS TEXT[])) AS k(c, w, g, b)";
+// On PostgreSQL every statement takes its keys as one value of rows, so
+// that one text serves any number of keys and is planned once per
+// connection.
+const char* const kKeyRows = "json_to_recordset(CAST(? AS JSON)) AS k(c TEXT, w TEXT, g TEXT, b TEXT)";
 // Goods being moved cannot be deleted meanwhile: the goods delete locks
 // its rows before it looks for their use.
 const char* const kLockGoods =
@@ -39,9 +39,32 @@ const char* const kLockBatches =
     "SELECT ID, 公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价 FROM 库存信息 "
     "WHERE (公司编号, 仓库编号, 商品编号, 发票号) IN (SELECT COALESCE(k.c, ''), k.w, k.g, COALESCE(k.b, '') FROM %1) "
     "ORDER BY 公司编号, 仓库编号, 商品编号, 发票号 FOR UPDATE";
+// Posting without reading the balances first (PostgreSQL): each batch is
+// moved by one upsert that averages the price on the server exactly as
+// ApplyPosting does (half away from zero, from the exact quotient). An
+// issue carries a NULL price and keeps the batch's. A batch that would go
+// below 0 (an issue beyond the stock, a missing batch, a receipt taking it
+// below 0) makes the statement fail by dividing by zero, so that the COMMIT
+// sent with it rolls everything back.
+const char* const kMoveBatches =
+    "WITH moved AS (INSERT INTO 库存信息 (公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价) "
+    "SELECT COALESCE(k.c, ''), k.w, k.g, COALESCE(k.b, ''), k.q, k.p FROM "
+    "json_to_recordset(CAST(? AS JSON)) AS k(c TEXT, w TEXT, g TEXT, b TEXT, q NUMERIC, p NUMERIC) ORDER BY 1, 2, 3, 4 "
+    "ON CONFLICT (公司编号, 仓库编号, 商品编号, 发票号) DO UPDATE SET 数量 = %1, 单价 = CASE "
+    "WHEN EXCLUDED.单价 IS NULL THEN COALESCE(库存信息.单价, 0) WHEN %1 = 0 THEN EXCLUDED.单价 "
+    "ELSE (div(%2, %1) + CASE WHEN 2 * abs(%2 - div(%2, %1) * %1) >= %1 THEN sign(%2) ELSE 0 END) / 10000 END "
+    "RETURNING 数量) "
+    "SELECT 1 / MIN(CASE WHEN 数量 < 0 THEN 0 ELSE 1 END) FROM moved";
+const char* const kMovedQuantity = "(COALESCE(库存信息.数量, 0) + EXCLUDED.数量)";
+// The stock's value after the move, in ten-thousandths of the price.
+const char* const kMovedValue =
+    "((COALESCE(库存信息.数量, 0) * COALESCE(库存信息.单价, 0) + EXCLUDED.数量 * EXCLUDED.单价) * 10000)";
+// A batch posted more often than this in one document takes the path that
+// reads the balances: each further posting of it costs one statement.
+constexpr size_t kMaxMovesPerBatch = 4;
 const char* const kWriteBatches =
     "UPDATE 库存信息 SET 数量 = v.q, 单价 = v.p "
-    "FROM unnest(CAST(? AS BIGINT[]), CAST(? AS NUMERIC[]), CAST(? AS NUMERIC[])) AS v(id, q, p) "
+    "FROM json_to_recordset(CAST(? AS JSON)) AS v(id BIGINT, q NUMERIC, p NUMERIC) "
     "WHERE 库存信息.ID = v.id";
 // SQLite holds the whole database for the writing transaction, so batches
 // are simply read (through the batch index), created and written one by one,
@@ -104,6 +127,26 @@ Decimal4 averagePrice(const BatchBalance& b, Decimal4 quantity, Decimal4 price, 
     if (remainder != 0 && (remainder < 0 ? -remainder : remainder) * 2 >= divisor)
         quotient += value < 0 ? -1 : 1;
     return Decimal4::fromUnits(static_cast<qint64>(quotient));
+}
+
+PgRows keyRows()
+{
+    return PgRows({QStringLiteral("c"), QStringLiteral("w"), QStringLiteral("g"), QStringLiteral("b")});
+}
+
+// Goods being moved cannot be deleted meanwhile; `codes` in canonical order.
+void addGoodsLocks(PgPipeline& p, const std::set<QString>& codes)
+{
+    PgArray goods;
+    for (const QString& code : codes) {
+        goods.append(code);
+        if (goods.size() == kChunk) {
+            p.add(QString::fromUtf8(kLockGoods), {goods.value()});
+            goods = PgArray();
+        }
+    }
+    if (goods.size() > 0)
+        p.add(QString::fromUtf8(kLockGoods), {goods.value()});
 }
 
 class PostingRun {
@@ -191,29 +234,18 @@ private:
         return true;
     }
 
-    // Keys in canonical order, at most kChunk per statement, as arrays.
-    struct KeyChunk {
-        PgArray companies, warehouses, goods, batches;
-        QVariantList values() const
-        {
-            return {companies.value(), warehouses.value(), goods.value(), batches.value()};
-        }
-    };
+    // Keys in canonical order, at most kChunk per statement.
 
     template <typename Wanted>
-    std::vector<KeyChunk> keyChunks(Wanted wanted) const
+    std::vector<PgRows> keyChunks(Wanted wanted) const
     {
-        std::vector<KeyChunk> chunks;
+        std::vector<PgRows> chunks;
         for (const auto& [key, balance] : m_balances) {
             if (!wanted(balance))
                 continue;
-            if (chunks.empty() || chunks.back().companies.size() == kChunk)
-                chunks.emplace_back();
-            KeyChunk& chunk = chunks.back();
-            chunk.companies.append(std::get<0>(key));
-            chunk.warehouses.append(std::get<1>(key));
-            chunk.goods.append(std::get<2>(key));
-            chunk.batches.append(std::get<3>(key));
+            if (chunks.empty() || chunks.back().size() == kChunk)
+                chunks.push_back(keyRows());
+            chunks.back().append({std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key)});
         }
         return chunks;
     }
@@ -231,22 +263,13 @@ private:
         std::set<QString> goodsCodes;
         for (const auto& [key, balance] : m_balances)
             goodsCodes.insert(std::get<2>(key));
-        PgArray goods;
-        for (const QString& code : goodsCodes) {
-            goods.append(code);
-            if (goods.size() == kChunk) {
-                p.add(QString::fromUtf8(kLockGoods), {goods.value()});
-                goods = PgArray();
-            }
-        }
-        if (goods.size() > 0)
-            p.add(QString::fromUtf8(kLockGoods), {goods.value()});
+        addGoodsLocks(p, goodsCodes);
         std::vector<int> creating;
-        for (const KeyChunk& chunk : keyChunks([](const Balance& b) { return b.receiving; }))
-            creating.push_back(p.add(QString::fromUtf8(kCreateBatches).arg(QString::fromUtf8(kKeyArrays)), chunk.values()));
+        for (const PgRows& chunk : keyChunks([](const Balance& b) { return b.receiving; }))
+            creating.push_back(p.add(QString::fromUtf8(kCreateBatches).arg(QString::fromUtf8(kKeyRows)), {chunk.value()}));
         std::vector<int> locking;
-        for (const KeyChunk& chunk : keyChunks([](const Balance&) { return true; }))
-            locking.push_back(p.add(QString::fromUtf8(kLockBatches).arg(QString::fromUtf8(kKeyArrays)), chunk.values()));
+        for (const PgRows& chunk : keyChunks([](const Balance&) { return true; }))
+            locking.push_back(p.add(QString::fromUtf8(kLockBatches).arg(QString::fromUtf8(kKeyRows)), {chunk.value()}));
         if (!p.run())
             return false;
         for (const int position : creating)
@@ -293,21 +316,18 @@ private:
     {
         PgPipeline own(m_c);
         PgPipeline& p = m_prior ? *m_prior : own;
-        PgArray ids, quantities, prices;
+        const QStringList names{QStringLiteral("id"), QStringLiteral("q"), QStringLiteral("p")};
+        PgRows rows(names);
         auto flush = [&] {
-            if (ids.size() > 0)
-                p.add(QString::fromUtf8(kWriteBatches), {ids.value(), quantities.value(), prices.value()});
-            ids = PgArray();
-            quantities = PgArray();
-            prices = PgArray();
+            if (rows.size() > 0)
+                p.add(QString::fromUtf8(kWriteBatches), {rows.value()});
+            rows = PgRows(names);
         };
         for (const auto& [key, b] : m_balances) {
             if (!b.changed)
                 continue;
-            ids.append(b.id);
-            quantities.append(b.quantity.exactText());
-            prices.append(b.price.exactText());
-            if (ids.size() == kChunk)
+            rows.append({QString::number(b.id), b.quantity.exactText(), b.price.exactText()});
+            if (rows.size() == kChunk)
                 flush();
         }
         flush();
@@ -379,6 +399,53 @@ PostingResult PostWithinTransaction(Connection& connection, const std::vector<St
         return PostWithinTransaction(connection, postings);
     }
     return PostingRun(connection, postings, &prior).run();
+}
+
+QueuedPosting QueuePostingUnread(Connection& connection, const std::vector<StockPosting>& postings, PgPipeline& p)
+{
+    if (postings.empty() || connection.backend() != Backend::PostgreSQL || connection.transactionDepth() == 0)
+        return {};
+    // Each batch's postings in document order; the n-th postings of all
+    // batches go in the n-th statement, so every batch sees its own in order.
+    std::map<Key, std::vector<const StockPosting*>> byBatch;
+    std::set<QString> goodsCodes;
+    for (const StockPosting& posting : postings) {
+        if (!validPosting(posting))
+            return {};
+        std::vector<const StockPosting*>& moves = byBatch[keyOf(posting)];
+        if (moves.size() == kMaxMovesPerBatch)
+            return {};
+        moves.push_back(&posting);
+        goodsCodes.insert(posting.goods);
+    }
+    QueuedPosting queued;
+    queued.from = p.size();
+    addGoodsLocks(p, goodsCodes);
+    const QString text = QString::fromUtf8(kMoveBatches).arg(QString::fromUtf8(kMovedQuantity), QString::fromUtf8(kMovedValue));
+    for (size_t round = 0; round < kMaxMovesPerBatch; ++round) {
+        const QStringList names{QStringLiteral("c"), QStringLiteral("w"), QStringLiteral("g"), QStringLiteral("b"),
+                                QStringLiteral("q"), QStringLiteral("p")};
+        PgRows rows(names);
+        auto flush = [&] {
+            if (rows.size() > 0)
+                p.add(text, {rows.value()});
+            rows = PgRows(names);
+        };
+        for (const auto& [key, moves] : byBatch) {
+            if (moves.size() <= round)
+                continue;
+            const StockPosting& posting = *moves[round];
+            const bool in = posting.operation == kIn;
+            rows.append({std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key),
+                         in ? posting.quantity.exactText() : (-posting.quantity).exactText(),
+                         in ? posting.price.exactText() : QString()});
+            if (rows.size() == kChunk)
+                flush();
+        }
+        flush();
+    }
+    queued.end = p.size();
+    return queued;
 }
 
 std::optional<StockPosting> LinePosting(int documentType, const QString& company, const QString& warehouse,

@@ -53,6 +53,21 @@ PostingResult PostWithinTransaction(Connection& connection, const std::vector<St
 PostingResult PostWithinTransaction(Connection& connection, const std::vector<StockPosting>& postings,
                                     PgPipeline& prior);
 
+// Statements of a posting waiting in a pipeline: [from, end).
+struct QueuedPosting {
+    int from = -1;
+    int end = -1;
+    bool queued() const { return from >= 0; }
+    bool contains(int position) const { return position >= from && position < end; }
+};
+// On PostgreSQL within a transaction, queues in `p` the statements that post
+// without reading the balances first, so that the whole posting can go with
+// the caller's COMMIT in one round trip. Any failing posting makes one of
+// them fail; which and why is then found by posting the same again through
+// PostWithinTransaction. Nothing is queued for postings that need reading
+// (an invalid posting, a batch posted very often) or elsewhere.
+QueuedPosting QueuePostingUnread(Connection& connection, const std::vector<StockPosting>& postings, PgPipeline& p);
+
 // A batch as postings see it; a row created for a receipt holds no stock
 // for the postings before that receipt.
 struct BatchBalance {

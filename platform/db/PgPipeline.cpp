@@ -366,3 +366,42 @@ QVariant PgArray::value() const
 {
     return m_count == 0 ? QVariant(QStringLiteral("{}")) : QVariant(m_text + u'}');
 }
+
+PgRows::PgRows(QStringList names)
+    : m_names(std::move(names))
+{
+}
+
+void PgRows::append(const QStringList& values)
+{
+    m_text += m_count++ == 0 ? u'[' : u',';
+    m_text += u'{';
+    for (qsizetype i = 0; i < m_names.size(); ++i) {
+        if (i > 0)
+            m_text += u',';
+        m_text += u'"' + m_names[i] + QLatin1String("\":");
+        const QString value = values.value(i);
+        if (value.isEmpty()) {
+            m_text += QLatin1String("null");
+            continue;
+        }
+        m_text += u'"';
+        for (const QChar c : value) {
+            if (c == u'"' || c == u'\\') {
+                m_text += u'\\';
+                m_text += c;
+            } else if (c.unicode() < 0x20) {
+                m_text += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            } else {
+                m_text += c;
+            }
+        }
+        m_text += u'"';
+    }
+    m_text += u'}';
+}
+
+QVariant PgRows::value() const
+{
+    return m_count == 0 ? QVariant(QStringLiteral("[]")) : QVariant(m_text + u']');
+}

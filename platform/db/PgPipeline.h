@@ -89,3 +89,24 @@ private:
     QString m_text;
     int m_count = 0;
 };
+
+// Rows for a statement as one value, a JSON array of objects that the
+// statement reads with json_to_recordset(CAST(? AS JSON)) AS x(name TYPE,
+// ...): one text for any number of rows, like PgArray, but read by one
+// function instead of one unnest per column. The server buffers each
+// function's rows apart, and a statement reading six or seven columns that
+// way grew and shrank the server process's heap on every run, which cost
+// more than the rest of a small save. Every value travels as text (the
+// server converts it to the column's type); an empty text is NULL.
+class PgRows {
+public:
+    explicit PgRows(QStringList names);
+    void append(const QStringList& values);  // one value per name, in the names' order
+    QVariant value() const;
+    int size() const { return m_count; }
+
+private:
+    QStringList m_names;
+    QString m_text;
+    int m_count = 0;
+};

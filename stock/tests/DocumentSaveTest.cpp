@@ -95,6 +95,88 @@ TEST_P(DocumentSaveTest, NegativeReceiptBelowZeroFails)
     EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
 }
 
+// Each line moves its batch in the order of the lines, whichever way the
+// save posts; a failing line is named and leaves every batch as it was.
+TEST_P(DocumentSaveTest, LinesMoveTheirBatchesInOrderOrNameTheFirstThatCannot)
+{
+    struct Opening {
+        const char* goods;
+        const char* quantity;  // nullptr: a row without quantity and price
+        const char* price;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Opening> opening;
+        int type;
+        std::vector<Line> lines;
+        SaveStage stage;
+        int line;
+        int code;
+        QStringList a;  // 13000010 afterwards
+        QStringList b;  // 13000011 afterwards
+    };
+    const int in = DOC_TYPE_PURCHASE_RECEIPT;
+    const int out = DOC_TYPE_SALES_ISSUE;
+    const SaveStage saved = SaveStage::Saved;
+    const SaveStage posting = SaveStage::Posting;
+    // clang-format off
+    const Case cases[] = {
+        {"new batches", {}, in, {{"13000010", "5", "2", "P1"}, {"13000011", "1", "3", "P1"}},
+         saved, -1, 0, {"P1:5@2"}, {"P1:1@3"}},
+        {"the average rounds half away from zero", {{"13000010", "1", "0.0001"}}, in, {{"13000010", "1", "0.0002", "P1"}},
+         saved, -1, 0, {"P1:2@0.0002"}, {}},
+        {"a negative receipt can average below zero", {{"13000010", "10", "1"}}, in, {{"13000010", "-4", "5", "P1"}},
+         saved, -1, 0, {"P1:6@-1.6667"}, {}},
+        {"a receipt back to 0 takes the line's price", {{"13000010", "4", "3"}}, in, {{"13000010", "-4", "9", "P1"}},
+         saved, -1, 0, {"P1:0@9"}, {}},
+        {"each receipt of a batch averages what the one before left",
+         {{"13000010", "1", "0"}}, in, {{"13000010", "2", "1", "P1"}, {"13000011", "1", "1", "P1"}, {"13000010", "3", "0", "P1"}},
+         saved, -1, 0, {"P1:6@0.3334"}, {"P1:1@1"}},
+        {"out, in and out of one batch", {{"13000010", "3", "1"}}, out,
+         {{"13000010", "-2", "1", "P1"}, {"13000010", "1", "4", "P1"}, {"13000010", "-1", "7", "P1"}},
+         saved, -1, 0, {"P1:1@2.5"}, {}},
+        {"five issues of one batch", {{"13000010", "10", "1"}}, out,
+         {{"13000010", "-1", "1", "P1"}, {"13000010", "-1", "1", "P1"}, {"13000010", "-1", "1", "P1"},
+          {"13000010", "-1", "1", "P1"}, {"13000010", "-1", "1", "P1"}},
+         saved, -1, 0, {"P1:5@1"}, {}},
+        {"issuing everything keeps the row and its price", {{"13000010", "5", "2"}}, out, {{"13000010", "-5", "9", "P1"}},
+         saved, -1, 0, {"P1:0@2"}, {}},
+        {"a row without quantity and price holds nothing", {{"13000010", nullptr, nullptr}}, in,
+         {{"13000010", "2", "3", "P1"}}, saved, -1, 0, {"P1:2@3"}, {}},
+        {"an issue beyond the stock", {{"13000010", "5", "1"}, {"13000011", "1", "1"}}, out,
+         {{"13000010", "-2", "1", "P1"}, {"13000011", "-3", "1", "P1"}, {"13000010", "-1", "1", "P1"}},
+         posting, 1, STOCK_SHORT, {"P1:5@1"}, {"P1:1@1"}},
+        {"the second issue of a batch beyond what the first left", {{"13000010", "5", "1"}}, out,
+         {{"13000010", "-4", "1", "P1"}, {"13000011", "1", "1", "P1"}, {"13000010", "-2", "1", "P1"}},
+         posting, 2, STOCK_SHORT, {"P1:5@1"}, {}},
+        {"an issue from a missing batch", {{"13000011", "1", "1"}}, out,
+         {{"13000011", "-1", "1", "P1"}, {"13000010", "-1", "1", "P1"}}, posting, 1, STOCK_SHORT, {}, {"P1:1@1"}},
+        {"a receipt below 0", {{"13000010", "3", "1"}}, in, {{"13000011", "1", "1", "P1"}, {"13000010", "-5", "1", "P1"}},
+         posting, 1, STOCK_FAILED, {"P1:3@1"}, {}},
+    };
+    // clang-format on
+    int number = 0;
+    for (const Case& c : cases) {
+        exec(QStringLiteral("DELETE FROM 库存信息"));
+        for (const Opening& o : c.opening) {
+            if (o.quantity)
+                putStock(QString::fromUtf8(o.goods), QStringLiteral("P1"), o.quantity, o.price);
+            else
+                exec(QStringLiteral("INSERT INTO 库存信息 (公司编号, 仓库编号, 商品编号, 发票号) VALUES ('20001', '1', ?, 'P1')"),
+                     {QString::fromUtf8(o.goods)});
+        }
+        const QString docNo = QStringLiteral("D%1").arg(++number);
+        const SaveResult r = SaveStockDocument(conn, header(docNo, c.type), lines(c.lines), rules(c.type));
+        EXPECT_EQ(r.stage, c.stage) << c.name << ": " << r.error.toStdString();
+        EXPECT_EQ(r.lineIndex, c.line) << c.name;
+        EXPECT_EQ(r.code, c.code) << c.name;
+        EXPECT_EQ(count("库单信息", docNo), c.stage == saved ? 1 : 0) << c.name;
+        EXPECT_EQ(stockOf(QStringLiteral("13000010")), c.a) << c.name;
+        EXPECT_EQ(stockOf(QStringLiteral("13000011")), c.b) << c.name;
+        EXPECT_EQ(conn.transactionDepth(), 0) << c.name;
+    }
+}
+
 TEST_P(DocumentSaveTest, FailedLineInsertAndFailedLookupWriteNothing)
 {
     // A line the database refuses (its number column is required).

@@ -152,4 +152,28 @@ TEST_P(PgPipelineTest, ArraysCarryEveryTextUnchanged)
     }
 }
 
+TEST_P(PgPipelineTest, RowsCarryEveryTextUnchanged)
+{
+    const QStringList texts{QStringLiteral("普通"), QStringLiteral("q\"uote"), QStringLiteral("back\\slash"),
+                            QStringLiteral("\\u0041"), QString(), QStringLiteral("null"),
+                            QStringLiteral("line\nbreak\ttab\x01"), QStringLiteral("{\"a\": [1]}"),
+                            QStringLiteral(" 空格 ")};
+    PgRows rows({QStringLiteral("n"), QStringLiteral("t")});
+    for (int i = 0; i < texts.size(); ++i)
+        rows.append({QString::number(i), texts[i]});
+    PgPipeline p(conn);
+    const int read = p.add(
+        QStringLiteral("SELECT r.t FROM json_to_recordset(CAST(? AS JSON)) AS r(n INTEGER, t TEXT) ORDER BY r.n"),
+        {rows.value()});
+    const int none = p.add(QStringLiteral("SELECT COUNT(*) FROM json_to_recordset(CAST(? AS JSON)) AS r(n INTEGER)"),
+                           {PgRows({QStringLiteral("n")}).value()});
+    ASSERT_TRUE(p.run()) << conn.errorText().toStdString();
+    ASSERT_EQ(p.rowCount(read), texts.size());
+    for (int i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(p.isNull(read, i, 0), texts[i].isEmpty()) << i;
+        EXPECT_EQ(p.text(read, i, 0), texts[i]) << i;
+    }
+    EXPECT_EQ(p.integer(none, 0, 0), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, PgPipelineTest, ::testing::Values(Backend::PostgreSQL), BackendName);
