@@ -86,9 +86,11 @@ bool firstRowExists(Connection& connection, const char* sql, const QString& code
     return !rs.eof();
 }
 
-// Stock postings hold the goods they move (FOR SHARE). Taking the row
-// before the use check makes a posting under way finish first, so the
-// check sees its stock, and makes a later posting wait for the delete.
+// Goods codes share the server's lock space with other advisory locks
+// under this first key.
+constexpr int kGoodsLockSpace = 1301;
+
+// The goods row stays as the delete found it until the delete ends.
 bool lockGoodsRow(Connection& connection, const QString& code)
 {
     Recordset rs(&connection);
@@ -96,6 +98,20 @@ bool lockGoodsRow(Connection& connection, const QString& code)
 }
 
 } // namespace
+
+QString ShareGoodsLocksStatement()
+{
+    return QStringLiteral("SELECT pg_advisory_xact_lock_shared(%1, hashtext(g)) FROM unnest(CAST(? AS TEXT[])) AS g")
+        .arg(kGoodsLockSpace);
+}
+
+bool LockGoodsAgainstPostings(Connection& connection, const QString& code)
+{
+    if (connection.backend() != Backend::PostgreSQL)
+        return true;
+    return connection.execute(QStringLiteral("SELECT pg_advisory_xact_lock(%1, hashtext(?))").arg(kGoodsLockSpace),
+                              {code});
+}
 
 void FillUnitCombo(QComboBox* combo)
 {
@@ -249,7 +265,7 @@ bool DeleteGoodsRows(Connection& connection, const std::vector<GoodsRowToDelete>
         if (row.级别 == QLatin1String("1")) {
             // The check and the delete see the same data: nobody posts the
             // item in between while this transaction holds the write lock.
-            if (!lockGoodsRow(connection, row.编号))
+            if (!LockGoodsAgainstPostings(connection, row.编号) || !lockGoodsRow(connection, row.编号))
                 return false;
             bool checkFailed = false;
             const bool used = GoodsInUse(connection, row.编号, &checkFailed);

@@ -51,6 +51,19 @@ QString RecentMovementsStatement(const Connection& connection);
 // the check could not be made.
 bool GoodsInUse(Connection& connection, const QString& code, bool* failed);
 
+// Stock postings and goods deletes meet on a lock per goods code in the
+// server's lock table (PostgreSQL): a posting shares it for every goods it
+// moves, a delete holds it alone from before its use check to its end. So
+// a posting under way finishes before the delete looks for the goods' use,
+// and a later one waits for the delete. A lock on the goods row would do
+// the same, but it writes to the row, and postings sharing one row cost the
+// server a record of its sharers each time. SQLite needs neither: each
+// writer holds the whole database.
+// The statement that shares the locks of the codes in its one array parameter.
+QString ShareGoodsLocksStatement();
+// Holds the goods' lock alone until the transaction ends; true on SQLite.
+bool LockGoodsAgainstPostings(Connection& connection, const QString& code);
+
 // One row of the goods list to delete.
 struct GoodsRowToDelete {
     QString 编号;

@@ -7,6 +7,7 @@
 #include <set>
 #include <tuple>
 
+#include "masterdata/GoodsItems.h"
 #include "platform/db/Connection.h"
 #include "platform/db/PgPipeline.h"
 #include "platform/db/Recordset.h"
@@ -27,10 +28,6 @@ constexpr int kChunk = 500;
 // that one text serves any number of keys and is planned once per
 // connection.
 const char* const kKeyRows = "json_to_recordset(CAST(? AS JSON)) AS k(c TEXT, w TEXT, g TEXT, b TEXT)";
-// Goods being moved cannot be deleted meanwhile: the goods delete locks
-// its rows before it looks for their use.
-const char* const kLockGoods =
-    "SELECT 编号 FROM 商品信息 WHERE 编号 = ANY(CAST(? AS TEXT[])) ORDER BY 编号 FOR SHARE";
 const char* const kCreateBatches =
     "INSERT INTO 库存信息 (公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价) "
     "SELECT COALESCE(k.c, ''), k.w, k.g, COALESCE(k.b, ''), 0, 0 FROM %1 "
@@ -141,12 +138,12 @@ void addGoodsLocks(PgPipeline& p, const std::set<QString>& codes)
     for (const QString& code : codes) {
         goods.append(code);
         if (goods.size() == kChunk) {
-            p.add(QString::fromUtf8(kLockGoods), {goods.value()});
+            p.add(ShareGoodsLocksStatement(), {goods.value()});
             goods = PgArray();
         }
     }
     if (goods.size() > 0)
-        p.add(QString::fromUtf8(kLockGoods), {goods.value()});
+        p.add(ShareGoodsLocksStatement(), {goods.value()});
 }
 
 class PostingRun {

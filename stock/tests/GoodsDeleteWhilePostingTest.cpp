@@ -68,7 +68,7 @@ TEST_P(GoodsDeleteWhilePostingTest, DeleteUnderWayMakesThePostingWait)
     if (conn.backend() != Backend::PostgreSQL)
         GTEST_SKIP() << "SQLite serialises every writer";
     ASSERT_TRUE(conn.beginTrans());
-    ASSERT_TRUE(QueryColumn(conn, QStringLiteral("SELECT 编号 FROM 商品信息 WHERE 编号 = '13000010' FOR UPDATE")).size() == 1);
+    ASSERT_TRUE(LockGoodsAgainstPostings(conn, QStringLiteral("13000010")));
     PostingResult posted;
     std::unique_ptr<QThread> other(QThread::create([&] {
         Connection own;
