@@ -1,5 +1,8 @@
 #include "access/ApprovalFlows.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QStringList>
 
 #include <vector>
@@ -149,37 +152,92 @@ std::optional<FlowStart> FindFlowApprover(Connection& connection, const QString&
     return startOf(steps, initiator);
 }
 
+namespace {
+
+// On PostgreSQL the lookup answers as one text (a JSON array of [flow,
+// step ID, step token] rows), which a save remembers and has the server
+// compare within its transaction: one text for the whole answer makes the
+// comparison exact.
+const char* const kBoundFlowAnswer =
+    "SELECT CAST(json_agg(json_build_array(x.流程, x.ID, x.审批员编号) ORDER BY x.ID) AS TEXT) FROM (%1) x";
+// Fails (dividing by zero) when the lookup would now answer otherwise.
+const char* const kBoundFlowCheck = "SELECT 1 / (CASE WHEN (%1) = ? THEN 1 ELSE 0 END)";
+
+QString answerStatement(const Connection& connection)
+{
+    return sql(kBoundFlowAnswer).arg(sql(kBoundFlowSteps).arg(connection.dialect().limit(1)));
+}
+
+QString rememberedKey(int key, const QString& department)
+{
+    return QStringLiteral("bound flow %1 %2").arg(key).arg(department);
+}
+
+std::optional<BoundFlowStart> startFromAnswer(const QString& answer, const Approver& initiator)
+{
+    QJsonParseError error;
+    const QJsonDocument rows = QJsonDocument::fromJson(answer.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !rows.isArray())
+        return std::nullopt;
+    BoundFlowStart found{QStringLiteral("0"), {}};
+    std::vector<FlowStep> steps;
+    for (const QJsonValue& value : rows.array()) {
+        const QJsonArray row = value.toArray();
+        found.flowId = row.at(0).toString();
+        if (!row.at(1).isNull())
+            steps.push_back({row.at(1).toInt(), row.at(2).toString()});
+    }
+    found.start = startOf(steps, initiator);
+    return found;
+}
+
+} // namespace
+
 std::optional<BoundFlowStart> FindBoundFlowStart(Connection& connection, int key, const QString& department,
                                                  const Approver& initiator)
 {
     // FindBoundFlow and FindFlowApprover in one statement: a save asks both
     // every time, and on a server every statement is a round trip (and,
     // planned anew each time, cost more than the save's own writes).
-    const QString text = sql(kBoundFlowSteps).arg(connection.dialect().limit(1));
-    BoundFlowStart found{QStringLiteral("0"), {}};
-    std::vector<FlowStep> steps;
     if (connection.backend() == Backend::PostgreSQL) {
         PgPipeline p(connection);
-        const int at = p.add(text, {department, key});
+        const int at = p.add(answerStatement(connection), {department, key});
         if (!p.run())
             return std::nullopt;
-        for (int row = 0; row < p.rowCount(at); ++row) {
-            found.flowId = p.text(at, row, 0);
-            if (!p.isNull(at, row, 1))
-                steps.push_back({static_cast<int>(p.integer(at, row, 1)), p.text(at, row, 2)});
-        }
-    } else {
-        Recordset rs(&connection);
-        if (!rs.open(text, {department, key}))
+        const QString answer = p.text(at, 0, 0);
+        std::optional<BoundFlowStart> found = startFromAnswer(answer, initiator);
+        if (!found) {
+            connection.setError(QStringLiteral("审批流程查询结果无法识别"));
             return std::nullopt;
-        for (; !rs.eof(); rs.moveNext()) {
-            found.flowId = rs.text(0);
-            if (!rs.field(1).isNull())
-                steps.push_back({rs.field(1).toInt(), rs.text(2)});
         }
+        PgPipeline::remember(connection, rememberedKey(key, department), answer);
+        return found;
+    }
+    BoundFlowStart found{QStringLiteral("0"), {}};
+    std::vector<FlowStep> steps;
+    Recordset rs(&connection);
+    if (!rs.open(sql(kBoundFlowSteps).arg(connection.dialect().limit(1)), {department, key}))
+        return std::nullopt;
+    for (; !rs.eof(); rs.moveNext()) {
+        found.flowId = rs.text(0);
+        if (!rs.field(1).isNull())
+            steps.push_back({rs.field(1).toInt(), rs.text(2)});
     }
     found.start = startOf(steps, initiator);
     return found;
+}
+
+std::optional<RememberedFlowStart> RememberedBoundFlowStart(Connection& connection, int key,
+                                                            const QString& department, const Approver& initiator)
+{
+    const std::optional<QString> answer = PgPipeline::remembered(connection, rememberedKey(key, department));
+    if (!answer)
+        return std::nullopt;
+    std::optional<BoundFlowStart> found = startFromAnswer(*answer, initiator);
+    if (!found)
+        return std::nullopt;
+    return RememberedFlowStart{*found, sql(kBoundFlowCheck).arg(answerStatement(connection)),
+                               {department, key, *answer}};
 }
 
 std::optional<int> ApproveDocumentProcedure(Connection& connection, int /*docType*/, const QString& docNo,

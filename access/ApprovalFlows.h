@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -42,6 +43,18 @@ struct BoundFlowStart {
 };
 std::optional<BoundFlowStart> FindBoundFlowStart(Connection& connection, int key, const QString& department,
                                                  const Approver& initiator);
+// On PostgreSQL, what the connection's last FindBoundFlowStart for the key
+// and department found, without asking the server, with the statement
+// that checks it: run within the caller's transaction, it fails when the
+// lookup would now find otherwise, and the caller then looks up afresh.
+// Nothing when no answer is remembered (always on SQLite).
+struct RememberedFlowStart {
+    BoundFlowStart found;
+    QString check;
+    QVariantList checkValues;
+};
+std::optional<RememberedFlowStart> RememberedBoundFlowStart(Connection& connection, int key,
+                                                            const QString& department, const Approver& initiator);
 
 // The procedure bodies; the database knows them as 单据审批 and 单据拒批.
 // Both lock the document, refuse (2) one that is not waiting or whose

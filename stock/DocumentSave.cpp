@@ -54,6 +54,7 @@ struct Attempt {
     SaveResult result;
     bool retry = false;
     bool readBalances = false;  // the posting failed unread: post again reading the balances, to name line and code
+    bool flowChanged = false;   // the remembered flow lookup no longer holds: look up afresh
 };
 
 Attempt failed(Connection& c, Transaction& tx, SaveStage stage, int line = -1, int code = 0)
@@ -221,12 +222,13 @@ Attempt saveOnceSqlite(Connection& c, sqlite3* handle, const StockDocumentHeader
 // the order the statements were sent.
 Attempt saveOncePipelined(Connection& c, const StockDocumentHeader& h, const std::vector<StockDocumentLine>& lines,
                           const FlowStart& start, const QString& flowId, const QString& serverTime, LineWrites writes,
-                          PostingWay way)
+                          PostingWay way, const RememberedFlowStart* remembered)
 {
     PgPipeline p(c);
     Transaction tx(c, p);
     if (tx.failed())
         return failed(c, tx, SaveStage::Header);
+    const int flowCheckAt = remembered ? p.add(remembered->check, remembered->checkValues) : -1;
     const bool waiting = start.needsApproval();
     const int headerAt = p.add(QString::fromUtf8(kInsertHeader).arg(timeMarker(c, serverTime)),
                                headerValues(h, start, flowId, serverTime));
@@ -259,6 +261,11 @@ Attempt saveOncePipelined(Connection& c, const StockDocumentHeader& h, const std
         p.run();  // a failure is named below
     // Header and lines went either before the commit or with it.
     auto writtenFailure = [&]() -> std::optional<Attempt> {
+        if (flowCheckAt >= 0 && !p.succeeded(flowCheckAt)) {
+            Attempt a = failed(c, tx, SaveStage::Lookup);
+            a.flowChanged = !a.retry;
+            return a;
+        }
         if (!p.succeeded(headerAt))
             return failed(c, tx, SaveStage::Header);
         for (const LineStatement& l : lineStatements) {
@@ -300,11 +307,11 @@ Attempt saveOncePipelined(Connection& c, const StockDocumentHeader& h, const std
 
 Attempt saveOnce(Connection& c, const StockDocumentHeader& h, const std::vector<StockDocumentLine>& lines,
                  const FlowStart& start, const QString& flowId, const QString& serverTime, LineWrites writes,
-                 PostingWay way)
+                 PostingWay way, const RememberedFlowStart* remembered)
 {
     if (sqlite3* handle = c.sqliteHandle())
         return saveOnceSqlite(c, handle, h, lines, start, flowId, serverTime);
-    return saveOncePipelined(c, h, lines, start, flowId, serverTime, writes, way);
+    return saveOncePipelined(c, h, lines, start, flowId, serverTime, writes, way, remembered);
 }
 
 } // namespace
@@ -325,17 +332,30 @@ SaveResult SaveStockDocument(Connection& connection, const StockDocumentHeader& 
         return r;
     };
     // The flow is looked up before the transaction; a lookup that cannot run
-    // stops the save instead of saving the document without approval.
+    // stops the save instead of saving the document without approval. On a
+    // server the connection's last answer is taken instead and checked
+    // within the save's transaction, which spares every save a round trip.
     FlowStart start{kNoApprovalNeeded, 0};
     QString flowId;
-    if (rules.mayNeedApproval) {
-        const QString department =
-            rules.initiator.department == kNoDepartment ? QString() : rules.initiator.department;
+    std::optional<RememberedFlowStart> remembered;
+    const QString department =
+        rules.initiator.department == kNoDepartment ? QString() : rules.initiator.department;
+    auto lookUp = [&]() {
         const std::optional<BoundFlowStart> found = FindBoundFlowStart(c, rules.flowKey, department, rules.initiator);
         if (!found)
-            return lookupFailed();
+            return false;
         start = found->start;
         flowId = found->flowId;
+        return true;
+    };
+    if (rules.mayNeedApproval) {
+        remembered = RememberedBoundFlowStart(c, rules.flowKey, department, rules.initiator);
+        if (remembered) {
+            start = remembered->found.start;
+            flowId = remembered->found.flowId;
+        } else if (!lookUp()) {
+            return lookupFailed();
+        }
     }
     // PostgreSQL takes the time from its clock inside the transaction.
     QString serverTime = header.操作时间;
@@ -349,7 +369,14 @@ SaveResult SaveStockDocument(Connection& connection, const StockDocumentHeader& 
     LineWrites writes = LineWrites::Batched;
     PostingWay way = PostingWay::Unread;
     for (int retries = 0; retries < kAttempts;) {
-        attempt = saveOnce(c, header, lines, start, flowId, serverTime, writes, way);
+        attempt =
+            saveOnce(c, header, lines, start, flowId, serverTime, writes, way, remembered ? &*remembered : nullptr);
+        if (attempt.flowChanged && remembered) {
+            remembered.reset();
+            if (!lookUp())
+                return lookupFailed();
+            continue;
+        }
         // A refused batch of lines is written again line by line, to name the line.
         if (!attempt.retry && attempt.result.stage == SaveStage::Line && attempt.result.lineIndex < 0
             && writes == LineWrites::Batched) {

@@ -21,7 +21,11 @@ constexpr int kKeptStatements = 64;
 struct Kept {
     QHash<QString, QByteArray> names;  // statement text -> prepared name
     int next = 0;
+    QHash<QString, QString> answers;  // remembered by the callers' keys
 };
+// Beyond this many answers per connection no further one is remembered:
+// its caller then simply asks the server each time.
+constexpr int kRememberedAnswers = 64;
 thread_local std::map<PGconn*, Kept> t_kept;
 
 // The text PostgreSQL reads for a value; none for NULL.
@@ -132,6 +136,27 @@ pg_conn* PgPipeline::handleOf(const Connection& connection)
 void PgPipeline::releaseKept(pg_conn* handle)
 {
     t_kept.erase(handle);
+}
+
+std::optional<QString> PgPipeline::remembered(const Connection& connection, const QString& key)
+{
+    const auto kept = t_kept.find(handleOf(connection));
+    if (kept == t_kept.end())
+        return std::nullopt;
+    const auto found = kept->second.answers.constFind(key);
+    if (found == kept->second.answers.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void PgPipeline::remember(const Connection& connection, const QString& key, const QString& answer)
+{
+    PGconn* handle = handleOf(connection);
+    if (!handle)
+        return;
+    Kept& kept = t_kept[handle];
+    if (kept.answers.size() < kRememberedAnswers || kept.answers.contains(key))
+        kept.answers.insert(key, answer);
 }
 
 PgPipeline::PgPipeline(Connection& connection) : m_connection(connection) {}

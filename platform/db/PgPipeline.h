@@ -31,6 +31,11 @@ public:
     static pg_conn* handleOf(const Connection& connection);
     // Forgets the statements kept for `handle`, which must happen before it is closed.
     static void releaseKept(pg_conn* handle);
+    // An answer kept with the connection by the caller's key until it
+    // closes, for callers that check it again within their transaction
+    // instead of asking the server first; nothing when none is kept.
+    static std::optional<QString> remembered(const Connection& connection, const QString& key);
+    static void remember(const Connection& connection, const QString& key, const QString& answer);
 
     explicit PgPipeline(Connection& connection);
     ~PgPipeline();

@@ -58,6 +58,35 @@ TEST_P(DocumentSaveTest, DocumentWithFlowWaitsWithItsFirstStep)
     EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
 }
 
+// Every save follows the flow as it is bound at that moment, also when it
+// was bound, changed or dropped between two saves of one connection.
+TEST_P(DocumentSaveTest, EachSaveFollowsTheFlowAsItIsBoundThen)
+{
+    auto saveAndState = [this](const char* docNo) {
+        const SaveResult r = receive(QString::fromUtf8(docNo), {{"13000010", "1", "1", "P1"}});
+        EXPECT_TRUE(r.ok()) << docNo << ": " << r.error.toStdString();
+        return state(QString::fromUtf8(docNo));
+    };
+    auto token = [this](const char* docNo) {
+        return column(QStringLiteral("SELECT 流程 FROM 库单信息 WHERE 编号 = ?"), {QString::fromUtf8(docNo)}).value(0);
+    };
+    EXPECT_EQ(saveAndState("CGD1"), DOC_STATUS_EFFECTIVE);
+    EXPECT_EQ(saveAndState("CGD2"), DOC_STATUS_EFFECTIVE);
+    bindFlow(DOC_TYPE_PURCHASE_RECEIPT, {"{1000003$}"});
+    EXPECT_EQ(saveAndState("CGD3"), DOC_STATUS_PENDING);
+    EXPECT_EQ(token("CGD3"), QStringLiteral("{1000003$}"));
+    // The step changed by somebody else.
+    Connection other;
+    ASSERT_TRUE(openAnother(other));
+    ASSERT_TRUE(other.execute(QStringLiteral("UPDATE 流程控制 SET 审批员编号 = '{1000001$}'")));
+    EXPECT_EQ(saveAndState("CGD4"), DOC_STATUS_PENDING);
+    EXPECT_EQ(token("CGD4"), QStringLiteral("{1000001$}"));
+    ASSERT_TRUE(other.execute(QStringLiteral("DELETE FROM 流程绑定")));
+    EXPECT_EQ(saveAndState("CGD5"), DOC_STATUS_EFFECTIVE);
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), QStringList{QStringLiteral("P1:3@1")});
+    EXPECT_EQ(conn.transactionDepth(), 0);
+}
+
 TEST_P(DocumentSaveTest, ShortLineLeavesNothingOfTheDocument)
 {
     ASSERT_TRUE(receive(QStringLiteral("CGD1"), {{"13000010", "10", "1", "P1"}}).ok());
