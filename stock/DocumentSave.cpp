@@ -335,6 +335,11 @@ SaveResult SaveStockDocument(Connection& connection, const StockDocumentHeader& 
     // stops the save instead of saving the document without approval. On a
     // server the connection's last answer is taken instead and checked
     // within the save's transaction, which spares every save a round trip.
+    // Such a guess that fails is simply tried again the sure way, which a
+    // save within a caller's transaction cannot do: the failure would fail
+    // the caller's transaction too. So there it looks up and posts reading
+    // the balances first.
+    const bool guessing = c.transactionDepth() == 0;
     FlowStart start{kNoApprovalNeeded, 0};
     QString flowId;
     std::optional<RememberedFlowStart> remembered;
@@ -349,7 +354,8 @@ SaveResult SaveStockDocument(Connection& connection, const StockDocumentHeader& 
         return true;
     };
     if (rules.mayNeedApproval) {
-        remembered = RememberedBoundFlowStart(c, rules.flowKey, department, rules.initiator);
+        if (guessing)
+            remembered = RememberedBoundFlowStart(c, rules.flowKey, department, rules.initiator);
         if (remembered) {
             start = remembered->found.start;
             flowId = remembered->found.flowId;
@@ -367,7 +373,7 @@ SaveResult SaveStockDocument(Connection& connection, const StockDocumentHeader& 
 
     Attempt attempt;
     LineWrites writes = LineWrites::Batched;
-    PostingWay way = PostingWay::Unread;
+    PostingWay way = guessing ? PostingWay::Unread : PostingWay::Read;
     for (int retries = 0; retries < kAttempts;) {
         attempt =
             saveOnce(c, header, lines, start, flowId, serverTime, writes, way, remembered ? &*remembered : nullptr);

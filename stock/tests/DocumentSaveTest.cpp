@@ -85,6 +85,15 @@ TEST_P(DocumentSaveTest, EachSaveFollowsTheFlowAsItIsBoundThen)
     EXPECT_EQ(saveAndState("CGD5"), DOC_STATUS_EFFECTIVE);
     EXPECT_EQ(stockOf(QStringLiteral("13000010")), QStringList{QStringLiteral("P1:3@1")});
     EXPECT_EQ(conn.transactionDepth(), 0);
+    // Bound again, and saved within a transaction of the caller, which must
+    // not fail for it.
+    ASSERT_TRUE(other.execute(QStringLiteral("INSERT INTO 流程绑定 (流程类型, 部门编号, 单据类型) VALUES (?, '30001', ?)"),
+                              {QStringLiteral("20261217%1").arg(DOC_TYPE_PURCHASE_RECEIPT, 3, 10, QLatin1Char('0')),
+                               DOC_TYPE_PURCHASE_RECEIPT}));
+    ASSERT_TRUE(conn.beginTrans());
+    EXPECT_EQ(saveAndState("CGD6"), DOC_STATUS_PENDING);
+    EXPECT_TRUE(conn.commitTrans()) << conn.errorText().toStdString();
+    EXPECT_EQ(token("CGD6"), QStringLiteral("{1000001$}"));
 }
 
 TEST_P(DocumentSaveTest, ShortLineLeavesNothingOfTheDocument)
