@@ -230,6 +230,13 @@ Attempt saveOncePipelined(Connection& c, const StockDocumentHeader& h, const std
         return failed(c, tx, SaveStage::Header);
     const int flowCheckAt = remembered ? p.add(remembered->check, remembered->checkValues) : -1;
     const bool waiting = start.needsApproval();
+    std::vector<int> positions;
+    std::vector<StockPosting> postings;
+    QueuedPosting goodsLocks;
+    if (!waiting) {
+        postings = postingsOf(h, lines, positions);
+        goodsLocks = QueueGoodsLocks(c, postings, p);
+    }
     const int headerAt = p.add(QString::fromUtf8(kInsertHeader).arg(timeMarker(c, serverTime)),
                                headerValues(h, start, flowId, serverTime));
     struct LineStatement {
@@ -245,19 +252,20 @@ Attempt saveOncePipelined(Connection& c, const StockDocumentHeader& h, const std
     }
     int progressAt = -1;
     PostingResult posted;
-    std::vector<int> positions;
     QueuedPosting unread;
     if (waiting) {
         progressAt = p.add(QString::fromUtf8(kInsertProgress), {h.编号, start.step});
     } else {
-        const std::vector<StockPosting> postings = postingsOf(h, lines, positions);
-        // The hook is to see the lines written before anything is posted.
+        // The hook is to see the lines written before the commit, which a
+        // save in one round trip cannot show.
         if (way == PostingWay::Unread && !lineHook())
             unread = QueuePostingUnread(c, postings, p);
         if (!unread.queued())
             posted = PostWithinTransaction(c, postings, p);
     }
-    if (lineHook() && p.hasPending())
+    // Within a caller's transaction a failure must come to light before the
+    // commit, where it would fail the caller's transaction too.
+    if ((lineHook() || c.transactionDepth() > 1) && p.firstPending() <= headerAt)
         p.run();  // a failure is named below
     // Header and lines went either before the commit or with it.
     auto writtenFailure = [&]() -> std::optional<Attempt> {
@@ -266,6 +274,8 @@ Attempt saveOncePipelined(Connection& c, const StockDocumentHeader& h, const std
             a.flowChanged = !a.retry;
             return a;
         }
+        if (goodsLocks.contains(p.failedAt()))
+            return failed(c, tx, SaveStage::Posting, -1, STOCK_FAILED);
         if (!p.succeeded(headerAt))
             return failed(c, tx, SaveStage::Header);
         for (const LineStatement& l : lineStatements) {

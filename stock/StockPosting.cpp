@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <tuple>
@@ -232,7 +233,6 @@ private:
     }
 
     // Keys in canonical order, at most kChunk per statement.
-
     template <typename Wanted>
     std::vector<PgRows> keyChunks(Wanted wanted) const
     {
@@ -398,14 +398,37 @@ PostingResult PostWithinTransaction(Connection& connection, const std::vector<St
     return PostingRun(connection, postings, &prior).run();
 }
 
+namespace {
+
+bool canQueue(const Connection& connection, const std::vector<StockPosting>& postings)
+{
+    return !postings.empty() && connection.backend() == Backend::PostgreSQL && connection.transactionDepth() > 0;
+}
+
+} // namespace
+
+QueuedPosting QueueGoodsLocks(Connection& connection, const std::vector<StockPosting>& postings, PgPipeline& p)
+{
+    if (!canQueue(connection, postings))
+        return {};
+    std::set<QString> goodsCodes;
+    for (const StockPosting& posting : postings)
+        if (!posting.goods.isEmpty())
+            goodsCodes.insert(posting.goods);
+    QueuedPosting queued;
+    queued.from = p.size();
+    addGoodsLocks(p, goodsCodes);
+    queued.end = p.size();
+    return queued;
+}
+
 QueuedPosting QueuePostingUnread(Connection& connection, const std::vector<StockPosting>& postings, PgPipeline& p)
 {
-    if (postings.empty() || connection.backend() != Backend::PostgreSQL || connection.transactionDepth() == 0)
+    if (!canQueue(connection, postings))
         return {};
     // Each batch's postings in document order; the n-th postings of all
     // batches go in the n-th statement, so every batch sees its own in order.
     std::map<Key, std::vector<const StockPosting*>> byBatch;
-    std::set<QString> goodsCodes;
     for (const StockPosting& posting : postings) {
         if (!validPosting(posting))
             return {};
@@ -413,15 +436,28 @@ QueuedPosting QueuePostingUnread(Connection& connection, const std::vector<Stock
         if (moves.size() == kMaxMovesPerBatch)
             return {};
         moves.push_back(&posting);
-        goodsCodes.insert(posting.goods);
     }
     QueuedPosting queued;
     queued.from = p.size();
-    addGoodsLocks(p, goodsCodes);
-    const QString text = QString::fromUtf8(kMoveBatches).arg(QString::fromUtf8(kMovedQuantity), QString::fromUtf8(kMovedValue));
+    // The receiving batches are made first, as the reading path makes them:
+    // every posting makes its batches before it locks any, so that two
+    // postings never wait for each other's new batches.
+    std::vector<PgRows> receiving;
+    for (const auto& [key, moves] : byBatch) {
+        const bool in = std::any_of(moves.begin(), moves.end(), [](const StockPosting* m) { return m->operation == kIn; });
+        if (!in)
+            continue;
+        if (receiving.empty() || receiving.back().size() == kChunk)
+            receiving.push_back(keyRows());
+        receiving.back().append({std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key)});
+    }
+    for (const PgRows& rows : receiving)
+        p.add(QString::fromUtf8(kCreateBatches).arg(QString::fromUtf8(kKeyRows)), {rows.value()});
+    const QString text =
+        QString::fromUtf8(kMoveBatches).arg(QString::fromUtf8(kMovedQuantity), QString::fromUtf8(kMovedValue));
+    const QStringList names{QStringLiteral("c"), QStringLiteral("w"), QStringLiteral("g"), QStringLiteral("b"),
+                            QStringLiteral("q"), QStringLiteral("p")};
     for (size_t round = 0; round < kMaxMovesPerBatch; ++round) {
-        const QStringList names{QStringLiteral("c"), QStringLiteral("w"), QStringLiteral("g"), QStringLiteral("b"),
-                                QStringLiteral("q"), QStringLiteral("p")};
         PgRows rows(names);
         auto flush = [&] {
             if (rows.size() > 0)

@@ -60,10 +60,16 @@ struct QueuedPosting {
     bool queued() const { return from >= 0; }
     bool contains(int position) const { return position >= from && position < end; }
 };
+// On PostgreSQL within a transaction, queues in `p` the locks that keep the
+// postings' goods from being deleted until the transaction ends: taken
+// before the document's lines are written, a goods delete under way cannot
+// miss them. Nothing is queued elsewhere.
+QueuedPosting QueueGoodsLocks(Connection& connection, const std::vector<StockPosting>& postings, PgPipeline& p);
 // On PostgreSQL within a transaction, queues in `p` the statements that post
 // without reading the balances first, so that the whole posting can go with
-// the caller's COMMIT in one round trip. Any failing posting makes one of
-// them fail; which and why is then found by posting the same again through
+// the caller's COMMIT in one round trip; the goods locks are the caller's
+// (QueueGoodsLocks). Any failing posting makes one of them fail; which and
+// why is then found by posting the same again through
 // PostWithinTransaction. Nothing is queued for postings that need reading
 // (an invalid posting, a batch posted very often) or elsewhere.
 QueuedPosting QueuePostingUnread(Connection& connection, const std::vector<StockPosting>& postings, PgPipeline& p);

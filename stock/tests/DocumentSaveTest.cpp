@@ -187,6 +187,8 @@ TEST_P(DocumentSaveTest, LinesMoveTheirBatchesInOrderOrNameTheFirstThatCannot)
         {"the second issue of a batch beyond what the first left", {{"13000010", "5", "1"}}, out,
          {{"13000010", "-4", "1", "P1"}, {"13000011", "1", "1", "P1"}, {"13000010", "-2", "1", "P1"}},
          posting, 2, STOCK_SHORT, {"P1:5@1"}, {}},
+        {"an issue from a row without quantity", {{"13000010", nullptr, nullptr}}, out,
+         {{"13000010", "-1", "1", "P1"}}, posting, 0, STOCK_SHORT, {"P1:NULL@NULL"}, {}},
         {"an issue from a missing batch", {{"13000011", "1", "1"}}, out,
          {{"13000011", "-1", "1", "P1"}, {"13000010", "-1", "1", "P1"}}, posting, 1, STOCK_SHORT, {}, {"P1:1@1"}},
         {"a receipt below 0", {{"13000010", "3", "1"}}, in, {{"13000011", "1", "1", "P1"}, {"13000010", "-5", "1", "P1"}},
@@ -213,6 +215,31 @@ TEST_P(DocumentSaveTest, LinesMoveTheirBatchesInOrderOrNameTheFirstThatCannot)
         EXPECT_EQ(stockOf(QStringLiteral("13000011")), c.b) << c.name;
         EXPECT_EQ(conn.transactionDepth(), 0) << c.name;
     }
+}
+
+// A save that fails within the caller's transaction takes back only its
+// own work: the caller's transaction goes on and commits.
+TEST_P(DocumentSaveTest, FailedSaveWithinACallersTransactionLeavesItUsable)
+{
+    ASSERT_TRUE(receive(QStringLiteral("CGD1"), {{"13000010", "2", "1", "P1"}}).ok());
+    ASSERT_TRUE(conn.beginTrans());
+    exec(QStringLiteral("UPDATE 商品信息 SET 备注 = '盘点中' WHERE 编号 = '13000011'"));
+    const SaveResult shortIssue = SaveStockDocument(conn, header(QStringLiteral("XSD1"), DOC_TYPE_SALES_ISSUE),
+                                                    lines({{"13000011", "1", "1", "P1"}, {"13000010", "-3", "1", "P1"}}),
+                                                    rules(DOC_TYPE_SALES_ISSUE));
+    EXPECT_EQ(shortIssue.stage, SaveStage::Posting);
+    EXPECT_EQ(shortIssue.lineIndex, 1);
+    EXPECT_EQ(shortIssue.code, STOCK_SHORT);
+    bindFlow(DOC_TYPE_PURCHASE_RECEIPT, {"{1000003$}"});
+    EXPECT_EQ(receive(QStringLiteral("CGD1"), {{"13000010", "1", "1", "P1"}}).stage, SaveStage::Header)
+        << "the number is taken";
+    EXPECT_TRUE(receive(QStringLiteral("CGD2"), {{"13000010", "1", "1", "P1"}}).ok());
+    EXPECT_TRUE(conn.commitTrans()) << conn.errorText().toStdString();
+    EXPECT_EQ(state(QStringLiteral("CGD2")), DOC_STATUS_PENDING);
+    EXPECT_EQ(count("库单信息", QStringLiteral("XSD1")), 0);
+    EXPECT_EQ(column(QStringLiteral("SELECT 备注 FROM 商品信息 WHERE 编号 = '13000011'")),
+              QStringList{QStringLiteral("盘点中")});
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), QStringList{QStringLiteral("P1:2@1")});
 }
 
 TEST_P(DocumentSaveTest, FailedLineInsertAndFailedLookupWriteNothing)

@@ -33,7 +33,8 @@ QStringList StockTest::stockOf(const QString& goods, const QString& warehouse)
         return rows;
     }
     for (; !rs.eof(); rs.moveNext())
-        rows << QStringLiteral("%1:%2@%3").arg(rs.text(0), rs.decimal(1)->text(), rs.decimal(2)->text());
+        rows << QStringLiteral("%1:%2@%3").arg(rs.text(0), rs.field(1).isNull() ? QStringLiteral("NULL") : rs.decimal(1)->text(),
+                                               rs.field(2).isNull() ? QStringLiteral("NULL") : rs.decimal(2)->text());
     return rows;
 }
 

@@ -17,7 +17,7 @@ class StockTest : public ProgramTest {
 protected:
     void SetUp() override;
 
-    // "batch:quantity@price" of every stock row of the goods, by batch.
+    // "batch:quantity@price" of every stock row of the goods, by batch ("NULL" for no value).
     QStringList stockOf(const QString& goods, const QString& warehouse = QStringLiteral("1"));
     void putStock(const QString& goods, const QString& batch, const char* quantity, const char* price = "1",
                   const QString& warehouse = QStringLiteral("1"));

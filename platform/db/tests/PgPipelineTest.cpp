@@ -157,7 +157,7 @@ TEST_P(PgPipelineTest, RowsCarryEveryTextUnchanged)
     const QStringList texts{QStringLiteral("普通"), QStringLiteral("q\"uote"), QStringLiteral("back\\slash"),
                             QStringLiteral("\\u0041"), QString(), QStringLiteral("null"),
                             QStringLiteral("line\nbreak\ttab\x01"), QStringLiteral("{\"a\": [1]}"),
-                            QStringLiteral(" 空格 ")};
+                            QStringLiteral(" 空格 "), QStringLiteral("𠀀𪚥")};
     PgRows rows({QStringLiteral("n"), QStringLiteral("t")});
     for (int i = 0; i < texts.size(); ++i)
         rows.append({QString::number(i), texts[i]});
