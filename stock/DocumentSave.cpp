@@ -31,7 +31,7 @@ const char* const kLineRow = "(?, ?, ?, ?, ?, ?, ?, 0, ?, %1, ?)";
 const char* const kInsertLineRows =
     "INSERT INTO 库房明细 (店面编号, 仓库编号, 单据编号, 商品编号, 数量, 单价, 摘要, 状态, 单据类型, 操作日期, 发票号) "
     "SELECT l.s, l.w, CAST(? AS TEXT), l.g, l.q, l.p, l.m, 0, CAST(? AS INTEGER), %1, l.b "
-    "FROM json_to_recordset(CAST(? AS JSON)) AS l(s TEXT, w TEXT, g TEXT, q NUMERIC, p NUMERIC, m TEXT, b TEXT)";
+    "FROM jsonb_to_recordset(CAST(? AS JSONB)) AS l(s TEXT, w TEXT, g TEXT, q NUMERIC, p NUMERIC, m TEXT, b TEXT)";
 // Lines go in a few statements of this many rows each.
 constexpr size_t kLinesPerStatement = 250;
 const char* const kInsertProgress = "INSERT INTO 审批进度 (单据编号, 步骤) VALUES (?, ?)";

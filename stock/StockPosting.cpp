@@ -28,7 +28,7 @@ constexpr int kChunk = 500;
 // On PostgreSQL every statement takes its keys as one value of rows, so
 // that one text serves any number of keys and is planned once per
 // connection.
-const char* const kKeyRows = "json_to_recordset(CAST(? AS JSON)) AS k(c TEXT, w TEXT, g TEXT, b TEXT)";
+const char* const kKeyRows = "jsonb_to_recordset(CAST(? AS JSONB)) AS k(c TEXT, w TEXT, g TEXT, b TEXT)";
 const char* const kCreateBatches =
     "INSERT INTO 库存信息 (公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价) "
     "SELECT COALESCE(k.c, ''), k.w, k.g, COALESCE(k.b, ''), 0, 0 FROM %1 "
@@ -47,7 +47,8 @@ const char* const kLockBatches =
 const char* const kMoveBatches =
     "WITH moved AS (INSERT INTO 库存信息 (公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价) "
     "SELECT COALESCE(k.c, ''), k.w, k.g, COALESCE(k.b, ''), k.q, k.p FROM "
-    "json_to_recordset(CAST(? AS JSON)) AS k(c TEXT, w TEXT, g TEXT, b TEXT, q NUMERIC, p NUMERIC) ORDER BY 1, 2, 3, 4 "
+    "jsonb_to_recordset(CAST(? AS JSONB)) AS k(c TEXT, w TEXT, g TEXT, b TEXT, q NUMERIC, p NUMERIC) "
+    "ORDER BY 1, 2, 3, 4 "
     "ON CONFLICT (公司编号, 仓库编号, 商品编号, 发票号) DO UPDATE SET 数量 = %1, 单价 = CASE "
     "WHEN EXCLUDED.单价 IS NULL THEN COALESCE(库存信息.单价, 0) WHEN %1 = 0 THEN EXCLUDED.单价 "
     "ELSE (div(%2, %1) + CASE WHEN 2 * abs(%2 - div(%2, %1) * %1) >= %1 THEN sign(%2) ELSE 0 END) / 10000 END "
@@ -62,7 +63,7 @@ const char* const kMovedValue =
 constexpr size_t kMaxMovesPerBatch = 4;
 const char* const kWriteBatches =
     "UPDATE 库存信息 SET 数量 = v.q, 单价 = v.p "
-    "FROM json_to_recordset(CAST(? AS JSON)) AS v(id BIGINT, q NUMERIC, p NUMERIC) "
+    "FROM jsonb_to_recordset(CAST(? AS JSONB)) AS v(id BIGINT, q NUMERIC, p NUMERIC) "
     "WHERE 库存信息.ID = v.id";
 // SQLite holds the whole database for the writing transaction, so batches
 // are simply read (through the batch index), created and written one by one,

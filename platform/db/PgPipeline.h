@@ -96,13 +96,15 @@ private:
 };
 
 // Rows for a statement as one value, a JSON array of objects that the
-// statement reads with json_to_recordset(CAST(? AS JSON)) AS x(name TYPE,
+// statement reads with jsonb_to_recordset(CAST(? AS JSONB)) AS x(name TYPE,
 // ...): one text for any number of rows, like PgArray, but read by one
 // function instead of one unnest per column. The server buffers each
 // function's rows apart, and a statement reading six or seven columns that
 // way grew and shrank the server process's heap on every run, which cost
-// more than the rest of a small save. Every value travels as text (the
-// server converts it to the column's type); an empty text is NULL.
+// more than the rest of a small save. (jsonb, not json: the server reads
+// json rows into a hash table each, four times slower.) Every value
+// travels as text (the server converts it to the column's type); an empty
+// text is NULL.
 class PgRows {
 public:
     explicit PgRows(QStringList names);

@@ -163,9 +163,9 @@ TEST_P(PgPipelineTest, RowsCarryEveryTextUnchanged)
         rows.append({QString::number(i), texts[i]});
     PgPipeline p(conn);
     const int read = p.add(
-        QStringLiteral("SELECT r.t FROM json_to_recordset(CAST(? AS JSON)) AS r(n INTEGER, t TEXT) ORDER BY r.n"),
+        QStringLiteral("SELECT r.t FROM jsonb_to_recordset(CAST(? AS JSONB)) AS r(n INTEGER, t TEXT) ORDER BY r.n"),
         {rows.value()});
-    const int none = p.add(QStringLiteral("SELECT COUNT(*) FROM json_to_recordset(CAST(? AS JSON)) AS r(n INTEGER)"),
+    const int none = p.add(QStringLiteral("SELECT COUNT(*) FROM jsonb_to_recordset(CAST(? AS JSONB)) AS r(n INTEGER)"),
                            {PgRows({QStringLiteral("n")}).value()});
     ASSERT_TRUE(p.run()) << conn.errorText().toStdString();
     ASSERT_EQ(p.rowCount(read), texts.size());
