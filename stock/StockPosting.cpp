@@ -258,10 +258,14 @@ private:
     {
         PgPipeline own(m_c);
         PgPipeline& p = m_prior ? *m_prior : own;
-        std::set<QString> goodsCodes;
-        for (const auto& [key, balance] : m_balances)
-            goodsCodes.insert(std::get<2>(key));
-        addGoodsLocks(p, goodsCodes);
+        // A caller with a pipeline of its own has locked the goods already,
+        // before it wrote anything (QueueGoodsLocks).
+        if (!m_prior) {
+            std::set<QString> goodsCodes;
+            for (const auto& [key, balance] : m_balances)
+                goodsCodes.insert(std::get<2>(key));
+            addGoodsLocks(p, goodsCodes);
+        }
         std::vector<int> creating;
         for (const PgRows& chunk : keyChunks([](const Balance& b) { return b.receiving; }))
             creating.push_back(p.add(QString::fromUtf8(kCreateBatches).arg(QString::fromUtf8(kKeyRows)), {chunk.value()}));

@@ -49,7 +49,8 @@ PostingResult PostWithinTransaction(Connection& connection, const std::vector<St
 // PostgreSQL they go to the server together with the posting's first ones,
 // in one round trip, and `prior` tells how they went. The posting's writes
 // are left waiting in `prior`, to go with the caller's commit: a failure
-// among them fails that run.
+// among them fails that run. The caller has queued the goods locks in
+// `prior` before anything else (QueueGoodsLocks).
 PostingResult PostWithinTransaction(Connection& connection, const std::vector<StockPosting>& postings,
                                     PgPipeline& prior);
 

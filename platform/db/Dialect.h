@@ -34,7 +34,6 @@ public:
     // Row-lock clause for a SELECT inside a writing transaction; empty on
     // SQLite, whose writing transaction already holds the database.
     QString forUpdate() const;
-    QString forShare() const;
     // Whole calendar years from a date column to today, as the difference of
     // the two years (a birthday later this year still counts the year).
     QString yearsSince(const QString& dateExpr) const;
