@@ -13,6 +13,10 @@
 class Decimal4 {
 public:
     static constexpr qint64 kScale = 10000;
+    // The largest magnitude a stored quantity, price or amount may have:
+    // 99,999,999,999.9999, fifteen significant digits, which both backends
+    // keep exactly (SQLite's NUMERIC holds no more).
+    static constexpr qint64 kMaxStoredUnits = 999'999'999'999'999;
 
     constexpr Decimal4() = default;
 
@@ -48,6 +52,7 @@ public:
     double toDouble() const;
 
     bool isZero() const { return m_units == 0; }
+    bool isStorable() const { return m_units >= -kMaxStoredUnits && m_units <= kMaxStoredUnits; }
     bool isNegative() const { return m_units < 0; }
     Decimal4 abs() const;
 
