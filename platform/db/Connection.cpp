@@ -3,6 +3,8 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSqlDriver>
@@ -10,6 +12,7 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <set>
@@ -53,6 +56,31 @@ std::set<Connection*>& liveConnections()
 }
 
 bool g_postRoutineAdded = false;  // guarded by liveMutex()
+
+Connection::ReconnectedNotice& reconnectedNotice()  // guarded by hookMutex()
+{
+    static Connection::ReconnectedNotice notice;
+    return notice;
+}
+
+// How long a transaction whose COMMIT lost its answer may still be found
+// committing on the server before its outcome is given up as unknown.
+constexpr int kSettleMilliseconds = 15000;
+constexpr int kSettlePollMilliseconds = 50;
+
+QString pgErrorText(PGconn* conn, const PGresult* result)
+{
+    QString text = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)).trimmed();
+    if (text.isEmpty())
+        text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    return text.isEmpty() ? QStringLiteral("数据库操作失败") : text;
+}
+
+QString pgErrorCode(const PGresult* result)
+{
+    const char* code = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    return code ? QString::fromLatin1(code) : QString();
+}
 
 // Values that the SQLite handle stores exactly as the Qt driver would: texts,
 // whole numbers, doubles and NULL. Dates, times and bytes the driver writes
@@ -162,19 +190,79 @@ void Connection::addOpenHook(OpenHook hook)
     openHooks().push_back(std::move(hook));
 }
 
-void Connection::setError(const QString& text)
+void Connection::clearError()
 {
-    if (m_error.isEmpty())
-        m_error = text;
-    markFailed(text);
+    m_error.clear();
+    m_errorCode.clear();
 }
 
-void Connection::markFailed(const QString& error)
+// What the embedded database's file is wrong with, said before the
+// library's own words: the user is to know that it is the file (damaged,
+// read-only, on a full disk), not the program or a server.
+QString Connection::storageText(const QString& text, const QString& code) const
+{
+    if (m_dialect.backend() != Backend::SQLite || code.isEmpty())
+        return text;
+    QString problem;
+    switch (code.toInt() & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        problem = QStringLiteral("数据库文件已损坏");
+        break;
+    case SQLITE_READONLY:
+        problem = QStringLiteral("数据库文件只读,无法写入");
+        break;
+    case SQLITE_FULL:
+        problem = QStringLiteral("磁盘已满,无法写入数据库文件");
+        break;
+    default:
+        return text;
+    }
+    return QStringLiteral("%1: %2 (%3)").arg(problem, QDir::toNativeSeparators(m_target.sqliteFile), text);
+}
+
+bool Connection::failedOnStorage() const
+{
+    if (m_dialect.backend() != Backend::SQLite || m_errorCode.isEmpty())
+        return false;
+    const int primary = m_errorCode.toInt() & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_READONLY
+        || primary == SQLITE_FULL;
+}
+
+void Connection::setError(const QString& text, const QString& code)
+{
+    const QString named = storageText(text, code);
+    if (m_error.isEmpty()) {
+        m_error = named;
+        m_errorCode = code;
+    }
+    markFailed(named, code);
+}
+
+void Connection::setError(const QSqlError& error)
+{
+    setError(describe(error), error.nativeErrorCode());
+}
+
+bool Connection::failedTransiently() const
+{
+    if (outcomeUnknown() || m_errorCode.isEmpty())
+        return false;
+    if (m_dialect.backend() == Backend::PostgreSQL)
+        return m_errorCode == QLatin1String("40P01") || m_errorCode == QLatin1String("40001");
+    // SQLITE_BUSY and SQLITE_LOCKED, with or without their extended codes.
+    const int primary = m_errorCode.toInt() & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+void Connection::markFailed(const QString& error, const QString& code)
 {
     if (m_levels.empty() || m_levels.back().failed)
         return;
     m_levels.back().failed = true;
     m_levels.back().error = error.isEmpty() ? QStringLiteral("数据库操作失败") : error;
+    m_levels.back().code = code;
 }
 
 bool Connection::transactionFailed(int level) const
@@ -189,6 +277,13 @@ QString Connection::transactionError(int level) const
     if (m_levels.empty() || level > transactionDepth())
         return {};
     return m_levels[level <= 0 ? m_levels.size() - 1 : size_t(level - 1)].error;
+}
+
+QString Connection::transactionErrorCode(int level) const
+{
+    if (m_levels.empty() || level > transactionDepth())
+        return {};
+    return m_levels[level <= 0 ? m_levels.size() - 1 : size_t(level - 1)].code;
 }
 
 void Connection::afterTransaction(std::function<void()> callback)
@@ -206,6 +301,7 @@ void Connection::runDeferred()
     // What the callbacks do must not change what the ended transaction
     // reports; they may open transactions of their own and queue more.
     const QString error = m_error;
+    const QString code = m_errorCode;
     while (!m_deferred.empty() && m_levels.empty()) {
         std::vector<std::function<void()>> callbacks;
         callbacks.swap(m_deferred);
@@ -213,6 +309,7 @@ void Connection::runDeferred()
             callback();
     }
     m_error = error;
+    m_errorCode = code;
 }
 
 QSqlDatabase Connection::database() const
@@ -263,13 +360,13 @@ bool Connection::isOpen() const
 
 bool Connection::open(const DatabaseTarget& target)
 {
-    close();
+    closeHandle();
     clearError();
     m_target = target;
     m_dialect = Dialect(target.backend);
     const bool ok = target.backend == Backend::SQLite ? openSqlite() : openPostgres();
     if (!ok) {
-        close();
+        closeHandle();
         return false;
     }
     std::vector<OpenHook> hooks;
@@ -280,10 +377,57 @@ bool Connection::open(const DatabaseTarget& target)
     for (const auto& hook : hooks) {
         if (!hook(*this)) {
             setError(QStringLiteral("数据库连接初始化失败"));
-            close();
+            closeHandle();
             return false;
         }
     }
+    m_opened = true;
+    return true;
+}
+
+bool Connection::isBroken() const
+{
+    if (!m_opened || m_dialect.backend() != Backend::PostgreSQL)
+        return false;
+    if (!m_added)
+        return true;  // a reopen that failed
+    PGconn* handle = PgPipeline::handleOf(*this);
+    if (!handle)
+        return true;
+    // A server that went away (restarted, ended the session) has left an end
+    // of file, often after a last message, on an idle session's socket:
+    // reading what is there finds it without waiting, before an operation
+    // fails on it.
+    if (PQstatus(handle) == CONNECTION_OK && PQtransactionStatus(handle) == PQTRANS_IDLE)
+        PQconsumeInput(handle);
+    return PQstatus(handle) == CONNECTION_BAD;
+}
+
+void Connection::setReconnectedNotice(ReconnectedNotice notice)
+{
+    QMutexLocker lock(&hookMutex());
+    reconnectedNotice() = std::move(notice);
+}
+
+bool Connection::reconnectIfBroken()
+{
+    if (!m_levels.empty() || !isBroken())
+        return true;
+    const DatabaseTarget target = m_target;
+    if (!open(target)) {
+        const QString cause = m_error;
+        const QString code = m_errorCode;
+        clearError();
+        setError(QStringLiteral("与数据库服务器的连接已断开,重新连接失败: %1").arg(cause), code);
+        return false;
+    }
+    ReconnectedNotice notice;
+    {
+        QMutexLocker lock(&hookMutex());
+        notice = reconnectedNotice();
+    }
+    if (notice)
+        notice(*this);
     return true;
 }
 
@@ -302,7 +446,7 @@ bool Connection::openSqlite()
     db.setDatabaseName(m_target.sqliteFile);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
     if (!db.open()) {
-        setError(describe(db.lastError()));
+        setError(db.lastError());
         return false;
     }
     // WAL lets readers go on while one client writes; FULL sync so that a
@@ -330,7 +474,7 @@ bool Connection::openPostgres()
     db.setDatabaseName(m_target.database);
     db.setConnectOptions(QStringLiteral("connect_timeout=10"));
     if (!db.open()) {
-        setError(describe(db.lastError()));
+        setError(db.lastError());
         return false;
     }
     if (!runSql(QStringLiteral("SET client_min_messages TO WARNING")))
@@ -357,6 +501,12 @@ void Connection::registerLive()
 
 void Connection::close()
 {
+    m_opened = false;
+    closeHandle();
+}
+
+void Connection::closeHandle()
+{
     finishUnfinishedRead();
     if (!m_added)
         return;
@@ -381,7 +531,7 @@ bool Connection::runSql(const QString& sql)
 {
     QSqlQuery query(database());
     if (!query.exec(sql)) {
-        setError(describe(query.lastError()));
+        setError(query.lastError());
         return false;
     }
     return true;
@@ -390,6 +540,12 @@ bool Connection::runSql(const QString& sql)
 bool Connection::execute(const QString& sql, const QVariantList& params, qint64* rowsAffected)
 {
     clearError();
+    if (const std::optional<QString> refused = RefusedValue(params)) {
+        setError(*refused);
+        return false;
+    }
+    if (!reconnectIfBroken())
+        return false;
     if (!isOpen()) {
         setError(QStringLiteral("数据库连接未打开"));
         return false;
@@ -403,18 +559,18 @@ bool Connection::execute(const QString& sql, const QVariantList& params, qint64*
     const std::optional<QString> direct = directStatement(sql, params);
     if (params.isEmpty() || direct) {
         if (!query.exec(direct ? *direct : sql)) {
-            setError(describe(query.lastError()));
+            setError(query.lastError());
             return false;
         }
     } else {
         if (!query.prepare(sql)) {
-            setError(describe(query.lastError()));
+            setError(query.lastError());
             return false;
         }
         for (const QVariant& value : params)
             query.addBindValue(BindableValue(value));
         if (!query.exec()) {
-            setError(describe(query.lastError()));
+            setError(query.lastError());
             return false;
         }
     }
@@ -434,7 +590,7 @@ bool Connection::executeSqlite(sqlite3* handle, const QString& sql, const QVaria
         return false;
     }
     if (!statement.bind(params)) {
-        setError(statement.error());
+        setError(statement.error(), statement.errorCode());
         return false;
     }
     // A statement that writes runs to its end; one that only reads stops at
@@ -444,7 +600,7 @@ bool Connection::executeSqlite(sqlite3* handle, const QString& sql, const QVaria
     while ((rc = statement.step()) == 1 && !readOnly) {
     }
     if (rc < 0) {
-        setError(statement.error());
+        setError(statement.error(), statement.errorCode());
         return false;
     }
     if (rowsAffected)
@@ -463,10 +619,16 @@ std::optional<QString> Connection::directStatement(const QString& sql, const QVa
 bool Connection::beginTrans()
 {
     clearError();
+    if (m_levels.empty())
+        m_commitAnswer = CommitAnswer::Given;
+    if (m_levels.empty() && !reconnectIfBroken())
+        return false;
     if (!isOpen()) {
         setError(QStringLiteral("数据库连接未打开"));
         return false;
     }
+    if (m_levels.empty() && m_dialect.backend() == Backend::PostgreSQL)
+        return beginPostgres();
     const QString sql = m_levels.empty() ? m_dialect.beginTransaction()
                                          : QStringLiteral("SAVEPOINT sk_level_%1").arg(m_levels.size());
     // A failed begin marks the level it was meant to nest in.
@@ -476,14 +638,55 @@ bool Connection::beginTrans()
     return true;
 }
 
-bool Connection::beginTrans(PgPipeline& with)
+// The transaction's id comes with the BEGIN, in the same round trip: it is
+// what the server is asked about should the COMMIT's answer be lost.
+bool Connection::beginPostgres()
 {
-    if (m_dialect.backend() != Backend::PostgreSQL || !m_levels.empty() || !isOpen())
-        return beginTrans();
-    clearError();
-    with.add(m_dialect.beginTransaction());
+    PGconn* handle = PgPipeline::handleOf(*this);
+    if (!handle) {
+        setError(QStringLiteral("数据库连接未打开"));
+        return false;
+    }
+    PGresult* result = PQexec(handle, "BEGIN; SELECT txid_current()");
+    const bool ok = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1;
+    if (!ok) {
+        setError(pgErrorText(handle, result), pgErrorCode(result));
+        PQclear(result);
+        if (PQtransactionStatus(handle) == PQTRANS_INERROR || PQtransactionStatus(handle) == PQTRANS_INTRANS)
+            PQclear(PQexec(handle, "ROLLBACK"));
+        return false;
+    }
+    m_txid = QByteArray(PQgetvalue(result, 0, 0)).toLongLong();
+    m_txidPipeline = nullptr;
+    PQclear(result);
     m_levels.push_back({});
     return true;
+}
+
+bool Connection::beginTrans(PgPipeline& with)
+{
+    if (m_dialect.backend() != Backend::PostgreSQL || !m_levels.empty())
+        return beginTrans();
+    clearError();
+    m_commitAnswer = CommitAnswer::Given;
+    if (!reconnectIfBroken())
+        return false;
+    if (!isOpen())
+        return beginTrans();
+    with.add(m_dialect.beginTransaction());
+    m_txid = 0;
+    m_txidAt = with.add(QStringLiteral("SELECT txid_current()"));
+    m_txidPipeline = &with;
+    m_levels.push_back({});
+    return true;
+}
+
+void Connection::takeTransactionId(const PgPipeline& pipeline)
+{
+    if (m_txidPipeline != &pipeline || m_txid != 0 || !pipeline.succeeded(m_txidAt))
+        return;
+    m_txid = pipeline.integer(m_txidAt, 0, 0);
+    m_txidPipeline = nullptr;
 }
 
 bool Connection::commitTrans(PgPipeline& with)
@@ -493,9 +696,16 @@ bool Connection::commitTrans(PgPipeline& with)
             with.run();  // a failure marks the level, which the commit then rolls back
         return commitTrans();
     }
+    // The COMMIT goes out only once the transaction's id is known.
+    if (m_txid == 0 && m_txidPipeline == &with && with.firstPending() <= m_txidAt) {
+        if (!with.run())
+            return commitTrans();  // the level is marked: rolls back with the first error
+    }
     clearError();
     const int at = with.add(QStringLiteral("COMMIT"));
     bool ok = with.run();
+    if (!ok && isBroken())
+        return settleLostCommit();
     // After a failure we did not see, PostgreSQL answers COMMIT with ROLLBACK.
     if (ok && with.commandStatus(at) != "COMMIT") {
         ok = false;
@@ -516,24 +726,28 @@ bool Connection::commitTrans()
         // A nested level that could not be stored fails its caller too:
         // the caller's work is incomplete without it.
         const QString cause = m_levels.back().error;
+        const QString code = m_levels.back().code;
         const bool nested = m_levels.size() > 1;
         m_error = cause;
+        m_errorCode = code;
         rollbackTrans();
         if (nested)
-            markFailed(cause);
+            markFailed(cause, code);
         m_error = cause;
+        m_errorCode = code;
         return false;
     }
     if (m_levels.size() == 1)
         return commitOutermost();
     const QString name = QStringLiteral("sk_level_%1").arg(m_levels.size() - 1);
     if (runSql(QStringLiteral("RELEASE SAVEPOINT ") + name)) {
-        endLevel(false, {});
+        endLevel(false, {}, {});
         return true;
     }
     const QString cause = m_error;
+    const QString code = m_errorCode;
     runSql(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
-    endLevel(true, cause);
+    endLevel(true, cause, code);
     return false;
 }
 
@@ -543,16 +757,88 @@ bool Connection::commitOutermost()
     if (m_dialect.backend() == Backend::PostgreSQL) {
         // Through the driver, which reads the server's answer: after a
         // failure we did not see, PostgreSQL answers COMMIT with ROLLBACK.
-        QSqlDatabase db = database();
-        ok = db.commit();
+        QSqlError error;
+        {
+            QSqlDatabase db = database();
+            ok = db.commit();
+            if (!ok)
+                error = db.lastError();
+        }
+        // Let go of the driver's connection first: it is opened anew.
+        if (!ok && isBroken())
+            return settleLostCommit();
         if (!ok) {
-            const QString detail = db.lastError().databaseText().trimmed();
-            setError(detail.isEmpty() ? QStringLiteral("提交事务失败,所做的修改未保存") : detail);
+            const QString detail = error.databaseText().trimmed();
+            setError(detail.isEmpty() ? QStringLiteral("提交事务失败,所做的修改未保存") : detail,
+                     error.nativeErrorCode());
         }
     } else {
         ok = runSql(QStringLiteral("COMMIT"));
     }
     return endOutermost(ok);
+}
+
+// The connection broke while the COMMIT was under way: the server may have
+// committed or not. A new session asks it; until the old transaction has
+// ended it is "in progress", and a look at the rows alone could miss what
+// it is still committing. Never sent again: a second COMMIT could store the
+// work twice.
+bool Connection::settleLostCommit()
+{
+    const qint64 txid = m_txid;
+    m_txid = 0;
+    m_txidPipeline = nullptr;
+    m_levels.pop_back();
+    std::vector<std::function<void()>> deferred;
+    deferred.swap(m_deferred);
+    const QString lost = m_error;
+
+    CommitAnswer answer = CommitAnswer::LostUnknown;
+    QString reopenError;
+    if (txid <= 0) {
+        reopenError = QStringLiteral("事务编号未知");
+    } else if (!open(m_target)) {
+        reopenError = m_error;
+    } else if (PGconn* handle = PgPipeline::handleOf(*this)) {
+        const QByteArray id = QByteArray::number(txid);
+        const char* values[] = {id.constData()};
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            PGresult* result =
+                PQexecParams(handle, "SELECT txid_status(CAST($1 AS BIGINT))", 1, nullptr, values, nullptr, nullptr, 0);
+            const bool read = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1;
+            const QByteArray status = read && !PQgetisnull(result, 0, 0) ? QByteArray(PQgetvalue(result, 0, 0))
+                                                                         : QByteArray();
+            if (!read)
+                reopenError = pgErrorText(handle, result);
+            PQclear(result);
+            if (status == "committed")
+                answer = CommitAnswer::LostStored;
+            else if (status == "aborted")
+                answer = CommitAnswer::LostNotStored;
+            if (status != "in progress" || waited.elapsed() > kSettleMilliseconds)
+                break;
+            QThread::msleep(kSettlePollMilliseconds);
+        }
+    }
+    m_commitAnswer = answer;
+    clearError();
+    switch (answer) {
+    case CommitAnswer::LostStored:
+        break;
+    case CommitAnswer::LostNotStored:
+        setError(QStringLiteral("提交时与数据库服务器的连接中断,所做的修改未保存: %1").arg(lost));
+        break;
+    default:
+        setError(QStringLiteral("提交时与数据库服务器的连接中断,无法确认所做的修改是否已保存,请查询后再决定是否重新录入: %1")
+                     .arg(reopenError.isEmpty() ? lost : reopenError));
+        break;
+    }
+    m_deferred = std::move(deferred);
+    if (m_levels.empty())
+        runDeferred();
+    return answer == CommitAnswer::LostStored;
 }
 
 bool Connection::endOutermost(bool committed)
@@ -561,31 +847,39 @@ bool Connection::endOutermost(bool committed)
         // A COMMIT that failed can leave the transaction open (SQLite when
         // busy); it is ended either way, keeping the commit's error.
         const QString cause = m_error;
+        const QString code = m_errorCode;
         runSql(QStringLiteral("ROLLBACK"));
         m_error = cause;
+        m_errorCode = code;
     }
-    endLevel(false, {});
+    endLevel(false, {}, {});
     return committed;
 }
 
-void Connection::endLevel(bool failedForParent, const QString& error)
+void Connection::endLevel(bool failedForParent, const QString& error, const QString& code)
 {
     m_levels.pop_back();
     if (failedForParent) {
-        markFailed(error);
+        markFailed(error, code);
         m_error = error;
+        m_errorCode = code;
     }
-    if (m_levels.empty())
+    if (m_levels.empty()) {
+        m_txid = 0;
+        m_txidPipeline = nullptr;
         runDeferred();
+    }
 }
 
 bool Connection::rollbackTrans()
 {
     // Keep the error that caused the rollback; callers show it afterwards.
     const QString cause = m_error;
-    m_error.clear();
+    const QString causeCode = m_errorCode;
+    clearError();
     if (m_levels.empty()) {
         m_error = cause;
+        m_errorCode = causeCode;
         setError(QStringLiteral("没有打开的事务"));
         return false;
     }
@@ -598,11 +892,16 @@ bool Connection::rollbackTrans()
             && runSql(QStringLiteral("RELEASE SAVEPOINT ") + name);
     }
     const QString rollbackError = m_error;
-    m_error = cause.isEmpty() ? rollbackError : cause;
+    const QString rollbackCode = m_errorCode;
+    auto keepCause = [&] {
+        m_error = cause.isEmpty() ? rollbackError : cause;
+        m_errorCode = cause.isEmpty() ? rollbackCode : causeCode;
+    };
+    keepCause();
     // A savepoint that could not be rolled back leaves its caller's work in
     // doubt: the caller's level fails with it.
-    endLevel(!ok && m_levels.size() > 1, rollbackError);
+    endLevel(!ok && m_levels.size() > 1, rollbackError, rollbackCode);
     if (!ok)
-        m_error = cause.isEmpty() ? rollbackError : cause;
+        keepCause();
     return ok;
 }

@@ -12,6 +12,7 @@
 #include "platform/db/Dialect.h"
 
 class PgPipeline;
+class QSqlError;
 class QThread;
 struct sqlite3;
 
@@ -75,6 +76,7 @@ public:
     // the innermost level when `level` is 0.
     bool transactionFailed(int level = 0) const;
     QString transactionError(int level = 0) const;
+    QString transactionErrorCode(int level = 0) const;
 
     // Runs `callback` once no transaction is open: at once when none is,
     // else right after the outermost one ends (committed or rolled back).
@@ -83,10 +85,47 @@ public:
     void afterTransaction(std::function<void()> callback);
 
     QString errorText() const { return m_error; }
-    void clearError() { m_error.clear(); }
-    // Records a failure: the error text (unless one is already kept for
-    // this step) and the mark of the innermost open level.
-    void setError(const QString& text);
+    // The database's own code for that error: SQLSTATE on PostgreSQL
+    // ("40P01"), the result code on SQLite ("5"); empty when it gave none.
+    QString errorCode() const { return m_errorCode; }
+    void clearError();
+    // Records a failure: the error text and code (unless one is already
+    // kept for this step) and the mark of the innermost open level.
+    void setError(const QString& text, const QString& code = {});
+    void setError(const QSqlError& error);
+    // The last failure was the database giving way to another client
+    // (deadlock, serialization failure, busy): the whole transaction may be
+    // run again. Never after a COMMIT whose answer was lost.
+    bool failedTransiently() const;
+    // The last failure was the embedded database's file: damaged, read-only
+    // or on a full disk. Its error text then says so first.
+    bool failedOnStorage() const;
+
+    // What the server answered to the last outermost COMMIT. When the
+    // connection broke while the COMMIT was under way the server may have
+    // committed: the connection is then reopened and the server asked what
+    // became of the transaction (PostgreSQL's txid_status). A commit found
+    // stored returns true; one not stored fails as any commit; one that
+    // could not be settled fails with outcomeUnknown() and must not be
+    // taken for "not stored" (nor run again).
+    enum class CommitAnswer { Given, LostStored, LostNotStored, LostUnknown };
+    CommitAnswer lastCommitAnswer() const { return m_commitAnswer; }
+    bool outcomeUnknown() const { return m_commitAnswer == CommitAnswer::LostUnknown; }
+
+    // A connection found broken (the server restarted, the network went)
+    // is opened again with the same settings by the next operation outside
+    // a transaction; inside one the operation fails, as the transaction is
+    // lost. What the old session held is gone with it: kept statements and
+    // remembered answers are dropped, open hooks run again. `notice` is
+    // called once per reconnection, after any transaction, so that the
+    // program can tell its user.
+    using ReconnectedNotice = std::function<void(Connection&)>;
+    static void setReconnectedNotice(ReconnectedNotice notice);
+    // Whether the connection was opened and the server has gone away since.
+    bool isBroken() const;
+    // Reopens a broken connection when no transaction is open; false (with
+    // the error) when that failed. Every operation calls it first.
+    bool reconnectIfBroken();
 
     QSqlDatabase database() const;
     // The SQLite handle beneath an open embedded connection, else nullptr.
@@ -115,11 +154,17 @@ private:
     bool openSqlite();
     bool openPostgres();
     bool runSql(const QString& sql);
+    bool beginPostgres();
+    bool settleLostCommit();
     bool executeSqlite(sqlite3* handle, const QString& sql, const QVariantList& params, qint64* rowsAffected);
     bool commitOutermost();
     bool endOutermost(bool committed);
-    void endLevel(bool failedForParent, const QString& error);
-    void markFailed(const QString& error);
+    void endLevel(bool failedForParent, const QString& error, const QString& code);
+    void markFailed(const QString& error, const QString& code);
+    void closeHandle();
+    QString storageText(const QString& text, const QString& code) const;
+    void takeTransactionId(const PgPipeline& pipeline);
+    friend class PgPipeline;
     void runDeferred();
     void forget();
     void registerLive();
@@ -128,6 +173,7 @@ private:
     struct Level {
         bool failed = false;
         QString error;  // the first failure's text
+        QString code;   // and the database's code for it
     };
 
     QString m_name;
@@ -138,6 +184,14 @@ private:
     bool m_added = false;  // registered with Qt; never touch Qt SQL otherwise
     QThread* m_thread = nullptr;  // the thread that opened it
     QString m_error;
+    QString m_errorCode;
+    CommitAnswer m_commitAnswer = CommitAnswer::Given;
+    bool m_opened = false;  // opened once with m_target: may be reopened
+    // The server's id of the open outermost transaction (PostgreSQL), taken
+    // with its first statement; 0 when not known.
+    qint64 m_txid = 0;
+    PgPipeline* m_txidPipeline = nullptr;  // where the id is still to be read
+    int m_txidAt = -1;
     mutable const void* m_unfinishedReader = nullptr;
     mutable std::function<void()> m_readToEnd;
 };

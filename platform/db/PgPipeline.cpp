@@ -46,6 +46,12 @@ QString errorText(const PGresult* result, PGconn* conn)
     return text.isEmpty() ? QStringLiteral("数据库操作失败") : text;
 }
 
+QString errorCode(const PGresult* result)
+{
+    const char* code = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    return code ? QString::fromLatin1(code) : QString();
+}
+
 // Reads and drops answers up to the sync's, across the null results that
 // end each command's answer.
 void drainToSync(PGconn* conn)
@@ -161,7 +167,11 @@ void PgPipeline::remember(const Connection& connection, const QString& key, cons
 
 PgPipeline::PgPipeline(Connection& connection) : m_connection(connection) {}
 
-PgPipeline::~PgPipeline() = default;
+PgPipeline::~PgPipeline()
+{
+    if (m_connection.m_txidPipeline == this)
+        m_connection.m_txidPipeline = nullptr;
+}
 
 int PgPipeline::add(const QString& sql, const QVariantList& params)
 {
@@ -174,13 +184,15 @@ int PgPipeline::add(const QString& sql, const QVariantList& params)
         if (!supported)
             statement->refused = QStringLiteral("不支持的参数类型: %1").arg(QString::fromLatin1(value.typeName()));
     }
+    if (const std::optional<QString> refused = RefusedValue(params))
+        statement->refused = *refused;
     m_statements.push_back(std::move(statement));
     return static_cast<int>(m_statements.size() - 1);
 }
 
-bool PgPipeline::fail(const QString& error)
+bool PgPipeline::fail(const QString& error, const QString& code)
 {
-    m_connection.setError(error);
+    m_connection.setError(error, code);
     return false;
 }
 
@@ -194,6 +206,10 @@ bool PgPipeline::run()
     if (m_failedAt >= 0)
         return fail(m_connection.transactionError().isEmpty() ? QStringLiteral("数据库操作失败")
                                                                 : m_connection.transactionError());
+    if (m_connection.transactionDepth() == 0 && !m_connection.reconnectIfBroken()) {
+        m_failedAt = static_cast<int>(from);
+        return false;
+    }
     PGconn* conn = handleOf(m_connection);
     if (!conn) {
         m_failedAt = static_cast<int>(from);
@@ -258,6 +274,7 @@ bool PgPipeline::run()
 
     // Answers in the order sent: a prepared statement's first, then its run's.
     QString firstError;
+    QString firstCode;
     size_t prepared = 0;
     for (size_t i = from; i < end; ++i) {
         Statement& s = *m_statements[i];
@@ -269,6 +286,7 @@ bool PgPipeline::run()
                 && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE);
             if (!ok && firstError.isEmpty() && status != PGRES_PIPELINE_ABORTED) {
                 firstError = errorText(failure, conn);
+                firstCode = errorCode(failure);
                 m_failedAt = static_cast<int>(i);
             }
             if (failure)
@@ -295,10 +313,11 @@ bool PgPipeline::run()
         m_failedAt = static_cast<int>(end);
         firstError = m_statements[end]->refused;
     }
+    m_connection.takeTransactionId(*this);
     if (m_failedAt >= 0) {
         if (firstError.isEmpty())
             firstError = QStringLiteral("数据库操作失败");
-        return fail(firstError);
+        return fail(firstError, firstCode);
     }
     return true;
 }
@@ -415,7 +434,10 @@ void PgRows::append(const QStringList& values)
             if (c == u'"' || c == u'\\') {
                 m_text += u'\\';
                 m_text += c;
-            } else if (c.unicode() < 0x20) {
+            } else if (c.unicode() < 0x20 && c.unicode() != 0) {
+                // A NUL stays as it is, for the statement to refuse like
+                // any other value holding one (the server would refuse
+                // "\u0000" with an error of its own).
                 m_text += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
             } else {
                 m_text += c;

@@ -72,7 +72,7 @@ public:
 private:
     struct Statement;
     const Statement* answer(int position) const;
-    bool fail(const QString& error);
+    bool fail(const QString& error, const QString& code = {});
 
     Connection& m_connection;
     std::vector<std::unique_ptr<Statement>> m_statements;

@@ -11,6 +11,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/SqliteStatement.h"
+#include "platform/db/StatementText.h"
 
 namespace {
 
@@ -135,6 +136,12 @@ bool Recordset::start(const QString& sql, const QVariantList& params, int firstR
         return false;
     Connection& conn = *m_connection;
     conn.clearError();
+    if (const std::optional<QString> refused = RefusedValue(params)) {
+        conn.setError(*refused);
+        return false;
+    }
+    if (!conn.reconnectIfBroken())
+        return false;
     if (!conn.isOpen()) {
         conn.setError(QStringLiteral("数据库连接未打开"));
         return false;
@@ -184,7 +191,7 @@ bool Recordset::startSqlite(const QString& sql, const QVariantList& params)
     m_reader->statement = std::make_unique<SqliteStatement>(db, sql);
     SqliteStatement& statement = *m_reader->statement;
     if (!statement.bind(params)) {
-        m_connection->setError(statement.error());
+        m_connection->setError(statement.error(), statement.errorCode());
         return false;
     }
     // The columns are read once the statement has run: a statement parsed
@@ -214,7 +221,7 @@ bool Recordset::startDriver(const QString& sql, const QVariantList& params)
         }
     }
     if (!ok) {
-        m_connection->setError(describe(query.lastError()));
+        m_connection->setError(query.lastError());
         return false;
     }
     addDriverColumns(query.record());
@@ -248,13 +255,13 @@ bool Recordset::startCursor(const QString& sql)
 {
     QSqlQuery begin(m_connection->database());
     if (!begin.exec(QStringLiteral("BEGIN"))) {
-        m_connection->setError(describe(begin.lastError()));
+        m_connection->setError(begin.lastError());
         return false;
     }
     m_reader->cursor = true;
     QSqlQuery declare(m_connection->database());
     if (!declare.exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(kCursor) + sql)) {
-        m_connection->setError(describe(declare.lastError()));
+        m_connection->setError(declare.lastError());
         return false;
     }
     m_reader->query = std::make_unique<QSqlQuery>(m_connection->database());

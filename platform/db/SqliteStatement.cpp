@@ -7,6 +7,7 @@
 #include <list>
 
 #include "platform/db/Connection.h"
+#include "platform/db/StatementText.h"
 
 static_assert(SqliteStatement::Integer == SQLITE_INTEGER && SqliteStatement::Real == SQLITE_FLOAT
               && SqliteStatement::Text == SQLITE_TEXT && SqliteStatement::Blob == SQLITE_BLOB
@@ -107,14 +108,20 @@ SqliteStatement::~SqliteStatement()
 
 void SqliteStatement::setError()
 {
-    if (m_error.isEmpty())
+    if (m_error.isEmpty()) {
         m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        m_errorCode = QString::number(sqlite3_extended_errcode(m_db));
+    }
 }
 
 bool SqliteStatement::bind(const QVariantList& params)
 {
     if (!m_stmt)
         return false;
+    if (const std::optional<QString> refused = RefusedValue(params)) {
+        m_error = *refused;
+        return false;
+    }
     if (params.size() != sqlite3_bind_parameter_count(m_stmt)) {
         m_error = QStringLiteral("参数个数不符: %1 / %2").arg(params.size()).arg(sqlite3_bind_parameter_count(m_stmt));
         return false;
@@ -200,8 +207,10 @@ void SqliteStatement::reset()
 
 bool SqliteStatement::run(const QVariantList& params, const std::function<void(const SqliteStatement&)>& onRow)
 {
-    if (m_stmt)
+    if (m_stmt) {
         m_error.clear();
+        m_errorCode.clear();
+    }
     bool ok = bind(params);
     int rc = 0;
     while (ok && (rc = step()) == 1) {

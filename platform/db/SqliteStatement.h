@@ -54,6 +54,8 @@ public:
     QString columnName(int column) const;
     QVariant value(int column) const;
     QString error() const { return m_error; }
+    // SQLite's extended result code for that error, empty when it is ours.
+    QString errorCode() const { return m_errorCode; }
 
 private:
     void setError();
@@ -62,5 +64,6 @@ private:
     QByteArray m_sql;
     sqlite3_stmt* m_stmt = nullptr;
     QString m_error;
+    QString m_errorCode;
     bool m_moreStatements = false;
 };

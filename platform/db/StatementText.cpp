@@ -105,6 +105,15 @@ std::optional<QString> replaceMarkers(const QString& sql, qsizetype extra,
 
 } // namespace
 
+std::optional<QString> RefusedValue(const QVariantList& params)
+{
+    for (const QVariant& value : params) {
+        if (value.typeId() == QMetaType::QString && static_cast<const QString*>(value.constData())->contains(QChar(0)))
+            return QStringLiteral("文本中含有空字符(NUL),不能保存");
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> PlainValueText(const QVariant& value)
 {
     if (value.isNull())

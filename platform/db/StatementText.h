@@ -11,6 +11,12 @@
 // which the driver writes in formats of its own.
 std::optional<QString> PlainValueText(const QVariant& value);
 
+// Why these values cannot be stored as given, none when they can: a text
+// holding a NUL character, which the PostgreSQL client library would cut
+// short there (storing "before" for "before\0after") and SQLite would keep
+// whole. Every path that sends values refuses it alike.
+std::optional<QString> RefusedValue(const QVariantList& params);
+
 // A PostgreSQL statement with its `?` markers replaced by the values as
 // quoted escape-string literals (the driver itself sends prepared values as
 // literals in EXECUTE). The server then gets one round trip instead of

@@ -184,6 +184,8 @@ std::optional<int> CallProcedure(Connection& connection, const QString& name, co
         connection.setError(QStringLiteral("找不到存储过程: %1").arg(name));
         return std::nullopt;
     }
+    if (!connection.reconnectIfBroken())
+        return std::nullopt;
     if (!connection.isOpen()) {
         connection.setError(QStringLiteral("数据库连接未打开"));
         return std::nullopt;
@@ -209,6 +211,7 @@ std::optional<int> CallProcedure(Connection& connection, const QString& name, co
         // The first reason wins: the first failed statement's text, else the
         // body's own, else the conversion that stopped it.
         QString reason = own.failed() ? connection.transactionError() : connection.errorText();
+        const QString code = own.failed() ? connection.transactionErrorCode() : connection.errorCode();
         if (reason.isEmpty())
             reason = error.isEmpty() ? QStringLiteral("存储过程 %1 执行失败").arg(name)
                                      : QStringLiteral("存储过程 %1: %2").arg(name, error);
@@ -216,7 +219,7 @@ std::optional<int> CallProcedure(Connection& connection, const QString& name, co
         // Marks the caller's transaction, if there is one: its work is
         // incomplete without this call.
         connection.clearError();
-        connection.setError(reason);
+        connection.setError(reason, code);
         return std::nullopt;
     }
     // Also fails when a statement inside failed but the body went on.

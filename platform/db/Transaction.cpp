@@ -105,3 +105,14 @@ bool ExecuteTolerated(Connection& connection, const QString& sql, const QVariant
     own.rollback();  // the statement's error stays the connection's error
     return false;
 }
+
+bool RunTransaction(Connection& connection, const std::function<bool()>& attempt)
+{
+    const bool outermost = connection.transactionDepth() == 0;
+    for (int n = 1;; ++n) {
+        if (attempt())
+            return true;
+        if (!outermost || n >= kAttempts || !connection.failedTransiently())
+            return false;
+    }
+}

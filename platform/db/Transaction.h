@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 class Connection;
 class PgPipeline;
 
@@ -48,6 +50,19 @@ private:
     State m_state = State::BeginFailed;
     QString m_beginError;
 };
+
+// How many times in all a transaction is run that failed only because the
+// database gave way to another client, before its failure is reported.
+constexpr int kAttempts = 5;
+
+// Runs `attempt`, one whole transaction begun and ended inside it (true
+// when its work was stored), again while it failed only because the
+// database gave way to another client: a deadlock, a serialization
+// failure, a busy SQLite file, told by the database's error code. Never
+// again after a COMMIT whose answer was lost (it may have been stored),
+// nor within a caller's transaction, which that failure has failed too.
+// The last attempt's result; its error stays the connection's.
+bool RunTransaction(Connection& connection, const std::function<bool()>& attempt);
 
 // Runs one statement that may fail without failing the caller's transaction
 // (a log row): inside a transaction it gets a savepoint of its own, so a

@@ -1,0 +1,195 @@
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include <unistd.h>
+
+#include "platform/db/Connection.h"
+#include "platform/db/PgPipeline.h"
+#include "platform/db/Transaction.h"
+#include "platform/testing/TestDatabase.h"
+
+namespace {
+
+// Counts the reconnections the program would tell its user about.
+class NoticeCounter {
+public:
+    NoticeCounter()
+    {
+        Connection::setReconnectedNotice([this](Connection&) { ++m_count; });
+    }
+    ~NoticeCounter() { Connection::setReconnectedNotice({}); }
+    int count() const { return m_count; }
+
+private:
+    int m_count = 0;
+};
+
+QString backendPid(Connection& c)
+{
+    return QueryColumn(c, QStringLiteral("SELECT pg_backend_pid()")).value(0);
+}
+
+// Ends another session on the server, as a restart or an administrator
+// does, and waits until it is gone.
+bool endSession(Connection& admin, const QString& pid)
+{
+    if (!admin.execute(QStringLiteral("SELECT pg_terminate_backend(CAST(? AS INTEGER))"), {pid}))
+        return false;
+    const QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        const QStringList left = QueryColumn(
+            admin, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = CAST(? AS INTEGER)"), {pid});
+        if (left.value(0) == QLatin1String("0"))
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+class ReconnectTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!TestDatabase::postgresAvailable()) {
+            GTEST_SKIP() << "PostgreSQL test server not running (SK_PG_PORT unset); run scripts/test";
+        }
+        db = std::make_unique<TestDatabase>(Backend::PostgreSQL);
+        ASSERT_TRUE(db->ok()) << db->error().toStdString();
+        ASSERT_TRUE(admin.open(db->target())) << admin.errorText().toStdString();
+        ASSERT_TRUE(conn.open(db->target())) << conn.errorText().toStdString();
+        ASSERT_TRUE(conn.execute(QStringLiteral("CREATE TABLE 记录 (名称 VARCHAR(50) NOT NULL)")));
+    }
+
+    std::unique_ptr<TestDatabase> db;
+    Connection admin;
+    Connection conn;
+};
+
+const char* const kInsert = "INSERT INTO 记录 (名称) VALUES (?)";
+
+} // namespace
+
+// A session the server ended is opened again by the next operation, once,
+// with one notice; what the old session held (statements kept on the
+// server, remembered answers) is gone with it.
+TEST_F(ReconnectTest, EndedSessionIsReopenedByTheNextOperation)
+{
+    NoticeCounter notices;
+    {
+        PgPipeline kept(conn);
+        kept.add(QString::fromUtf8(kInsert), {QStringLiteral("之前")});
+        ASSERT_TRUE(kept.run()) << conn.errorText().toStdString();
+    }
+    PgPipeline::remember(conn, QStringLiteral("流程"), QStringLiteral("旧的回答"));
+    const QString old = backendPid(conn);
+    ASSERT_TRUE(endSession(admin, old));
+
+    EXPECT_TRUE(conn.execute(QString::fromUtf8(kInsert), {QStringLiteral("语句")})) << conn.errorText().toStdString();
+    EXPECT_EQ(notices.count(), 1);
+    EXPECT_NE(backendPid(conn), old);
+    EXPECT_FALSE(PgPipeline::remembered(conn, QStringLiteral("流程")).has_value());
+    PgPipeline again(conn);
+    again.add(QString::fromUtf8(kInsert), {QStringLiteral("管道")});
+    EXPECT_TRUE(again.run()) << conn.errorText().toStdString();
+    EXPECT_EQ(QueryColumn(admin, QStringLiteral("SELECT 名称 FROM 记录 ORDER BY 名称")),
+              (QStringList{QStringLiteral("之前"), QStringLiteral("管道"), QStringLiteral("语句")}));
+    EXPECT_EQ(notices.count(), 1);
+}
+
+// Inside a transaction the session's work is lost with it: the operation
+// fails, nothing is stored, and the next transaction works on a new session.
+TEST_F(ReconnectTest, TransactionWhoseSessionEndedFailsAndTheNextOneWorks)
+{
+    NoticeCounter notices;
+    {
+        Transaction tx(conn);
+        ASSERT_TRUE(conn.execute(QString::fromUtf8(kInsert), {QStringLiteral("丢失")}));
+        ASSERT_TRUE(endSession(admin, backendPid(conn)));
+        EXPECT_FALSE(conn.execute(QString::fromUtf8(kInsert), {QStringLiteral("丢失")}));
+        EXPECT_FALSE(tx.commit());
+        EXPECT_EQ(conn.lastCommitAnswer(), Connection::CommitAnswer::Given);
+    }
+    EXPECT_EQ(notices.count(), 0);
+    Transaction next(conn);
+    ASSERT_TRUE(conn.execute(QString::fromUtf8(kInsert), {QStringLiteral("之后")})) << conn.errorText().toStdString();
+    EXPECT_TRUE(next.commit()) << conn.errorText().toStdString();
+    EXPECT_EQ(notices.count(), 1);
+    EXPECT_EQ(QueryColumn(admin, QStringLiteral("SELECT 名称 FROM 记录")), QStringList{QStringLiteral("之后")});
+}
+
+// A server of its own, restarted while a client is connected: the client
+// goes on without being restarted.
+TEST(ReconnectServerTest, RestartedServerIsReconnectedRunsAlone)
+{
+    const QStringList binaries = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (binaries.isEmpty()) {
+        GTEST_SKIP() << "no PostgreSQL server installed";
+    }
+    const QString bin = QStringLiteral("/usr/lib/postgresql/%1/bin/").arg(binaries.last());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const bool root = ::geteuid() == 0;
+    // The server refuses to run as root.
+    auto run = [&](const QString& program, const QStringList& args) {
+        QProcess p;
+        if (root)
+            p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
+                                                           QStringLiteral("--"), bin + program}
+                                                   + args);
+        else
+            p.start(bin + program, args);
+        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+            ADD_FAILURE() << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+            return false;
+        }
+        return true;
+    };
+    if (root) {
+        ASSERT_EQ(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("postgres"), dir.path()}), 0);
+    }
+    const QString data = dir.path() + QStringLiteral("/data");
+    const QString user = root ? QStringLiteral("postgres") : qEnvironmentVariable("USER");
+    ASSERT_TRUE(run(QStringLiteral("initdb"), {QStringLiteral("-D"), data, QStringLiteral("-E"), QStringLiteral("UTF8"),
+                                               QStringLiteral("--locale=C.UTF-8"), QStringLiteral("-A"),
+                                               QStringLiteral("trust"), QStringLiteral("-U"), user}));
+    const int port = 40000 + static_cast<int>(::getpid() % 20000);
+    const QStringList options{QStringLiteral("-D"), data, QStringLiteral("-l"), dir.path() + QStringLiteral("/log"),
+                              QStringLiteral("-w"), QStringLiteral("-o"),
+                              QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
+                                  .arg(port)
+                                  .arg(dir.path())};
+    ASSERT_TRUE(run(QStringLiteral("pg_ctl"), options + QStringList{QStringLiteral("start")}));
+    struct Stop {
+        std::function<bool(const QString&, const QStringList&)> run;
+        QStringList args;
+        ~Stop() { run(QStringLiteral("pg_ctl"), args); }
+    } stop{run, {QStringLiteral("-D"), data, QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("stop")}};
+
+    DatabaseTarget target;
+    target.backend = Backend::PostgreSQL;
+    target.host = QStringLiteral("127.0.0.1");
+    target.port = port;
+    target.user = user;
+    target.database = QStringLiteral("postgres");
+    NoticeCounter notices;
+    Connection client;
+    ASSERT_TRUE(client.open(target)) << client.errorText().toStdString();
+    ASSERT_TRUE(client.execute(QStringLiteral("CREATE TABLE 记录 (名称 VARCHAR(50) NOT NULL)")));
+
+    ASSERT_TRUE(run(QStringLiteral("pg_ctl"), options + QStringList{QStringLiteral("-m"), QStringLiteral("fast"),
+                                                                    QStringLiteral("restart")}));
+
+    Transaction tx(client);
+    ASSERT_TRUE(client.execute(QString::fromUtf8(kInsert), {QStringLiteral("重启之后")})) << client.errorText().toStdString();
+    ASSERT_TRUE(tx.commit()) << client.errorText().toStdString();
+    EXPECT_EQ(notices.count(), 1);
+    EXPECT_EQ(QueryColumn(client, QStringLiteral("SELECT 名称 FROM 记录")), QStringList{QStringLiteral("重启之后")});
+}
