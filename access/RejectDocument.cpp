@@ -1,6 +1,7 @@
 #include "access/RejectDocument.h"
 
 #include "access/ApprovalFlows.h"
+#include "access/DocumentOutcome.h"
 #include "platform/ui/MessageBoxService.h"
 #include "shell/core/Globals.h"
 
@@ -16,13 +17,13 @@ int RejectDocument(Connection& connection, const UserRecord& user, const QString
     const int result = CallRejectProcedure(connection, docNo, ApproverOf(user));
     switch (result) {
     case REJECT_ERROR:
-        MessageBoxService::show(QStringLiteral("单据拒批出错！请联系管理员"));
+        MessageBoxService::show(MessageAfterCommit(connection, docNo, QStringLiteral("单据拒批出错！请联系管理员")));
         break;
     case REJECT_ALREADY_DONE:
         MessageBoxService::show(QStringLiteral("该单据已被处理，无需再审！"));
         break;
     case REJECT_DONE:
-        MessageBoxService::show(QStringLiteral("拒批成功，单据已作废！"));
+        MessageBoxService::show(MessageAfterCommit(connection, docNo, QStringLiteral("拒批成功，单据已作废！")));
         break;
     default:
         break;

@@ -79,11 +79,11 @@ std::vector<RightsTreeNode> LoadAccessList(const QString& path, const QString& r
     return ParseAccessList(text, rootCaption);
 }
 
-WriteResult SaveUserRights(Connection& connection, const QString& employee, const QString& employeeName,
-                           const UserRightsChoice& choice)
+namespace {
+
+WriteResult saveUserRightsOnce(Connection& connection, const QString& employee, const QString& employeeName,
+                               const UserRightsChoice& choice)
 {
-    if (employee.isEmpty())
-        return WriteResult::refused(QStringLiteral("出错了！"));
     Transaction transaction(connection);
     const auto fail = [&](const QString& text) {
         transaction.rollback();
@@ -115,4 +115,19 @@ WriteResult SaveUserRights(Connection& connection, const QString& employee, cons
     if (!transaction.commit())
         return WriteResult::failed(kCommitFailedText);
     return WriteResult::done(QStringLiteral("用户权限设置成功."));
+}
+
+} // namespace
+
+WriteResult SaveUserRights(Connection& connection, const QString& employee, const QString& employeeName,
+                           const UserRightsChoice& choice)
+{
+    if (employee.isEmpty())
+        return WriteResult::refused(QStringLiteral("出错了！"));
+    WriteResult result;
+    RunTransaction(connection, [&] {
+        result = saveUserRightsOnce(connection, employee, employeeName, choice);
+        return result.status != WriteResult::Failed;
+    });
+    return result;
 }

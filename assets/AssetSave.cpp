@@ -266,53 +266,64 @@ AssetSaveResult SaveAssetRecord(Connection& connection, const AssetSaveRequest& 
     const QString company = CompanyOfDepartment(connection, f.使用部门编号);
     const QString now = connection.dialect().now();
 
-    Transaction tx(connection);
-    if (tx.failed())
-        return failed(tx, kSaveFailed + connection.errorText());
-    if (isNew) {
-        const bool ok = connection.execute(
-            QString::fromUtf8(kInsertAsset).arg(now),
-            {textOrNull(company), user.编号, assetNo, f.物品编号.trimmed(), textOrNull(f.资产规格), textOrNull(f.供应商),
-             textOrNull(f.出厂日期), quantity, price, total, f.使用部门编号, textOrNull(f.存放地点编号),
-             textOrNull(f.使用人编号), textOrNull(f.使用情况编号), textOrNull(f.资产来源), textOrNull(f.入帐日期), years,
-             residual, textOrNull(f.备注), textOrNull(f.过保日期), f.折旧方式});
-        if (!ok)
+    // One whole attempt; run again when the database gave way to another client.
+    auto attempt = [&]() -> AssetSaveResult {
+        Transaction tx(connection);
+        if (tx.failed())
             return failed(tx, kSaveFailed + connection.errorText());
-    } else {
-        const QString filing = MakeSerialNumber(connection, QStringLiteral("备案号"), QStringLiteral("BAH"), 8,
-                                                QStringLiteral("资产修改备份"), QStringLiteral("备案号"));
-        if (filing.isEmpty()
-            || !connection.execute(QString::fromUtf8(kBackupAsset), {filing, request.editedAssetNo}))
-            return failed(tx, QStringLiteral("主资产备份出错!请联系管理员!"), MessageBoxService::Information);
-        if (!connection.execute(QString::fromUtf8(kBackupAccessories), {filing, request.editedAssetNo}))
-            return failed(tx, QStringLiteral("附属备份出错!请联系管理员!"), MessageBoxService::Information);
-        qint64 updated = 0;
-        const bool ok = connection.execute(
-            QString::fromUtf8(kUpdateAsset).arg(now),
-            {textOrNull(company), user.编号, f.物品编号.trimmed(), textOrNull(f.资产规格), textOrNull(f.供应商),
-             textOrNull(f.出厂日期), quantity, price, total, f.使用部门编号, textOrNull(f.存放地点编号),
-             textOrNull(f.使用人编号), textOrNull(f.使用情况编号), textOrNull(f.资产来源), textOrNull(f.入帐日期),
-             textOrNull(f.过保日期), years, residual, textOrNull(f.备注), f.折旧方式, assetNo,
-             request.loadedStamp},
-            &updated);
-        if (!ok)
-            return failed(tx, kSaveFailed + connection.errorText());
-        if (updated == 0)
-            return failed(tx, kSaveFailed + kChangedMeanwhile);
-    }
+        if (isNew) {
+            const bool ok = connection.execute(
+                QString::fromUtf8(kInsertAsset).arg(now),
+                {textOrNull(company), user.编号, assetNo, f.物品编号.trimmed(), textOrNull(f.资产规格), textOrNull(f.供应商),
+                 textOrNull(f.出厂日期), quantity, price, total, f.使用部门编号, textOrNull(f.存放地点编号),
+                 textOrNull(f.使用人编号), textOrNull(f.使用情况编号), textOrNull(f.资产来源), textOrNull(f.入帐日期), years,
+                 residual, textOrNull(f.备注), textOrNull(f.过保日期), f.折旧方式});
+            if (!ok)
+                return failed(tx, kSaveFailed + connection.errorText());
+        } else {
+            const QString filing = MakeSerialNumber(connection, QStringLiteral("备案号"), QStringLiteral("BAH"), 8,
+                                                    QStringLiteral("资产修改备份"), QStringLiteral("备案号"));
+            if (filing.isEmpty()
+                || !connection.execute(QString::fromUtf8(kBackupAsset), {filing, request.editedAssetNo}))
+                return failed(tx, QStringLiteral("主资产备份出错!请联系管理员!"), MessageBoxService::Information);
+            if (!connection.execute(QString::fromUtf8(kBackupAccessories), {filing, request.editedAssetNo}))
+                return failed(tx, QStringLiteral("附属备份出错!请联系管理员!"), MessageBoxService::Information);
+            qint64 updated = 0;
+            const bool ok = connection.execute(
+                QString::fromUtf8(kUpdateAsset).arg(now),
+                {textOrNull(company), user.编号, f.物品编号.trimmed(), textOrNull(f.资产规格), textOrNull(f.供应商),
+                 textOrNull(f.出厂日期), quantity, price, total, f.使用部门编号, textOrNull(f.存放地点编号),
+                 textOrNull(f.使用人编号), textOrNull(f.使用情况编号), textOrNull(f.资产来源), textOrNull(f.入帐日期),
+                 textOrNull(f.过保日期), years, residual, textOrNull(f.备注), f.折旧方式, assetNo,
+                 request.loadedStamp},
+                &updated);
+            if (!ok)
+                return failed(tx, kSaveFailed + connection.errorText());
+            if (updated == 0)
+                return failed(tx, kSaveFailed + kChangedMeanwhile);
+        }
 
-    for (const AssetPartSaver& part : request.partsBefore)
-        if (part.save && !part.save(connection, assetNo))
-            return failed(tx, part.failurePrefix + connection.errorText());
-    if (request.accessories && !SaveAssetAccessories(connection, assetNo, *request.accessories))
-        return failed(tx, QStringLiteral("资产配件保存失败！错误信息:\r\n") + connection.errorText());
-    for (const AssetPartSaver& part : request.parts)
-        if (part.save && !part.save(connection, assetNo))
-            return failed(tx, part.failurePrefix + connection.errorText());
+        for (const AssetPartSaver& part : request.partsBefore)
+            if (part.save && !part.save(connection, assetNo))
+                return failed(tx, part.failurePrefix + connection.errorText());
+        if (request.accessories && !SaveAssetAccessories(connection, assetNo, *request.accessories))
+            return failed(tx, QStringLiteral("资产配件保存失败！错误信息:\r\n") + connection.errorText());
+        for (const AssetPartSaver& part : request.parts)
+            if (part.save && !part.save(connection, assetNo))
+                return failed(tx, part.failurePrefix + connection.errorText());
 
-    // A commit that fails has stored nothing; it is a failure like any other.
-    if (!tx.commit())
-        return {false, kSaveFailed + connection.errorText(), MessageBoxService::Warning, {}};
+        // A commit that fails has stored nothing; it is a failure like any other.
+        if (!tx.commit())
+            return {false, kSaveFailed + connection.errorText(), MessageBoxService::Warning, {}};
+        return {true, {}, 0, {}};
+    };
+    AssetSaveResult stored;
+    RunTransaction(connection, [&] {
+        stored = attempt();
+        return stored.ok;
+    });
+    if (!stored.ok)
+        return stored;
 
     AssetSaveResult result{true, QStringLiteral("固定资产保存成功。"), MessageBoxService::Information, {}};
     if (isNew)

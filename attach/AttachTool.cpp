@@ -19,18 +19,24 @@
 
 namespace {
 
-bool report(const QString& description)
+QString withoutLeadingBlanks(QString text)
 {
-    // The first line of a driver's text carries the reason; blank-only texts
-    // are not worth a box of their own.
-    QString text = description;
     while (text.startsWith(u' ') || text.startsWith(QChar(0x3000)))
         text.remove(0, 1);
-    if (text.isEmpty())
-        text = QStringLiteral("附加数据库失败");
+    return text;
+}
+
+bool report(const QString& description, const QString& second = {})
+{
+    const QString text = AttachFailureText(description, second);
     std::fprintf(stderr, "attacher: %s\n", text.toUtf8().constData());
     MessageBoxService::show(text, MessageBoxService::Information, QStringLiteral("信息"));
     return false;
+}
+
+bool failedOn(const Connection& connection, const QString& step)
+{
+    return report(connection.errorText(), step);
 }
 
 bool createSchema(Connection& connection, bool withDemoData)
@@ -57,7 +63,7 @@ bool attachEmbedded(const DatabaseTarget& target, bool withDemoData)
     {
         Connection connection;
         if (!connection.open(create))
-            return report(connection.errorText());
+            return failedOn(connection, QStringLiteral("无法打开数据库文件: %1").arg(target.sqliteFile));
         if (existed) {
             Recordset check(&connection);
             if (!check.open(QStringLiteral("PRAGMA integrity_check")) || check.text(0) != QLatin1String("ok"))
@@ -80,7 +86,7 @@ bool attachPostgres(const DatabaseTarget& target, bool withDemoData)
         server.database = QStringLiteral("postgres");
         Connection admin;
         if (!admin.open(server))
-            return report(admin.errorText());
+            return failedOn(admin, QStringLiteral("无法连接数据库服务器: %1:%2").arg(target.host).arg(target.port));
         Recordset rs(&admin);
         if (!rs.open(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {target.database}))
             return report(admin.errorText());
@@ -91,7 +97,7 @@ bool attachPostgres(const DatabaseTarget& target, bool withDemoData)
     }
     Connection connection;
     if (!connection.open(target))
-        return report(connection.errorText());
+        return failedOn(connection, QStringLiteral("无法打开数据库: %1").arg(target.database));
     return createSchema(connection, withDemoData);
 }
 
@@ -112,6 +118,16 @@ int writeClientFile()
 }
 
 } // namespace
+
+QString AttachFailureText(const QString& first, const QString& second)
+{
+    const QString text = withoutLeadingBlanks(first);
+    if (!text.isEmpty())
+        return text;
+    // Nothing at all to say would leave the user with an empty box.
+    const QString next = withoutLeadingBlanks(second);
+    return next.isEmpty() ? QStringLiteral("附加数据库失败") : next;
+}
 
 bool AttachDatabaseFile(const ConnectionSettings& settings, bool withDemoData)
 {

@@ -14,6 +14,11 @@
 // the reason is shown under the title "信息".
 bool AttachDatabaseFile(const ConnectionSettings& settings, bool withDemoData = false);
 
+// The text shown for a failed attach: the first error's text, or, when that
+// is blank (ASCII and full-width spaces only), the second error's, the
+// step's own description of what failed.
+QString AttachFailureText(const QString& first, const QString& second);
+
 // The program: attaches the database of Client.dat (or the fixed embedded
 // database when there is none). With "--write-client" it instead writes
 // Client.dat from four lines on standard input: server, login, password,

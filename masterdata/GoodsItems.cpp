@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 
+#include <set>
+
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
@@ -255,18 +257,29 @@ bool GoodsInUse(Connection& connection, const QString& code, bool* failed)
     return firstRowExists(connection, kInDocuments, code, failed);
 }
 
-bool DeleteGoodsRows(Connection& connection, const std::vector<GoodsRowToDelete>& rows)
+namespace {
+
+bool deleteGoodsRowsOnce(Connection& connection, const std::vector<GoodsRowToDelete>& rows)
 {
     Transaction tx(connection);
     if (tx.failed())
         return false;
+    // The check and the delete see the same data: nobody posts the items
+    // in between while this transaction holds their locks. They are taken
+    // all at once, in the order a posting takes them, so that a delete of
+    // several rows and a save never wait for each other.
+    std::set<QString> items;
+    for (const GoodsRowToDelete& row : rows) {
+        if (row.级别 == QLatin1String("1"))
+            items.insert(row.编号);
+    }
+    for (const QString& code : items) {
+        if (!LockGoodsAgainstPostings(connection, code) || !lockGoodsRow(connection, code))
+            return false;
+    }
     // Returning false rolls everything back with the failure's error text.
     for (const GoodsRowToDelete& row : rows) {
         if (row.级别 == QLatin1String("1")) {
-            // The check and the delete see the same data: nobody posts the
-            // item in between while this transaction holds the write lock.
-            if (!LockGoodsAgainstPostings(connection, row.编号) || !lockGoodsRow(connection, row.编号))
-                return false;
             bool checkFailed = false;
             const bool used = GoodsInUse(connection, row.编号, &checkFailed);
             if (checkFailed)
@@ -288,15 +301,7 @@ bool DeleteGoodsRows(Connection& connection, const std::vector<GoodsRowToDelete>
     return tx.commit();
 }
 
-qint64 CountFiledUnder(Connection& connection, const QString& categoryCode)
-{
-    Recordset rs(&connection);
-    if (!rs.open(QString::fromUtf8(kCountFiledUnder), {categoryCode}))
-        return -1;
-    return rs.field(0).toLongLong();
-}
-
-bool DeleteGoodsCategory(Connection& connection, const QString& code, bool* stillUsed)
+bool deleteGoodsCategoryOnce(Connection& connection, const QString& code, bool* stillUsed)
 {
     *stillUsed = false;
     Transaction tx(connection);
@@ -319,4 +324,24 @@ bool DeleteGoodsCategory(Connection& connection, const QString& code, bool* stil
         return false;
     }
     return tx.commit();
+}
+
+} // namespace
+
+bool DeleteGoodsRows(Connection& connection, const std::vector<GoodsRowToDelete>& rows)
+{
+    return RunTransaction(connection, [&] { return deleteGoodsRowsOnce(connection, rows); });
+}
+
+qint64 CountFiledUnder(Connection& connection, const QString& categoryCode)
+{
+    Recordset rs(&connection);
+    if (!rs.open(QString::fromUtf8(kCountFiledUnder), {categoryCode}))
+        return -1;
+    return rs.field(0).toLongLong();
+}
+
+bool DeleteGoodsCategory(Connection& connection, const QString& code, bool* stillUsed)
+{
+    return RunTransaction(connection, [&] { return deleteGoodsCategoryOnce(connection, code, stillUsed); });
 }

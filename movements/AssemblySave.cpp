@@ -63,8 +63,8 @@ MovementOutcome SaveAssemblyDocument(Connection& connection, const MovementHeade
     if (r.ok()) {
         outcome.done = true;
         outcome.effective = r.effective;
-        outcome.message =
-            r.effective ? QStringLiteral("商品装拆成功！") : QStringLiteral("商品装拆信息保存成功,请等待审核！");
+        outcome.message = MessageWithStoredText(
+            r.effective ? QStringLiteral("商品装拆成功！") : QStringLiteral("商品装拆信息保存成功,请等待审核！"), r);
         return outcome;
     }
     const bool known = r.lineIndex >= 0 && r.lineIndex < static_cast<int>(walked.size());
@@ -85,5 +85,6 @@ MovementOutcome SaveAssemblyDocument(Connection& connection, const MovementHeade
         outcome.message = QStringLiteral("保存库单信息出错！");
         break;
     }
+    outcome.message = MessageWithStoredText(outcome.message, r);
     return outcome;
 }

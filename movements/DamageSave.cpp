@@ -44,7 +44,7 @@ MovementOutcome SaveDamageDocument(Connection& connection, const MovementHeader&
     if (r.ok()) {
         outcome.done = true;
         outcome.effective = true;
-        outcome.message = QStringLiteral("出库单据保存成功！");
+        outcome.message = MessageWithStoredText(QStringLiteral("出库单据保存成功！"), r);
         return outcome;
     }
     const bool known = r.lineIndex >= 0 && r.lineIndex < static_cast<int>(walked.size());
@@ -60,5 +60,6 @@ MovementOutcome SaveDamageDocument(Connection& connection, const MovementHeader&
         outcome.message = QStringLiteral("保存库单信息出错！");
         break;
     }
+    outcome.message = MessageWithStoredText(outcome.message, r);
     return outcome;
 }

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "access/DocumentOutcome.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqliteStatement.h"
@@ -196,15 +197,17 @@ void undoFromList(const QString& docNo, const UndoTexts& texts, int (*call)(Conn
     if (!MessageBoxService::ask(QStringLiteral("将对单号为：") + docNo + texts.question, QStringLiteral("确认")))
         return;
     bool done = false;
-    {
+    RunTransaction(gConnection, [&] {
         Transaction tx(gConnection);
         done = !tx.failed() && call(gConnection, docNo) == DOCUMENT_UNDONE && tx.commit();
         // Ends before the box: a modal box over an open transaction would
         // hold every other client's writes until it is dismissed.
         if (!done)
             tx.rollback();
-    }
-    MessageBoxService::show(done ? texts.done : texts.failed, MessageBoxService::Information);
+        return done;
+    });
+    MessageBoxService::show(MessageAfterCommit(gConnection, docNo, done ? texts.done : texts.failed),
+                            MessageBoxService::Information);
 }
 
 } // namespace

@@ -99,7 +99,9 @@ StocktakingDifferences ComputeStocktakingDifferences(const std::vector<CountRow>
     return out;
 }
 
-StocktakingSaveResult SaveStocktaking(Connection& connection, const StocktakingSaveInput& input)
+namespace {
+
+StocktakingSaveResult saveStocktakingOnce(Connection& connection, const StocktakingSaveInput& input)
 {
     StocktakingSaveResult result;
     const QString now = GetServerTime(connection);
@@ -137,5 +139,17 @@ StocktakingSaveResult SaveStocktaking(Connection& connection, const StocktakingS
     }
     if (!transaction.commit())
         result.stage = StocktakingSaveResult::Commit;
+    return result;
+}
+
+} // namespace
+
+StocktakingSaveResult SaveStocktaking(Connection& connection, const StocktakingSaveInput& input)
+{
+    StocktakingSaveResult result;
+    RunTransaction(connection, [&] {
+        result = saveStocktakingOnce(connection, input);
+        return result.ok() || result.stage == StocktakingSaveResult::StockMoved;
+    });
     return result;
 }

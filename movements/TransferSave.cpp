@@ -57,7 +57,8 @@ MovementOutcome SaveTransferDocument(Connection& connection, int type, const Mov
     if (r.ok()) {
         outcome.done = true;
         outcome.effective = r.effective;
-        outcome.message = isPickup(type) ? QStringLiteral("领货单据保存成功！") : QStringLiteral("调拨单据保存成功！");
+        outcome.message = MessageWithStoredText(
+            isPickup(type) ? QStringLiteral("领货单据保存成功！") : QStringLiteral("调拨单据保存成功！"), r);
         return outcome;
     }
     const int row = r.lineIndex / 2;
@@ -75,5 +76,6 @@ MovementOutcome SaveTransferDocument(Connection& connection, int type, const Mov
         outcome.message = headerFailed;
         break;
     }
+    outcome.message = MessageWithStoredText(outcome.message, r);
     return outcome;
 }

@@ -8,6 +8,11 @@
 #include "shell/core/Globals.h"
 #include "shell/RuntimeComponents.h"
 
+const char* const kSettingsFileUnreadable =
+    "连接设置文件 Client.dat 无法读取，程序无法启动。\r\n请重新设置数据库连接，或恢复该文件。";
+const char* const kDatabaseFileUnusable = "数据库文件无法使用，程序无法启动。\r\n";
+const char* const kReconnected = "与数据库服务器的连接曾经中断，现已重新连接。";
+
 StartupSteps& Startup()
 {
     static StartupSteps steps;
@@ -22,7 +27,16 @@ bool OpenProgramConnection(QString* upgradeError)
     QString error;
     if (!EnsureSchema(gConnection, &error)) {
         qWarning().noquote() << "数据库结构升级失败:" << error;
+        // A damaged file met by the upgrade is told as what it is.
+        const bool storage = gConnection.failedOnStorage();
+        const QString text = gConnection.errorText();
+        const QString code = gConnection.errorCode();
         gConnection.close();
+        if (storage) {
+            gConnection.clearError();
+            gConnection.setError(text, code);
+            return false;
+        }
         gConnection.setError(error);
         if (upgradeError)
             *upgradeError = error;
@@ -34,7 +48,11 @@ bool OpenProgramConnection(QString* upgradeError)
 int ProgramStart()
 {
     gMainMode = 1;
-    LoadConnectionSettings();
+    if (LoadConnectionSettings() == SettingsFile::Unreadable) {
+        MessageBoxService::show(QString::fromUtf8(kSettingsFileUnreadable), MessageBoxService::Warning,
+                                QStringLiteral("出错提示"));
+        return 0;
+    }
     const Backend backend = ConnectionTargetFor(gConnectionSettings).backend;
     if (!CheckRuntimeComponents({DatabaseDriverFor(backend)}))
         return 0;
@@ -50,9 +68,21 @@ int ProgramStart()
             return 0;
         }
         qWarning().noquote() << gConnection.errorText();
+        if (gConnection.failedOnStorage()) {
+            MessageBoxService::show(QString::fromUtf8(kDatabaseFileUnusable) + gConnection.errorText(),
+                                    MessageBoxService::Warning, QStringLiteral("出错提示"));
+            return 0;
+        }
         MessageBoxService::show(QStringLiteral("连接服务器失败!重检查服务是否启动!"), MessageBoxService::Information);
         return 0;
     }
+
+    // The user hears once of each reconnection of the program's own
+    // connection; a worker's connection reconnects without a word.
+    Connection::setReconnectedNotice([](Connection& c) {
+        if (&c == &gConnection)
+            c.afterTransaction([] { MessageBoxService::show(QString::fromUtf8(kReconnected)); });
+    });
 
     gLoginOk = 0;
     if (!Startup().login) {

@@ -23,3 +23,12 @@ int ProgramStart();
 // gets the failed step and the database's message; it stays empty when the
 // connection itself failed.
 bool OpenProgramConnection(QString* upgradeError = nullptr);
+
+// What start-up tells the user when Client.dat exists but cannot be read.
+extern const char* const kSettingsFileUnreadable;
+// What start-up tells the user when the embedded database's file cannot be
+// used (damaged, read-only, disk full), before the database's own text.
+extern const char* const kDatabaseFileUnusable;
+// What the user is told when the program's connection was found broken and
+// has been opened again.
+extern const char* const kReconnected;

@@ -3,20 +3,19 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <type_traits>
 
 #include "access/ApprovalFlows.h"
+#include "access/DocumentOutcome.h"
 #include "platform/db/Connection.h"
 #include "platform/db/PgPipeline.h"
+#include "platform/db/Recordset.h"
 #include "platform/db/SqliteStatement.h"
 #include "platform/db/Transaction.h"
 #include "shell/core/DbHelpers.h"
 #include "stock/DocumentTypes.h"
 
 namespace {
-
-// A deadlock or a busy database costs one more attempt of the whole
-// transaction, never a message; after this many the failure is reported.
-constexpr int kAttempts = 5;
 
 const char* const kInsertHeader =
     "INSERT INTO 库单信息 (编号, 经手人, 审核人, 仓库编号, 收货仓编号, 申请人, 供应商编号, 备注, 操作时间, 用户时间, "
@@ -35,19 +34,28 @@ const char* const kInsertLineRows =
 // Lines go in a few statements of this many rows each.
 constexpr size_t kLinesPerStatement = 250;
 const char* const kInsertProgress = "INSERT INTO 审批进度 (单据编号, 步骤) VALUES (?, ?)";
+// A write whose COMMIT lost its answer: the data layer has asked the server
+// what became of it; the user is also told what the document now is.
+template <class Result>
+Result withLostAnswer(Connection& c, const QString& docNo, Result result)
+{
+    if (c.lastCommitAnswer() == Connection::CommitAnswer::Given)
+        return result;
+    if (c.outcomeUnknown()) {
+        result.error = c.errorText();
+        if constexpr (std::is_same_v<Result, SaveResult>)
+            result.stage = SaveStage::OutcomeUnknown;
+        else
+            result.outcome = ApproveOutcome::OutcomeUnknown;
+    }
+    result.stored = LostCommitNote(c, docNo);
+    return result;
+}
 
 std::function<void(int)>& lineHook()
 {
     static std::function<void(int)> hook;
     return hook;
-}
-
-bool retryable(const QString& error)
-{
-    return error.contains(QLatin1String("deadlock"), Qt::CaseInsensitive)
-        || error.contains(QLatin1String("could not serialize"), Qt::CaseInsensitive)
-        || error.contains(QLatin1String("database is locked"), Qt::CaseInsensitive)
-        || error.contains(QStringLiteral("死锁"));
 }
 
 struct Attempt {
@@ -64,8 +72,11 @@ Attempt failed(Connection& c, Transaction& tx, SaveStage stage, int line = -1, i
     a.result.lineIndex = line;
     a.result.code = code;
     a.result.error = c.errorText();
+    // A deadlock or a busy database costs one more attempt of the whole
+    // transaction, never a message.
+    a.retry = c.failedTransiently();
+    a.result.storage = c.failedOnStorage();
     tx.rollback();
-    a.retry = retryable(a.result.error);
     return a;
 }
 
@@ -127,7 +138,7 @@ int insertLinesOneByOne(Connection& c, sqlite3* handle, const StockDocumentHeade
         values.clear();
         appendLineValues(values, h, lines[i], serverTime);
         if (!insert.run(values)) {
-            c.setError(insert.error());
+            c.setError(insert.error(), insert.errorCode());
             return static_cast<int>(i);
         }
         const size_t written = i + 1;
@@ -299,6 +310,9 @@ Attempt saveOncePipelined(Connection& c, const StockDocumentHeader& h, const std
     const int writesFrom = p.firstPending();
     const int writesEnd = p.size();
     if (!tx.commit(p)) {
+        // The COMMIT went out: whatever else failed, nothing is sent again.
+        if (c.lastCommitAnswer() != Connection::CommitAnswer::Given)
+            return failed(c, tx, SaveStage::Commit);
         const int at = p.failedAt();
         if (!writtenBeforeCommit)
             if (std::optional<Attempt> f = writtenFailure())
@@ -325,6 +339,29 @@ Attempt saveOnce(Connection& c, const StockDocumentHeader& h, const std::vector<
 }
 
 } // namespace
+
+namespace {
+
+QString withStoredText(const QString& message, bool unknown, const QString& stored)
+{
+    // The note then holds the connection's explanation already.
+    if (unknown)
+        return stored;
+    return stored.isEmpty() ? message : message + u'\n' + stored;
+}
+
+} // namespace
+
+QString MessageWithStoredText(const QString& message, const SaveResult& result)
+{
+    const QString text = withStoredText(message, result.stage == SaveStage::OutcomeUnknown, result.stored);
+    return result.storage ? text + u'\n' + result.error : text;
+}
+
+QString MessageWithStoredText(const QString& message, const ApproveResult& result)
+{
+    return withStoredText(message, result.outcome == ApproveOutcome::OutcomeUnknown, result.stored);
+}
 
 void SetStockSaveLineHook(std::function<void(int)> hook)
 {
@@ -407,7 +444,7 @@ SaveResult SaveStockDocument(Connection& connection, const StockDocumentHeader& 
             break;
         ++retries;
     }
-    return attempt.result;
+    return withLostAnswer(c, header.编号, attempt.result);
 }
 
 ApproveResult ApproveAndPost(Connection& connection, int docType, const QString& docNo, const Approver& approver,
@@ -423,8 +460,9 @@ ApproveResult ApproveAndPost(Connection& connection, int docType, const QString&
             result.outcome = outcome;
             if (result.error.isEmpty())
                 result.error = c.errorText();
+            const bool again = c.failedTransiently();
             tx.rollback();
-            return retryable(result.error);
+            return again;
         };
         if (tx.failed()) {
             if (stop(ApproveOutcome::Error))
@@ -462,10 +500,10 @@ ApproveResult ApproveAndPost(Connection& connection, int docType, const QString&
         if (!tx.commit()) {
             if (stop(ApproveOutcome::CommitFailed))
                 continue;
-            return result;
+            return withLostAnswer(c, docNo, result);
         }
         result.outcome = outcome;
-        return result;
+        return withLostAnswer(c, docNo, result);
     }
     return result;
 }

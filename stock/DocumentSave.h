@@ -60,6 +60,10 @@ enum class SaveStage {
     Line,     // lineIndex: the line whose insert failed
     Posting,  // lineIndex and code (STOCK_FAILED or STOCK_SHORT) of the first line that cannot be posted
     Commit,
+    // The connection broke while the COMMIT was under way and the server
+    // could not be asked afterwards: the document may be stored. `error`
+    // says so and what could be looked up; never to be taken for "failed".
+    OutcomeUnknown,
 };
 
 struct SaveResult {
@@ -68,8 +72,20 @@ struct SaveResult {
     int code = 0;
     bool effective = false;  // saved and posted at once (no approval needed)
     QString error;           // the database's text, for the log; never shown as the message
+    // When the COMMIT's answer was lost: what became of the document, for
+    // the user (LostCommitNote).
+    QString stored;
+    // The embedded database's file failed (damaged, read-only, disk full):
+    // `error` says so, for the user too.
+    bool storage = false;
     bool ok() const { return stage == SaveStage::Saved; }
 };
+
+// The message a window shows for a save or approval: its own `message`,
+// and when the COMMIT's answer was lost what became of the document; an
+// outcome that stayed unknown replaces the message, which would say "failed".
+// A save that failed on the database's file adds what is wrong with it.
+QString MessageWithStoredText(const QString& message, const SaveResult& result);
 
 // Looks up the approval flow, then in one transaction writes the header
 // and the lines, and either posts the lines (no approval needed, 状态 1) or
@@ -91,6 +107,7 @@ enum class ApproveOutcome {
     ResaveFailed,   // the caller's re-save said no
     PostingFailed,  // posting: see `posting`
     CommitFailed,
+    OutcomeUnknown,  // the COMMIT's answer was lost and could not be settled: see `error` and `stored`
 };
 
 struct ApproveResult {
@@ -98,7 +115,11 @@ struct ApproveResult {
     int approveCode = 1;    // what 单据审批 gave
     PostingResult posting;  // index = line position of the failing line
     QString error;
+    QString stored;  // as in SaveResult
 };
+
+// As for SaveResult above.
+QString MessageWithStoredText(const QString& message, const ApproveResult& result);
 
 // The approve button's whole transaction: the optional re-save of an edited
 // document, the approval step and, on the final step, the posting of the

@@ -224,8 +224,10 @@ EntrySaveOutcome SaveEntryDocument(Connection& connection, const EntryDocumentIn
     case SaveStage::Lookup:
     case SaveStage::Header:
     case SaveStage::Commit:
+    case SaveStage::OutcomeUnknown:
         outcome.message = texts->headerFailure;
         break;
     }
+    outcome.message = MessageWithStoredText(outcome.message, result);
     return outcome;
 }

@@ -320,7 +320,7 @@ void ReviewWindow::showApproveResult(const ApproveResult& result, bool resaved, 
     case ApproveOutcome::StepDone:
         if (type != DOC_TYPE_MATERIAL_ISSUE)
             log();
-        MessageBoxService::show(QStringLiteral("审核完毕"));
+        MessageBoxService::show(MessageWithStoredText(QStringLiteral("审核完毕"), result));
         close();
         return;
     case ApproveOutcome::Final:
@@ -359,9 +359,10 @@ void ReviewWindow::showApproveResult(const ApproveResult& result, bool resaved, 
     }
     case ApproveOutcome::Error:
     case ApproveOutcome::CommitFailed:
+    case ApproveOutcome::OutcomeUnknown:
         break;
     }
-    MessageBoxService::show(m_kind.errorText);
+    MessageBoxService::show(MessageWithStoredText(m_kind.errorText, result));
 }
 
 // --- the six windows that only show their document ---------------------------

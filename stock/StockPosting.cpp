@@ -190,7 +190,7 @@ private:
 
     bool failedWith(const SqliteStatement& statement)
     {
-        m_c.setError(statement.error());
+        m_c.setError(statement.error(), statement.errorCode());
         return false;
     }
 

@@ -174,3 +174,24 @@ TEST(AttachEmbedded, DemoDatabaseHoldsAnOrganisationToLogInto)
     EXPECT_EQ(assets.field(0).toInt(), 30);
     EXPECT_EQ(assets.field(1).toInt(), 30);
 }
+
+// A first error of blanks only gives way to the second; a first error with
+// words is shown as it stands, leading blanks taken off.
+TEST(AttachFailure, BlankFirstErrorShowsTheSecond)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"  \u3000 ", "无法打开数据库文件: a.db", "无法打开数据库文件: a.db"},
+        {"", "无法连接数据库服务器: db:5432", "无法连接数据库服务器: db:5432"},
+        {" \u3000file is not a database", "无法打开数据库文件: a.db", "file is not a database"},
+        {" ", " ", "附加数据库失败"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(AttachFailureText(QString::fromUtf8(c.first), QString::fromUtf8(c.second)), QString::fromUtf8(c.shown));
+    }
+}

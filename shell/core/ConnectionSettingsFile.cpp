@@ -52,10 +52,16 @@ bool WriteConnectionSettingsFile(const QString& path, const ConnectionSettings& 
     return file.commit();
 }
 
-void LoadConnectionSettings()
+SettingsFile LoadConnectionSettings()
 {
-    if (auto settings = ReadConnectionSettingsFile(ProgramFile(QStringLiteral("Client.dat")), ClientFilePassPhrase()))
-        gConnectionSettings = *settings;
+    const QString path = ProgramFile(QStringLiteral("Client.dat"));
+    if (!QFile::exists(path))
+        return SettingsFile::Missing;
+    const std::optional<ConnectionSettings> settings = ReadConnectionSettingsFile(path, ClientFilePassPhrase());
+    if (!settings)
+        return SettingsFile::Unreadable;
+    gConnectionSettings = *settings;
+    return SettingsFile::Loaded;
 }
 
 bool IsLocalServer(const QString& server)

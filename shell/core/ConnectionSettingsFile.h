@@ -11,8 +11,12 @@
 inline const QString kDefaultDatabaseName = QStringLiteral("Quorvale");
 
 // Fills gConnectionSettings from Client.dat in the program folder; leaves
-// it unchanged when the file is missing, unreadable or not four parts.
-void LoadConnectionSettings();
+// it unchanged when the file is missing, unreadable or not four parts. Only
+// a missing file means the embedded database: a damaged one (not
+// enciphered with the pass phrase, empty, not four parts) must not send a
+// site's documents into a local file instead of its server.
+enum class SettingsFile { Loaded, Missing, Unreadable };
+SettingsFile LoadConnectionSettings();
 
 // Reads and writes one Client.dat: the four values joined by "$A^$", in
 // GBK, enciphered under the pass phrase.

@@ -3,8 +3,10 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 
-WriteResult InTransaction(Connection& connection, const std::function<WriteResult()>& body,
-                          const QString& failurePrefix)
+namespace {
+
+WriteResult inTransactionOnce(Connection& connection, const std::function<WriteResult()>& body,
+                              const QString& failurePrefix)
 {
     Transaction transaction(connection);
     if (transaction.failed())
@@ -19,5 +21,19 @@ WriteResult InTransaction(Connection& connection, const std::function<WriteResul
     }
     if (!transaction.commit())
         return WriteResult::failed(failurePrefix + connection.errorText());
+    return result;
+}
+
+} // namespace
+
+WriteResult InTransaction(Connection& connection, const std::function<WriteResult()>& body,
+                          const QString& failurePrefix)
+{
+    WriteResult result;
+    // A refusal is an answer, not a failure to run again.
+    RunTransaction(connection, [&] {
+        result = inTransactionOnce(connection, body, failurePrefix);
+        return result.status != WriteResult::Failed;
+    });
     return result;
 }

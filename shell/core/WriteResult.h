@@ -27,7 +27,8 @@ struct WriteResult {
 };
 
 // Runs `body` in one transaction on the connection: committed when it
-// returns Done, rolled back otherwise. A begin or commit that fails (a
+// returns Done, rolled back otherwise; run again as a whole when the
+// database gave way to another client (RunTransaction). A begin or commit that fails (a
 // statement inside failed, even one the body did not check) turns the
 // result into Failed with the first error after `failurePrefix`.
 WriteResult InTransaction(Connection& connection, const std::function<WriteResult()>& body,

@@ -135,11 +135,11 @@ TEST(ClientFile, AnythingButFourPartsLeavesSettingsUnchanged)
         f.write(content);
         f.close();
         gConnectionSettings = {QStringLiteral("keep"), {}, {}, {}};
-        LoadConnectionSettings();
+        EXPECT_EQ(LoadConnectionSettings(), SettingsFile::Unreadable);
         EXPECT_EQ(gConnectionSettings.server, QStringLiteral("keep"));
     }
     QFile::remove(path);
-    LoadConnectionSettings();
+    EXPECT_EQ(LoadConnectionSettings(), SettingsFile::Missing);
     EXPECT_EQ(gConnectionSettings.server, QStringLiteral("keep"));
     gConnectionSettings = {};
 }

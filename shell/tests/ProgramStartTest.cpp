@@ -94,6 +94,73 @@ TEST_F(ProgramStartTest, SuccessfulLoginRunsQueueThenMainWindow)
     EXPECT_TRUE(gConnection.isOpen());
 }
 
+// A settings file that exists but cannot be read must not send a site's
+// documents into a local file: the program says so and stops. Only a missing
+// file means the embedded database.
+TEST_F(ProgramStartTest, UnreadableSettingsFileStopsTheProgram)
+{
+    QFile(folder.file(QStringLiteral("DataBase/Quorvale.db"))).open(QIODevice::WriteOnly);
+    const QByteArray contents[] = {QByteArray("\x13\x88\xfe\x01random bytes\x7f", 17), QByteArray()};
+    for (const QByteArray& content : contents) {
+        SCOPED_TRACE(content.size());
+        QFile file(folder.file(QStringLiteral("Client.dat")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        const size_t before = boxes.shown().size();
+        installSteps(log, true);
+        EXPECT_EQ(ProgramStart(), 0);
+        ASSERT_EQ(boxes.shown().size(), before + 1);
+        EXPECT_EQ(boxes.shown().back().text, QString::fromUtf8(kSettingsFileUnreadable));
+        EXPECT_EQ(boxes.shown().back().flags, MessageBoxService::Warning);
+        EXPECT_EQ(log.logins, 0);
+        EXPECT_FALSE(gConnection.isOpen());
+    }
+}
+
+// A damaged embedded database is named as damaged, not as a server that
+// cannot be reached, whether its header or a page met first is spoilt.
+TEST_F(ProgramStartTest, DamagedDatabaseFileIsNamedAsDamaged)
+{
+    const QString path = folder.file(QStringLiteral("DataBase/Quorvale.db"));
+    struct Case {
+        const char* name;
+        qint64 at;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"not a database", 0, QByteArray(100, 'x')},
+        {"malformed", 100, QByteArray(400, '\xff')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            DatabaseTarget t;
+            t.sqliteFile = path;
+            t.createIfMissing = true;
+            Connection made;
+            ASSERT_TRUE(made.open(t));
+            ASSERT_TRUE(made.execute(QStringLiteral("PRAGMA journal_mode=DELETE")));
+            ASSERT_TRUE(made.execute(QStringLiteral("CREATE TABLE 样本 (名称 VARCHAR(50))")));
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(c.at));
+        file.write(c.bytes);
+        file.close();
+        const size_t before = boxes.shown().size();
+        installSteps(log, true);
+        EXPECT_EQ(ProgramStart(), 0);
+        ASSERT_EQ(boxes.shown().size(), before + 1) << boxes.texts().join(u'|').toStdString();
+        const QString text = boxes.shown().back().text;
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(kDatabaseFileUnusable) + QStringLiteral("数据库文件已损坏")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Quorvale.db"))) << text.toStdString();
+        EXPECT_EQ(log.logins, 0);
+        QFile::remove(path);
+    }
+}
+
 namespace {
 
 // A database the program reaches but cannot bring up to date: a table of

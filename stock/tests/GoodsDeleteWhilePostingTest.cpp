@@ -108,4 +108,39 @@ TEST_P(GoodsDeleteWhilePostingTest, DeleteUnderWayMakesThePostingWait)
     }
 }
 
+// A delete of several goods races two receipts of the same goods, round
+// after round: whoever waits for whom, nobody is told of a deadlock. The
+// delete names the goods in the other order than the receipts post them.
+TEST_P(GoodsDeleteWhilePostingTest, DeleteOfSeveralGoodsRacingReceiptsNeverFails)
+{
+    constexpr int kRounds = 100;
+    for (int round = 0; round < kRounds; ++round) {
+        const QString first = QStringLiteral("1400%1").arg(2 * round, 4, 10, QLatin1Char('0'));
+        const QString second = QStringLiteral("1400%1").arg(2 * round + 1, 4, 10, QLatin1Char('0'));
+        for (const QString& code : {first, second})
+            exec(QStringLiteral("INSERT INTO 商品信息 (编号, 名称, 级别) VALUES (?, ?, 1)"), {code, code});
+        bool deleted = false;
+        SaveResult saved[2];
+        atOnce(3, [&](Connection& own, int client) {
+            if (client == 0) {
+                deleted = DeleteGoodsRows(own, {{second, second, QStringLiteral("1")}, {first, first, QStringLiteral("1")}});
+                return;
+            }
+            std::vector<StockDocumentLine> both = lines({{"", "1", "1", "P1"}, {"", "1", "1", "P1"}});
+            both[0].商品编号 = first;
+            both[1].商品编号 = second;
+            saved[client - 1] = SaveStockDocument(
+                own, header(QStringLiteral("R%1-%2").arg(round).arg(client), DOC_TYPE_PURCHASE_RECEIPT), both,
+                rules(DOC_TYPE_PURCHASE_RECEIPT));
+        });
+        ASSERT_TRUE(deleted) << "round " << round;
+        // A receipt may only come too late for goods deleted outright.
+        const int present = column(QStringLiteral("SELECT COUNT(*) FROM 商品信息 WHERE 编号 IN (?, ?)"), {first, second})
+                             .value(0)
+                             .toInt();
+        for (const SaveResult& r : saved)
+            ASSERT_TRUE(r.ok() || present < 2) << "round " << round << ": " << r.error.toStdString();
+    }
+}
+
 SK_INSTANTIATE_BACKENDS(GoodsDeleteWhilePostingTest);

@@ -1,0 +1,69 @@
+#include "platform/db/Connection.h"
+#include "platform/testing/CommitCuttingProxy.h"
+#include "stock/DocumentSave.h"
+#include "stock/DocumentTypes.h"
+#include "stock/tests/StockFixture.h"
+
+class LostSaveAnswerTest : public StockTest {};
+
+// A save whose COMMIT got no answer is reported as the server has it:
+// stored as saved, not stored as not saved, and, when the server cannot
+// be asked, as unknown rather than failed. It is never saved a second time,
+// not even when its remembered flow could not be checked for the lost answer.
+TEST_P(LostSaveAnswerTest, SaveWithoutCommitAnswerIsReportedAsStored)
+{
+    if (backend() != Backend::PostgreSQL) {
+        GTEST_SKIP() << "an embedded database always answers its COMMIT";
+    }
+    CommitCuttingProxy proxy(db->target().host, db->target().port);
+    ASSERT_TRUE(proxy.start());
+    DatabaseTarget via = db->target();
+    via.host = QStringLiteral("127.0.0.1");
+    via.port = proxy.port();
+
+    using Cut = CommitCuttingProxy::Cut;
+    struct Case {
+        const char* name;
+        Cut cut;
+        bool unreachable;  // the server cannot be asked afterwards
+        SaveStage stage;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"stored", Cut::AfterCommit, false, SaveStage::Saved, true},
+        {"not stored", Cut::BeforeCommit, false, SaveStage::Commit, false},
+        {"unknown", Cut::AfterCommit, true, SaveStage::OutcomeUnknown, true},
+    };
+    int storedDocuments = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString number = QStringLiteral("CGD-%1").arg(QString::fromUtf8(c.name));
+        Connection own;
+        ASSERT_TRUE(own.open(via)) << own.errorText().toStdString();
+        // The first save lets the connection remember its flow, which the
+        // next one checks within its transaction.
+        ASSERT_TRUE(SaveStockDocument(own, header(number + QStringLiteral("-0"), DOC_TYPE_PURCHASE_RECEIPT),
+                                      lines({{"13000010", "2", "1", "P1"}}), rules(DOC_TYPE_PURCHASE_RECEIPT))
+                        .ok());
+        ++storedDocuments;
+        proxy.arm(c.cut, c.unreachable);
+        const SaveResult r = SaveStockDocument(own, header(number, DOC_TYPE_PURCHASE_RECEIPT),
+                                               lines({{"13000010", "2", "1", "P1"}}), rules(DOC_TYPE_PURCHASE_RECEIPT));
+        proxy.acceptAgain();
+        EXPECT_TRUE(proxy.hasCut());
+        EXPECT_EQ(r.stage, c.stage) << r.error.toStdString();
+        if (c.stored)
+            ++storedDocuments;
+        EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库单信息 WHERE 编号 = ?"), {number}),
+                  QStringList{c.stored ? QStringLiteral("1") : QStringLiteral("0")});
+        const QString message = MessageWithStoredText(QStringLiteral("保存库单信息出错！"), r);
+        EXPECT_TRUE(message.contains(number)) << message.toStdString();
+        if (c.stage == SaveStage::OutcomeUnknown)
+            EXPECT_FALSE(message.contains(QStringLiteral("保存库单信息出错"))) << message.toStdString();
+    }
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库单信息")), QStringList{QString::number(storedDocuments)});
+    EXPECT_EQ(column(QStringLiteral("SELECT SUM(数量) FROM 库存信息 WHERE 商品编号 = '13000010'")).value(0).toDouble(),
+              2.0 * storedDocuments);
+}
+
+SK_INSTANTIATE_BACKENDS(LostSaveAnswerTest);
