@@ -1,5 +1,6 @@
 #include "movements/RequisitionSave.h"
 
+#include "access/DocumentOutcome.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Width.h"
@@ -95,7 +96,7 @@ MovementOutcome SaveRequisitionDocument(Connection& connection, const MovementHe
         }
     }
     if (!tx.commit()) {
-        outcome.message = headerFailed;
+        outcome.message = MessageAfterCommit(connection, number, headerFailed);
         return outcome;
     }
     outcome.done = true;

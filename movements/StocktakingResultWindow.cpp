@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QFrame>
 
+#include "access/DocumentOutcome.h"
 #include "movements/Stocktaking.h"
 #include "movements/StockWindowParts.h"
 #include "platform/grid/FlexGrid.h"
@@ -131,12 +132,14 @@ bool StocktakingResultWindow::SaveStocktaking()
         return false;
     const StocktakingSaveResult result = ::SaveStocktaking(gConnection, input);
     if (!result.ok()) {
-        MessageBoxService::show(failureText(result, m_rows), MessageBoxService::Information);
+        MessageBoxService::show(MessageAfterCommit(gConnection, input.number, failureText(result, m_rows)),
+                                MessageBoxService::Information);
         return false;
     }
+    const QString saved = MessageAfterCommit(gConnection, input.number, QStringLiteral("盘点单据保存成功！"));
     WriteSystemLog(QStringLiteral("保存盘点") + input.number);
     gStocktakingDocNo.clear();
-    MessageBoxService::show(QStringLiteral("盘点单据保存成功！"), MessageBoxService::Information);
+    MessageBoxService::show(saved, MessageBoxService::Information);
     close();
     return true;
 }

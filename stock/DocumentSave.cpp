@@ -9,7 +9,6 @@
 #include "access/DocumentOutcome.h"
 #include "platform/db/Connection.h"
 #include "platform/db/PgPipeline.h"
-#include "platform/db/Recordset.h"
 #include "platform/db/SqliteStatement.h"
 #include "platform/db/Transaction.h"
 #include "shell/core/DbHelpers.h"

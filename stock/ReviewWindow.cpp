@@ -325,11 +325,11 @@ void ReviewWindow::showApproveResult(const ApproveResult& result, bool resaved, 
         return;
     case ApproveOutcome::Final:
         if (type == DOC_TYPE_OTHER_RECEIPT) {
-            MessageBoxService::show(QStringLiteral("更新库存信息成功！"));
+            MessageBoxService::show(MessageWithStoredText(QStringLiteral("更新库存信息成功！"), result));
             log();
         } else {
             log();
-            MessageBoxService::show(QStringLiteral("更新库存信息成功！"));
+            MessageBoxService::show(MessageWithStoredText(QStringLiteral("更新库存信息成功！"), result));
         }
         close();
         return;

@@ -410,7 +410,9 @@ bool Connection::isBroken() const
     // of file, often after a last message, on an idle session's socket:
     // reading what is there finds it without waiting, before an operation
     // fails on it.
-    if (PQstatus(handle) == CONNECTION_OK && PQtransactionStatus(handle) == PQTRANS_IDLE)
+    // The first read may only take that message; the next meets the end.
+    for (int read = 0; read < 2 && PQstatus(handle) == CONNECTION_OK && PQtransactionStatus(handle) == PQTRANS_IDLE;
+         ++read)
         PQconsumeInput(handle);
     return PQstatus(handle) == CONNECTION_BAD;
 }

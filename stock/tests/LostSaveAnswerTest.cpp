@@ -1,3 +1,6 @@
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include "platform/db/Connection.h"
 #include "platform/testing/CommitCuttingProxy.h"
 #include "stock/DocumentSave.h"
@@ -58,12 +61,41 @@ TEST_P(LostSaveAnswerTest, SaveWithoutCommitAnswerIsReportedAsStored)
                   QStringList{c.stored ? QStringLiteral("1") : QStringLiteral("0")});
         const QString message = MessageWithStoredText(QStringLiteral("保存库单信息出错！"), r);
         EXPECT_TRUE(message.contains(number)) << message.toStdString();
-        if (c.stage == SaveStage::OutcomeUnknown)
+        if (c.stage == SaveStage::OutcomeUnknown) {
             EXPECT_FALSE(message.contains(QStringLiteral("保存库单信息出错"))) << message.toStdString();
+        }
     }
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库单信息")), QStringList{QString::number(storedDocuments)});
     EXPECT_EQ(column(QStringLiteral("SELECT SUM(数量) FROM 库存信息 WHERE 商品编号 = '13000010'")).value(0).toDouble(),
               2.0 * storedDocuments);
+}
+
+// After the server ended the program's session (as a restart does), the
+// next save works without restarting the program, on a new session.
+TEST_P(LostSaveAnswerTest, SaveAfterTheServerEndedTheSessionWorks)
+{
+    if (backend() != Backend::PostgreSQL) {
+        GTEST_SKIP() << "an embedded database has no server to go away";
+    }
+    ASSERT_TRUE(SaveStockDocument(conn, header(QStringLiteral("CGD-前"), DOC_TYPE_PURCHASE_RECEIPT),
+                                  lines({{"13000010", "2", "1", "P1"}}), rules(DOC_TYPE_PURCHASE_RECEIPT))
+                    .ok());
+    const QString pid = column(QStringLiteral("SELECT pg_backend_pid()")).value(0);
+    Connection admin;
+    ASSERT_TRUE(openAnother(admin));
+    ASSERT_TRUE(admin.execute(QStringLiteral("SELECT pg_terminate_backend(CAST(? AS INTEGER))"), {pid}));
+    const QDeadlineTimer deadline(30000);
+    while (QueryColumn(admin, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = CAST(? AS INTEGER)"),
+                       {pid})
+               .value(0)
+           != QLatin1String("0")) {
+        ASSERT_FALSE(deadline.hasExpired());
+        QThread::msleep(10);
+    }
+    const SaveResult r = SaveStockDocument(conn, header(QStringLiteral("CGD-后"), DOC_TYPE_PURCHASE_RECEIPT),
+                                           lines({{"13000010", "3", "1", "P1"}}), rules(DOC_TYPE_PURCHASE_RECEIPT));
+    EXPECT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT SUM(数量) FROM 库存信息 WHERE 商品编号 = '13000010'")).value(0).toDouble(), 5.0);
 }
 
 SK_INSTANTIATE_BACKENDS(LostSaveAnswerTest);
