@@ -411,8 +411,7 @@ bool Connection::isBroken() const
     // reading what is there finds it without waiting, before an operation
     // fails on it.
     // The first read may only take that message; the next meets the end.
-    for (int read = 0; read < 2 && PQstatus(handle) == CONNECTION_OK && PQtransactionStatus(handle) == PQTRANS_IDLE;
-         ++read)
+    for (int read = 0; read < 2 && PQstatus(handle) == CONNECTION_OK; ++read)
         PQconsumeInput(handle);
     return PQstatus(handle) == CONNECTION_BAD;
 }
@@ -532,8 +531,11 @@ void Connection::closeHandle()
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (sqlite3* handle = SqliteStatement::handleOf(db.driver() ? db.driver()->handle() : QVariant()))
             SqliteStatement::releaseKept(handle);
-        if (pg_conn* handle = PgPipeline::handleOf(*this))
-            PgPipeline::releaseKept(handle);
+        // Also when the driver thinks it closed already: a later session
+        // may get the same handle address and must not find these.
+        const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "pg_conn*") == 0)
+            PgPipeline::releaseKept(*static_cast<PGconn* const*>(handle.data()));
         if (db.isOpen())
             db.close();
     }

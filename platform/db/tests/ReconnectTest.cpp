@@ -91,6 +91,12 @@ TEST_F(ReconnectTest, EndedSessionIsReopenedByTheNextOperation)
     PgPipeline::remember(conn, QStringLiteral("流程"), QStringLiteral("旧的回答"));
     const QString old = backendPid(conn);
     ASSERT_TRUE(endSession(admin, old));
+    // The session is gone from the server's list a moment before its socket closes.
+    const QDeadlineTimer deadline(30000);
+    while (!conn.isBroken()) {
+        ASSERT_FALSE(deadline.hasExpired());
+        QThread::msleep(10);
+    }
 
     EXPECT_TRUE(conn.execute(QString::fromUtf8(kInsert), {QStringLiteral("语句")})) << conn.errorText().toStdString();
     EXPECT_EQ(notices.count(), 1);

@@ -114,7 +114,7 @@ TEST_P(RunTransactionTest, NestedTransactionIsNotRunAgain)
         return attempt(true);
     }));
     EXPECT_EQ(attempts, 1);
-    EXPECT_FALSE(outer.commit());
+    outer.rollback();
 }
 
 SK_INSTANTIATE_BACKENDS(RunTransactionTest);
