@@ -375,7 +375,8 @@ void RefreshAssetDetails()
 void AddAccessoryItems()
 {
     gGoodsPickCallback = [](GoodsPick pick) { OnAccessoryGoodsPicked(pick); };
-    OpenWindow(QStringLiteral("GoodsManagerWindow"));
+    // A picker of its own: an open goods manager keeps its role.
+    PickGoodsModeless();
 }
 
 void OnAccessoryGoodsPicked(const GoodsPick& pick)
