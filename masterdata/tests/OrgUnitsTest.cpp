@@ -68,8 +68,9 @@ TEST_P(OrgUnits, CompanyListAddsRenamesAndDeletesUnlessDepartmentsRemain)
     // A current item that is not selected is no choice.
     list->超级列表框1->setCurrentItem(listItem(*list, QStringLiteral("分公司")), 0, QItemSelectionModel::NoUpdate);
     list->超级列表框1->clearSelection();
+    const qsizetype loadsBefore = windows.modalLoads().size();
     list->Button_修改->click();
-    EXPECT_TRUE(windows.modalLoads().isEmpty());
+    EXPECT_EQ(windows.modalLoads().size(), loadsBefore);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请先选中要修改的店面项")});
 
     // A blank name changes nothing; any other is stored as typed.
