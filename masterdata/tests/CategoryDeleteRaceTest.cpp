@@ -59,23 +59,6 @@ protected:
         return code;
     }
 
-    // Waits until another session of the server waits for a lock.
-    bool waitForLockWaiter()
-    {
-        Connection watcher;
-        if (!openAnother(watcher))
-            return false;
-        const QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired()) {
-            const QStringList waiting = QueryColumn(
-                watcher, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'"));
-            if (waiting.value(0).toInt() > 0)
-                return true;
-            QThread::msleep(5);
-        }
-        return false;
-    }
-
     // Runs `work` on a connection of its own in a thread, started once this
     // client holds its transaction open; on PostgreSQL this client commits
     // only after the other one waits for it, on SQLite (one writer at a

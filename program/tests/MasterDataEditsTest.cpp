@@ -22,6 +22,7 @@
 #include "masterdata/OrgUnitDialogs.h"
 #include "masterdata/OrgUnits.h"
 #include "masterdata/Partners.h"
+#include "masterdata/tests/OrgDataFixture.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
@@ -29,18 +30,16 @@
 #include "shell/GridOptions.h"
 #include "shell/VisibleColumnsWindow.h"
 #include "shell/core/Globals.h"
-#include "testsupport/ProgramTest.h"
 
 namespace {
 
-class MasterDataEdits : public ProgramTest {
+class MasterDataEdits : public OrgDataTest {
 protected:
     void SetUp() override
     {
-        ProgramTest::SetUp();
+        OrgDataTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        logIn("1000001", "管理员", "1$2$3$5$6$7$8$9$10$91");
         exec("INSERT INTO 公司信息 (编号, 名称) VALUES ('20001', '总公司')");
         exec("INSERT INTO 商品信息 (编号, 名称, 级别, 上级) VALUES ('13000001', '五金', 0, '0')");
     }
