@@ -225,7 +225,8 @@ TEST_P(GrantWindowsTest, ConcurrentWarehouseGrantsStoreOneRow)
         other->start();
     } else {
         other->start();
-        ASSERT_TRUE(WaitForLockWaiter(conn));
+        // Without one key the other save does not wait: it stores a second row.
+        EXPECT_TRUE(WaitForLockWaiter(conn)) << "the other save did not wait for this one";
         ASSERT_TRUE(conn.commitTrans());
     }
     ASSERT_TRUE(other->wait(QDeadlineTimer(60000)));
