@@ -3,10 +3,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QMutex>
-#include <QThread>
 
 #include "access/AccessGlobals.h"
 #include "assets/Assets.h"
@@ -296,24 +294,6 @@ void ProgramTest::allowAgain(const QString& table)
 bool ProgramTest::openAnother(Connection& other) const
 {
     return other.open(db->target());
-}
-
-bool ProgramTest::waitForLockWaiter() const
-{
-    if (db->target().backend != Backend::PostgreSQL)
-        return true;
-    Connection watcher;
-    if (!openAnother(watcher))
-        return false;
-    const QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired()) {
-        const QStringList waiting = QueryColumn(
-            watcher, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'"));
-        if (waiting.value(0).toInt() > 0)
-            return true;
-        QThread::msleep(5);
-    }
-    return false;
 }
 
 void ProgramTest::settle()

@@ -81,9 +81,6 @@ protected:
 
     // One more client of the same database.
     bool openAnother(Connection& other) const;
-    // Waits until another session of the server waits for a lock; true at
-    // once on SQLite, whose writers queue on the database lock unseen.
-    bool waitForLockWaiter() const;
 
     // Lets queued events run and deletes what is waiting for deletion.
     static void settle();

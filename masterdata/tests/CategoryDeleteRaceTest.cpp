@@ -10,6 +10,7 @@
 #include "masterdata/GoodsItems.h"
 #include "masterdata/PackageItems.h"
 #include "masterdata/tests/GoodsFixture.h"
+#include "testsupport/LockWaiter.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ protected:
             other->start();
         } else {
             other->start();
-            if (!waitForLockWaiter() || !conn.commitTrans())
+            if (!WaitForLockWaiter(conn) || !conn.commitTrans())
                 return false;
         }
         return other->wait(QDeadlineTimer(60000));

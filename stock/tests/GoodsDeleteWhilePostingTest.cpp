@@ -11,7 +11,28 @@
 #include "stock/StockPosting.h"
 #include "stock/tests/StockFixture.h"
 
-class GoodsDeleteWhilePostingTest : public StockTest {};
+class GoodsDeleteWhilePostingTest : public StockTest {
+protected:
+    // Waits until another session of the server waits for a lock (PostgreSQL);
+    // SQLite's writers queue on the database lock, which cannot be seen.
+    bool waitForLockWaiter()
+    {
+        if (conn.backend() != Backend::PostgreSQL)
+            return true;
+        Connection watcher;
+        if (!openAnother(watcher))
+            return false;
+        const QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            const QStringList waiting = QueryColumn(
+                watcher, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'"));
+            if (waiting.value(0).toInt() > 0)
+                return true;
+            QThread::msleep(10);
+        }
+        return false;
+    }
+};
 
 // Goods received while somebody deletes them are hidden, not deleted.
 TEST_P(GoodsDeleteWhilePostingTest, PostingUnderWayMakesTheDeleteHide)
