@@ -375,7 +375,8 @@ void RefreshAssetDetails()
 void AddAccessoryItems()
 {
     gGoodsPickCallback = [](GoodsPick pick) { OnAccessoryGoodsPicked(pick); };
-    OpenWindow(QStringLiteral("GoodsManagerWindow"));
+    // A picker of its own: an open goods manager keeps its role.
+    PickGoodsModeless();
 }
 
 void OnAccessoryGoodsPicked(const GoodsPick& pick)
@@ -402,7 +403,8 @@ void DeleteAccessoryTabRow()
         return;
     const int row = gAccessoryGrid->Row();
     gAccessoryGrid->setRowHidden(row, true);
-    gAccessoryGrid->setRowData(row, ASSET_ROW_DELETED);
+    // A row never stored has nothing to delete.
+    gAccessoryGrid->setRowData(row, gAccessoryGrid->RowData(row).toInt() == ASSET_ROW_NEW ? ASSET_ROW_UNCHANGED : ASSET_ROW_DELETED);
 }
 
 void SaveAccessoryTab()

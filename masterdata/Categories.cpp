@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "masterdata/GoodsItems.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/Width.h"
@@ -19,7 +20,6 @@ const char* const kInsertCategory = "INSERT INTO 商品信息 (编号, 名称, �
 const char* const kUpdateCategory = "UPDATE 商品信息 SET 名称 = ?, 上级 = ?, 规格 = ? WHERE 级别 = 0 AND 编号 = ?";
 const char* const kGrantEverybody = "UPDATE 员工信息 SET 商品权限 = COALESCE(商品权限, '') || ',' || ?";
 const char* const kGrantUser = "UPDATE 员工信息 SET 商品权限 = COALESCE(商品权限, '') || ',' || ? WHERE 编号 = ?";
-const char* const kSiblingScope = "级别 = 0 AND 上级 = ?";
 
 const QString kCycleText = QStringLiteral("不能把分类移到它自己或它的下级分类之下！");
 const QString kMissingParentText = QStringLiteral("所选上级分类不存在,请重新选择！");
@@ -65,18 +65,18 @@ QString CategoryParentProblem(Connection& connection, const QString& code, const
 WriteResult AddGoodsCategory(Connection& connection, const QString& name, const QString& parent,
                              const QString& prefix, CategoryGrant grant, const QString& userCode)
 {
-    const QString trimmed = TrimBlanks(name);
-    if (trimmed.isEmpty())
+    if (TrimBlanks(name).isEmpty())
         return WriteResult::empty();
     return InTransaction(connection, [&]() -> WriteResult {
+        // The parent is held first, so that the check below sees it as a
+        // delete under way leaves it; the check gives the reason.
+        HoldCategoryForFiling(connection, parent);
         const QString problem = CategoryParentProblem(connection, {}, parent);
         if (!problem.isEmpty())
             return WriteResult::refused(problem);
-        if (NameTaken(connection, QStringLiteral("商品信息"), trimmed, {}, QString::fromUtf8(kSiblingScope), {parent}))
-            return WriteResult::refused(kNameTakenText);
         const QString code = MakeSerialNumber(connection, QStringLiteral("商品信息"), QStringLiteral("13"), 6,
                                               QStringLiteral("商品信息"), QStringLiteral("编号"));
-        if (code.isEmpty() || !connection.execute(QString::fromUtf8(kInsertCategory), {code, trimmed, parent, prefix}))
+        if (code.isEmpty() || !connection.execute(QString::fromUtf8(kInsertCategory), {code, name, parent, prefix}))
             return WriteResult::failed(connection.errorText());
         if (parent == kTopLevel) {
             const bool granted = grant == CategoryGrant::Everybody
@@ -86,7 +86,7 @@ WriteResult AddGoodsCategory(Connection& connection, const QString& name, const 
             if (!granted)
                 return WriteResult::failed(connection.errorText());
         }
-        WriteSystemLog(connection, QStringLiteral("添加新的商品分类:") + trimmed);
+        WriteSystemLog(connection, QStringLiteral("添加新的商品分类:") + name);
         WriteResult done;
         done.code = code;
         return done;
@@ -96,10 +96,10 @@ WriteResult AddGoodsCategory(Connection& connection, const QString& name, const 
 WriteResult UpdateGoodsCategory(Connection& connection, const QString& code, const QString& name,
                                 const QString& parent, const QString& prefix)
 {
-    const QString trimmed = TrimBlanks(name);
-    if (trimmed.isEmpty())
+    if (TrimBlanks(name).isEmpty())
         return WriteResult::empty();
     return InTransaction(connection, [&]() -> WriteResult {
+        HoldCategoryForFiling(connection, parent);
         Recordset rs(&connection);
         if (!rs.open(QString::fromUtf8(kSelectCategory), {code}) || rs.eof())
             return WriteResult::failed(connection.errorText());
@@ -108,11 +108,11 @@ WriteResult UpdateGoodsCategory(Connection& connection, const QString& code, con
         const QString problem = CategoryParentProblem(connection, code, parent);
         if (!problem.isEmpty())
             return WriteResult::refused(problem);
-        if (NameTaken(connection, QStringLiteral("商品信息"), trimmed, code, QString::fromUtf8(kSiblingScope), {parent}))
-            return WriteResult::refused(kNameTakenText);
-        if (!connection.execute(QString::fromUtf8(kUpdateCategory), {trimmed, parent, TrimBlanks(prefix), code}))
+        // The edit dialog keeps an empty prefix as empty text, the add dialog as NULL.
+        if (!connection.execute(QString::fromUtf8(kUpdateCategory),
+                                {name, parent, TextKeepingEmpty(TrimBlanks(prefix)), code}))
             return WriteResult::failed(connection.errorText());
-        WriteSystemLog(connection, QStringLiteral("修改商品分类:") + trimmed);
+        WriteSystemLog(connection, QStringLiteral("修改商品分类:") + name);
         WriteResult done;
         done.code = code;
         done.oldName = oldName;

@@ -24,13 +24,15 @@ QString CategoryParentProblem(Connection& connection, const QString& code, const
 // follow their top-level category).
 enum class CategoryGrant { None, Everybody, OnlyUser };
 
-// Adds a category: trimmed, not blank, no sibling of that name, a valid
-// parent; the row, the new top-level grants (appended to 员工信息.商品权限)
-// and the log row in one transaction.
+// Adds a category: the name as typed (a blank one is refused; siblings may
+// share a name), a valid parent, the prefix as typed (empty: NULL); the row,
+// the new top-level grants (appended to 员工信息.商品权限) and the log row in
+// one transaction.
 WriteResult AddGoodsCategory(Connection& connection, const QString& name, const QString& parent,
                              const QString& prefix, CategoryGrant grant, const QString& userCode);
 
 // Renames a category, gives it a new parent (never itself or one of its
-// descendants) and its prefix (trimmed), under the same rules.
+// descendants) and its prefix (trimmed, empty text when empty), under the
+// same rules.
 WriteResult UpdateGoodsCategory(Connection& connection, const QString& code, const QString& name,
                                 const QString& parent, const QString& prefix);

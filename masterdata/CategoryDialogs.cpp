@@ -102,18 +102,15 @@ void GoodsCategoryAddWindow::onCreated()
 
 void GoodsCategoryAddWindow::confirm()
 {
-    const QString name = TrimBlanks(Edit_分类名->text());
-    if (name.isEmpty()) {
+    const QString name = Edit_分类名->text();
+    if (TrimBlanks(name).isEmpty()) {
         close();
         return;
     }
     const QString parent = BoxTag(Edit_父类);
-    // Refusals come before the visibility question, which only a new
+    // A refusal comes before the visibility question, which only a new
     // top-level category asks.
-    QString problem = CategoryParentProblem(gConnection, {}, parent);
-    if (problem.isEmpty()
-        && NameTaken(gConnection, QStringLiteral("商品信息"), name, {}, QStringLiteral("级别 = 0 AND 上级 = ?"), {parent}))
-        problem = kNameTakenText;
+    const QString problem = CategoryParentProblem(gConnection, {}, parent);
     if (!problem.isEmpty()) {
         MessageBoxService::show(problem, MessageBoxService::Information);
         return;
@@ -124,7 +121,7 @@ void GoodsCategoryAddWindow::confirm()
                                                                                   : CategoryGrant::OnlyUser;
     const WriteResult result =
         AddGoodsCategory(gConnection, name, parent, Edit_前序->text(), grant, gCurrentUser.用户.编号);
-    if (TellUnfinished(result, QStringLiteral("分类增加失败！请重试"), 0))
+    if (TellUnfinished(result, QStringLiteral("分类增加失败！请重试"), MessageBoxService::Plain))
         return;
     if (m_tree) {
         if (QTreeWidgetItem* under = ParentNode(m_tree, parent)) {
@@ -182,7 +179,7 @@ void GoodsCategoryEditWindow::confirm()
         return;
     if (m_tree) {
         if (QTreeWidgetItem* node = FindNodeByValue(m_tree, TextToInteger(gEditedCategoryCode))) {
-            node->setText(0, TrimBlanks(Edit_分类名->text()));
+            node->setText(0, Edit_分类名->text());
             // The node follows its category to the new parent; under a parent
             // the tree does not show, it leaves the tree.
             QTreeWidgetItem* under = ParentNode(m_tree, parent);

@@ -73,15 +73,23 @@ void CompanyListWindow::appendCompany(const QString& code, const QString& name)
     超级列表框1->addTopLevelItem(item);
 }
 
+QTreeWidgetItem* CompanyListWindow::selectedItem() const
+{
+    // The current item alone is no choice: the list has one as soon as it
+    // takes the keyboard focus.
+    const QList<QTreeWidgetItem*> selected = 超级列表框1->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
 QString CompanyListWindow::selectedName() const
 {
-    const QTreeWidgetItem* item = 超级列表框1->currentItem();
+    const QTreeWidgetItem* item = selectedItem();
     return item ? item->text(1) : QString();
 }
 
 void CompanyListWindow::renameSelected(const QString& name)
 {
-    if (QTreeWidgetItem* item = 超级列表框1->currentItem())
+    if (QTreeWidgetItem* item = selectedItem())
         item->setText(1, name);
 }
 
@@ -92,7 +100,7 @@ void CompanyListWindow::OpenCompanyAdd()
 
 void CompanyListWindow::OpenCompanyRename()
 {
-    const QTreeWidgetItem* item = 超级列表框1->currentItem();
+    const QTreeWidgetItem* item = selectedItem();
     if (!item) {
         MessageBoxService::show(QStringLiteral("请先选中要修改的店面项"), MessageBoxService::Information);
         return;

@@ -5,6 +5,7 @@
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 // "设置公司": the companies with tick boxes; add, rename and delete the
 // ticked ones. The add and rename dialogs change the list in place.
@@ -34,6 +35,9 @@ public:
 
 protected:
     void onCreated() override;
+
+private:
+    QTreeWidgetItem* selectedItem() const;
 };
 
 // Opens the list modeless (the open one comes to the front).

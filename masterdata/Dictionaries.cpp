@@ -28,22 +28,6 @@ const std::vector<Reference>& UseOf(const QString& table)
     return it == uses.constEnd() ? none : *it;
 }
 
-// The rows that keep an entry's name and follow its renaming.
-struct NameHolder {
-    QString table;
-    QString sql;
-};
-
-std::optional<NameHolder> NameHolderOf(const QString& table)
-{
-    if (table == QStringLiteral("单位信息"))
-        return NameHolder{QStringLiteral("商品信息"),
-                          QStringLiteral("UPDATE 商品信息 SET 单位 = ? WHERE 单位 = ? AND 级别 <> 0")};
-    if (table == QStringLiteral("职务信息"))
-        return NameHolder{QStringLiteral("员工信息"), QStringLiteral("UPDATE 员工信息 SET 职位 = ? WHERE 职位 = ?")};
-    return std::nullopt;
-}
-
 bool DeleteCodes(Connection& connection, const QString& table, const QStringList& codes)
 {
     QStringList marks;
@@ -67,8 +51,6 @@ WriteResult AddDictionaryEntry(Connection& connection, const QString& table, con
     if (!Dialect::isPlainIdentifier(table))
         return WriteResult::failed(QStringLiteral("无效的表名"));
     return InTransaction(connection, [&]() -> WriteResult {
-        if (NameTaken(connection, table, trimmed))
-            return WriteResult::refused(kNameTakenText);
         const QString code = MakeSerialNumber(connection, table, prefix, 4, table, QStringLiteral("编号"));
         if (code.isEmpty())
             return WriteResult::failed(connection.errorText());
@@ -88,8 +70,8 @@ WriteResult AddDictionaryEntry(Connection& connection, const QString& table, con
 WriteResult RenameDictionaryEntry(Connection& connection, const QString& table, const QString& code,
                                   const QString& name, std::optional<int> type, const RenameLogText& logEvent)
 {
-    const QString trimmed = TrimBlanks(name);
-    if (trimmed.isEmpty())
+    // A blank name is refused; any other is stored as typed.
+    if (TrimBlanks(name).isEmpty())
         return WriteResult::empty();
     if (!Dialect::isPlainIdentifier(table))
         return WriteResult::failed(QStringLiteral("无效的表名"));
@@ -101,21 +83,13 @@ WriteResult RenameDictionaryEntry(Connection& connection, const QString& table, 
             return WriteResult::failed(QStringLiteral("该项已不存在"));
         const QString oldName = rs.text(0);
         rs.close();
-        if (NameTaken(connection, table, trimmed, code))
-            return WriteResult::refused(kNameTakenText);
         const bool updated = type
             ? connection.execute(QStringLiteral("UPDATE %1 SET 名称 = ?, 类型 = ? WHERE 编号 = ?").arg(table),
-                                 {trimmed, *type, code})
-            : connection.execute(QStringLiteral("UPDATE %1 SET 名称 = ? WHERE 编号 = ?").arg(table), {trimmed, code});
+                                 {name, *type, code})
+            : connection.execute(QStringLiteral("UPDATE %1 SET 名称 = ? WHERE 编号 = ?").arg(table), {name, code});
         if (!updated)
             return WriteResult::failed(connection.errorText());
-        const std::optional<NameHolder> holder = NameHolderOf(table);
-        if (holder && oldName != trimmed && !oldName.isEmpty() && TableExists(connection, holder->table)
-            && !NameTaken(connection, table, oldName, code)) {
-            if (!connection.execute(holder->sql, {trimmed, oldName}))
-                return WriteResult::failed(connection.errorText());
-        }
-        WriteSystemLog(connection, logEvent(oldName, trimmed));
+        WriteSystemLog(connection, logEvent(oldName, name));
         WriteResult done;
         done.code = code;
         done.oldName = oldName;

@@ -15,16 +15,15 @@ class Connection;
 // 籍贯信息, 学历信息, 资产类别, 使用情况, 资产来源 (code, name, ID; 操作方式
 // also 类型 and 预置), and its storage places (仓库信息) when deleting.
 
-// Adds an entry: the name trimmed (blank: nothing stored), no other entry of
-// that name, the code drawn from the table's sequence, the row and its log
-// row written in one transaction. `type` is 类型 of an operation method.
+// Adds an entry: the name trimmed (blank: nothing stored), the code drawn
+// from the table's sequence, the row and its log row written in one
+// transaction. Names need not be unique. `type` is 类型 of an operation method.
 WriteResult AddDictionaryEntry(Connection& connection, const QString& table, const QString& prefix,
                                const QString& name, std::optional<int> type, const QString& logEvent);
 
-// Renames an entry under the same rules. Goods keep their unit and
-// employees their job title by name, so those rows follow the new name in
-// the same transaction (unless another entry still has the old name).
-// The log text is made from the old and the new name.
+// Renames an entry to the name as typed (a blank one is refused). Nothing
+// else is rewritten: goods and employees keep the unit or job title text
+// they were saved with. The log text is made from the old and the new name.
 using RenameLogText = std::function<QString(const QString& oldName, const QString& newName)>;
 WriteResult RenameDictionaryEntry(Connection& connection, const QString& table, const QString& code,
                                   const QString& name, std::optional<int> type, const RenameLogText& logEvent);

@@ -167,7 +167,7 @@ void DictionaryDialog::addEntry()
         type = Chk_入库操作->isChecked() ? 1 : 0;
     const WriteResult result =
         AddDictionaryEntry(gConnection, m_member.table, m_member.prefix, 编辑框1->text(), type, m_member.addLog);
-    if (TellUnfinished(result, m_member.addFailure, 0, [this] { close(); }))
+    if (TellUnfinished(result, m_member.addFailure, MessageBoxService::Plain, [this] { close(); }))
         return;
     if (FlexGrid* grid = gBasicDataGrid) {
         QStringList cells{QStringLiteral("0"), result.code};
@@ -195,9 +195,9 @@ void DictionaryDialog::renameEntry()
         if (row > 0) {
             if (type) {
                 grid->setTextMatrix(row, 2, TypeCell(*type));
-                grid->setTextMatrix(row, 3, TrimBlanks(编辑框1->text()));
+                grid->setTextMatrix(row, 3, 编辑框1->text());
             } else {
-                grid->setTextMatrix(row, 2, TrimBlanks(编辑框1->text()));
+                grid->setTextMatrix(row, 2, 编辑框1->text());
             }
         }
     }

@@ -45,6 +45,8 @@ const char* const kDeleteRow = "DELETE FROM 商品信息 WHERE 编号 = ?";
 const char* const kDeleteContents = "DELETE FROM 包裹信息 WHERE 包裹编号 = ?";
 const char* const kCountFiledUnder = "SELECT COUNT(*) FROM 商品信息 WHERE COALESCE(隐藏, 0) = 0 AND 上级 = ?";
 const char* const kDeleteCategory = "DELETE FROM 商品信息 WHERE 编号 = ? AND 级别 = 0";
+const char* const kLockCategory = "SELECT 编号 FROM 商品信息 WHERE 编号 = ? AND 级别 = 0";
+const char* const kFiledUnder = "SELECT 1 FROM 商品信息 WHERE 编号 = ? AND 上级 = ?";
 
 WriteResult failed(const QString& prefix, const QString& reason)
 {
@@ -180,6 +182,9 @@ WriteResult AddGoodsItem(Connection& connection, GoodsItemRecord& item)
 
     QString code;
     const WriteResult result = InTransaction(connection, [&] {
+        const QString problem = HoldCategoryForFiling(connection, item.上级.编号);
+        if (!problem.isEmpty())
+            return failed(prefix, problem);
         // The number is drawn inside, so that a row that cannot be stored
         // uses none up.
         const QString numberPrefix = GetCategoryPrefix(connection, item.上级.编号) + QStringLiteral("13");
@@ -231,6 +236,9 @@ WriteResult UpdateGoodsItem(Connection& connection, const GoodsItemRecord& item)
     return InTransaction(
         connection,
         [&] {
+            const QString problem = HoldCategoryForFiling(connection, item.上级.编号, item.编号);
+            if (!problem.isEmpty())
+                return failed(prefix, problem);
             qint64 changed = 0;
             if (!connection.execute(QString::fromUtf8(kUpdateItem), values, &changed))
                 return failed(prefix, connection.errorText());
@@ -255,6 +263,27 @@ bool GoodsInUse(Connection& connection, const QString& code, bool* failed)
     if (*failed)
         return false;
     return firstRowExists(connection, kInDocuments, code, failed);
+}
+
+QString HoldCategoryForFiling(Connection& connection, const QString& category, const QString& goodsCode)
+{
+    const QString code = TrimBlanks(category);
+    if (code.isEmpty() || code == QLatin1String("0") || code == QString::number(kUnknownCategoryValue))
+        return {};
+    Recordset rs(&connection);
+    if (!rs.open(QString::fromUtf8(kLockCategory) + connection.dialect().forUpdate(), {code}))
+        return connection.errorText();
+    if (!rs.eof())
+        return {};
+    rs.close();
+    if (!goodsCode.isEmpty()) {
+        Recordset filed(&connection);
+        if (!filed.open(QString::fromUtf8(kFiledUnder), {goodsCode, category}))
+            return connection.errorText();
+        if (!filed.eof())
+            return {};
+    }
+    return QStringLiteral("所属分类已不存在,请重新选择！");
 }
 
 namespace {

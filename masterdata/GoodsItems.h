@@ -64,6 +64,14 @@ QString ShareGoodsLocksStatement();
 // Holds the goods' lock alone until the transaction ends; true on SQLite.
 bool LockGoodsAgainstPostings(Connection& connection, const QString& code);
 
+// Holds the category a row is being filed under until the transaction
+// ends, with the lock a category delete takes on it: a delete under way
+// finishes first (and the category is then gone), a later one waits and
+// counts the new row. Empty when the row may be filed there; else why not.
+// The top level, no category and "未知分类" hold nothing; a category that is
+// gone is still accepted for the goods row `goodsCode` already filed there.
+QString HoldCategoryForFiling(Connection& connection, const QString& category, const QString& goodsCode = {});
+
 // One row of the goods list to delete.
 struct GoodsRowToDelete {
     QString 编号;

@@ -1,6 +1,7 @@
 #include "masterdata/GoodsManagerWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHash>
@@ -117,7 +118,22 @@ QAction* GoodsManagerWindow::toolButton(const QString& caption) const
 
 void OpenGoodsManagerWindow()
 {
-    WindowLoader::loadModeless(GoodsManagerWindow::kWindowName, [] { return new GoodsManagerWindow; });
+    // Only a manager comes forward: an open picker keeps its role and its
+    // opener, and a new window opened here is a manager whatever a picker's
+    // opener left in the globals.
+    const auto widgets = QApplication::topLevelWidgets();
+    for (QWidget* widget : widgets) {
+        auto* open = qobject_cast<GoodsManagerWindow*>(widget);
+        if (open && !open->isClosing() && !open->isPicker()) {
+            open->showNormal();
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+    }
+    gGoodsPickCallback = nullptr;
+    gGoodsPickWarehouse.clear();
+    WindowLoader::loadModeless(new GoodsManagerWindow);
 }
 
 int PickGoods(QWidget* owner)
@@ -344,10 +360,9 @@ void GoodsManagerWindow::pickRow(int row)
 
 bool GoodsManagerWindow::pickPackage(const QString& packageNo, QString& lastName)
 {
-    // A cancelled count picks nothing, rather than every content with 0.
-    const std::optional<int> packages = InputBox::askInteger(QStringLiteral("请输入数量"), QStringLiteral("提示"), 1);
-    if (!packages)
-        return false;
+    // A cancelled box leaves the count at 0: every content is handed over
+    // with quantity 0, for the user to fill in.
+    const int packages = InputBox::askInteger(QStringLiteral("请输入数量"), QStringLiteral("提示"), 1).value_or(0);
     const GoodsStatement s = PackagePickStatement(packageNo);
     Recordset rs(&gConnection);
     if (!rs.open(s.sql, s.params)) {
@@ -356,7 +371,7 @@ bool GoodsManagerWindow::pickPackage(const QString& packageNo, QString& lastName
     }
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         // Contents may be fractions of a unit (2.5 kg in a package).
-        const Decimal4 count = Decimal4::fromUnits(qint64(*packages) * Decimal4::kScale);
+        const Decimal4 count = Decimal4::fromUnits(qint64(packages) * Decimal4::kScale);
         const QString quantity = rs.decimal(6).value_or(Decimal4()).times(count).text();
         m_receiver({rs.text(0), rs.text(1), rs.text(2), rs.text(3), rs.text(4), rs.text(5), QString(), quantity,
                     rs.text(7)});

@@ -92,5 +92,6 @@ private:
     bool m_building = false;
 };
 
-// Opens the goods manager modeless (one at a time), as the navigation does.
+// Opens the goods manager modeless, as the navigation does: an open one in
+// the manager role comes forward; an open picker is left to its opener.
 void OpenGoodsManagerWindow();

@@ -39,21 +39,6 @@ bool TellUnfinished(const WriteResult& result, const QString& failure, int failu
     return true;
 }
 
-bool NameTaken(Connection& connection, const QString& table, const QString& name, const QString& exceptCode,
-               const QString& scope, const QVariantList& scopeValues)
-{
-    if (!Dialect::isPlainIdentifier(table))
-        return false;
-    QString sql = QStringLiteral("SELECT 编号 FROM %1 WHERE 名称 = ? AND 编号 <> ?").arg(table);
-    if (!scope.isEmpty())
-        sql += QStringLiteral(" AND (%1)").arg(scope);
-    QVariantList values{name, exceptCode.isEmpty() ? QStringLiteral(" ") : exceptCode};
-    values += scopeValues;
-    Recordset rs(&connection);
-    // A failed check is left to the write that follows, which meets the same fault.
-    return rs.open(sql + connection.dialect().limit(1), values) && !rs.eof();
-}
-
 bool TableExists(Connection& connection, const QString& table)
 {
     return connection.database().tables().contains(table, Qt::CaseInsensitive);
@@ -95,7 +80,8 @@ WriteResult DeleteUnlessUsed(Connection& connection, const QString& code, const 
             return WriteResult::refused(StillUsedText(name, *user));
         if (!connection.execute(remove, key))
             return WriteResult::failed(connection.errorText());
-        WriteSystemLog(connection, logEvent + name);
+        if (!logEvent.isEmpty())
+            WriteSystemLog(connection, logEvent + name);
         WriteResult done;
         done.code = code;
         done.oldName = name;
@@ -149,14 +135,6 @@ const std::vector<Reference>& PartnerReferences()
 {
     static const std::vector<Reference> places = {
         {QStringLiteral("库单信息"), QStringLiteral("供应商编号"), QStringLiteral("单据")},
-    };
-    return places;
-}
-
-const std::vector<Reference>& PartnerGroupReferences()
-{
-    static const std::vector<Reference> places = {
-        {QStringLiteral("供应商信息"), QStringLiteral("上级"), QStringLiteral("合作伙伴或下级分类")},
     };
     return places;
 }

@@ -14,19 +14,11 @@ class QObject;
 class QTreeWidgetItem;
 class TreeBox;
 
-inline const QString kNameTakenText = QStringLiteral("该名称已经存在,请换一个名称！");
-
 // Tells the user why a write was not done: a refusal with its reason, a
 // failure with the window's own text (and flags), a blank name by
 // `onEmpty` (dialogs close, others do nothing). False when it was done.
 bool TellUnfinished(const WriteResult& result, const QString& failure, int failureFlags,
                     const std::function<void()>& onEmpty = {});
-
-// Whether a row of `table` other than `exceptCode` carries the name. `scope`
-// is a fixed condition with ? placeholders (the same parent, the same level)
-// and its values.
-bool NameTaken(Connection& connection, const QString& table, const QString& name, const QString& exceptCode = {},
-               const QString& scope = {}, const QVariantList& scopeValues = {});
 
 // A place where other data keeps a master-data code (or name): a table, its
 // column and what the user calls those rows.
@@ -41,8 +33,9 @@ struct Reference {
 std::optional<QString> FindReference(Connection& connection, const std::vector<Reference>& places,
                                      const QString& value);
 // Deletes one row unless a place still keeps its code, in one transaction
-// with its log row (the event followed by the row's name). `selectName`
-// reads the name and `remove` deletes, both keyed by `key`.
+// with its log row (the event followed by the row's name; no row for an
+// empty event). `selectName` reads the name and `remove` deletes, both
+// keyed by `key`.
 WriteResult DeleteUnlessUsed(Connection& connection, const QString& code, const std::vector<Reference>& places,
                              const QString& selectName, const QString& remove, const QVariantList& key,
                              const QString& logEvent);
@@ -51,12 +44,11 @@ QString StillUsedText(const QString& name, const QString& what);
 bool TableExists(Connection& connection, const QString& table);
 
 // The places that keep the codes of companies, departments, warehouses and
-// partners, and the names of units and job titles.
+// partners.
 const std::vector<Reference>& CompanyReferences();
 const std::vector<Reference>& DepartmentReferences();
 const std::vector<Reference>& WarehouseReferences();
 const std::vector<Reference>& PartnerReferences();
-const std::vector<Reference>& PartnerGroupReferences();
 
 // The code an edit box keeps beside the name it shows.
 QString BoxTag(const QObject* box);

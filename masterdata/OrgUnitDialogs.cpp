@@ -38,11 +38,12 @@ CompanyAddWindow::CompanyAddWindow(QWidget* parent)
 
 void CompanyAddWindow::confirm()
 {
-    const WriteResult result = AddCompany(gConnection, 编辑框1->text());
-    if (TellUnfinished(result, QStringLiteral("公司增加失败！请重试"), 0, [this] { close(); }))
+    const QString name = TrimBlanks(编辑框1->text());
+    const WriteResult result = AddCompany(gConnection, name);
+    if (TellUnfinished(result, QStringLiteral("公司增加失败！请重试"), MessageBoxService::Plain, [this] { close(); }))
         return;
     if (CompanyListWindow* list = OpenCompanyList())
-        list->appendCompany(result.code, TrimBlanks(编辑框1->text()));
+        list->appendCompany(result.code, name);
     close();
 }
 
@@ -73,7 +74,7 @@ void CompanyRenameWindow::confirm()
     const WriteResult result = RenameCompany(gConnection, gRenamedCompanyCode, 编辑框1->text());
     if (TellUnfinished(result, QStringLiteral("公司名称修改失败！"), MessageBoxService::Information, [this] { close(); }))
         return;
-    const QString name = TrimBlanks(编辑框1->text());
+    const QString name = 编辑框1->text();
     if (gCompanyRenameFromList == 1) {
         if (CompanyListWindow* list = OpenCompanyList())
             list->renameSelected(name);
@@ -102,11 +103,11 @@ void OrgUnitAddWindow::confirm()
     const WriteResult result = gNewOrgUnitParent == 0
         ? AddCompany(gConnection, 编辑框1->text())
         : AddDepartment(gConnection, 编辑框1->text(), QString::number(gNewOrgUnitParent));
-    if (TellUnfinished(result, QStringLiteral("添加失败！请重试"), 0, [this] { close(); }))
+    if (TellUnfinished(result, QStringLiteral("添加失败！请重试"), MessageBoxService::Plain, [this] { close(); }))
         return;
     if (m_tree) {
         QTreeWidgetItem* parentNode = m_tree->currentItem() ? m_tree->currentItem() : m_tree->node(0);
-        m_tree->addNode(parentNode, TrimBlanks(编辑框1->text()), 4, TextToInteger(result.code));
+        m_tree->addNode(parentNode, 编辑框1->text(), 4, TextToInteger(result.code));
         if (parentNode)
             parentNode->setExpanded(true);
     }
@@ -131,6 +132,6 @@ void OrgUnitEditWindow::confirm()
     if (TellUnfinished(result, QStringLiteral("公司部门修改失败！"), MessageBoxService::Information, [this] { close(); }))
         return;
     if (m_tree && m_tree->currentItem())
-        m_tree->currentItem()->setText(0, TrimBlanks(编辑框1->text()));
+        m_tree->currentItem()->setText(0, 编辑框1->text());
     close();
 }

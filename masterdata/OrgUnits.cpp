@@ -14,23 +14,18 @@ const QString kDepartments = QStringLiteral("部门信息");
 WriteResult Add(Connection& c, const QString& table, const QString& prefix, const QString& name,
                 const std::optional<QString>& parent, const QString& logEvent)
 {
-    const QString trimmed = TrimBlanks(name);
-    if (trimmed.isEmpty())
+    if (TrimBlanks(name).isEmpty())
         return WriteResult::empty();
     return InTransaction(c, [&]() -> WriteResult {
-        const bool taken = parent ? NameTaken(c, table, trimmed, {}, QStringLiteral("上级 = ?"), {*parent})
-                                  : NameTaken(c, table, trimmed);
-        if (taken)
-            return WriteResult::refused(kNameTakenText);
         const QString code = MakeSerialNumber(c, table, prefix, 4, table, QStringLiteral("编号"));
         if (code.isEmpty())
             return WriteResult::failed(c.errorText());
         const bool inserted = parent
-            ? c.execute(QStringLiteral("INSERT INTO 部门信息 (编号, 名称, 上级) VALUES (?, ?, ?)"), {code, trimmed, *parent})
-            : c.execute(QStringLiteral("INSERT INTO 公司信息 (编号, 名称) VALUES (?, ?)"), {code, trimmed});
+            ? c.execute(QStringLiteral("INSERT INTO 部门信息 (编号, 名称, 上级) VALUES (?, ?, ?)"), {code, name, *parent})
+            : c.execute(QStringLiteral("INSERT INTO 公司信息 (编号, 名称) VALUES (?, ?)"), {code, name});
         if (!inserted)
             return WriteResult::failed(c.errorText());
-        WriteSystemLog(c, logEvent + trimmed);
+        WriteSystemLog(c, logEvent + name);
         WriteResult done;
         done.code = code;
         return done;
@@ -40,27 +35,17 @@ WriteResult Add(Connection& c, const QString& table, const QString& prefix, cons
 WriteResult Rename(Connection& c, const QString& table, const QString& code, const QString& name,
                    const std::function<QString(const QString&, const QString&)>& logEvent)
 {
-    const QString trimmed = TrimBlanks(name);
-    if (trimmed.isEmpty())
+    if (TrimBlanks(name).isEmpty())
         return WriteResult::empty();
     return InTransaction(c, [&]() -> WriteResult {
         Recordset rs(&c);
-        if (!rs.open(QStringLiteral("SELECT 名称, %1 FROM %2 WHERE 编号 = ?")
-                         .arg(table == kDepartments ? QStringLiteral("上级") : QStringLiteral("编号"), table),
-                     {code})
-            || rs.eof())
+        if (!rs.open(QStringLiteral("SELECT 名称 FROM %1 WHERE 编号 = ?").arg(table), {code}) || rs.eof())
             return WriteResult::failed(c.errorText());
         const QString oldName = rs.text(0);
-        const QString parent = rs.text(1);
         rs.close();
-        const bool taken = table == kDepartments
-            ? NameTaken(c, table, trimmed, code, QStringLiteral("上级 = ?"), {parent})
-            : NameTaken(c, table, trimmed, code);
-        if (taken)
-            return WriteResult::refused(kNameTakenText);
-        if (!c.execute(QStringLiteral("UPDATE %1 SET 名称 = ? WHERE 编号 = ?").arg(table), {trimmed, code}))
+        if (!c.execute(QStringLiteral("UPDATE %1 SET 名称 = ? WHERE 编号 = ?").arg(table), {name, code}))
             return WriteResult::failed(c.errorText());
-        WriteSystemLog(c, logEvent(oldName, trimmed));
+        WriteSystemLog(c, logEvent(oldName, name));
         WriteResult done;
         done.code = code;
         done.oldName = oldName;
@@ -102,7 +87,8 @@ WriteResult RenameDepartment(Connection& connection, const QString& code, const 
 
 WriteResult DeleteCompany(Connection& connection, const QString& code)
 {
-    return Delete(connection, kCompanies, code, CompanyReferences(), QStringLiteral("删除公司:"));
+    // The company list deletes without a log row.
+    return Delete(connection, kCompanies, code, CompanyReferences(), {});
 }
 
 WriteResult DeleteDepartment(Connection& connection, const QString& code)

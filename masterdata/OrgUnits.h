@@ -7,8 +7,8 @@
 class Connection;
 
 // Companies (公司信息) and the departments below them (部门信息). Names are
-// trimmed and must not be blank; no two companies, and no two departments
-// of one parent, share a name. Each write and its log row form one
+// stored as given (callers trim where their dialog does) and must not be
+// blank; two may share a name. Each write and its log row form one
 // transaction.
 WriteResult AddCompany(Connection& connection, const QString& name);
 WriteResult AddDepartment(Connection& connection, const QString& name, const QString& parentCode);
@@ -17,5 +17,6 @@ WriteResult RenameDepartment(Connection& connection, const QString& code, const 
 
 // Deletes a company or a department unless departments, warehouses,
 // employees, stock or assets still belong to it (Refused, with the reason).
+// A department's delete is logged, a company's is not.
 WriteResult DeleteCompany(Connection& connection, const QString& code);
 WriteResult DeleteDepartment(Connection& connection, const QString& code);

@@ -49,6 +49,9 @@ WriteResult AddPackage(Connection& connection, GoodsItemRecord& package, const s
         return failed(prefix, connection.errorText());
     QString code;
     const WriteResult result = InTransaction(connection, [&] {
+        const QString problem = HoldCategoryForFiling(connection, package.上级.编号);
+        if (!problem.isEmpty())
+            return failed(prefix, problem);
         code = MakeSerialNumber(connection, QStringLiteral("商品信息"), QStringLiteral("13"), 6,
                                 QStringLiteral("商品信息"), QStringLiteral("编号"));
         if (code.isEmpty())
@@ -73,6 +76,9 @@ WriteResult UpdatePackage(Connection& connection, const GoodsItemRecord& package
 {
     const QString prefix = QStringLiteral("包裹修改失败:\r\n");
     return InTransaction(connection, [&] {
+        const QString problem = HoldCategoryForFiling(connection, package.上级.编号, package.编号);
+        if (!problem.isEmpty())
+            return failed(prefix, problem);
         qint64 changed = 0;
         if (!connection.execute(QString::fromUtf8(kUpdatePackage),
                                 {package.名称, package.简称, package.上级.编号, package.规格, package.单位,

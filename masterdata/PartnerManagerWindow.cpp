@@ -212,11 +212,8 @@ QTreeWidgetItem* PartnerManagerWindow::currentGroupNode() const
 
 void PartnerManagerWindow::addGroup()
 {
+    // Under the node of unplaced groups too: the new group keeps that node's value.
     QTreeWidgetItem* current = 树型框1->currentItem();
-    if (current && TreeBox::value(current) == kUnplacedGroups && 树型框1->position(current) != 0) {
-        MessageBoxService::show(QStringLiteral("本分类不能添加子类！"), MessageBoxService::Information);
-        return;
-    }
     const QString parent =
         current && 树型框1->position(current) > 0 ? QString::number(TreeBox::value(current)) : QStringLiteral("0");
     const std::optional<QString> name = InputBox::ask(QStringLiteral("请输入新分类名称"), QStringLiteral("添加分类"));
@@ -226,7 +223,7 @@ void PartnerManagerWindow::addGroup()
     if (TellUnfinished(result, QStringLiteral("添加分类出错了:\r\n") + result.message, MessageBoxService::Information))
         return;
     QTreeWidgetItem* under = current ? current : 树型框1->node(0);
-    树型框1->addNode(under, TrimBlanks(*name), current ? 0 : 4, result.code.toLongLong());
+    树型框1->addNode(under, *name, current ? 0 : 4, result.code.toLongLong());
     if (under)
         under->setExpanded(true);
 }
@@ -245,7 +242,7 @@ void PartnerManagerWindow::renameGroup()
     const WriteResult result = RenamePartnerGroup(gConnection, QString::number(TreeBox::value(node)), *name);
     if (TellUnfinished(result, QStringLiteral("修改分类出错了:\r\n") + result.message, MessageBoxService::Information))
         return;
-    node->setText(0, TrimBlanks(*name));
+    node->setText(0, *name);
 }
 
 void PartnerManagerWindow::deleteGroup()
@@ -260,7 +257,12 @@ void PartnerManagerWindow::deleteGroup()
     const WriteResult result = DeletePartnerGroup(gConnection, QString::number(TreeBox::value(node)));
     if (TellUnfinished(result, QStringLiteral("删除分类出错了:\r\n") + result.message, MessageBoxService::Information))
         return;
-    delete node;
+    if (node->childCount() == 0) {
+        delete node;
+        return;
+    }
+    // Its sub-groups keep its code and now belong under the unplaced groups.
+    LoadPartnerGroupTree();
 }
 
 void OpenPartnerManagerWindow()

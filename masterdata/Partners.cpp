@@ -24,8 +24,6 @@ const char* const kSelectRow = "SELECT 名称, 上级 FROM 供应商信息 WHERE
 const char* const kRenameGroup = "UPDATE 供应商信息 SET 名称 = ? WHERE 编号 = ? AND 级别 = 0";
 const char* const kSelectName = "SELECT 名称 FROM 供应商信息 WHERE 编号 = ? AND 级别 = ?";
 const char* const kDeleteRow = "DELETE FROM 供应商信息 WHERE 编号 = ? AND 级别 = ?";
-const char* const kPartnerScope = "级别 = 1";
-const char* const kGroupScope = "级别 = 0 AND 上级 = ?";
 
 QVariantList Values(const PartnerRecord& p, const QString& name)
 {
@@ -76,8 +74,6 @@ WriteResult AddPartner(Connection& connection, const PartnerRecord& partner)
     if (name.isEmpty())
         return WriteResult::empty();
     return InTransaction(connection, [&]() -> WriteResult {
-        if (NameTaken(connection, kTable, name, {}, QString::fromUtf8(kPartnerScope)))
-            return WriteResult::refused(kNameTakenText);
         const QString code = DrawCode(connection);
         if (code.isEmpty())
             return WriteResult::failed(connection.errorText());
@@ -94,12 +90,10 @@ WriteResult AddPartner(Connection& connection, const PartnerRecord& partner)
 
 WriteResult UpdatePartner(Connection& connection, const PartnerRecord& partner)
 {
-    const QString name = TrimBlanks(partner.名称);
-    if (name.isEmpty())
+    if (TrimBlanks(partner.名称).isEmpty())
         return WriteResult::empty();
+    const QString& name = partner.名称;
     return InTransaction(connection, [&]() -> WriteResult {
-        if (NameTaken(connection, kTable, name, partner.编号, QString::fromUtf8(kPartnerScope)))
-            return WriteResult::refused(kNameTakenText);
         QVariantList values = Values(partner, name);
         values << partner.编号;
         qint64 changed = 0;
@@ -121,16 +115,13 @@ WriteResult DeletePartner(Connection& connection, const QString& code)
 
 WriteResult AddPartnerGroup(Connection& connection, const QString& name, const QString& parentCode)
 {
-    const QString trimmed = TrimBlanks(name);
-    if (trimmed.isEmpty())
+    if (TrimBlanks(name).isEmpty())
         return WriteResult::empty();
     return InTransaction(connection, [&]() -> WriteResult {
-        if (NameTaken(connection, kTable, trimmed, {}, QString::fromUtf8(kGroupScope), {parentCode}))
-            return WriteResult::refused(kNameTakenText);
         const QString code = DrawCode(connection);
-        if (code.isEmpty() || !connection.execute(QString::fromUtf8(kInsertGroup), {code, trimmed, parentCode}))
+        if (code.isEmpty() || !connection.execute(QString::fromUtf8(kInsertGroup), {code, name, parentCode}))
             return WriteResult::failed(connection.errorText());
-        WriteSystemLog(connection, QStringLiteral("添加合作伙伴分类:") + trimmed);
+        WriteSystemLog(connection, QStringLiteral("添加合作伙伴分类:") + name);
         WriteResult done;
         done.code = code;
         return done;
@@ -139,18 +130,15 @@ WriteResult AddPartnerGroup(Connection& connection, const QString& name, const Q
 
 WriteResult RenamePartnerGroup(Connection& connection, const QString& code, const QString& name)
 {
-    const QString trimmed = TrimBlanks(name);
-    if (trimmed.isEmpty())
+    if (TrimBlanks(name).isEmpty())
         return WriteResult::empty();
     return InTransaction(connection, [&]() -> WriteResult {
         const std::optional<Row> row = ReadRow(connection, code, PARTNER_LEVEL_GROUP);
         if (!row)
             return WriteResult::failed(connection.errorText());
-        if (NameTaken(connection, kTable, trimmed, code, QString::fromUtf8(kGroupScope), {row->parent}))
-            return WriteResult::refused(kNameTakenText);
-        if (!connection.execute(QString::fromUtf8(kRenameGroup), {trimmed, code}))
+        if (!connection.execute(QString::fromUtf8(kRenameGroup), {name, code}))
             return WriteResult::failed(connection.errorText());
-        WriteSystemLog(connection, QStringLiteral("修改合作伙伴分类:") + row->name + QStringLiteral("->") + trimmed);
+        WriteSystemLog(connection, QStringLiteral("修改合作伙伴分类:") + row->name + QStringLiteral("->") + name);
         WriteResult done;
         done.code = code;
         done.oldName = row->name;
@@ -160,6 +148,6 @@ WriteResult RenamePartnerGroup(Connection& connection, const QString& code, cons
 
 WriteResult DeletePartnerGroup(Connection& connection, const QString& code)
 {
-    return DeleteRow(connection, code, PARTNER_LEVEL_GROUP, PartnerGroupReferences(),
-                     QStringLiteral("删除合作伙伴分类:"));
+    // Its partners and sub-groups keep the code and show as unplaced.
+    return DeleteRow(connection, code, PARTNER_LEVEL_GROUP, {}, QStringLiteral("删除合作伙伴分类:"));
 }

@@ -31,15 +31,16 @@ struct PartnerRecord {
 
 bool LoadPartner(Connection& connection, const QString& code, PartnerRecord& partner);
 
-// Partner names are trimmed, not blank and unique among the partners; empty
-// texts are stored as NULL. Each write and its log row form one transaction.
+// A blank partner name is refused; an added name is trimmed, a modified one
+// stored as typed. Two partners may share a name. Empty texts are stored as
+// NULL. Each write and its log row form one transaction.
 WriteResult AddPartner(Connection& connection, const PartnerRecord& partner);
 WriteResult UpdatePartner(Connection& connection, const PartnerRecord& partner);
 // Refused while documents name the partner.
 WriteResult DeletePartner(Connection& connection, const QString& code);
 
-// Group names are trimmed, not blank and unique among the groups of a parent.
+// Group names are stored as typed (a blank one is refused), duplicates allowed.
 WriteResult AddPartnerGroup(Connection& connection, const QString& name, const QString& parentCode);
 WriteResult RenamePartnerGroup(Connection& connection, const QString& code, const QString& name);
-// Refused while partners or sub-groups belong to the group.
+// Its partners and sub-groups keep its code in 上级.
 WriteResult DeletePartnerGroup(Connection& connection, const QString& code);

@@ -13,9 +13,7 @@ class FlexGrid;
 inline constexpr GridColors kDefaultGridColors{255, 16709118, 16772829, 11337727};
 
 // "Config/Visible/Col": the visible columns as "[$" + header + "]" pieces. An
-// empty value (never saved, or from an older file) shows every column; a
-// choice of no column at all is saved as this text, which names no header.
-inline const QString kNoVisibleColumns = QStringLiteral("[]");
+// empty value (never saved, or no column chosen) shows every column.
 
 // The asset list's last column, which the options never show.
 inline const QString kAssetStatusHeader = QStringLiteral("状态");

@@ -54,9 +54,9 @@ void VisibleColumnsWindow::applyChoice()
         if (shown)
             visible += QStringLiteral("[$") + gAssetListGrid->TextMatrix(0, col) + u']';
     }
-    // An empty text would read back as "every column": a choice of none is kept as such.
+    // No column ticked saves an empty text, which the next refresh reads as
+    // "every column".
     if (Chk_保存设置->isChecked())
-        WriteConfigValue(ConfigFilePath(), QStringLiteral("Config/Visible"), QStringLiteral("Col"),
-                         visible.isEmpty() ? kNoVisibleColumns : visible);
+        WriteConfigValue(ConfigFilePath(), QStringLiteral("Config/Visible"), QStringLiteral("Col"), visible);
     close();
 }

@@ -57,18 +57,19 @@ struct DictionaryCase {
     const char* dialogs;  // class name stem
     const char* prefix;
     const char* addLog;
-    const char* renameLog;  // after renaming 甲名 to 丙名
+    const char* renameLog;      // after renaming 甲名 to 丙名
+    const char* renameBackLog;  // after renaming 丙名 to " 乙名"
 };
 
 const DictionaryCase kDictionaries[] = {
-    {1, "操作方式", "OperationMethod", "16", "添加新操作方式:", "修改操作方式:甲名->丙名"},
-    {2, "资产类别", "AssetCategory", "6", "添加新的资产类别:", "修改资产类别:丙名"},
-    {3, "资产来源", "AssetSource", "7", "添加新的资产来源信息:", "修改资产来源:丙名"},
-    {5, "使用情况", "UsageState", "5", "添加新的固定资产使用情况:", "修改产资使用情况:丙名"},
-    {7, "单位信息", "Unit", "4", "添加新单位:", "修改物品单位信息:甲名->丙名"},
-    {8, "职务信息", "JobTitle", "9", "添加新的职务:", "修改职务信息:丙名"},
-    {9, "籍贯信息", "NativePlace", "11", "添加新的籍贯:", "修改籍贯信息"},
-    {10, "学历信息", "Education", "10", "添加新的学历信息:", "修改学历信息:丙名"},
+    {1, "操作方式", "OperationMethod", "16", "添加新操作方式:", "修改操作方式:甲名->丙名", "修改操作方式:丙名-> 乙名"},
+    {2, "资产类别", "AssetCategory", "6", "添加新的资产类别:", "修改资产类别:丙名", "修改资产类别: 乙名"},
+    {3, "资产来源", "AssetSource", "7", "添加新的资产来源信息:", "修改资产来源:丙名", "修改资产来源: 乙名"},
+    {5, "使用情况", "UsageState", "5", "添加新的固定资产使用情况:", "修改产资使用情况:丙名", "修改产资使用情况: 乙名"},
+    {7, "单位信息", "Unit", "4", "添加新单位:", "修改物品单位信息:甲名->丙名", "修改物品单位信息:丙名-> 乙名"},
+    {8, "职务信息", "JobTitle", "9", "添加新的职务:", "修改职务信息:丙名", "修改职务信息: 乙名"},
+    {9, "籍贯信息", "NativePlace", "11", "添加新的籍贯:", "修改籍贯信息", "修改籍贯信息"},
+    {10, "学历信息", "Education", "10", "添加新的学历信息:", "修改学历信息:丙名", "修改学历信息: 乙名"},
 };
 
 } // namespace
@@ -103,9 +104,10 @@ TEST_P(BasicData, EachDictionaryAddsRenamesAndDeletesTickedRowsWithLogRows)
         w->Button_增加->click();
         typeInto(addClass, QStringLiteral("乙名"), false);
         w->Button_增加->click();
-        typeInto(addClass, QStringLiteral("甲名"));  // taken: refused
+        typeInto(addClass, QStringLiteral("甲名"));  // two rows may share a name
         w->Button_增加->click();
-        ASSERT_EQ(grid.Rows(), 3);
+        ASSERT_EQ(grid.Rows(), 4);
+        EXPECT_EQ(grid.TextMatrix(3, nameCol), QStringLiteral("甲名"));
         EXPECT_EQ(grid.TextMatrix(1, 1), first);
         EXPECT_EQ(grid.TextMatrix(1, nameCol), QStringLiteral("甲名"));
         if (methods) {
@@ -119,34 +121,39 @@ TEST_P(BasicData, EachDictionaryAddsRenamesAndDeletesTickedRowsWithLogRows)
         w->Button_修改->click();
         EXPECT_EQ(shown, QStringLiteral("甲名"));
         grid.setRow(1);
-        typeInto(editClass, QStringLiteral(" 乙名"));  // taken by the other row: refused
+        typeInto(editClass, QStringLiteral(" 乙名"));  // another row's name, and the blank kept
         w->Button_修改->click();
-        EXPECT_EQ(grid.TextMatrix(1, nameCol), QStringLiteral("丙名"));
+        EXPECT_EQ(grid.TextMatrix(1, nameCol), QStringLiteral(" 乙名"));
         const QString sql = QStringLiteral("SELECT 名称 FROM %1 ORDER BY ID").arg(table);
-        EXPECT_EQ(QueryColumn(gConnection, sql), (QStringList{QStringLiteral("丙名"), QStringLiteral("乙名")}));
+        EXPECT_EQ(QueryColumn(gConnection, sql),
+                  (QStringList{QStringLiteral(" 乙名"), QStringLiteral("乙名"), QStringLiteral("甲名")}));
         if (methods) {
-            EXPECT_EQ(column("SELECT 类型 FROM 操作方式 ORDER BY ID"), (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
-            EXPECT_EQ(grid.TextMatrix(1, 2), QStringLiteral("0"));
+            EXPECT_EQ(column("SELECT 类型 FROM 操作方式 ORDER BY ID"), Texts({"1", "0", "1"}));
+            EXPECT_EQ(grid.TextMatrix(1, 2), QStringLiteral("-1"));
         }
 
         tick(grid, 1);
         tick(grid, 2);
+        tick(grid, 3);
         boxes.answer(MessageBoxService::Yes);
+        const int boxesBefore = boxes.texts().size();
         w->Button_删除->click();
         EXPECT_EQ(grid.Rows(), 1);
         EXPECT_TRUE(QueryColumn(gConnection, sql).isEmpty());
-        EXPECT_EQ(boxes.texts().mid(boxes.texts().size() - 3),
-                  (QStringList{kNameTakenText, kNameTakenText, QStringLiteral("确定要删除已经选中的数据吗？")}));
+        EXPECT_EQ(boxes.texts().mid(boxesBefore), QStringList{QStringLiteral("确定要删除已经选中的数据吗？")});
         EXPECT_EQ(logEvents().mid(logsBefore),
                   (QStringList{QString::fromUtf8(c.addLog) + QStringLiteral("甲名"),
-                               QString::fromUtf8(c.addLog) + QStringLiteral("乙名"), QString::fromUtf8(c.renameLog),
+                               QString::fromUtf8(c.addLog) + QStringLiteral("乙名"),
+                               QString::fromUtf8(c.addLog) + QStringLiteral("甲名"), QString::fromUtf8(c.renameLog),
+                               QString::fromUtf8(c.renameBackLog),
+                               QStringLiteral("删除基础资料信息中的") + table + QStringLiteral("甲名"),
                                QStringLiteral("删除基础资料信息中的") + table + QStringLiteral("乙名"),
-                               QStringLiteral("删除基础资料信息中的") + table + QStringLiteral("丙名")}));
+                               QStringLiteral("删除基础资料信息中的") + table + QStringLiteral(" 乙名")}));
         closeWindow(w);
     }
 }
 
-TEST_P(BasicData, UnitAndJobTitleRenamesCarryIntoGoodsAndEmployeesAndDeletesLeaveTheirNames)
+TEST_P(BasicData, UnitAndJobTitleRenamesAndDeletesLeaveGoodsAndEmployeesAsTheyAre)
 {
     exec("INSERT INTO 单位信息 (编号, 名称) VALUES ('40001', '个'), ('40002', '箱')");
     exec("INSERT INTO 商品信息 (编号, 名称, 级别, 单位) VALUES ('13000002', '螺丝', 1, '个'), ('13000003', '螺母', 1, '箱')");
@@ -160,8 +167,9 @@ TEST_P(BasicData, UnitAndJobTitleRenamesCarryIntoGoodsAndEmployeesAndDeletesLeav
     EXPECT_TRUE(RenameDictionaryEntry(gConnection, QStringLiteral("职务信息"), QStringLiteral("90001"),
                                       QStringLiteral("总经理"), std::nullopt, log)
                     .ok());
-    EXPECT_EQ(column("SELECT 单位 FROM 商品信息 ORDER BY ID"), (QStringList{QStringLiteral("只"), QStringLiteral("箱")}));
-    EXPECT_EQ(column("SELECT 职位 FROM 员工信息 WHERE 编号 = '1000002'"), QStringList{QStringLiteral("总经理")});
+    // A rename writes nothing else: goods and employees keep the text they were saved with.
+    EXPECT_EQ(column("SELECT 单位 FROM 商品信息 ORDER BY ID"), (QStringList{QStringLiteral("个"), QStringLiteral("箱")}));
+    EXPECT_EQ(column("SELECT 职位 FROM 员工信息 WHERE 编号 = '1000002'"), QStringList{QStringLiteral("经理")});
     EXPECT_EQ(logEvents(), (QStringList{QStringLiteral("个->只"), QStringLiteral("经理->总经理")}));
 
     // Goods and employees keep a unit or job title by name only: deleting the
@@ -175,9 +183,9 @@ TEST_P(BasicData, UnitAndJobTitleRenamesCarryIntoGoodsAndEmployeesAndDeletesLeav
         QStringList names;
     } cases[] = {
         {"单位信息", {QStringLiteral("40002"), QStringLiteral("箱")}, "SELECT 编号 FROM 单位信息",
-         {QStringLiteral("40001")}, "SELECT 单位 FROM 商品信息 ORDER BY ID", {QStringLiteral("只"), QStringLiteral("箱")}},
+         {QStringLiteral("40001")}, "SELECT 单位 FROM 商品信息 ORDER BY ID", {QStringLiteral("个"), QStringLiteral("箱")}},
         {"职务信息", {QStringLiteral("90001"), QStringLiteral("总经理")}, "SELECT 编号 FROM 职务信息", {},
-         "SELECT 职位 FROM 员工信息 WHERE 编号 = '1000002'", {QStringLiteral("总经理")}},
+         "SELECT 职位 FROM 员工信息 WHERE 编号 = '1000002'", {QStringLiteral("经理")}},
     };
     for (const Case& c : cases) {
         const QString table = QString::fromUtf8(c.table);

@@ -130,7 +130,7 @@ TEST_P(Categories, NewTopLevelCategoryIsSeenByEverybodyOrOnlyByTheUser)
         EXPECT_EQ(dialog.Edit_父类->text(), QStringLiteral("五金"));
         dialog.Edit_分类名->setText(QStringLiteral("螺丝"));
         dialog.按钮1->click();
-        dialog.按钮1->click();  // the same name under the same parent
+        dialog.按钮1->click();  // the same name under the same parent is a second category
         dialog.Button_选择分类->click();
         EXPECT_EQ(dialog.Edit_父类->text(), QStringLiteral("电器"));
         dialog.Edit_分类名->setText(QStringLiteral("插座"));
@@ -139,13 +139,15 @@ TEST_P(Categories, NewTopLevelCategoryIsSeenByEverybodyOrOnlyByTheUser)
     });
     WindowLoader::loadModal(new GoodsCategoryAddWindow(&goodsTree));
     EXPECT_EQ(parentOf("13000003"), QStringLiteral("13000001"));
-    EXPECT_EQ(parentOf("13000004"), QStringLiteral("13000002"));
-    ASSERT_TRUE(FindNodeByValue(&goodsTree, 13000004));
-    EXPECT_EQ(FindNodeByValue(&goodsTree, 13000004)->parent(), FindNodeByValue(&goodsTree, 13000002));
-    EXPECT_EQ(boxes.texts().last(), kNameTakenText);
+    EXPECT_EQ(parentOf("13000004"), QStringLiteral("13000001"));
+    EXPECT_EQ(parentOf("13000005"), QStringLiteral("13000002"));
+    ASSERT_TRUE(FindNodeByValue(&goodsTree, 13000005));
+    EXPECT_EQ(FindNodeByValue(&goodsTree, 13000005)->parent(), FindNodeByValue(&goodsTree, 13000002));
+    EXPECT_EQ(boxes.texts().size(), 3);
     EXPECT_EQ(column("SELECT 商品权限 FROM 员工信息 WHERE 编号 = '1000002'"), QStringList{QStringLiteral(",13000009,13000001")});
     EXPECT_EQ(logEvents(), (QStringList{QStringLiteral("添加新的商品分类:五金"), QStringLiteral("添加新的商品分类:电器"),
-                                        QStringLiteral("添加新的商品分类:螺丝"), QStringLiteral("添加新的商品分类:插座")}));
+                                        QStringLiteral("添加新的商品分类:螺丝"), QStringLiteral("添加新的商品分类:螺丝"),
+                                        QStringLiteral("添加新的商品分类:插座")}));
 }
 
 TEST_P(Categories, PickerHandsBackTickedNodesOrOneNodeAndForgetsItsOpener)

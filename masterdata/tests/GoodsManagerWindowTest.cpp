@@ -1,6 +1,7 @@
 #include "masterdata/GoodsManagerWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -10,6 +11,8 @@
 #include <QTableView>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "masterdata/CategoryDialogs.h"
 #include "masterdata/GoodsEditWindow.h"
@@ -394,6 +397,46 @@ TEST_P(GoodsManagerTest, DoubleClickOpensTheEditorWhichIsNotReplacedWhileOpen)
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("添加商品窗口已打开，为了防止数据出错，请关闭后再执行修改操作！"));
     EXPECT_EQ(boxes.shown()[0].flags, MessageBoxService::Warning);
+}
+
+// A picker and the manager are separate windows: opening one never brings
+// the other forward in the wrong role.
+TEST_P(GoodsManagerTest, PickerAndManagerKeepTheirOwnRoles)
+{
+    const auto open = [] {
+        std::vector<GoodsManagerWindow*> windows;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* w = qobject_cast<GoodsManagerWindow*>(widget); w && !w->isClosing())
+                windows.push_back(w);
+        return windows;
+    };
+    std::vector<QString> picked;
+    gGoodsPickCallback = [&picked](GoodsPick pick) { picked.push_back(pick.编号); };
+    PickGoodsModeless();
+    settle();
+    ASSERT_EQ(open().size(), 1u);
+    QPointer<GoodsManagerWindow> picker = open().front();
+    EXPECT_TRUE(picker->isPicker());
+
+    OpenGoodsManagerWindow();  // the menu, while the picker's opener left its routine behind
+    settle();
+    ASSERT_EQ(open().size(), 2u);
+    GoodsManagerWindow* manager = open().front() == picker ? open().back() : open().front();
+    EXPECT_FALSE(manager->isPicker());
+    EXPECT_FALSE(manager->Chk_不关闭->isVisibleTo(manager));
+    OpenGoodsManagerWindow();  // brings the manager forward, opens nothing more
+    settle();
+    EXPECT_EQ(open().size(), 2u);
+
+    gGoodsPickCallback = [&picked](GoodsPick pick) { picked.push_back(pick.编号); };
+    PickGoodsModeless();  // a second picker, not the open manager
+    settle();
+    EXPECT_EQ(open().size(), 3u);
+    EXPECT_FALSE(manager->isPicker());
+
+    doubleClickRow(*picker->grid(), picker->grid()->FindRow(QStringLiteral("13000010"), 1, 0));
+    EXPECT_EQ(picked, std::vector<QString>{QStringLiteral("13000010")});
+    EXPECT_FALSE(WindowLoader::findOpen(QStringLiteral("GoodsEditWindow")));
 }
 
 SK_INSTANTIATE_BACKENDS(GoodsManagerTest);

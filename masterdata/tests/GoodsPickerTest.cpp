@@ -92,22 +92,22 @@ TEST_P(GoodsPickerTest, PackageHandsItsContentsTimesTheTypedCount)
     ScriptedInputBoxes inputs;
     inputs.cancel();
     inputs.answer(QStringLiteral("4"));
-    bool cancelledClosed = true;
-    const bool closed = pick([&](GoodsManagerWindow& w) {
-        doubleClickRow(*w.grid(), rowOf(w, "13000015"));
-        cancelledClosed = w.isClosing();
-        doubleClickRow(*w.grid(), rowOf(w, "13000015"));
-    });
-    // A cancelled count picks nothing and leaves the picker open.
-    EXPECT_FALSE(cancelledClosed);
+    // A cancelled count is 0: every content goes with quantity 0, and the
+    // picker closes as after any pick.
+    const bool cancelledClosed = pick([&](GoodsManagerWindow& w) { doubleClickRow(*w.grid(), rowOf(w, "13000015")); });
+    gGoodsPickCallback = [this](GoodsPick pick) { picks.push_back(texts(pick)); };
+    const bool closed = pick([&](GoodsManagerWindow& w) { doubleClickRow(*w.grid(), rowOf(w, "13000015")); });
+    EXPECT_TRUE(cancelledClosed);
     EXPECT_TRUE(closed);
     ASSERT_EQ(inputs.asked().size(), 2u);
     EXPECT_EQ(inputs.asked()[0].prompt, QStringLiteral("请输入数量"));
     EXPECT_EQ(inputs.asked()[0].title, QStringLiteral("提示"));
     EXPECT_EQ(inputs.asked()[0].initial, QStringLiteral("1"));
-    ASSERT_EQ(picks.size(), 2u);
-    EXPECT_EQ(picks[0], Texts({"13000010", "扳手", "", "个", "2.5", "", "", "10", "扳手备注"}));
-    EXPECT_EQ(picks[1], Texts({"13000011", "螺丝钉", "", "个", "2.5", "", "", "12", "螺丝钉备注"}));
+    ASSERT_EQ(picks.size(), 4u);
+    EXPECT_EQ(picks[0], Texts({"13000010", "扳手", "", "个", "2.5", "", "", "0", "扳手备注"}));
+    EXPECT_EQ(picks[1], Texts({"13000011", "螺丝钉", "", "个", "2.5", "", "", "0", "螺丝钉备注"}));
+    EXPECT_EQ(picks[2], Texts({"13000010", "扳手", "", "个", "2.5", "", "", "10", "扳手备注"}));
+    EXPECT_EQ(picks[3], Texts({"13000011", "螺丝钉", "", "个", "2.5", "", "", "12", "螺丝钉备注"}));
 }
 
 TEST_P(GoodsPickerTest, IssuePickListsTheBatchesThenHandsOverTheChosenOne)

@@ -55,26 +55,32 @@ TEST_P(OrgUnits, CompanyListAddsRenamesAndDeletesUnlessDepartmentsRemain)
     list->Button_增加->click();
     typeInto("CompanyAddWindow", QStringLiteral("分公司"));
     list->Button_增加->click();
-    typeInto("CompanyAddWindow", QStringLiteral("总公司"));  // taken: refused, dialog stays
+    typeInto("CompanyAddWindow", QStringLiteral("总公司"));  // two companies may share a name
     list->Button_增加->click();
     typeInto("CompanyAddWindow", QStringLiteral("   "));  // blank: closes, nothing stored
     list->Button_增加->click();
-    EXPECT_EQ(boxes.texts(), QStringList{kNameTakenText});
+    EXPECT_TRUE(boxes.texts().isEmpty());
     EXPECT_EQ(column("SELECT 编号 || ':' || 名称 FROM 公司信息 ORDER BY ID"),
-              (QStringList{QStringLiteral("20001:总公司"), QStringLiteral("20002:分公司")}));
-    ASSERT_EQ(list->超级列表框1->topLevelItemCount(), 2);
+              Texts({"20001:总公司", "20002:分公司", "20003:总公司"}));
+    ASSERT_EQ(list->超级列表框1->topLevelItemCount(), 3);
     EXPECT_EQ(list->超级列表框1->topLevelItem(1)->text(2), QStringLiteral("20002"));
 
-    // Renaming validates like adding: a taken or blank name changes nothing.
-    list->超级列表框1->setCurrentItem(listItem(*list, QStringLiteral("分公司")));
-    typeInto("CompanyRenameWindow", QStringLiteral("总公司"));
+    // A current item that is not selected is no choice.
+    list->超级列表框1->setCurrentItem(listItem(*list, QStringLiteral("分公司")), 0, QItemSelectionModel::NoUpdate);
+    list->超级列表框1->clearSelection();
+    const qsizetype loadsBefore = windows.modalLoads().size();
     list->Button_修改->click();
+    EXPECT_EQ(windows.modalLoads().size(), loadsBefore);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请先选中要修改的店面项")});
+
+    // A blank name changes nothing; any other is stored as typed.
+    list->超级列表框1->setCurrentItem(listItem(*list, QStringLiteral("分公司")));
     typeInto("CompanyRenameWindow", QStringLiteral(" "));
     list->Button_修改->click();
     typeInto("CompanyRenameWindow", QStringLiteral(" 华东分公司 "));
     list->Button_修改->click();
-    EXPECT_EQ(column("SELECT 名称 FROM 公司信息 WHERE 编号 = '20002'"), QStringList{QStringLiteral("华东分公司")});
-    EXPECT_TRUE(listItem(*list, QStringLiteral("华东分公司")));
+    EXPECT_EQ(column("SELECT 名称 FROM 公司信息 WHERE 编号 = '20002'"), QStringList{QStringLiteral(" 华东分公司 ")});
+    EXPECT_TRUE(listItem(*list, QStringLiteral(" 华东分公司 ")));
     EXPECT_EQ(gCompanyRenameFromList, 0);
 
     // A company with a department stays; the other one goes.
@@ -83,13 +89,14 @@ TEST_P(OrgUnits, CompanyListAddsRenamesAndDeletesUnlessDepartmentsRemain)
         list->超级列表框1->topLevelItem(i)->setCheckState(0, Qt::Checked);
     boxes.answer(MessageBoxService::Yes);
     list->Button_删除->click();
-    EXPECT_EQ(boxes.texts().mid(2),
+    EXPECT_EQ(boxes.texts().mid(1),
               (QStringList{QStringLiteral("确定要删除被勾选的公司吗？"), QStringLiteral("“总公司”仍被部门使用,不能删除！")}));
-    EXPECT_EQ(column("SELECT 名称 FROM 公司信息"), QStringList{QStringLiteral("总公司")});
+    EXPECT_EQ(column("SELECT 编号 FROM 公司信息"), QStringList{QStringLiteral("20001")});
     ASSERT_EQ(list->超级列表框1->topLevelItemCount(), 1);
 
+    // Deleting companies writes no log row.
     EXPECT_EQ(logEvents(), (QStringList{QStringLiteral("添加新公司:总公司"), QStringLiteral("添加新公司:分公司"),
-                                        QStringLiteral("修改公司名称:华东分公司"), QStringLiteral("删除公司:华东分公司")}));
+                                        QStringLiteral("添加新公司:总公司"), QStringLiteral("修改公司名称: 华东分公司 ")}));
 }
 
 TEST_P(OrgUnits, TreeDialogsAddCompaniesAndNestedDepartmentsAndRenameThem)
@@ -107,8 +114,10 @@ TEST_P(OrgUnits, TreeDialogsAddCompaniesAndNestedDepartmentsAndRenameThem)
     gNewOrgUnitParent = 20001;
     typeInto("OrgUnitAddWindow", QStringLiteral("财务部"));
     WindowLoader::loadModal(new OrgUnitAddWindow(&tree));
-    typeInto("OrgUnitAddWindow", QStringLiteral("财务部"));  // a sibling of that name exists
+    typeInto("OrgUnitAddWindow", QStringLiteral("财务部"));  // siblings may share a name
     WindowLoader::loadModal(new OrgUnitAddWindow(&tree));
+    EXPECT_EQ(column("SELECT 编号 || ':' || 上级 FROM 部门信息 WHERE 名称 = '财务部' ORDER BY ID"),
+              Texts({"30001:20001", "30002:20001"}));
 
     QTreeWidgetItem* finance = FindNodeByValue(&tree, 30001);
     ASSERT_TRUE(finance);
@@ -117,9 +126,9 @@ TEST_P(OrgUnits, TreeDialogsAddCompaniesAndNestedDepartmentsAndRenameThem)
     gNewOrgUnitParent = 30001;
     typeInto("OrgUnitAddWindow", QStringLiteral("财务部"));  // the same name one level down is fine
     WindowLoader::loadModal(new OrgUnitAddWindow(&tree));
-    EXPECT_EQ(column("SELECT 上级 FROM 部门信息 WHERE 编号 = '30002'"), QStringList{QStringLiteral("30001")});
-    ASSERT_TRUE(FindNodeByValue(&tree, 30002));
-    EXPECT_EQ(FindNodeByValue(&tree, 30002)->parent(), finance);
+    EXPECT_EQ(column("SELECT 上级 FROM 部门信息 WHERE 编号 = '30003'"), QStringList{QStringLiteral("30001")});
+    ASSERT_TRUE(FindNodeByValue(&tree, 30003));
+    EXPECT_EQ(FindNodeByValue(&tree, 30003)->parent(), finance);
 
     tree.setCurrentItem(finance);
     gEditedDepartmentCode = QStringLiteral("30001");
@@ -130,7 +139,7 @@ TEST_P(OrgUnits, TreeDialogsAddCompaniesAndNestedDepartmentsAndRenameThem)
         dialog.按钮1->click();
     });
     WindowLoader::loadModal(new OrgUnitEditWindow(&tree));
-    EXPECT_EQ(finance->text(0), QStringLiteral("计财部"));
+    EXPECT_EQ(finance->text(0), QStringLiteral("计财部 "));  // as typed
 
     tree.setCurrentItem(head);
     gRenamedCompanyCode = QStringLiteral("20001");
@@ -138,10 +147,10 @@ TEST_P(OrgUnits, TreeDialogsAddCompaniesAndNestedDepartmentsAndRenameThem)
     WindowLoader::loadModal(new CompanyRenameWindow(&tree));
     EXPECT_EQ(head->text(0), QStringLiteral("集团"));
 
-    EXPECT_EQ(boxes.texts(), QStringList{kNameTakenText});
+    EXPECT_TRUE(boxes.texts().isEmpty());
     EXPECT_EQ(logEvents(), (QStringList{QStringLiteral("添加新公司:分公司"), QStringLiteral("添加新部门:财务部"),
-                                        QStringLiteral("添加新部门:财务部"), QStringLiteral("修改部门信息财务部->计财部"),
-                                        QStringLiteral("修改公司名称:集团")}));
+                                        QStringLiteral("添加新部门:财务部"), QStringLiteral("添加新部门:财务部"),
+                                        QStringLiteral("修改部门信息财务部->计财部 "), QStringLiteral("修改公司名称:集团")}));
 }
 
 TEST_P(OrgUnits, DepartmentDeleteRefusedWhileSubDepartmentsEmployeesOrAssetsRemain)

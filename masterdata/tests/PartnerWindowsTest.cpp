@@ -68,10 +68,10 @@ TEST_P(Partners, GroupsAreAddedRenamedAndDeletedThroughTheToolbar)
     inputs.answer(QStringLiteral("华东"));
     run(*w, "添加分类");
     selectNode(*w, 150001);
-    inputs.answer(QStringLiteral(" 上海 "));
+    inputs.answer(QStringLiteral(" 上海 "));  // stored as typed
     run(*w, "添加分类");
     selectNode(*w, 0);
-    inputs.answer(QStringLiteral("华东"));  // a sibling of that name exists
+    inputs.answer(QStringLiteral("华东"));  // two groups may share a name
     run(*w, "添加分类");
     ASSERT_TRUE(FindNodeByValue(w->树型框1, 150002));
     EXPECT_EQ(FindNodeByValue(w->树型框1, 150002)->parent(), FindNodeByValue(w->树型框1, 150001));
@@ -79,10 +79,15 @@ TEST_P(Partners, GroupsAreAddedRenamedAndDeletedThroughTheToolbar)
     selectNode(*w, 150002);
     inputs.answer(QStringLiteral("浦东"));
     run(*w, "修改分类");
-    EXPECT_EQ(inputs.asked().back().initial, QStringLiteral("上海"));
+    EXPECT_EQ(inputs.asked().back().initial, QStringLiteral(" 上海 "));
     selectNode(*w, 150001);
     boxes.answer(MessageBoxService::Yes);
-    run(*w, "删除分类");  // 浦东 still belongs to it
+    run(*w, "删除分类");  // 浦东 keeps its code and shows as unplaced
+    ASSERT_TRUE(FindNodeByValue(w->树型框1, 150002));
+    EXPECT_EQ(TreeBox::value(FindNodeByValue(w->树型框1, 150002)->parent()), 10000);
+    selectNode(*w, 10000);
+    inputs.answer(QStringLiteral("华南"));
+    run(*w, "添加分类");
     selectNode(*w, 150002);
     boxes.answer(MessageBoxService::Yes);
     run(*w, "删除分类");
@@ -90,14 +95,15 @@ TEST_P(Partners, GroupsAreAddedRenamedAndDeletedThroughTheToolbar)
     run(*w, "修改分类");
 
     EXPECT_FALSE(FindNodeByValue(w->树型框1, 150002));
-    EXPECT_EQ(column("SELECT 编号 || ':' || 名称 || ':' || 上级 FROM 供应商信息"),
-              QStringList{QStringLiteral("150001:华东:0")});
-    EXPECT_EQ(boxes.texts(),
-              (QStringList{kNameTakenText, QStringLiteral("即将删除华东分类，请确认。"),
-                           QStringLiteral("“华东”仍被合作伙伴或下级分类使用,不能删除！"),
-                           QStringLiteral("即将删除浦东分类，请确认。"), QStringLiteral("请先选择要修改的分类")}));
-    EXPECT_EQ(logEvents(), (QStringList{QStringLiteral("添加合作伙伴分类:华东"), QStringLiteral("添加合作伙伴分类:上海"),
-                                        QStringLiteral("修改合作伙伴分类:上海->浦东"),
+    EXPECT_EQ(column("SELECT 编号 || ':' || 名称 || ':' || 上级 FROM 供应商信息 ORDER BY ID"),
+              Texts({"150003:华东:0", "150004:华南:10000"}));
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("即将删除华东分类，请确认。"),
+                                          QStringLiteral("即将删除浦东分类，请确认。"),
+                                          QStringLiteral("请先选择要修改的分类")}));
+    EXPECT_EQ(logEvents(), (QStringList{QStringLiteral("添加合作伙伴分类:华东"), QStringLiteral("添加合作伙伴分类: 上海 "),
+                                        QStringLiteral("添加合作伙伴分类:华东"),
+                                        QStringLiteral("修改合作伙伴分类: 上海 ->浦东"),
+                                        QStringLiteral("删除合作伙伴分类:华东"), QStringLiteral("添加合作伙伴分类:华南"),
                                         QStringLiteral("删除合作伙伴分类:浦东")}));
 }
 
@@ -116,8 +122,9 @@ TEST_P(Partners, AppliedNewPartnerIsModifiedByTheNextApplyNotAddedAgain)
     editor->Button_应用->click();
     editor->Edit_电话->setText(QStringLiteral("021-2"));
     editor->Button_应用->click();
+    // The add trims the name, a modify stores it as typed.
     EXPECT_EQ(column("SELECT 名称 || ':' || 电话 || ':' || 上级 FROM 供应商信息 WHERE 级别 = 1"),
-              QStringList{QStringLiteral("上海五金:021-2:150001")});
+              QStringList{QStringLiteral(" 上海五金 :021-2:150001")});
     EXPECT_EQ(w->grid()->Rows(), 2);
 
     // "保存并添加" stores and turns the editor to a new partner.
@@ -125,14 +132,17 @@ TEST_P(Partners, AppliedNewPartnerIsModifiedByTheNextApplyNotAddedAgain)
     EXPECT_TRUE(editor->Edit_名称->text().isEmpty());
     editor->Button_确认->click();  // no name
     editor->Edit_名称->setText(QStringLiteral("上海五金"));
-    editor->Button_确认->click();  // taken
+    editor->Button_确认->click();  // a second partner of the same name
+    EXPECT_FALSE(openWindow<PartnerEditWindow>("PartnerEditWindow"));
     EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("添加供应商信息成功。"), QStringLiteral("请填写供应商名称！"),
-                                          kNameTakenText}));
-    editor->Button_取消->click();
+                                          QStringLiteral("添加供应商信息成功。")}));
+    EXPECT_EQ(column("SELECT 编号 || ':' || 名称 FROM 供应商信息 WHERE 级别 = 1 ORDER BY ID"),
+              Texts({"150002: 上海五金 ", "150003:上海五金"}));
     EXPECT_TRUE(gEditedPartnerCode.isEmpty());
     EXPECT_EQ(logEvents(), (QStringList{QStringLiteral("添加新的合作伙伴:上海五金"),
-                                        QStringLiteral("修改的合作伙伴信息:上海五金"),
-                                        QStringLiteral("修改的合作伙伴信息:上海五金")}));
+                                        QStringLiteral("修改的合作伙伴信息: 上海五金 "),
+                                        QStringLiteral("修改的合作伙伴信息: 上海五金 "),
+                                        QStringLiteral("添加新的合作伙伴:上海五金")}));
 }
 
 TEST_P(Partners, PartnerNamedByDocumentsStaysAndOthersGo)

@@ -56,6 +56,8 @@ public:
     QString error() const { return m_error; }
     // SQLite's extended result code for that error, empty when it is ours.
     QString errorCode() const { return m_errorCode; }
+    // Rows the last finished INSERT, UPDATE or DELETE on the handle changed.
+    qint64 changes() const;
 
 private:
     void setError();

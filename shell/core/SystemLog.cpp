@@ -9,7 +9,10 @@ bool WriteSystemLog(Connection& connection, const UserRecord& user, const QStrin
 {
     const QString sql = QStringLiteral("INSERT INTO 系统日志 (公司, 部门, 操作员, 操作事件, 时间) VALUES (?, ?, ?, ?, ")
         + connection.dialect().now() + QStringLiteral(")");
-    if (ExecuteTolerated(connection, sql, {user.公司.名称, user.部门.名称, user.用户.名称, event}))
+    // The log keeps empty names and an empty event as empty text, not NULL.
+    if (ExecuteTolerated(connection, sql,
+                         {TextKeepingEmpty(user.公司.名称), TextKeepingEmpty(user.部门.名称),
+                          TextKeepingEmpty(user.用户.名称), TextKeepingEmpty(event)}))
         return true;
     // Never shown while the caller's transaction (and SQLite's write lock) is held.
     connection.afterTransaction(

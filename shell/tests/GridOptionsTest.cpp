@@ -182,8 +182,8 @@ TEST_F(GridOptionsTest, VisibleColumnsChoiceIsAppliedSavedAndReloaded)
     };
     const std::vector<Case> cases = {
         {"some columns", {"-1", "0", "-1"}, true, {2}, QStringLiteral("[$资产编号][$型号]"), {2, 4}},
-        // Unticking every column hides them all, also after the next refresh.
-        {"no column", {"0", "0", "0"}, true, {1, 2, 3}, kNoVisibleColumns, {1, 2, 3, 4}},
+        // Unticking every column hides them now; the empty text saved shows them all after the next refresh.
+        {"no column", {"0", "0", "0"}, true, {1, 2, 3}, QString(), {4}},
         {"not saved", {"0", "-1", "-1"}, false, {1}, kNone, {4}},
     };
     for (const Case& c : cases) {

@@ -38,6 +38,15 @@ TEST_P(SystemLog, WritesNamesEventAndServerTime)
     EXPECT_LT(qAbs(at.secsTo(QDateTime::currentDateTime())), 120);
 }
 
+TEST_P(SystemLog, EmptyEventAndNamesAreStoredAsEmptyText)
+{
+    WriteSystemLog(conn, QString());
+    gCurrentUser = {};
+    WriteSystemLog(conn, QStringLiteral("退出仓库管理系统"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 公司, 部门, 操作员, 操作事件 FROM 系统日志 ORDER BY 操作事件")),
+              Texts({"总公司|仓储部|张三|", "|||退出仓库管理系统"}));
+}
+
 TEST_P(SystemLog, RowFollowsTheCallersTransaction)
 {
     ASSERT_TRUE(conn.beginTrans());
