@@ -63,6 +63,11 @@ const char* const kUpdateAsset =
 const QString kSaveFailed = QStringLiteral("固定资产保存失败！错误信息:\r\n");
 const QString kChangedMeanwhile = QStringLiteral("资产已被修改或已清理/删除，请重新打开");
 
+QVariant textOrNull(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
 // A number typed into a box or cell: empty stays NULL; anything else is read
 // as the stock lines read it, four decimals at most, so that both backends
 // store the same value (SQLite would keep more decimals, or any text, as it

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 
+#include "masterdata/ColumnCaps.h"
 #include "masterdata/GoodsCatalogue.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/TypedNumber.h"
@@ -317,8 +318,10 @@ DocumentLineGrid::Options DocumentLineGrid::ForLayout(LineLayout layout)
 
 void DocumentLineGrid::setUp()
 {
-    if (m_grid)
-        SetUpLineGrid(*m_grid, m_options.format, m_options.widths);
+    if (!m_grid)
+        return;
+    SetUpLineGrid(*m_grid, m_options.format, m_options.widths);
+    CapGridToColumns(*m_grid, QStringLiteral("库房明细"));
 }
 
 PickOutcome DocumentLineGrid::addPicked(const GoodsPick& pick)

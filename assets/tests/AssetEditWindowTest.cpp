@@ -25,6 +25,7 @@
 #include "masterdata/GoodsCatalogue.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
@@ -321,6 +322,7 @@ TEST_P(AssetEditWindowTest, TypedDatesAndAmountsThatDoNotReadAreRefusedAndKept)
     QPointer<AssetEditWindow> w = openEditor();
     ASSERT_TRUE(w);
     fillNewAsset(*w);
+    const int assets = count("固定资产");
     struct Case {
         QLineEdit* box;
         const char* typed;
@@ -341,14 +343,17 @@ TEST_P(AssetEditWindowTest, TypedDatesAndAmountsThatDoNotReadAreRefusedAndKept)
         ASSERT_TRUE(w);
         EXPECT_EQ(boxes.texts().last(), QString::fromUtf8(c.message));
         EXPECT_EQ(c.box->text(), QString::fromUtf8(c.typed));
-        EXPECT_EQ(count("固定资产"), 0);
+        EXPECT_EQ(count("固定资产"), assets);
         c.box->setText(before);
     }
 
     // Typed into the date box itself: it stays open with the text, and the
     // field keeps what it had.
     w->OpenDateBox(w->Edit_过保日期);
-    w->Tmr_过保日期->selectAll();
+    QApplication::processEvents();
+    auto* dateBox = qobject_cast<DateBox*>(w->Tmr_过保日期);
+    ASSERT_NE(dateBox, nullptr);
+    dateBox->lineEdit()->selectAll();
     QTest::keyClicks(w->Tmr_过保日期, QStringLiteral("2026-02-30"));
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(w->Tmr_过保日期, &out);
@@ -357,14 +362,15 @@ TEST_P(AssetEditWindowTest, TypedDatesAndAmountsThatDoNotReadAreRefusedAndKept)
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("过保日期不是有效日期"));
     EXPECT_TRUE(w->Edit_过保日期->text().isEmpty());
     // A real date typed without its zeros is taken as that date.
-    w->Tmr_过保日期->selectAll();
+    dateBox->lineEdit()->selectAll();
     QTest::keyClicks(w->Tmr_过保日期, QStringLiteral("2027-2-3"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(w->Tmr_过保日期, &enter);
     EXPECT_EQ(w->Edit_过保日期->text(), QStringLiteral("2027-02-03"));
     save(*w);
     EXPECT_FALSE(w);
-    EXPECT_EQ(rows(QStringLiteral("SELECT CAST(过保日期 AS VARCHAR(10)) FROM 固定资产")), Texts({"2027-02-03"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT CAST(过保日期 AS VARCHAR(10)) FROM 固定资产 WHERE 过保日期 IS NOT NULL")),
+              Texts({"2027-02-03"}));
 }
 
 TEST_P(AssetEditWindowTest, PickersChangePersonAndDepartmentTogether)

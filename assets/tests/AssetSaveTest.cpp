@@ -134,11 +134,11 @@ TEST_P(AssetSaveTest, RefusalsWriteNothing)
         // Kept to four decimals, a quantity that rounds to 0 is none.
         {"quantity rounding to 0", [](AssetFields& f) { f.资产数量 = QStringLiteral("0.0000002"); }, "请设定固定资产的数量！！"},
         {"quantity rounding to 0 too", [](AssetFields& f) { f.资产数量 = QStringLiteral("0.00001"); }, "请设定固定资产的数量！！"},
-        {"quantity rounding up", [](AssetFields& f) { f.资产数量 = QStringLiteral("0.00005"); }, ""},
         {"no real date", [](AssetFields& f) { f.过保日期 = QStringLiteral("2026-02-30"); },
          "固定资产保存失败！错误信息:\r\n过保日期不是有效日期"},
         {"month 13", [](AssetFields& f) { f.出厂日期 = QStringLiteral("2026-13-45"); },
          "固定资产保存失败！错误信息:\r\n生产日期不是有效日期"},
+        {"quantity rounding up", [](AssetFields& f) { f.资产数量 = QStringLiteral("0.00005"); }, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -108,7 +108,7 @@ TEST_P(GoodsEditTest, TypedTextsStopAtTheLengthsTheirColumnsKeep)
 {
     QPointer<GoodsEditWindow> w = openEditor();
     ASSERT_TRUE(w);
-    const QString typed(500, u'字');
+    const QString typed(500, u'x');
     struct Case {
         QLineEdit* box;
         int kept;

@@ -23,9 +23,18 @@ bool mayBePartOfDate(const QString& text)
 
 } // namespace
 
-DateBox::DateBox(QWidget* parent) : QDateEdit(parent) {}
+DateBox::DateBox(QWidget* parent) : QDateEdit(parent)
+{
+    // The text is read when the box is left or Enter is pressed: read on
+    // every keystroke, "2026-02-3" would be rewritten to "2026-02-03" under
+    // the user's fingers.
+    setKeyboardTracking(false);
+}
 
-DateBox::DateBox(const QDate& date, QWidget* parent) : QDateEdit(date, parent) {}
+DateBox::DateBox(const QDate& date, QWidget* parent) : DateBox(parent)
+{
+    setDate(date);
+}
 
 QString DateBox::caption() const
 {
@@ -49,13 +58,11 @@ QValidator::State DateBox::validate(QString& text, int& pos) const
 {
     // A real date in the box's own format is the box's value at once; any
     // other text is kept while the user types and judged when the box is left.
+    // The user's text is never rewritten here.
     QString asDate = text;
     int asDatePos = pos;
-    if (QDateEdit::validate(asDate, asDatePos) == QValidator::Acceptable) {
-        text = asDate;
-        pos = asDatePos;
+    if (QDateEdit::validate(asDate, asDatePos) == QValidator::Acceptable && asDate == text)
         return QValidator::Acceptable;
-    }
     return mayBePartOfDate(text) ? QValidator::Intermediate : QValidator::Invalid;
 }
 
@@ -136,7 +143,6 @@ bool CheckDateBoxes(QWidget* window)
         if (!box->isEnabled() || !box->isVisibleTo(window) || box->takeTyped())
             continue;
         MessageBoxService::show(BadDateText(box->caption()), MessageBoxService::Warning);
-        box->setFocus();
         return false;
     }
     return true;

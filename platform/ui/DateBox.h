@@ -24,6 +24,9 @@ public:
     // box red, when the text is none.
     bool takeTyped();
 
+    // The text as typed (a test selects it to type over it).
+    using QDateEdit::lineEdit;
+
     QValidator::State validate(QString& text, int& pos) const override;
     void fixup(QString& input) const override;
 
@@ -38,6 +41,6 @@ private:
 };
 
 // Every date box inside `window` that holds no real date: the first one is
-// named in a warning and gets the focus. False when there is one, so the
-// caller stops before anything is queried or written.
+// named in a warning. False when there is one, so the caller stops before
+// anything is queried or written.
 bool CheckDateBoxes(QWidget* window);

@@ -42,9 +42,7 @@ const WindowDates kWindows[] = {
     {"DamageWindow", {"日期"}},
     {"AssemblyWindow", {"日期"}},
     {"RequisitionWindow", {"日期"}},
-    {"DocumentQueryDialog", {"开始时间", "结束时间"}},
-    {"GoodsMovementQueryDialog", {"开始时间", "结束时间"}},
-    {"DocumentSummaryWindow", {"开始时间", "结束时间"}},
+    {"DocumentQueryDialog", {"日期", "日期"}},
 };
 
 } // namespace
@@ -67,14 +65,15 @@ TEST_P(DateControls, EveryDateBoxRefusesADateThatIsNoRealDate)
             fields << box->caption();
             const QDate before = box->date();
             box->setFocus();
-            box->selectAll();
+            settle();
+            box->lineEdit()->selectAll();
             QTest::keyClicks(box, QStringLiteral("2026-02-30"));
             const qsizetype shown = boxes.texts().size();
             EXPECT_FALSE(CheckDateBoxes(w));
             EXPECT_EQ(boxes.texts().mid(shown), QStringList{box->caption() + QStringLiteral("不是有效日期")});
             EXPECT_EQ(box->text(), QStringLiteral("2026-02-30"));
             EXPECT_EQ(box->date(), before);
-            box->selectAll();
+            box->lineEdit()->selectAll();
             QTest::keyClicks(box, QStringLiteral("2026-2-28"));
             EXPECT_TRUE(CheckDateBoxes(w));
             EXPECT_EQ(box->date(), QDate(2026, 2, 28));

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "platform/grid/FlexGrid.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/StatusBar.h"
 #include "stock/DocumentLineGrid.h"
 #include "stock/PurchaseReceiptWindow.h"
@@ -40,7 +41,8 @@ protected:
     static void typeDate(QDateEdit* box, const char* text)
     {
         box->setFocus();
-        box->selectAll();
+        settle();
+        qobject_cast<DateBox*>(box)->lineEdit()->selectAll();
         QTest::keyClicks(box, QString::fromUtf8(text));
     }
 };

@@ -40,7 +40,8 @@ struct Form {
     void type(const char* text)
     {
         box->setFocus();
-        box->selectAll();
+        QApplication::processEvents();
+        box->lineEdit()->selectAll();
         QTest::keyClicks(box, QString::fromUtf8(text));
         other->setFocus();
     }
@@ -80,13 +81,14 @@ TEST(DateBox, EnterTakesATypedDateAndTheCaptionNamesTheField)
     Form form;
     form.box->setCaption(QStringLiteral("生日"));
     form.box->setFocus();
-    form.box->selectAll();
+    QApplication::processEvents();
+    form.box->lineEdit()->selectAll();
     QTest::keyClicks(form.box, QStringLiteral("2026-3-9"));
     QTest::keyClick(form.box, Qt::Key_Return);
     EXPECT_EQ(form.box->date(), QDate(2026, 3, 9));
     QTest::keyClicks(form.box, QStringLiteral("x"));  // no part of a date: not taken
     EXPECT_EQ(form.box->text(), QStringLiteral("2026-03-09"));
-    form.box->selectAll();
+    form.box->lineEdit()->selectAll();
     QTest::keyClicks(form.box, QStringLiteral("1990-02-29"));
     EXPECT_FALSE(CheckDateBoxes(&form.window));
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("生日不是有效日期")});
