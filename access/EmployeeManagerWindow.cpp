@@ -16,11 +16,13 @@
 #include "access/EmployeePicker.h"
 #include "access/Employees.h"
 #include "access/Passwords.h"
+#include "masterdata/ColumnCaps.h"
 #include "masterdata/CompanyListWindow.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "masterdata/MasterDataRules.h"
 #include "masterdata/OrgUnitDialogs.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/ToolBar.h"
@@ -118,7 +120,9 @@ EmployeeManagerWindow::EmployeeManagerWindow(QWidget* parent) : Window(parent)
     y += 28;
     Label(this, QStringLiteral("生日"), 192, y);
     Edit_生日 = CardBox(this, x1, y);
-    日期框1 = new QDateEdit(this);
+    auto* birthday = new DateBox(this);
+    birthday->setCaption(QStringLiteral("生日"));
+    日期框1 = birthday;
     日期框1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     日期框1->setCalendarPopup(true);
     日期框1->setGeometry(Edit_生日->geometry());
@@ -151,6 +155,12 @@ EmployeeManagerWindow::EmployeeManagerWindow(QWidget* parent) : Window(parent)
     y += 28;
     Label(this, QStringLiteral("简介"), 192, y);
     Edit_简介 = CardBox(this, x1, y, 520);
+    const std::pair<QLineEdit*, const char*> stored[] = {
+        {Edit_工号, "工号"}, {Edit_姓名, "名称"},   {Edit_英文名, "英文名"}, {Edit_卡号, "卡号"},
+        {Edit_电话, "电话"}, {Edit_身份证, "身份证"}, {Edit_籍贯, "籍贯"},     {Edit_住址, "住址"},
+        {Edit_经验, "经验"}, {Edit_简介, "简介"}};
+    for (const auto& [box, column] : stored)
+        CapToColumn(box, QStringLiteral("员工信息"), QString::fromUtf8(column));
     y += 32;
     Chk_允许登录 = new QCheckBox(this);
     Chk_允许登录->setGeometry(192, y, 260, 22);
@@ -666,6 +676,11 @@ void EmployeeManagerWindow::closeEditor(QWidget* editor)
         box = Edit_性别;
         box->setText(组合框3->currentText());
     } else {
+        // A typed birthday that is no real date keeps the box open with it.
+        if (auto* dateBox = qobject_cast<DateBox*>(日期框1); dateBox && !dateBox->takeTyped()) {
+            m_closingEditor = false;
+            return;
+        }
         box = Edit_生日;
         const QDate date = 日期框1->date();
         box->setText(date == QDate::currentDate() ? QString() : date.toString(QStringLiteral("yyyy-MM-dd")));

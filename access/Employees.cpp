@@ -7,6 +7,8 @@
 #include "platform/db/Recordset.h"
 #include "platform/text/Decimal4.h"
 #include "platform/text/PinyinInitials.h"
+#include "platform/text/TypedDate.h"
+#include "platform/text/TypedNumber.h"
 #include "platform/text/Width.h"
 #include "shell/core/SerialNumbers.h"
 #include "shell/core/SystemLog.h"
@@ -64,7 +66,7 @@ std::optional<QVariant> MoneyValue(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return QVariant();
-    const std::optional<Decimal4> value = Decimal4::parseStrict(text.trimmed());
+    const std::optional<Decimal4> value = ReadTypedNumber(text).value;
     if (!value)
         return std::nullopt;
     return value->toDb();
@@ -86,6 +88,9 @@ std::optional<QString> CheckCard(const EmployeeCard& card, CheckedCard& out)
             return QStringLiteral("基本工资、福利和补助请填写数字！");
         out.pay[i] = *value;
     }
+    // A birthday that is no real date is refused, never rolled over.
+    if (!IsBlank(card.生日) && !ReadTypedDate(card.生日))
+        return BadDateText(QStringLiteral("生日"));
     return std::nullopt;
 }
 

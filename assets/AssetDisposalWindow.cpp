@@ -11,6 +11,7 @@
 #include "masterdata/MasterDataRules.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/report/Report.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
@@ -34,7 +35,7 @@ AssetDisposalWindow::AssetDisposalWindow(QWidget* parent)
     CB_清理方式->addItems({QStringLiteral("出售"), QStringLiteral("盘亏"), QStringLiteral("报废"),
                            QStringLiteral("清理残值")});
     CB_清理方式->setCurrentIndex(-1);
-    Trm_清理日期 = new QDateEdit(QDate::currentDate(), 外形框4);
+    Trm_清理日期 = new DateBox(QDate::currentDate(), 外形框4);
     Trm_清理日期->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     Trm_清理日期->setEnabled(false);
     addField(QStringLiteral("使用人员"), Edit_使用人员);
@@ -98,6 +99,8 @@ void AssetDisposalWindow::OnClearerPicked(const EmployeePick& pick)
 
 std::optional<int> AssetDisposalWindow::SaveAssetDisposal()
 {
+    if (!CheckDateBoxes(this))
+        return std::nullopt;
     if (Edit_清理人员->text().isEmpty()) {
         MessageBoxService::show(QStringLiteral("请选择清理人员!"));
         return std::nullopt;

@@ -27,12 +27,15 @@
 #include "assets/AssetWindowParts.h"
 #include "assets/CustomFieldWindows.h"
 #include "masterdata/BasicDataWindow.h"
+#include "masterdata/ColumnCaps.h"
 #include "masterdata/GoodsCatalogue.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "masterdata/MasterDataRules.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/Decimal4.h"
+#include "platform/text/TypedNumber.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
@@ -192,6 +195,10 @@ AssetEditWindow::AssetEditWindow(QWidget* parent)
     addField(QStringLiteral("折旧方法"), CB_折旧方法);
     addField(QStringLiteral("使用年限"), Edit_使用年限);
     addField(QStringLiteral("备    注"), Edit_备注, 3);
+    const QString assets = QStringLiteral("固定资产");
+    CapToColumn(Edit_资产编号, assets, QStringLiteral("资产编号"));
+    CapToColumn(Edit_规格, assets, QStringLiteral("资产规格"));
+    CapToColumn(CB_供应商->lineEdit(), assets, QStringLiteral("供应商"));
 
     // 附属资产
     auto* accessoryPage = new QWidget;
@@ -414,6 +421,14 @@ void AssetEditWindow::CloseDateBox(QDateEdit* box, bool takeDate)
     QLineEdit* edit = editFor(box);
     if (!edit || box->isHidden())
         return;
+    // A typed text that is no real date keeps the box open with it; a typed
+    // real date is a date the user gave.
+    if (auto* typed = qobject_cast<DateBox*>(box)) {
+        const QDate before = box->date();
+        if (!typed->takeTyped())
+            return;
+        takeDate = takeDate || box->date() != before;
+    }
     // Only a date the user gave is taken: leaving an empty field without
     // choosing keeps it empty, and choosing today is a choice like any other.
     if (takeDate)
@@ -569,8 +584,8 @@ bool AssetEditWindow::AssetFieldsChanged() const
 
 void AssetEditWindow::UpdateAssetTotal()
 {
-    const Decimal4 price = Decimal4::parseStrict(Edit_单价->text().trimmed()).value_or(Decimal4());
-    const Decimal4 quantity = Decimal4::parseStrict(Edit_数量->text().trimmed()).value_or(Decimal4());
+    const Decimal4 price = ReadTypedNumber(Edit_单价->text()).value.value_or(Decimal4());
+    const Decimal4 quantity = ReadTypedNumber(Edit_数量->text()).value.value_or(Decimal4());
     Edit_资产总值->setText(price.times(quantity).text());
 }
 
@@ -664,6 +679,9 @@ void AssetEditWindow::SetAccessoryDate()
 {
     FlexGrid* grid = m_accessoryGrid;
     if (!grid || 日期框1->isHidden() || grid->Row() < 1)
+        return;
+    // A typed text that is no real date keeps the picker open with it.
+    if (auto* typed = qobject_cast<DateBox*>(日期框1); typed && !typed->takeTyped())
         return;
     const int row = grid->Row();
     const int col = grid->Col();

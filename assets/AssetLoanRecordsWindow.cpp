@@ -12,6 +12,7 @@
 #include "assets/AssetWindowParts.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/TreeBox.h"
@@ -64,7 +65,10 @@ AssetLoanRecordsWindow::AssetLoanRecordsWindow(QWidget* parent) : Window(parent)
     });
     connect(Cbutton_查询全部, &QAbstractButton::clicked, this, [this] { list(AllLoansStatement()); });
     connect(Cbutton_按时间查询, &QAbstractButton::clicked, this,
-            [this] { list(LoansBetweenStatement(Time_开始时间->date(), Time_结束时间->date())); });
+            [this] {
+                if (CheckDateBoxes(this))
+                    list(LoansBetweenStatement(Time_开始时间->date(), Time_结束时间->date()));
+            });
     connect(Cbutton_导出, &QAbstractButton::clicked, this,
             [this] { OutputGridReport(m_grid, QStringLiteral("固定资产借出情况"), {}, 0, false, this); });
     connect(Cbutton_归还, &QAbstractButton::clicked, this, [this] { StartReturn(); });

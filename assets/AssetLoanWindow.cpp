@@ -11,6 +11,7 @@
 #include "assets/AssetWindowParts.h"
 #include "masterdata/MasterDataRules.h"
 #include "platform/report/Report.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
@@ -110,6 +111,8 @@ void AssetLoanWindow::OnDepartmentPicked(const OrgUnitPick& pick)
 
 bool AssetLoanWindow::SaveAssetLoan()
 {
+    if (!CheckDateBoxes(this))
+        return false;
     AssetLoan loan;
     loan.资产编号 = m_assetNo;
     loan.借出日期 = Trm_借出日期->date();
@@ -122,7 +125,7 @@ bool AssetLoanWindow::SaveAssetLoan()
     loan.借用人 = Edit_借用人员->text();
     loan.借出备注 = Edit_备注->text();
     const LoanOutcome outcome = ::SaveAssetLoan(gConnection, loan);
-    if (outcome.result == LoanResult::NotEnough) {
+    if (outcome.result == LoanResult::NotEnough || outcome.result == LoanResult::NoQuantity) {
         MessageBoxService::show(LoanResultText(outcome.result), MessageBoxService::Warning);
         return false;
     }

@@ -8,6 +8,7 @@
 #include "platform/db/StoredProcedures.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Decimal4.h"
+#include "platform/text/TypedNumber.h"
 #include "shell/core/SerialNumbers.h"
 
 QString gLoanAssetNo;
@@ -51,10 +52,12 @@ QString loanList(const char* tail)
 
 LoanOutcome SaveAssetLoan(Connection& connection, const AssetLoan& loan)
 {
-    const Decimal4 quantity = Decimal4::parseStrict(loan.借用数量).value_or(Decimal4());
-    // A loan of nothing lends nothing.
-    if (quantity <= Decimal4())
-        return {LoanResult::NotEnough, {}};
+    // A loan of nothing lends nothing; a quantity that does not read is not
+    // a shortage either, and says so.
+    const std::optional<Decimal4> typed = ReadTypedNumber(loan.借用数量).value;
+    if (!typed || *typed <= Decimal4())
+        return {LoanResult::NoQuantity, {}};
+    const Decimal4 quantity = *typed;
     Transaction transaction(connection);
     Recordset asset(&connection);
     if (!asset.open(QString::fromUtf8(kLockAsset) + forUpdate(connection), {loan.资产编号}) || asset.eof()
@@ -87,6 +90,8 @@ QString LoanResultText(LoanResult result)
     switch (result) {
     case LoanResult::Done:
         return QStringLiteral("固定资产借用申请成功,请等待上级的审核！");
+    case LoanResult::NoQuantity:
+        return QStringLiteral("借出数量必须是大于0的数字,请重新设定!");
     case LoanResult::NotEnough:
         return QStringLiteral("现在数量不足,请重新设定!");
     case LoanResult::SaveFailed:

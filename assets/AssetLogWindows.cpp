@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "platform/grid/FlexGrid.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
@@ -93,7 +94,7 @@ AssetLogQueryWindow::AssetLogQueryWindow(QWidget* parent)
     setWindowTitle(QStringLiteral("日志查询"));
     resize(293, 306);
     标签5 = new QLabel(QStringLiteral("　 请选择一个时间段"), this);
-    Time_开始时间 = new QDateEdit(QDate::currentDate(), this);
+    Time_开始时间 = new DateBox(QDate::currentDate(), this);
     Time_开始时间->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     Time_开始时间->setCalendarPopup(true);
     // The whole end day counts unless the user sets another time.
@@ -141,6 +142,8 @@ void AssetLogQueryWindow::onCreated()
 
 void AssetLogQueryWindow::RunAssetLogQuery()
 {
+    if (!CheckDateBoxes(this))
+        return;
     gAssetLogStart = Time_开始时间->date().toString(QStringLiteral("yyyy-MM-dd"));
     gAssetLogEnd = Time_结束时间->dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     gAssetLogCompany = CB_公司->currentIndex() < 0 ? QStringLiteral("-1")

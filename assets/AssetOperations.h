@@ -103,7 +103,7 @@ struct AssetLoan {
     QString 借用人;
     QString 借出备注;
 };
-enum class LoanResult { Done, NotEnough, SaveFailed, CommitFailed };
+enum class LoanResult { Done, NoQuantity, NotEnough, SaveFailed, CommitFailed };
 struct LoanOutcome {
     LoanResult result = LoanResult::SaveFailed;
     QString 编号;  // the new loan's number when Done

@@ -9,6 +9,7 @@
 #include "assets/AssetOperations.h"
 #include "assets/AssetWindowParts.h"
 #include "masterdata/MasterDataRules.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "shell/AssetMainWindow.h"
@@ -68,6 +69,8 @@ void AssetRepairWindow::OnApplicantPicked(const EmployeePick& pick)
 
 bool AssetRepairWindow::SaveAssetRepair()
 {
+    if (!CheckDateBoxes(this))
+        return false;
     if (!MessageBoxService::ask(QStringLiteral("是否确定本次维修信息？")))
         return false;
     AssetRepair r;

@@ -11,6 +11,7 @@
 #include "masterdata/MasterDataRules.h"
 #include "assets/AssetOperations.h"
 #include "platform/db/Recordset.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "shell/core/Globals.h"
@@ -46,7 +47,7 @@ AssetReturnWindow::AssetReturnWindow(QWidget* parent)
     Edit_借用数量 = ReadOnlyEdit(外形框4);
     Edit_已还数量 = ReadOnlyEdit(外形框4);
     Edit_现还数量 = new QLineEdit(外形框4);
-    Trm_归还日期 = new QDateEdit(QDate::currentDate(), 外形框4);
+    Trm_归还日期 = new DateBox(QDate::currentDate(), 外形框4);
     Trm_归还日期->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     Trm_归还日期->setCalendarPopup(true);
     addField(QStringLiteral("借出人员"), Edit_借出人员);
@@ -134,6 +135,8 @@ void AssetReturnWindow::OnReceiverPicked(const EmployeePick& pick)
 
 bool AssetReturnWindow::SaveAssetReturn()
 {
+    if (!CheckDateBoxes(this))
+        return false;
     AssetReturn r;
     r.借据编号 = m_loanNo;
     r.验收人 = Edit_验收人员->text();

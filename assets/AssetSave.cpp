@@ -11,6 +11,8 @@
 #include "platform/db/Transaction.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/Numbers.h"
+#include "platform/text/TypedDate.h"
+#include "platform/text/TypedNumber.h"
 #include "platform/ui/MessageBoxService.h"
 #include "shell/core/SerialNumbers.h"
 
@@ -66,42 +68,28 @@ const char* const kUpdateAsset =
 const QString kSaveFailed = QStringLiteral("固定资产保存失败！错误信息:\r\n");
 const QString& kChangedMeanwhile = kAssetChangedMeanwhileText;
 
-// Numbers typed into boxes and cells: ASCII digits with an optional sign
-// and one optional point, checked here because SQLite would store any text
-// as it stands (full-width digits too, which PostgreSQL refuses). Scanned
-// by hand: a pattern match on every cell of a thousand rows showed in the save.
-bool isNumberText(QStringView text)
-{
-    if (text.startsWith(u'+') || text.startsWith(u'-'))
-        text = text.mid(1);
-    bool digits = false;
-    bool point = false;
-    for (const QChar ch : text) {
-        if (ch >= u'0' && ch <= u'9')
-            digits = true;
-        else if (ch == u'.' && !point)
-            point = true;
-        else
-            return false;
-    }
-    return digits;
-}
-
 QVariant textOrNull(const QString& text)
 {
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
-// A number box's value for a statement: NULL when empty, the checked text
-// otherwise; nullopt for a text that is no number.
-std::optional<QVariant> numberOrNull(const QString& text)
+// A number typed into a box or cell: empty stays NULL; anything else is read
+// as the stock lines read it, four decimals at most, so that both backends
+// store the same value (SQLite would keep more decimals, or any text, as it
+// stands). No value, and the reason, for what does not read.
+struct TypedValue {
+    std::optional<QVariant> value;
+    QString reason;
+};
+
+TypedValue numberOrNull(const QString& text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return QVariant();
-    if (!isNumberText(t))
-        return std::nullopt;
-    return QVariant(t);
+    if (text.trimmed().isEmpty())
+        return {QVariant(), {}};
+    const TypedNumber n = ReadTypedNumber(text);
+    if (!n.ok())
+        return {std::nullopt, n.reason()};
+    return {n.value->toDb(), {}};
 }
 
 // One statement for many rows: prepared once and bound anew for each row,
@@ -227,12 +215,23 @@ bool saveAccessories(Connection& connection, const QString& assetNo, const FlexG
         const int state = grid.RowData(row).toInt();
         const auto cell = [&grid, row](int col) { return grid.TextMatrix(row, col); };
         if (state == ASSET_ROW_NEW || state == ASSET_ROW_MODIFIED) {
-            std::optional<QVariant> quantity = numberOrNull(cell(6));
-            std::optional<QVariant> price = numberOrNull(cell(5));
-            if (!quantity || !price) {
-                connection.setError(QStringLiteral("%1: 数量或单价不是数字").arg(cell(2).isEmpty() ? cell(0) : cell(2)));
+            const TypedValue typedQuantity = numberOrNull(cell(6));
+            const TypedValue typedPrice = numberOrNull(cell(5));
+            if (!typedQuantity.value || !typedPrice.value) {
+                const QString fault = typedQuantity.value ? QStringLiteral("单价") + typedPrice.reason
+                                                          : QStringLiteral("数量") + typedQuantity.reason;
+                connection.setError(QStringLiteral("%1: %2").arg(cell(2).isEmpty() ? cell(0) : cell(2), fault));
                 return false;
             }
+            for (const auto& [col, field] : {std::pair{7, "入帐日期"}, std::pair{8, "过保日期"}}) {
+                if (!cell(col).trimmed().isEmpty() && !ReadTypedDate(cell(col))) {
+                    connection.setError(QStringLiteral("%1: %2").arg(cell(2).isEmpty() ? cell(0) : cell(2),
+                                                                    BadDateText(QString::fromUtf8(field))));
+                    return false;
+                }
+            }
+            const std::optional<QVariant>& quantity = typedQuantity.value;
+            const std::optional<QVariant>& price = typedPrice.value;
             bool ok = false;
             if (state == ASSET_ROW_NEW) {
                 ok = insert.run({cell(0), assetNo, textOrNull(cell(1)), textOrNull(cell(7)), *quantity, *price,
@@ -278,7 +277,9 @@ AssetSaveResult SaveAssetRecord(Connection& connection, const AssetSaveRequest& 
         return refused(QStringLiteral("已经存使用该编号的固定资产,请重新设定!"), MessageBoxService::Information);
     if (f.物品编号.trimmed().isEmpty())
         return refused(QStringLiteral("请先选择固定资产！！"), MessageBoxService::Warning);
-    if (TextToNumber(f.资产数量) <= 0.0000001)
+    // The quantity is kept to four decimals: what rounds to 0 is no quantity.
+    const TypedNumber quantityTyped = ReadTypedNumber(f.资产数量);
+    if (f.资产数量.trimmed().isEmpty() || (quantityTyped.ok() && *quantityTyped.value <= Decimal4()))
         return refused(QStringLiteral("请设定固定资产的数量！！"), MessageBoxService::Warning);
     if (f.使用部门编号.isEmpty())
         return refused(QStringLiteral("请设定管理部门！！"), MessageBoxService::Warning);
@@ -286,11 +287,22 @@ AssetSaveResult SaveAssetRecord(Connection& connection, const AssetSaveRequest& 
     // Numbers are checked before anything is written: one backend would
     // store a typo as text, the other fail.
     QVariantList numbers;
-    for (const QString* text : {&f.资产数量, &f.资产单价, &f.资产总价, &f.预计使用年限, &f.净残值}) {
-        const std::optional<QVariant> value = numberOrNull(*text);
-        if (!value)
-            return refused(kSaveFailed + QStringLiteral("\"%1\"不是数字").arg(*text), MessageBoxService::Warning);
-        numbers << *value;
+    // A date that is no real date would be rolled over (or refused by one
+    // backend only): it is refused here, before anything is written.
+    const std::pair<const char*, const QString*> dates[] = {
+        {"生产日期", &f.出厂日期}, {"过保日期", &f.过保日期}, {"入账日期", &f.入帐日期}};
+    for (const auto& [field, text] : dates)
+        if (!text->trimmed().isEmpty() && !ReadTypedDate(*text))
+            return refused(kSaveFailed + BadDateText(QString::fromUtf8(field)), MessageBoxService::Warning);
+    const std::pair<const char*, const QString*> typed[] = {{"数量", &f.资产数量},   {"单价", &f.资产单价},
+                                                            {"总值", &f.资产总价},   {"使用年限", &f.预计使用年限},
+                                                            {"净残值", &f.净残值}};
+    for (const auto& [field, text] : typed) {
+        const TypedValue value = numberOrNull(*text);
+        if (!value.value)
+            return refused(kSaveFailed + QString::fromUtf8(field) + QStringLiteral("\"%1\"").arg(*text) + value.reason,
+                           MessageBoxService::Warning);
+        numbers << *value.value;
     }
     const QVariant& quantity = numbers[0];
     const QVariant& price = numbers[1];

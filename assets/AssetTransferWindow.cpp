@@ -10,6 +10,7 @@
 #include "assets/AssetWindowParts.h"
 #include "masterdata/MasterDataRules.h"
 #include "platform/text/Width.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
@@ -32,7 +33,7 @@ AssetTransferWindow::AssetTransferWindow(QWidget* parent)
     Edit_转入部门 = ReadOnlyEdit(外形框4);
     Button_选择部门1 = new QPushButton(QStringLiteral("..."), 外形框4);
     CB_转入地点 = new QComboBox(外形框4);
-    日期框1 = new QDateEdit(QDate::currentDate(), 外形框4);
+    日期框1 = new DateBox(QDate::currentDate(), 外形框4);
     日期框1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     addField(QStringLiteral("使用人员"), Edit_使用人员);
     addField(QStringLiteral("存放地点"), CB_存放地点);

@@ -8,6 +8,7 @@
 #include "masterdata/MasterDataRules.h"
 #include "platform/db/Connection.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/PictureButton.h"
 
 PictureButton* AssetPictureButton(const QString& caption, QWidget* parent, int width)
@@ -20,7 +21,7 @@ PictureButton* AssetPictureButton(const QString& caption, QWidget* parent, int w
 
 QDateEdit* AssetDateBox(QWidget* parent)
 {
-    auto* box = new QDateEdit(QDate::currentDate(), parent);
+    auto* box = new DateBox(QDate::currentDate(), parent);
     box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     box->setCalendarPopup(true);
     return box;

@@ -17,6 +17,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportViewer.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/StatusBar.h"
@@ -238,6 +239,8 @@ DepreciationFilterInput DepreciationWindow::filterInput() const
 
 void DepreciationWindow::QueryDepreciation()
 {
+    if (!CheckDateBoxes(this))
+        return;
     WriteSystemLog(QStringLiteral("查看固定资产折旧"));
     const AssetStatement filter = BuildDepreciationFilter(filterInput());
     m_queryValues = filter.params;

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "masterdata/ColumnCaps.h"
 #include "masterdata/GoodsItems.h"
 #include "masterdata/GoodsManagerWindow.h"
 #include "platform/grid/FlexGrid.h"
@@ -42,6 +43,7 @@ GoodsEditWindow::GoodsEditWindow(GoodsManagerWindow* manager)
 
     Edit_商品产地 = new QLineEdit(general);
     Edit_单价 = new QLineEdit(general);
+    CapToColumn(Edit_商品产地, QStringLiteral("商品信息"), QStringLiteral("产地"));
     auto* 标签24 = new QFrame(general);
     标签24->setFrameShape(QFrame::HLine);
     Edit_备注 = new QPlainTextEdit(general);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "masterdata/ColumnCaps.h"
 #include "masterdata/GoodsItems.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/Numbers.h"
@@ -44,6 +45,11 @@ GoodsFormWindow::GoodsFormWindow(GoodsItemRecord& item, QWidget* parent) : Windo
     m_buttons->addWidget(Button_取消);
     m_buttons->addWidget(Button_应用);
 
+    const QString goods = QStringLiteral("商品信息");
+    CapToColumn(Edit_商品名称, goods, QStringLiteral("名称"));
+    CapToColumn(Edit_拼音简称, goods, QStringLiteral("简称"));
+    CapToColumn(CB_单位->lineEdit(), goods, QStringLiteral("单位"));
+    CapToColumn(Edit_商品规格, goods, QStringLiteral("规格"));
     connect(Edit_商品名称, &QLineEdit::textChanged, this,
             [this](const QString& name) { Edit_拼音简称->setText(TextInitials(name)); });
     connect(CB_所属分类, &QComboBox::activated, this, [this](int index) {

@@ -11,6 +11,7 @@
 #include "movements/AssemblySave.h"
 #include "movements/MovementWindowFrame.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/StatusBar.h"
 #include "shell/core/Globals.h"
@@ -173,6 +174,8 @@ bool AssemblyWindow::SaveAssembly()
     for (FlexGrid* g : {materials, products})
         if (g->isEditing())
             g->FinishEditing();
+    if (!CheckDateBoxes(this))
+        return false;
     const MovementHeader header = gatherHeader();
     const std::vector<MovementLine> materialLines = gridLines(*materials);
     const std::vector<MovementLine> productLines = gridLines(*products);

@@ -11,6 +11,7 @@
 #include "movements/DamageSave.h"
 #include "movements/MovementWindowFrame.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/StatusBar.h"
 #include "shell/core/Globals.h"
@@ -129,6 +130,8 @@ bool DamageWindow::SaveDamage()
         return false;
     if (g->isEditing())
         g->FinishEditing();
+    if (!CheckDateBoxes(this))
+        return false;
     const MovementHeader header = gatherHeader();
     const std::vector<MovementLine> rows = gridLines(*g);
     SaveCourse course;

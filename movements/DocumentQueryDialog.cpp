@@ -12,6 +12,7 @@
 #include "movements/MyDocumentsWindow.h"
 #include "movements/DocumentQueries.h"
 #include "movements/QueryWindowParts.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/WindowLoader.h"
 #include "shell/core/Globals.h"
 #include "shell/core/SystemLog.h"
@@ -60,6 +61,8 @@ void DocumentQueryDialog::onCreated()
 
 void DocumentQueryDialog::RunDocumentQuery()
 {
+    if (!CheckDateBoxes(this))
+        return;
     const QString start = Time_开始时间->date().toString(QStringLiteral("yyyy-MM-dd"));
     const QString end = Time_结束时间->date().toString(QStringLiteral("yyyy-MM-dd"));
     DocumentQueryConditions choice;

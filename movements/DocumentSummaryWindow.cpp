@@ -19,6 +19,7 @@
 #include "movements/QueryWindowParts.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/StatusBar.h"
 #include "shell/core/Globals.h"
@@ -221,6 +222,8 @@ DocumentSummaryFilter DocumentSummaryWindow::filter() const
 
 void DocumentSummaryWindow::RunSummary()
 {
+    if (!CheckDateBoxes(this))
+        return;
     const DocumentSummaryFilter f = filter();
     gDocumentSummaryPeriod.clear();
     if (f.byDate)

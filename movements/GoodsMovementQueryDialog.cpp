@@ -10,6 +10,7 @@
 #include "movements/GoodsMovementWindow.h"
 #include "movements/GoodsMovements.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
 #include "shell/core/Globals.h"
@@ -19,7 +20,7 @@ namespace {
 
 QDateEdit* dateBox(QWidget* parent, const QString& name)
 {
-    auto* box = new QDateEdit(QDate::currentDate(), parent);
+    auto* box = new DateBox(QDate::currentDate(), parent);
     box->setObjectName(name);
     box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     box->setCalendarPopup(true);
@@ -70,6 +71,8 @@ void GoodsMovementQueryDialog::onWillBeDestroyed()
 
 void GoodsMovementQueryDialog::QueryMovements()
 {
+    if (!CheckDateBoxes(this))
+        return;
     const QString startDay = Time_开始时间->date().toString(QStringLiteral("yyyy-MM-dd"));
     const QString endDay = Time_结束时间->date().toString(QStringLiteral("yyyy-MM-dd"));
     const QString end = endDay + QStringLiteral(" 23:59:59");

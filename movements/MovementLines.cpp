@@ -1,5 +1,6 @@
 #include "movements/MovementLines.h"
 
+#include "platform/text/TypedNumber.h"
 #include "platform/text/Width.h"
 #include "stock/DocumentTypes.h"
 
@@ -23,17 +24,12 @@ std::vector<MovementLine> LinesUpToEmptyName(const std::vector<MovementLine>& li
 LineNumbersError ReadLineNumbers(const MovementLine& line, bool refuseNegative, LineNumbers& out)
 {
     out = LineNumbers();
-    if (!line.数量.trimmed().isEmpty()) {
-        const std::optional<Decimal4> quantity = Decimal4::parseStrict(line.数量);
-        if (!quantity)
-            return LineNumbersError::NotANumber;
-        out.quantity = *quantity;
-    }
-    if (!line.单价.trimmed().isEmpty()) {
-        out.price = Decimal4::parseStrict(line.单价);
-        if (!out.price)
-            return LineNumbersError::NotANumber;
-    }
+    const TypedLine numbers = ReadTypedLine(line.数量, line.单价);
+    out.fault = numbers.fault;
+    if (!numbers.fault.isEmpty())
+        return LineNumbersError::NotANumber;
+    out.quantity = numbers.quantity;
+    out.price = numbers.price;
     if (refuseNegative && out.quantity.isNegative())
         return LineNumbersError::Negative;
     return LineNumbersError::None;
@@ -52,7 +48,7 @@ std::optional<std::vector<LineNumbers>> ReadAllLineNumbers(const std::vector<Mov
     for (size_t i = 0; i < lines.size(); ++i) {
         switch (ReadLineNumbers(lines[i], true, all[i])) {
         case LineNumbersError::NotANumber:
-            message = lineFailed(static_cast<int>(i));
+            message = lineFailed(static_cast<int>(i)) + all[i].fault;
             return std::nullopt;
         case LineNumbersError::Negative:
             message = NegativeQuantityText(lines[i].名称);

@@ -51,6 +51,7 @@ std::vector<MovementLine> LinesUpToEmptyName(const std::vector<MovementLine>& li
 struct LineNumbers {
     Decimal4 quantity;
     std::optional<Decimal4> price;
+    QString fault;  // the cell that does not read and why ("数量不是数字")
 };
 enum class LineNumbersError { None, NotANumber, Negative };
 LineNumbersError ReadLineNumbers(const MovementLine& line, bool refuseNegative, LineNumbers& out);

@@ -12,6 +12,7 @@
 
 #include "masterdata/GoodsCatalogue.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/StatusBar.h"
 #include "shell/core/Globals.h"
@@ -84,7 +85,7 @@ QComboBox* Fields::combo(const QString& label, const QString& name)
 
 QDateEdit* Fields::date(const QString& label, const QString& name)
 {
-    auto* box = new QDateEdit(QDate::currentDate(), m_window);
+    auto* box = new DateBox(QDate::currentDate(), m_window);
     box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     box->setCalendarPopup(true);
     box->setObjectName(name);

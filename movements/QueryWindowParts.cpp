@@ -7,6 +7,7 @@
 #include "movements/DocumentQueries.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/PictureButton.h"
 #include "shell/core/Globals.h"
 #include "shell/core/ListFilling.h"
@@ -29,7 +30,7 @@ PictureButton* QueryPictureButton(const QString& caption, QWidget* parent, int w
 
 QDateEdit* QueryDateBox(QWidget* parent)
 {
-    auto* box = new QDateEdit(QDate::currentDate(), parent);
+    auto* box = new DateBox(QDate::currentDate(), parent);
     box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     box->setCalendarPopup(true);
     return box;

@@ -3,6 +3,7 @@
 #include "access/DocumentOutcome.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/TypedNumber.h"
 #include "platform/text/Width.h"
 #include "shell/core/DbHelpers.h"
 #include "stock/DocumentTypes.h"
@@ -30,7 +31,7 @@ std::optional<QVariant> numberOrNull(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return QVariant();
-    const std::optional<Decimal4> value = Decimal4::parseStrict(text);
+    const std::optional<Decimal4> value = ReadTypedNumber(text).value;
     if (!value)
         return std::nullopt;
     return value->toDb();
@@ -63,7 +64,7 @@ MovementOutcome SaveRequisitionDocument(Connection& connection, const MovementHe
         const std::optional<QVariant> quantity = numberOrNull(line.数量);
         const std::optional<QVariant> price = numberOrNull(line.单价);
         if (!quantity || !price) {
-            outcome.message = lineFailed(TrimBlanks(line.名称));
+            outcome.message = lineFailed(TrimBlanks(line.名称)) + ReadTypedLine(line.数量, line.单价).fault;
             return outcome;
         }
         values.push_back({*quantity, *price});

@@ -13,6 +13,7 @@
 #include "movements/MovementWindowFrame.h"
 #include "movements/RequisitionSave.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/StatusBar.h"
 #include "shell/core/Globals.h"
@@ -142,6 +143,8 @@ void RequisitionWindow::DeleteRequisitionRow()
 
 bool RequisitionWindow::SaveRequisition()
 {
+    if (!CheckDateBoxes(this))
+        return false;
     FlexGrid* g = grid();
     if (!g)
         return false;

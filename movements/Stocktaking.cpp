@@ -7,6 +7,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/text/TypedNumber.h"
 #include "platform/ui/TreeBox.h"
 #include "shell/core/SerialNumbers.h"
 
@@ -73,7 +74,7 @@ std::optional<QVariantList> lineValues(const QString& number, const CountRow& ro
             values << row[static_cast<size_t>(column)];
             continue;
         }
-        const std::optional<Decimal4> value = Decimal4::parseStrict(text);
+        const std::optional<Decimal4> value = ReadTypedNumber(text).value;
         if (!value)
             return std::nullopt;
         values << value->toDb();

@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/TypedNumber.h"
 #include "shell/core/DbHelpers.h"
 #include "stock/StockPosting.h"
 
@@ -69,7 +70,7 @@ StocktakingDifferences ComputeStocktakingDifferences(const std::vector<CountRow>
             continue;
         if (counted == cell(row, Quantity).trimmed())
             continue;
-        const std::optional<Decimal4> count = Decimal4::parseStrict(counted);
+        const std::optional<Decimal4> count = ReadTypedNumber(counted).value;
         if (!count || count->isNegative()) {
             out.refusal = QStringLiteral("盘点数量必须是数字：") + cell(row, Name);
             out.rows.clear();
@@ -77,7 +78,7 @@ StocktakingDifferences ComputeStocktakingDifferences(const std::vector<CountRow>
         }
         const QString priceText = cell(row, Price).trimmed();
         const std::optional<Decimal4> price =
-            priceText.isEmpty() ? std::optional<Decimal4>(Decimal4()) : Decimal4::parseStrict(priceText);
+            priceText.isEmpty() ? std::optional<Decimal4>(Decimal4()) : ReadTypedNumber(priceText).value;
         if (!price) {
             out.refusal = QStringLiteral("平均单价必须是数字：") + cell(row, Name);
             out.rows.clear();
@@ -89,7 +90,7 @@ StocktakingDifferences ComputeStocktakingDifferences(const std::vector<CountRow>
         d.model = cell(row, Model);
         d.unit = cell(row, Unit);
         d.price = priceText.isEmpty() ? QString() : price->text();
-        d.book = Decimal4::parseStrict(cell(row, Quantity)).value_or(Decimal4());
+        d.book = ReadTypedNumber(cell(row, Quantity)).value.value_or(Decimal4());
         d.difference = *count - d.book;
         d.amount = d.difference.times(*price);
         d.batch = cell(row, Batch);
@@ -120,7 +121,7 @@ StocktakingSaveResult saveStocktakingOnce(Connection& connection, const Stocktak
     }
     for (size_t i = 0; i < input.rows.size(); ++i) {
         const StocktakingDifference& row = input.rows[i];
-        const QVariant price = row.price.isEmpty() ? QVariant() : Decimal4::parseStrict(row.price)->toDb();
+        const QVariant price = row.price.isEmpty() ? QVariant() : ReadTypedNumber(row.price).value->toDb();
         if (!connection.execute(QString::fromUtf8(kInsertLine),
                                 {input.userCompany, input.warehouse, input.number, row.goods, row.difference.toDb(),
                                  price, row.remark, now, row.batch})) {

@@ -14,6 +14,7 @@
 #include <iterator>
 
 #include "platform/grid/FlexGrid.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
@@ -197,7 +198,7 @@ void AssetMainWindow::buildPanes()
     超级按钮23 = new QPushButton(QStringLiteral("删除"), 资产信息夹->widget(6));
     超级按钮23->setGeometry(4, 4, 64, 24);  // no action of its own
 
-    日期框1 = new QDateEdit(客户区);
+    日期框1 = new DateBox(客户区);
     日期框1->setGeometry(456, 512 - kToolbarBand, 80, 20);
     日期框1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     日期框1->setCalendarPopup(true);

@@ -2,8 +2,10 @@
 
 #include <QLineEdit>
 
+#include "masterdata/ColumnCaps.h"
 #include "masterdata/GoodsCatalogue.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/text/TypedNumber.h"
 #include "platform/text/Width.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/StatusBar.h"
@@ -37,7 +39,26 @@ void setCell(FlexGrid& grid, int row, const QString& caption, const QString& tex
 
 Decimal4 number(const QString& text)
 {
-    return Decimal4::parseStrict(text).value_or(Decimal4());
+    return ReadTypedNumber(text).value.value_or(Decimal4());
+}
+
+// Empty counts 0; anything else must read as a save reads it.
+bool readable(const QString& text)
+{
+    return text.trimmed().isEmpty() || ReadTypedNumber(text).ok();
+}
+
+// Windows colour values (0x00BBGGRR).
+constexpr quint32 kUnreadableColor = 0x000000FF;
+constexpr quint32 kNormalColor = 0x00000000;
+
+// A number cell the save would refuse is shown red until it reads again.
+void markUnreadable(FlexGrid& grid, int row, int col)
+{
+    if (!readable(grid.TextMatrix(row, col)))
+        grid.setCellForeColor(row, col, row, col, kUnreadableColor);
+    else if (grid.CellForeColor(row, col) == kUnreadableColor)
+        grid.setCellForeColor(row, col, row, col, kNormalColor);
 }
 
 void autoSizeMoney(FlexGrid& grid)
@@ -122,8 +143,13 @@ bool ApplyLineEdit(FlexGrid& grid, int row, int col, bool stockLimit)
             grid.setTextMatrix(row, quantityCol, stockText);
         }
     }
+    markUnreadable(grid, row, col);
+    // A line whose numbers the save would refuse has no amount, so the totals
+    // never count what cannot be stored.
+    const bool unreadable = !readable(grid.TextMatrix(row, quantityCol))
+                            || (priceCol >= 0 && !readable(grid.TextMatrix(row, priceCol)));
     const Decimal4 price = priceCol >= 0 ? LineNumber(grid, row, priceCol) : Decimal4();
-    setCell(grid, row, kAmount, price.times(LineNumber(grid, row, quantityCol)).text());
+    setCell(grid, row, kAmount, unreadable ? QString() : price.times(LineNumber(grid, row, quantityCol)).text());
     const int amountCol = LineColumn(grid, kAmount);
     if (amountCol >= 0)
         grid.AutoSize(amountCol);
@@ -292,8 +318,10 @@ DocumentLineGrid::Options DocumentLineGrid::ForLayout(LineLayout layout)
 
 void DocumentLineGrid::setUp()
 {
-    if (m_grid)
-        SetUpLineGrid(*m_grid, m_options.format, m_options.widths);
+    if (!m_grid)
+        return;
+    SetUpLineGrid(*m_grid, m_options.format, m_options.widths);
+    CapGridToColumns(*m_grid, QStringLiteral("库房明细"));
 }
 
 PickOutcome DocumentLineGrid::addPicked(const GoodsPick& pick)

@@ -41,14 +41,16 @@ void SetUpLineGrid(FlexGrid& grid, LineLayout layout);
 
 // The column whose caption in row 0 is `caption`; -1 when none is.
 int LineColumn(const FlexGrid& grid, const QString& caption);
-// A cell read as a number: empty or no number counts 0.
+// A cell read as a number (ReadTypedNumber): empty or no number counts 0.
 Decimal4 LineNumber(const FlexGrid& grid, int row, int col);
 // Whether an edit may start in the column: only 单价, 数量, 入帐日期, 过保日期, 摘要.
 bool LineEditAllowed(const FlexGrid& grid, int col);
 
 // After an edit of 数量 or 单价 of `row`: with `stockLimit`, a 数量 above the
 // row's 库存数量 shows the warning and takes the 库存数量 text (an empty stock
-// counts 0); then 金额 = 单价 × 数量. False when the column is neither.
+// counts 0); then 金额 = 单价 × 数量, or empty while either cell holds text
+// that is no storable number (that cell shows red). False when the column is
+// neither.
 bool ApplyLineEdit(FlexGrid& grid, int row, int col, bool stockLimit);
 
 // After a recordset filled the grid: the captions in `hide` are hidden,

@@ -4,6 +4,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/text/Decimal4.h"
+#include "platform/text/TypedNumber.h"
 #include "platform/text/Width.h"
 #include "stock/DocumentSave.h"
 #include "stock/DocumentTypes.h"
@@ -67,7 +68,7 @@ bool chosen(const QString& code)
 // A number typed into a box that may stay empty: empty or no number is 0.
 Decimal4 amountOf(const QString& text)
 {
-    return Decimal4::parseStrict(text).value_or(Decimal4());
+    return ReadTypedNumber(text).value.value_or(Decimal4());
 }
 
 QString lineFailure(const EntrySaveTexts& texts, const QString& name)
@@ -165,19 +166,14 @@ EntrySaveOutcome SaveEntryDocument(Connection& connection, const EntryDocumentIn
         const QString name = TrimBlanks(row.名称);
         if (name.isEmpty())
             break;
-        const std::optional<Decimal4> quantity =
-            row.数量.trimmed().isEmpty() ? std::optional<Decimal4>(Decimal4()) : Decimal4::parseStrict(row.数量);
-        std::optional<Decimal4> price;
-        const bool priceGiven = !row.单价.trimmed().isEmpty();
-        if (priceGiven)
-            price = Decimal4::parseStrict(row.单价);
-        if (!quantity || (priceGiven && !price)) {
-            outcome.message = lineFailure(*texts, name);
+        const TypedLine numbers = ReadTypedLine(row.数量, row.单价);
+        if (!numbers.fault.isEmpty()) {
+            outcome.message = lineFailure(*texts, name) + numbers.fault;
             return outcome;
         }
         // An issue stores −数量 and posts OUT of |数量|: a negative line would
         // put goods back while the ledger says they left.
-        if (issue && quantity->isNegative()) {
+        if (issue && numbers.quantity.isNegative()) {
             outcome.message = name + QStringLiteral(":数量不能为负数!");
             return outcome;
         }
@@ -185,8 +181,8 @@ EntrySaveOutcome SaveEntryDocument(Connection& connection, const EntryDocumentIn
         line.店面编号 = in.company;
         line.仓库编号 = in.warehouse;
         line.商品编号 = row.编号;
-        line.数量 = issue ? -*quantity : *quantity;
-        line.单价 = price;
+        line.数量 = issue ? -numbers.quantity : numbers.quantity;
+        line.单价 = numbers.price;
         line.摘要 = row.摘要;
         line.发票号 = issue ? row.发票号 : lineBatch;
         lines.push_back(line);

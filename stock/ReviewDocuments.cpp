@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Recordset.h"
+#include "platform/text/TypedNumber.h"
 #include "shell/core/DbHelpers.h"
 #include "stock/DocumentTypes.h"
 
@@ -169,20 +170,20 @@ bool ResaveReviewedDocument(Connection& connection, const ReviewedDocument& d, Q
         const QString name = line.名称.trimmed();
         if (name.isEmpty())
             break;
-        const std::optional<Decimal4> quantity = Decimal4::parseStrict(line.数量);
-        std::optional<Decimal4> price;
-        if (!line.单价.trimmed().isEmpty())
-            price = Decimal4::parseStrict(line.单价);
-        if (!quantity || (!line.单价.trimmed().isEmpty() && !price))
-            return fail(lineFailure.arg(name));
-        if (sales && quantity->isNegative())
+        // A reviewed line keeps its quantity: an emptied cell is no number.
+        const TypedLine numbers = ReadTypedLine(line.数量, line.单价);
+        if (line.数量.trimmed().isEmpty())
+            return fail(lineFailure.arg(name) + QStringLiteral("数量") + ReadTypedNumber(line.数量).reason());
+        if (!numbers.fault.isEmpty())
+            return fail(lineFailure.arg(name) + numbers.fault);
+        if (sales && numbers.quantity.isNegative())
             return fail(name + QStringLiteral(":数量不能为负数!"));
         StockDocumentLine stored;
         stored.店面编号 = company;
         stored.仓库编号 = d.warehouse;
         stored.商品编号 = line.编号.trimmed();
-        stored.数量 = sales ? -*quantity : *quantity;
-        stored.单价 = price;
+        stored.数量 = sales ? -numbers.quantity : numbers.quantity;
+        stored.单价 = numbers.price;
         stored.摘要 = line.摘要;
         stored.发票号 = sales ? line.发票号 : d.invoice;
         lines.push_back(stored);
@@ -196,8 +197,8 @@ bool ResaveReviewedDocument(Connection& connection, const ReviewedDocument& d, Q
     const QString serverTime = GetServerTime(c);
     if (serverTime.isEmpty())
         return fail(QStringLiteral("保存库单信息出错！"));
-    const QVariant cash = Decimal4::parseStrict(d.cash).value_or(Decimal4()).toDb();
-    const QVariant onAccount = Decimal4::parseStrict(d.onAccount).value_or(Decimal4()).toDb();
+    const QVariant cash = ReadTypedNumber(d.cash).value.value_or(Decimal4()).toDb();
+    const QVariant onAccount = ReadTypedNumber(d.onAccount).value.value_or(Decimal4()).toDb();
     qint64 updated = 0;
     bool headerOk = false;
     // Only a document still waiting is rewritten: one approved meanwhile

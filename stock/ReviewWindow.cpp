@@ -15,6 +15,7 @@
 #include "access/RejectDocument.h"
 #include "masterdata/MasterDataRules.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/WindowLoader.h"
@@ -46,7 +47,7 @@ QLineEdit* newEdit(QWidget* parent)
 
 QDateEdit* newDateBox(QWidget* parent)
 {
-    auto* box = new QDateEdit(parent);
+    auto* box = new DateBox(parent);
     box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     box->setCalendarPopup(true);
     return box;
@@ -286,6 +287,8 @@ void ReviewWindow::approveReviewedDocument()
     QString resaveMessage;
     ResaveCallback resave;
     if (resavesDocument()) {
+        if (!CheckDateBoxes(this))
+            return;
         document = reviewedDocument();
         resave = [&document, &resaved, &resaveMessage](Connection& c) {
             resaveMessage.clear();

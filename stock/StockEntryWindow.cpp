@@ -15,10 +15,12 @@
 #include <map>
 
 #include "access/EmployeePicker.h"
+#include "masterdata/ColumnCaps.h"
 #include "masterdata/GoodsCatalogue.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "masterdata/MasterDataRules.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/StatusBar.h"
 #include "shell/core/Globals.h"
@@ -181,7 +183,7 @@ QLineEdit* readOnlyBox(QWidget* parent, const QString& name)
 
 QDateEdit* dateBox(QWidget* parent, const QString& name)
 {
-    auto* box = new QDateEdit(QDate::currentDate(), parent);
+    auto* box = new DateBox(QDate::currentDate(), parent);
     box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     box->setCalendarPopup(true);
     box->setObjectName(name);
@@ -349,6 +351,7 @@ void StockEntryWindow::buildHeader(QGridLayout* fields)
     Edit_备注 = new QLineEdit(this);
     Edit_备注->setObjectName(QStringLiteral("Edit_备注"));
     place(QStringLiteral("备  注："), Edit_备注);
+    CapEditsToColumns(this, QStringLiteral("库单信息"));
 
     // Cash and on-account stay hidden with their labels; the save still reads them.
     Edit_现金付款 = new QLineEdit(this);
@@ -568,6 +571,8 @@ EntryDocumentInput StockEntryWindow::gatherInput() const
 
 bool StockEntryWindow::SaveDocument()
 {
+    if (!CheckDateBoxes(this))
+        return false;
     if (FlexGrid* g = grid(); g && g->isEditing())
         g->FinishEditing();
     const EntrySaveTexts* texts = EntrySaveTextsOf(m_kind->type);

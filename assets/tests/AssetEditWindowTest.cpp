@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <algorithm>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "masterdata/GoodsCatalogue.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
@@ -314,6 +316,62 @@ TEST_P(AssetEditWindowTest, DateFieldsTakeOnlyAChosenDate)
     w->Tmr_生产日期->setDate(QDate(2025, 3, 4));
     QApplication::sendEvent(w->Tmr_生产日期, &out);
     EXPECT_EQ(w->Edit_生产日期->text(), QStringLiteral("2025-03-04"));
+}
+
+TEST_P(AssetEditWindowTest, TypedDatesAndAmountsThatDoNotReadAreRefusedAndKept)
+{
+    QPointer<AssetEditWindow> w = openEditor();
+    ASSERT_TRUE(w);
+    fillNewAsset(*w);
+    const int assets = count("固定资产");
+    struct Case {
+        QLineEdit* box;
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {w->Edit_过保日期, "2026-02-30", "固定资产保存失败！错误信息:\r\n过保日期不是有效日期"},
+        {w->Edit_生产日期, "2026-13-45", "固定资产保存失败！错误信息:\r\n生产日期不是有效日期"},
+        {w->Edit_单价, "abc", "固定资产保存失败！错误信息:\r\n单价\"abc\"不是数字"},
+        {w->Edit_资产总值, "1e20", "固定资产保存失败！错误信息:\r\n总值\"1e20\"超出范围"},
+        {w->Edit_数量, "0.00001", "请设定固定资产的数量！！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString before = c.box->text();
+        c.box->setText(QString::fromUtf8(c.typed));
+        save(*w);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(boxes.texts().last(), QString::fromUtf8(c.message));
+        EXPECT_EQ(c.box->text(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(count("固定资产"), assets);
+        c.box->setText(before);
+    }
+
+    // Typed into the date box itself: it stays open with the text, and the
+    // field keeps what it had.
+    w->OpenDateBox(w->Edit_过保日期);
+    QApplication::processEvents();
+    auto* dateBox = qobject_cast<DateBox*>(w->Tmr_过保日期);
+    ASSERT_NE(dateBox, nullptr);
+    dateBox->lineEdit()->selectAll();
+    QTest::keyClicks(w->Tmr_过保日期, QStringLiteral("2026-02-30"));
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(w->Tmr_过保日期, &out);
+    EXPECT_FALSE(w->Tmr_过保日期->isHidden());
+    EXPECT_EQ(w->Tmr_过保日期->text(), QStringLiteral("2026-02-30"));
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("过保日期不是有效日期"));
+    EXPECT_TRUE(w->Edit_过保日期->text().isEmpty());
+    // A real date typed without its zeros is taken as that date.
+    dateBox->lineEdit()->selectAll();
+    QTest::keyClicks(w->Tmr_过保日期, QStringLiteral("2027-2-3"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w->Tmr_过保日期, &enter);
+    EXPECT_EQ(w->Edit_过保日期->text(), QStringLiteral("2027-02-03"));
+    save(*w);
+    EXPECT_FALSE(w);
+    EXPECT_EQ(rows(QStringLiteral("SELECT CAST(过保日期 AS VARCHAR(10)) FROM 固定资产 WHERE 过保日期 IS NOT NULL")),
+              Texts({"2027-02-03"}));
 }
 
 TEST_P(AssetEditWindowTest, PickersChangePersonAndDepartmentTogether)

@@ -141,14 +141,17 @@ TEST_P(AssetServicesTest, LoanLendsOnlyWhatIsNotLentOut)
               Texts({"A001|2026-12-10 00:00:00|NULL|6|李四|0"}));
     const std::pair<const char*, LoanResult> cases[] = {
         {"4.0001", LoanResult::NotEnough},
-        {"0", LoanResult::NotEnough},
-        {"", LoanResult::NotEnough},
-        {"abc", LoanResult::NotEnough},
+        {"0", LoanResult::NoQuantity},
+        {"", LoanResult::NoQuantity},
+        {"abc", LoanResult::NoQuantity},
+        {"0.00001", LoanResult::NoQuantity},  // rounds to nothing
         {"4", LoanResult::Done},  // exactly what is left
     };
     for (const auto& [quantity, expected] : cases)
         EXPECT_EQ(SaveAssetLoan(conn, loanOf(QString::fromUtf8(quantity))).result, expected) << quantity;
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 资产借还信息")), Texts({"2"}));
+    // A quantity that is no number is not called a shortage.
+    EXPECT_EQ(LoanResultText(LoanResult::NoQuantity), QStringLiteral("借出数量必须是大于0的数字,请重新设定!"));
     // What comes back may be lent again.
     exec(QStringLiteral("UPDATE 资产借还信息 SET 已还数量 = 3 WHERE 借用数量 = 6"));
     EXPECT_EQ(SaveAssetLoan(conn, loanOf(QStringLiteral("3"))).result, LoanResult::Done);

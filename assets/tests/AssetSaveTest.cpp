@@ -102,6 +102,18 @@ TEST_P(AssetSaveTest, NewAssetWithAccessoriesIsOneCommit)
     EXPECT_TRUE(column(QStringLiteral("SELECT 最后修改时间 FROM 固定资产")).value(0).isEmpty());
 }
 
+TEST_P(AssetSaveTest, AmountsAreStoredToFourDecimalsAlikeOnBothBackends)
+{
+    addAccessoryRow(QStringLiteral("FSZC0000000001"), QStringLiteral("2.00005"), QStringLiteral("1,000"), ASSET_ROW_NEW);
+    AssetFields f = newAsset();
+    f.资产数量 = QStringLiteral("0.00005");
+    f.资产单价 = QStringLiteral("1.23456");
+    f.资产总价 = QStringLiteral("0.00001");
+    ASSERT_TRUE(save(f).ok);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 资产数量, 资产单价, 资产总价 FROM 固定资产")), Texts({"0.0001|1.2346|0"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价 FROM 附属设备")), Texts({"1000|2.0001"}));
+}
+
 TEST_P(AssetSaveTest, RefusalsWriteNothing)
 {
     ASSERT_TRUE(save(newAsset("GDZC2026000009")).ok);
@@ -118,8 +130,17 @@ TEST_P(AssetSaveTest, RefusalsWriteNothing)
         {"number taken", [](AssetFields& f) { f.资产编号 = QStringLiteral("GDZC2026000009"); },
          "已经存使用该编号的固定资产,请重新设定!"},
         {"price no number", [](AssetFields& f) { f.资产单价 = QStringLiteral("abc"); },
-         "固定资产保存失败！错误信息:\r\n\"abc\"不是数字"},
-        {"quantity above the limit", [](AssetFields& f) { f.资产数量 = QStringLiteral("0.0000002"); }, ""},
+         "固定资产保存失败！错误信息:\r\n单价\"abc\"不是数字"},
+        {"total out of range", [](AssetFields& f) { f.资产总价 = QStringLiteral("1e20"); },
+         "固定资产保存失败！错误信息:\r\n总值\"1e20\"超出范围"},
+        // Kept to four decimals, a quantity that rounds to 0 is none.
+        {"quantity rounding to 0", [](AssetFields& f) { f.资产数量 = QStringLiteral("0.0000002"); }, "请设定固定资产的数量！！"},
+        {"quantity rounding to 0 too", [](AssetFields& f) { f.资产数量 = QStringLiteral("0.00001"); }, "请设定固定资产的数量！！"},
+        {"no real date", [](AssetFields& f) { f.过保日期 = QStringLiteral("2026-02-30"); },
+         "固定资产保存失败！错误信息:\r\n过保日期不是有效日期"},
+        {"month 13", [](AssetFields& f) { f.出厂日期 = QStringLiteral("2026-13-45"); },
+         "固定资产保存失败！错误信息:\r\n生产日期不是有效日期"},
+        {"quantity rounding up", [](AssetFields& f) { f.资产数量 = QStringLiteral("0.00005"); }, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,9 +188,10 @@ TEST_P(AssetSaveTest, FailingAccessoryOrPartRollsEverythingBack)
     EXPECT_EQ(count("附属设备"), 2);
 }
 
-// What counts as a number in an accessory's price cell: a sign, ASCII
-// digits, one point; anything else is refused before a row is written (a
-// full-width digit was stored as text on one backend, refused by the other).
+// What counts as a number in an accessory's price cell: what the stock lines
+// read as one; anything else is refused before a row is written. The value
+// read is what is stored, so a full-width digit or a thousands separator is
+// the same number on both backends.
 TEST_P(AssetSaveTest, AccessoryCellsTakeOnlyNumbers)
 {
     struct Case {
@@ -177,9 +199,10 @@ TEST_P(AssetSaveTest, AccessoryCellsTakeOnlyNumbers)
         bool accepted;
     };
     const std::vector<Case> cases = {
-        {"12", true},   {"-3.5", true}, {"+.5", true},   {"7.", true},     {" 8 ", true},
-        {"１２", false}, {"", true},     {".", false},    {"+", false},     {"1.2.3", false},
-        {"1e3", false}, {"- 1", false}, {"1,000", false}, {"0x10", false},
+        {"12", true},  {"-3.5", true}, {"+.5", true},   {"7.", true},     {" 8 ", true},
+        {"１２", true}, {"", true},     {".", false},    {"+", false},     {"1.2.3", false},
+        {"1e3", true}, {"- 1", false}, {"1,000", true}, {"0x10", false},  {"1e20", false},
+        {"1,00", false},
     };
     int saved = 0;
     for (const Case& c : cases) {
@@ -193,7 +216,9 @@ TEST_P(AssetSaveTest, AccessoryCellsTakeOnlyNumbers)
         if (result.ok)
             ++saved;
         else
-            EXPECT_TRUE(result.message.endsWith(QStringLiteral("数量或单价不是数字"))) << result.message.toStdString();
+            EXPECT_TRUE(result.message.endsWith(QStringLiteral("单价不是数字"))
+                        || result.message.endsWith(QStringLiteral("单价超出范围")))
+                << result.message.toStdString();
         EXPECT_EQ(count("附属设备"), saved);
     }
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,31 @@ TEST_P(GoodsEditTest, ModifyThatFindsNoRowFailsAndTheWindowStays)
     EXPECT_TRUE(w && !w->isClosing());
     EXPECT_EQ(logEvents(), QStringList());
     EXPECT_TRUE(named(QStringLiteral("扳手二")).isEmpty());
+}
+
+TEST_P(GoodsEditTest, TypedTextsStopAtTheLengthsTheirColumnsKeep)
+{
+    QPointer<GoodsEditWindow> w = openEditor();
+    ASSERT_TRUE(w);
+    const QString typed(500, u'x');
+    struct Case {
+        QLineEdit* box;
+        int kept;
+    };
+    const Case cases[] = {
+        {w->Edit_商品名称, 200}, {w->Edit_商品规格, 200}, {w->Edit_商品产地, 200}, {w->CB_单位->lineEdit(), 50}};
+    for (const Case& c : cases) {
+        c.box->clear();
+        QTest::keyClicks(c.box, typed);
+        EXPECT_EQ(c.box->text(), typed.left(c.kept));
+    }
+    // What the boxes hold is stored whole on both backends.
+    w->Button_应用->click();
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("商品添加成功。"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT LENGTH(名称), LENGTH(简称), LENGTH(规格), LENGTH(产地), LENGTH(单位) "
+                                  "FROM 商品信息 WHERE 编号 = ?"),
+                   {gGoodsEditItem.编号}),
+              QStringList{QStringLiteral("200|200|200|200|50")});
 }
 
 TEST_P(GoodsEditTest, PriceIsReadAsANumberOnAddAndMustBeOneOnModify)

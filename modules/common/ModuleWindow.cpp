@@ -6,6 +6,7 @@
 
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/PictureButton.h"
 #include "shell/core/GradientButton.h"
 
@@ -38,7 +39,7 @@ QLabel* MakeModuleLabel(QWidget* parent, const QString& name, const QString& tex
 
 QDateEdit* MakeModuleDateBox(QWidget* parent, const QString& name, const QDate& date, int x, int y, int w, int h)
 {
-    auto* box = new QDateEdit(date, parent);
+    auto* box = new DateBox(date, parent);
     box->setObjectName(name);
     box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     box->setCalendarPopup(true);

@@ -9,6 +9,7 @@
 #include "modules/common/ModuleWindow.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
@@ -208,6 +209,8 @@ void ReportWindow::onWillBeDestroyed()
 
 void ReportWindow::RunReportQuery()
 {
+    if (!CheckDateBoxes(this))
+        return;
     const QString startDate = Time_开始->date().toString(QStringLiteral("yyyy-MM-dd"));
     const QString endDate = Time_结束->date().toString(QStringLiteral("yyyy-MM-dd"));
     m_start = startDate + QStringLiteral(" 00:00:00");

@@ -9,6 +9,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportViewer.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/PictureButton.h"
 #include "shell/core/ReportFiles.h"
@@ -128,6 +129,8 @@ void SummaryViewerWindow::setQuery()
 
 void SummaryViewerWindow::RefreshSummary()
 {
+    if (!CheckDateBoxes(this))
+        return;
     setQuery();
     if (ReportViewer* viewer = m_host.viewer()) {
         viewer->refresh();

@@ -45,11 +45,13 @@ TEST_P(MovementSavesTest, BadNumbersAreRefusedBeforeAnythingIsWritten)
     for (const auto& s : saves) {
         SCOPED_TRACE(s.document);
         EXPECT_EQ(s.save({line(13, "1"), line(10, "-2")}).message, QStringLiteral("商品10:数量不能为负数!"));
-        EXPECT_EQ(s.save({line(13, "1"), line(10, "1", "abc")}).message, QString::fromUtf8(s.lineFailed));
-        EXPECT_EQ(s.save({line(13, "1"), line(10, "1x")}).message, QString::fromUtf8(s.lineFailed));
+        const QString lineFailed = QString::fromUtf8(s.lineFailed);
+        EXPECT_EQ(s.save({line(13, "1"), line(10, "1", "abc")}).message, lineFailed + QStringLiteral("单价不是数字"));
+        EXPECT_EQ(s.save({line(13, "1"), line(10, "1x")}).message, lineFailed + QStringLiteral("数量不是数字"));
+        EXPECT_EQ(s.save({line(13, "1"), line(10, "1e20")}).message, lineFailed + QStringLiteral("数量超出范围"));
     }
     EXPECT_EQ(SaveRequisitionDocument(conn, h, QStringLiteral("1000002"), {line(13, "1"), line(10, "abc")}).message,
-              QStringLiteral("提交申领商品信息'商品10'出错！"));
+              QStringLiteral("提交申领商品信息'商品10'出错！数量不是数字"));
     EXPECT_EQ(count("库单信息"), QStringLiteral("1"));  // the receipt behind the stock
     EXPECT_EQ(count("库房明细"), QStringLiteral("1"));
     EXPECT_EQ(count("申领单据"), QStringLiteral("0"));

@@ -543,6 +543,19 @@ bool FlexGrid::ColHidden(int col) const
     return col >= 0 && col < Cols() && m_model->columns[static_cast<size_t>(col)].hidden;
 }
 
+int FlexGrid::ColMaxLength(int col) const
+{
+    if (col < 0 || col >= Cols())
+        return 0;
+    return m_model->columns[static_cast<size_t>(col)].maxLength;
+}
+
+void FlexGrid::setColMaxLength(int col, int length)
+{
+    if (col >= 0 && col < Cols())
+        m_model->columns[static_cast<size_t>(col)].maxLength = std::max(0, length);
+}
+
 void FlexGrid::setColHidden(int col, bool hidden)
 {
     if (col < 0 || col >= Cols())

@@ -108,8 +108,9 @@ public:
     void setTextMatrix(int row, int col, const QString& text);
     // The cell read as a number: "-1" for a ticked box, 0 for text that is no number.
     double ValueMatrix(int row, int col) const;
-    // The cell read as a quantity or amount, exactly ("1,234.5" included);
-    // no value for an empty cell or text that is no number.
+    // The cell read as a typed quantity or amount (ReadTypedNumber):
+    // "1,234.5" included; no value for an empty cell, text that is no number
+    // or a value no stored column keeps.
     std::optional<Decimal4> DecimalMatrix(int row, int col) const;
     // Texts of one row, column 0 to the last.
     QStringList rowTexts(int row) const;
@@ -129,6 +130,10 @@ public:
     void setColFormat(int col, const QString& format);
     bool ColHidden(int col) const;
     void setColHidden(int col, bool hidden);
+    // The most characters an edit of the column takes (0: any); a text set
+    // by the program is not cut.
+    int ColMaxLength(int col) const;
+    void setColMaxLength(int col, int length);
     int ColWidth(int col) const;  // twips
     void setColWidth(int col, int twips);
     QString ColKey(int col) const;

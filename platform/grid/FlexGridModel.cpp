@@ -1,7 +1,11 @@
 #include "platform/grid/FlexGridModel.h"
 
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
 #include "platform/grid/FlexGrid.h"
 #include "platform/grid/WinColor.h"
+#include "platform/text/TypedNumber.h"
 
 bool FlexReadNumber(const QString& text, double* out)
 {
@@ -22,12 +26,7 @@ bool FlexReadNumber(const QString& text, double* out)
 
 std::optional<Decimal4> FlexReadDecimal(const QString& text)
 {
-    const std::optional<Decimal4> value = Decimal4::parseStrict(text);
-    if (value || !text.contains(u','))
-        return value;
-    QString plain = text;
-    plain.remove(u',');
-    return Decimal4::parseStrict(plain);
+    return ReadTypedNumber(text).value;
 }
 
 bool FlexIsCheckedText(const QString& text)
@@ -241,7 +240,33 @@ void FlexGridModel::cellsChanged(int gridRow1, int col1, int gridRow2, int col2)
 // ---------------------------------------------------------------------------
 // View
 
-FlexGridView::FlexGridView(FlexGrid* grid) : QTableView(grid), m_grid(grid) {}
+namespace {
+
+// The editor of a cell takes no more characters than its column keeps.
+class FlexCellDelegate : public QStyledItemDelegate {
+public:
+    FlexCellDelegate(FlexGridModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        const size_t col = static_cast<size_t>(index.column());
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && col < m_model->columns.size()
+                                                          && m_model->columns[col].maxLength > 0)
+            line->setMaxLength(m_model->columns[col].maxLength);
+        return editor;
+    }
+
+private:
+    FlexGridModel* m_model;
+};
+
+} // namespace
+
+FlexGridView::FlexGridView(FlexGrid* grid) : QTableView(grid), m_grid(grid)
+{
+    setItemDelegate(new FlexCellDelegate(grid->m_model, this));
+}
 
 void FlexGridView::finishEditing()
 {

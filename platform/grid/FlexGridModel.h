@@ -16,7 +16,8 @@ class FlexGrid;
 
 // A cell text read as a number (a thousands separator is allowed); false when it is none.
 bool FlexReadNumber(const QString& text, double* out);
-// The same text read as an exact amount.
+// The same text read as an exact amount, as a save reads it: no value for
+// what a save would refuse.
 std::optional<Decimal4> FlexReadDecimal(const QString& text);
 // A tick box text: "-1" or any other non-zero number, or "true".
 bool FlexIsCheckedText(const QString& text);
@@ -54,6 +55,7 @@ struct FlexColumn {
     int dataType = 0;
     int alignment = 9;
     int sort = 0;
+    int maxLength = 0;  // characters an edit may type; 0: any
 };
 
 class FlexGridModel : public QAbstractTableModel {

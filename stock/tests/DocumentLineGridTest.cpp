@@ -135,8 +135,10 @@ TEST(DocumentLineGrid, ReceiptEditsTakeAnyQuantityAndRemarksChangeNoAmount)
     EXPECT_EQ(lines.lines->totals().amount, Decimal4::fromUnits(-100000));
     lines.type(1, "摘要", "备注");
     EXPECT_EQ(lines.totalsRefreshed, 1);
+    // A price the save would refuse leaves the line without an amount.
     lines.type(1, "单价", "abc");
-    EXPECT_EQ(lines.at(1, "金额"), QStringLiteral("0"));
+    EXPECT_EQ(lines.at(1, "金额"), QString());
+    EXPECT_TRUE(lines.lines->totals().amount.isZero());
     EXPECT_TRUE(boxes.shown().empty());
 }
 

@@ -116,9 +116,9 @@ TEST_P(EntrySaveTest, BadInputWritesNothing)
         const char* message;
     };
     const Case cases[] = {
-        {"price no number", DOC_TYPE_SALES_ISSUE, "1", "abc", false, "保存出库商品信息'商品10'出错！"},
-        {"receipt price no number", DOC_TYPE_PURCHASE_RECEIPT, "1", "1,2x", false, "保存采购商品信息'商品10'出错！"},
-        {"quantity no number", DOC_TYPE_PRODUCTION_RECEIPT, "两个", "1", false, "保存入库商品信息'商品10'出错！"},
+        {"price no number", DOC_TYPE_SALES_ISSUE, "1", "abc", false, "保存出库商品信息'商品10'出错！单价不是数字"},
+        {"receipt price no number", DOC_TYPE_PURCHASE_RECEIPT, "1", "1,2x", false, "保存采购商品信息'商品10'出错！单价不是数字"},
+        {"quantity no number", DOC_TYPE_PRODUCTION_RECEIPT, "两个", "1", false, "保存入库商品信息'商品10'出错！数量不是数字"},
         {"negative issue", DOC_TYPE_SALES_ISSUE, "-3", "2", false, "商品10:数量不能为负数!"},
         {"no lines", DOC_TYPE_SALES_ISSUE, "1", "2", true, "请完整填写出库单据信息！"},
         {"no lines receipt", DOC_TYPE_SALES_RETURN, "1", "2", true, "请完整填写退货单据信息！"},

@@ -156,7 +156,7 @@ TEST_P(EntryWindowsTest, BadInputLeavesTheWindowOpenAndNothingWritten)
         const char* message;  // after the question; nullptr: none
     };
     const Case cases[] = {
-        {"price no number", "1", "abc", MessageBoxService::Yes, "保存出库商品信息'商品10'出错！"},
+        {"price no number", "1", "abc", MessageBoxService::Yes, "保存出库商品信息'商品10'出错！单价不是数字"},
         {"negative quantity", "-3", "2", MessageBoxService::Yes, "商品10:数量不能为负数!"},
         {"answered no", "1", "2", MessageBoxService::No, nullptr},
     };

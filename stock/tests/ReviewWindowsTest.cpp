@@ -622,10 +622,10 @@ TEST_P(ReviewWindowsTest, ResavedLineThatIsNoNumberIsRefused)
         const char* message;
     };
     const Case cases[] = {
-        {DOC_TYPE_PURCHASE_RECEIPT, "abc", "保存采购商品信息'商品10'出错！"},
-        {DOC_TYPE_PURCHASE_RECEIPT, "", "保存采购商品信息'商品10'出错！"},
+        {DOC_TYPE_PURCHASE_RECEIPT, "abc", "保存采购商品信息'商品10'出错！数量不是数字"},
+        {DOC_TYPE_PURCHASE_RECEIPT, "", "保存采购商品信息'商品10'出错！数量不是数字"},
         {DOC_TYPE_SALES_ISSUE, "-2", "商品10:数量不能为负数!"},
-        {DOC_TYPE_SALES_ISSUE, "2x", "保存出库商品信息'商品10'出错！"},
+        {DOC_TYPE_SALES_ISSUE, "2x", "保存出库商品信息'商品10'出错！数量不是数字"},
     };
     putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10", "2");
     bindFlow(DOC_TYPE_PURCHASE_RECEIPT, {"{1000001$}{1*}"});

@@ -224,6 +224,31 @@ TEST(FlexGridTest, BeforeEditCanRefuseAndAfterEditFollowsTheTypedText)
     EXPECT_TRUE(asked.empty());
 }
 
+TEST(FlexGridTest, TypedCellTextStopsAtTheColumnsLength)
+{
+    std::unique_ptr<FlexGrid> grid(gridWithRows({QStringLiteral("A01\t螺丝")}, QStringLiteral("编号|名称")));
+    grid->setEditable(FlexGrid::EditKeyboardMouse);
+    grid->setColMaxLength(1, 5);
+    EXPECT_EQ(grid->ColMaxLength(1), 5);
+    EXPECT_EQ(grid->ColMaxLength(0), 0);
+    grid->show();
+    QWidget* viewport = grid->view()->viewport();
+    const QPoint nameCell = grid->view()->visualRect(grid->view()->model()->index(0, 1)).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, nameCell);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, nameCell);
+    ASSERT_TRUE(grid->isEditing());
+    QWidget* editor = grid->view()->indexWidget(grid->view()->model()->index(0, 1));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("abcdefg"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->TextMatrix(1, 1), QStringLiteral("abcde"));
+    // What the program puts into a cell is not cut.
+    grid->setTextMatrix(1, 1, QStringLiteral("一二三四五六七"));
+    EXPECT_EQ(grid->TextMatrix(1, 1), QStringLiteral("一二三四五六七"));
+}
+
 TEST(FlexGridTest, TickBoxesToggleBetweenMinusOneAndZeroUnlessRefused)
 {
     std::unique_ptr<FlexGrid> grid(gridWithRows({QStringLiteral("0\t仓库一"), QStringLiteral("1\t仓库二")},

@@ -1,0 +1,149 @@
+#include "platform/ui/DateBox.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "platform/text/TypedDate.h"
+#include "platform/ui/MessageBoxService.h"
+
+namespace {
+
+// Digits, separators and what a time of day needs: anything else typed is
+// not part of a date and is not taken.
+bool mayBePartOfDate(const QString& text)
+{
+    if (text.size() > 23)
+        return false;
+    for (const QChar c : text)
+        if (!c.isDigit() && c != u'-' && c != u'/' && c != u' ' && c != u':' && c != u'.')
+            return false;
+    return true;
+}
+
+} // namespace
+
+DateBox::DateBox(QWidget* parent) : QDateEdit(parent)
+{
+    // The text is read when the box is left or Enter is pressed: read on
+    // every keystroke, "2026-02-3" would be rewritten to "2026-02-03" under
+    // the user's fingers.
+    setKeyboardTracking(false);
+}
+
+DateBox::DateBox(const QDate& date, QWidget* parent) : DateBox(parent)
+{
+    setDate(date);
+}
+
+QString DateBox::caption() const
+{
+    if (!m_caption.isEmpty())
+        return m_caption;
+    QString name = objectName();
+    const qsizetype underscore = name.indexOf(u'_');
+    if (underscore >= 0)
+        name = name.mid(underscore + 1);
+    if (name.isEmpty() || name.startsWith(QStringLiteral("日期框")))
+        return QStringLiteral("日期");
+    return name;
+}
+
+bool DateBox::hasRealDate() const
+{
+    return lineEdit()->text() == textFromDateTime(dateTime());
+}
+
+QValidator::State DateBox::validate(QString& text, int& pos) const
+{
+    // A real date in the box's own format is the box's value at once; any
+    // other text is kept while the user types and judged when the box is left.
+    // The user's text is never rewritten here.
+    QString asDate = text;
+    int asDatePos = pos;
+    if (QDateEdit::validate(asDate, asDatePos) == QValidator::Acceptable && asDate == text)
+        return QValidator::Acceptable;
+    return mayBePartOfDate(text) ? QValidator::Intermediate : QValidator::Invalid;
+}
+
+void DateBox::fixup(QString& /*input*/) const
+{
+    // Nothing is corrected behind the user's back.
+}
+
+void DateBox::keyPressEvent(QKeyEvent* event)
+{
+    // Typing goes straight into the text: the sections of QDateEdit would
+    // drop a keystroke that makes a section impossible ("13" as a month)
+    // and leave another real date in the box.
+    const QString text = event->text();
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (plain && !text.isEmpty() && text.at(0).isPrint() && !isReadOnly()) {
+        lineEdit()->insert(text);
+        event->accept();
+        return;
+    }
+    if (!isReadOnly() && (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)) {
+        if (event->key() == Qt::Key_Backspace)
+            lineEdit()->backspace();
+        else
+            lineEdit()->del();
+        event->accept();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !takeTyped()) {
+        MessageBoxService::show(BadDateText(caption()), MessageBoxService::Warning);
+        event->accept();
+        return;
+    }
+    QDateEdit::keyPressEvent(event);
+}
+
+void DateBox::focusOutEvent(QFocusEvent* event)
+{
+    const QString typed = lineEdit()->text();
+    const bool real = takeTyped();
+    QDateEdit::focusOutEvent(event);
+    if (real)
+        return;
+    // QDateEdit puts its last date back on leaving: the typed text stays.
+    lineEdit()->setText(typed);
+    markBad(true);
+    // The calendar popup and another window taking the focus are no leaving.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason && isVisible())
+        MessageBoxService::show(BadDateText(caption()), MessageBoxService::Warning);
+}
+
+bool DateBox::takeTyped()
+{
+    if (hasRealDate()) {
+        markBad(false);
+        return true;
+    }
+    const std::optional<QDate> typed = ReadTypedDate(lineEdit()->text());
+    if (!typed || *typed < minimumDate() || *typed > maximumDate()) {
+        markBad(true);
+        return false;
+    }
+    setDate(*typed);
+    markBad(false);
+    return true;
+}
+
+void DateBox::markBad(bool bad)
+{
+    setStyleSheet(bad ? QStringLiteral("QDateEdit { color: red; }") : QString());
+}
+
+bool CheckDateBoxes(QWidget* window)
+{
+    if (!window)
+        return true;
+    for (DateBox* box : window->findChildren<DateBox*>()) {
+        if (!box->isEnabled() || !box->isVisibleTo(window) || box->takeTyped())
+            continue;
+        MessageBoxService::show(BadDateText(box->caption()), MessageBoxService::Warning);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,117 @@
+#include "schema/ColumnLengths.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include "schema/Schema.h"
+
+namespace {
+
+using Lengths = QHash<QString, QHash<QString, int>>;  // table → column → length
+
+// The length a column type declares: VARCHAR(n), CHAR(n) and their N forms.
+std::optional<int> lengthOfType(const QString& type)
+{
+    static const QRegularExpression declared(QStringLiteral("^N?(?:VAR)?CHAR(?:ACTER VARYING)?\\s*\\((\\d+)\\)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = declared.match(type.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toInt();
+}
+
+// "a VARCHAR(20) NOT NULL, b NUMERIC(19,4), UNIQUE (a)": the parts between
+// commas outside parentheses.
+QStringList columnDefinitions(const QString& body)
+{
+    QStringList parts;
+    int depth = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const QChar c = body.at(i);
+        if (c == u'(')
+            ++depth;
+        else if (c == u')')
+            --depth;
+        else if (c == u',' && depth == 0) {
+            parts << body.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    }
+    parts << body.mid(start).trimmed();
+    return parts;
+}
+
+void apply(Lengths& lengths, const QString& statement)
+{
+    static const QRegularExpression create(QStringLiteral("^CREATE TABLE\\s+(\\S+)\\s*\\((.*)\\)\\s*$"),
+                                           QRegularExpression::CaseInsensitiveOption
+                                               | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression alterType(
+        QStringLiteral("^ALTER TABLE\\s+(\\S+)\\s+ALTER COLUMN\\s+(\\S+)\\s+TYPE\\s+(.*)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression addColumn(QStringLiteral("^ALTER TABLE\\s+(\\S+)\\s+ADD\\s+(?:COLUMN\\s+)?(\\S+)\\s+(.*)$"),
+                                              QRegularExpression::CaseInsensitiveOption
+                                                  | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression renameTable(QStringLiteral("^ALTER TABLE\\s+(\\S+)\\s+RENAME TO\\s+(\\S+)\\s*$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression dropTable(QStringLiteral("^DROP TABLE\\s+(?:IF EXISTS\\s+)?(\\S+)\\s*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QStringList constraints{QStringLiteral("PRIMARY"), QStringLiteral("UNIQUE"), QStringLiteral("FOREIGN"),
+                                         QStringLiteral("CONSTRAINT"), QStringLiteral("CHECK")};
+    const QString s = statement.trimmed();
+    if (QRegularExpressionMatch m = create.match(s); m.hasMatch()) {
+        QHash<QString, int>& table = lengths[m.captured(1)];
+        table.clear();
+        for (const QString& definition : columnDefinitions(m.captured(2))) {
+            const qsizetype space = definition.indexOf(u' ');
+            const QString name = definition.left(space);
+            if (space < 0 || constraints.contains(name.toUpper()))
+                continue;
+            if (const std::optional<int> length = lengthOfType(definition.mid(space + 1)))
+                table.insert(name, *length);
+        }
+    } else if (QRegularExpressionMatch m = alterType.match(s); m.hasMatch()) {
+        QHash<QString, int>& table = lengths[m.captured(1)];
+        if (const std::optional<int> length = lengthOfType(m.captured(3)))
+            table.insert(m.captured(2), *length);
+        else
+            table.remove(m.captured(2));
+    } else if (QRegularExpressionMatch m = addColumn.match(s); m.hasMatch()) {
+        if (const std::optional<int> length = lengthOfType(m.captured(3)))
+            lengths[m.captured(1)].insert(m.captured(2), *length);
+    } else if (QRegularExpressionMatch m = renameTable.match(s); m.hasMatch()) {
+        lengths.insert(m.captured(2), lengths.take(m.captured(1)));
+    } else if (QRegularExpressionMatch m = dropTable.match(s); m.hasMatch()) {
+        lengths.remove(m.captured(1));
+    }
+}
+
+// The columns as PostgreSQL holds them, the backend that enforces lengths:
+// the common statements and its own, step after step.
+Lengths collect()
+{
+    Lengths lengths;
+    for (const SchemaPart& part : SchemaParts())
+        for (const SchemaStep& step : part.steps) {
+            for (const QString& statement : step.statements)
+                apply(lengths, statement);
+            for (const QString& statement : step.postgresOnly)
+                apply(lengths, statement);
+        }
+    return lengths;
+}
+
+} // namespace
+
+std::optional<int> DeclaredLength(const QString& table, const QString& column)
+{
+    static const Lengths lengths = collect();
+    const auto t = lengths.constFind(table);
+    if (t == lengths.constEnd())
+        return std::nullopt;
+    const auto c = t->constFind(column);
+    if (c == t->constEnd())
+        return std::nullopt;
+    return *c;
+}
