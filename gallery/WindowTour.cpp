@@ -32,7 +32,7 @@ constexpr int kCountingTime = 10000;  // ms
 
 // Registered names that start work instead of showing a window.
 const char* const kCommands[] = {
-    "BackupMenuCommand", "CompressDatabase", "StartOnlineUpdate", "StartDeskTimer", "FixedColumnsCommand",
+    "BackupCommand", "CompressDatabaseCommand", "StartOnlineUpdate", "StartDeskTimer", "FixedColumnsCommand",
     "LoadAssetDetailTabs", "QueryAssetList", "GroupAssetGridByName", "CopyAsset", "OpenAssetEditor",
     "打印选中的资产卡片(大)", "打印选中的资产卡片(小)", "打印全部资产档案卡(大)", "打印全部资产档案卡(小)",
     "表格导出到Excel文件", "只导选中到Excel文件",
