@@ -54,13 +54,18 @@ std::set<Connection*>& liveConnections()
 
 bool g_postRoutineAdded = false;  // guarded by liveMutex()
 
+// What TextKeepingEmpty wraps an empty text in, so that binding can tell it
+// from the empty texts that mean NULL.
+struct KeptEmptyText {
+};
+
 // Values that the SQLite handle stores exactly as the Qt driver would: texts,
 // whole numbers, doubles and NULL. Dates, times and bytes the driver writes
 // in formats of its own, which stored rows keep, so they stay with it.
 bool bindsLikeDriver(const QVariantList& params)
 {
     for (const QVariant& value : params) {
-        if (value.isNull())
+        if (value.isNull() || value.metaType() == QMetaType::fromType<KeptEmptyText>())
             continue;
         switch (value.typeId()) {
         case QMetaType::QString:
@@ -89,8 +94,15 @@ QString describe(const QSqlError& error)
 
 } // namespace
 
+QVariant TextKeepingEmpty(const QString& text)
+{
+    return text.isEmpty() ? QVariant::fromValue(KeptEmptyText{}) : QVariant(text);
+}
+
 QVariant BindableValue(const QVariant& value)
 {
+    if (value.metaType() == QMetaType::fromType<KeptEmptyText>())
+        return QVariant(QString(QLatin1String("")));
     if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
         return QVariant(QMetaType::fromType<QString>());
     if (!value.isValid())

@@ -142,8 +142,14 @@ private:
     mutable std::function<void()> m_readToEnd;
 };
 
-// Parameters as the database receives them: empty texts become NULL.
+// Parameters as the database receives them: empty texts become NULL, except
+// those wrapped by TextKeepingEmpty.
 QVariant BindableValue(const QVariant& value);
+
+// A text to bind that stays '' when it is empty, for the columns whose rows
+// hold empty text rather than NULL for "nothing typed". Every other empty
+// text is bound as NULL.
+QVariant TextKeepingEmpty(const QString& text);
 
 // Text of a value read from the database, the same on both backends and
 // independent of the user's locale: dates as "yyyy-MM-dd HH:mm:ss", numbers

@@ -13,26 +13,30 @@ MessageBoxService::Handler& currentHandler()
 
 int showReal(const QString& text, int flags, const QString& title)
 {
-    const QString caption = title.isEmpty() ? QApplication::applicationName() : title;
-    if ((flags & 0x0F) == 3) {  // yes/no/cancel
-        const auto answer = QMessageBox::question(nullptr, caption, text,
-                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const QString caption = title.isEmpty() ? QApplication::applicationDisplayName() : title;
+    QMessageBox box(nullptr);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    const bool secondIsDefault = (flags & MessageBoxService::DefaultSecond) != 0;
+    const int buttons = flags & 0x0F;
+    if (buttons == 3 || buttons == 4) {  // yes/no(/cancel)
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(buttons == 3 ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
+                                            : QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(secondIsDefault ? QMessageBox::No : QMessageBox::Yes);
+        if (buttons == 3)
+            box.setEscapeButton(QMessageBox::Cancel);
+        const int answer = box.exec();
         return answer == QMessageBox::Yes ? MessageBoxService::Yes
             : answer == QMessageBox::No   ? MessageBoxService::No
                                           : MessageBoxService::Cancel;
     }
-    if ((flags & 0x0F) == 4) {  // yes/no
-        const auto answer = QMessageBox::question(nullptr, caption, text, QMessageBox::Yes | QMessageBox::No);
-        return answer == QMessageBox::Yes ? MessageBoxService::Yes : MessageBoxService::No;
-    }
-    QMessageBox box(nullptr);
-    box.setWindowTitle(caption);
-    box.setText(text);
     switch (flags & 0xF0) {
+    case 0x40: box.setIcon(QMessageBox::Information); break;
     case 0x30: box.setIcon(QMessageBox::Warning); break;
     case 0x10: box.setIcon(QMessageBox::Critical); break;
     case 0x20: box.setIcon(QMessageBox::Question); break;
-    default: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
     }
     box.exec();
     return MessageBoxService::Ok;

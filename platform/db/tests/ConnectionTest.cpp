@@ -61,6 +61,25 @@ TEST_P(ConnectionTest, EmptyTextIsStoredAsNull)
     EXPECT_EQ(count(QStringLiteral("名称 IS NULL")), 2);
 }
 
+TEST_P(ConnectionTest, TextKeepingEmptyIsStoredAsEmptyText)
+{
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 物品 (编号, 名称) VALUES (?, ?)"),
+                             {QStringLiteral("A1"), TextKeepingEmpty(QString())}))
+        << conn.errorText().toStdString();
+    // A date takes the driver's way on SQLite rather than the handle's.
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 物品 (编号, 名称, 时间) VALUES (?, ?, ?)"),
+                             {QStringLiteral("A2"), TextKeepingEmpty(QStringLiteral("")),
+                              QDateTime(QDate(2026, 12, 17), QTime(9, 30))}))
+        << conn.errorText().toStdString();
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 物品 (编号, 名称) VALUES (?, ?)"),
+                             {QStringLiteral("A3"), TextKeepingEmpty(QStringLiteral("螺丝"))}));
+    EXPECT_EQ(count(QStringLiteral("名称 = ''")), 2);
+    EXPECT_EQ(count(QStringLiteral("名称 = '螺丝'")), 1);
+    Recordset rs(&conn);
+    ASSERT_TRUE(rs.open(QStringLiteral("SELECT COUNT(*) FROM 物品 WHERE 名称 = ?"), {TextKeepingEmpty(QString())}));
+    EXPECT_EQ(rs.field(0).toInt(), 2);
+}
+
 TEST_P(ConnectionTest, FailingStatementGivesFalseAndFirstErrorText)
 {
     EXPECT_FALSE(conn.execute(QStringLiteral("INSERT INTO 不存在的表 VALUES (1)")));
