@@ -74,6 +74,14 @@ PictureButton* CardButton(QWidget* parent, const QString& caption, int x, int y)
     return button;
 }
 
+// The card's buttons have no icon: a painter takes a button's earlier face
+// for one, which drew the old caption beside the new.
+void paintCardButton(PictureButton* button)
+{
+    button->setNormalPicture({});
+    GradientButton().Paint(button, GradientButton::flat());
+}
+
 } // namespace
 
 EmployeeManagerWindow::EmployeeManagerWindow(QWidget* parent) : Window(parent)
@@ -90,7 +98,7 @@ EmployeeManagerWindow::EmployeeManagerWindow(QWidget* parent) : Window(parent)
 
     树型框1 = new TreeBox(this);
     树型框1->setGeometry(4, 34, 184, 540);
-    Label(this, QStringLiteral("搜索"), 192, 34);
+    (new QLabel(QStringLiteral("搜索"), this))->setGeometry(192, 34, 36, 22);
     Edit_搜索 = CardBox(this, 232, 34, 200);
     外形框1 = new QFrame(this);
     外形框1->setGeometry(192, 62, 590, 200);
@@ -199,9 +207,8 @@ void EmployeeManagerWindow::onCreated()
     setCardMode(true);
     LoadEmployeeList();
     Edit_搜索->setFocus();
-    GradientButton painter;
     for (PictureButton* button : {Button_新增, Button_保存, Button_权限设置})
-        painter.Paint(button, GradientButton::flat());
+        paintCardButton(button);
 }
 
 void EmployeeManagerWindow::onFirstActivated()
@@ -387,7 +394,7 @@ void EmployeeManagerWindow::setCardMode(bool isNew)
 {
     m_newCard = isNew;
     Button_保存->setTag(isNew ? QStringLiteral("保存") : QStringLiteral("修改"));
-    GradientButton().Paint(Button_保存, GradientButton::flat());
+    paintCardButton(Button_保存);
 }
 
 void EmployeeManagerWindow::NewEmployeeCard()

@@ -43,7 +43,7 @@ const KeyEntry kFixedKeys[] = {
 FlowDesignerWindow::FlowDesignerWindow(QWidget* parent) : Window(parent)
 {
     setWindowTitle(QStringLiteral("流程设置"));
-    resize(760, 340);
+    resize(760, 352);
     AddFlowExplanation(this, 10, 8);
     auto* initiator = new QLabel(QStringLiteral("发起"), this);
     initiator->setGeometry(10, 90, 120, 18);
@@ -60,9 +60,9 @@ FlowDesignerWindow::FlowDesignerWindow(QWidget* parent) : Window(parent)
     bound->setGeometry(540, 8, 200, 18);
     树型框1 = new TreeBox(this);
     树型框1->setGeometry(540, 28, 210, 260);
-    Button_帮助 = FlowButton(this, QStringLiteral("帮助"), 360, 300);
-    Button_保存 = FlowButton(this, QStringLiteral("保存"), 450, 300);
-    Button_取消 = FlowButton(this, QStringLiteral("取消"), 540, 300);
+    Button_帮助 = FlowButton(this, QStringLiteral("帮助"), 360, 314);
+    Button_保存 = FlowButton(this, QStringLiteral("保存"), 450, 314);
+    Button_取消 = FlowButton(this, QStringLiteral("取消"), 540, 314);
 
     levels.connectChooser(this, [this](const QString& display, const QString& tokens, int level) {
         SetFlowDesignerLevel(display, tokens, level);

@@ -440,7 +440,9 @@ void SaveCustomInfoTab()
 
 void OnAccessoryGridDblClick()
 {
-    if (!gWindow || !gAccessoryGrid)
+    // A double click on the heading row sorts or sizes columns; it must not
+    // open the date box over the current row's cell.
+    if (!gWindow || !gAccessoryGrid || gAccessoryGrid->lastMousePos().y() <= 25)
         return;
     const int row = gAccessoryGrid->Row();
     const int col = gAccessoryGrid->Col();

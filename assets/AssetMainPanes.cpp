@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QStackedWidget>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTreeWidgetItem>
@@ -237,8 +238,10 @@ void layoutWindow()
     if (QWidget* listPlace = w->资产列表->parentWidget())
         listPlace->setGeometry(221, 114 - kToolbarBand, listWidth, std::max(0, height - 135 - details - 3));
     w->选择夹1->resize(w->选择夹1->width(), std::max(0, height - 135));
-    if (QWidget* page = w->树型框1->parentWidget())
-        w->树型框1->resize(w->树型框1->width(), page->height());
+    // Collapsed, the pane shows its tabs only: a page cut to a strip showed
+    // the top of a grid and half of its buttons.
+    if (auto* pages = w->资产信息夹->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        pages->setVisible(details > kDetailsCollapsed);
 }
 
 void fillTree(AssetMainWindow& w)

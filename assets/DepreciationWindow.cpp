@@ -164,7 +164,7 @@ DepreciationWindow::DepreciationWindow(QWidget* parent) : Window(parent)
 
     connect(Cbutton_查询, &QAbstractButton::clicked, this, &DepreciationWindow::QueryDepreciation);
     connect(Cbutton_设置可视列, &QAbstractButton::clicked, this, &DepreciationWindow::SaveDepreciationLayout);
-    connect(Cbutton_打印, &QAbstractButton::clicked, this, [this] { PreviewReport(*DepreciationReport, this); });
+    connect(Cbutton_打印, &QAbstractButton::clicked, this, [this] { PreviewReport(*DepreciationReport, this, ReportOutput::PreviewMode::Modeless); });
     connect(Cbutton_导出, &QAbstractButton::clicked, this,
             [this] { ExportReportToProgramFolder(*DepreciationReport, QStringLiteral("固定资产折旧表细表"), this); });
     connect(Button_选择部门, &QAbstractButton::clicked, this, &DepreciationWindow::PickDepreciationDepartments);

@@ -14,6 +14,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/text/PinyinInitials.h"
 #include "shell/LoginSession.h"
 #include "shell/core/Globals.h"
 #include "shell/core/SystemLog.h"
@@ -179,6 +180,7 @@ std::optional<QString> DemoAssetBuilder::goodsItem(const QString& name, const QS
         return std::nullopt;
     GoodsItemRecord item;
     item.名称 = name;
+    item.简称 = TextInitials(name);
     item.规格 = spec;
     item.单位 = unit;
     item.单价 = QString::number(price);

@@ -14,6 +14,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/Decimal4.h"
 #include "shell/core/SystemLog.h"
 #include "stock/DocumentTypes.h"
 #include "stock/EntrySave.h"
@@ -76,6 +77,8 @@ private:
         bool expectWaiting = false;
     };
     QString save(const Entry& entry);
+    // What the windows put into 记账 when nothing is paid in cash: the lines' amount.
+    QString onAccountOf(const std::vector<Line>& lines);
 
     MovementHeader movementHeader(int type, const char* user, const char* warehouse, const char* to, int days);
     std::vector<MovementLine> movementLines(const std::vector<Line>& lines);
@@ -124,6 +127,8 @@ QString Documents::save(const Entry& e)
     in.warehouse = m_demo.code(m_demo.warehouses, utf8(e.warehouse));
     in.remark = utf8(e.remark);
     in.invoiceNo = utf8(e.invoice);
+    in.cash = QStringLiteral("0");
+    in.onAccount = onAccountOf(e.lines);
     in.initiator = ApproverOf(user);
     if (e.method) {
         in.methodCode = m_demo.code(m_demo.methods, utf8(e.method));
@@ -217,6 +222,16 @@ MovementHeader Documents::movementHeader(int type, const char* user, const char*
         h.收货仓编号 = m_demo.code(m_demo.warehouses, utf8(to));
     h.initiator = ApproverOf(u);
     return h;
+}
+
+QString Documents::onAccountOf(const std::vector<Line>& lines)
+{
+    Decimal4 amount;
+    for (const Line& l : lines) {
+        const Decimal4 quantity = Decimal4::parseStrict(utf8(l.quantity)).value_or(Decimal4());
+        amount += quantity.times(Decimal4::parseStrict(m_demo.prices.value(utf8(l.goods))).value_or(Decimal4()));
+    }
+    return amount.exactText();
 }
 
 std::vector<MovementLine> Documents::movementLines(const std::vector<Line>& lines)
@@ -315,8 +330,9 @@ bool Documents::movements()
         return false;
 
     h = movementHeader(DOC_TYPE_DAMAGE, "孙磊", "原料仓", nullptr, 8);
+    const std::vector<Line> damaged = {{"铅笔", "3"}, {"修正带", "2"}};
     h.备注 = QStringLiteral("搬运损坏");
-    if (!movement(SaveDamageDocument(m_c, h, movementLines({{"铅笔", "3"}, {"修正带", "2"}}), {}, {}),
+    if (!movement(SaveDamageDocument(m_c, h, movementLines(damaged), QStringLiteral("0"), onAccountOf(damaged)),
                   QStringLiteral("保存报损单 ") + h.编号, false))
         return false;
 

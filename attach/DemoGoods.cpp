@@ -5,6 +5,7 @@
 #include "masterdata/Categories.h"
 #include "masterdata/GoodsItems.h"
 #include "masterdata/PackageItems.h"
+#include "platform/text/PinyinInitials.h"
 
 namespace {
 
@@ -141,6 +142,8 @@ GoodsItemRecord record(DemoCompany& demo, const QString& category, const QString
 {
     GoodsItemRecord item;
     item.名称 = name;
+    // What the goods form fills in from the name as it is typed.
+    item.简称 = TextInitials(name);
     item.规格 = model;
     item.单位 = unit;
     item.单价 = price;

@@ -43,7 +43,7 @@ PartnerManagerWindow::PartnerManagerWindow(QWidget* parent) : Window(parent)
     setWindowTitle(QStringLiteral("合作伙伴资料"));
     resize(787, 552);
     工具条1 = new QToolBar(this);
-    工具条1->setGeometry(8, 8, 794, 28);
+    工具条1->setGeometry(8, 8, 771, 28);
     const QStringList captions{QStringLiteral("添加分类"), QStringLiteral("修改分类"), QStringLiteral("删除分类"), QString(),
                                QStringLiteral("添加"),     QStringLiteral("修改"),     QStringLiteral("删除"),
                                QStringLiteral("打印"),     QString(),                  QStringLiteral("进货记录"),

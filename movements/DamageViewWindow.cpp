@@ -15,7 +15,6 @@
 #include "shell/core/Globals.h"
 #include "shell/core/GridReport.h"
 #include "shell/core/StyledGrid.h"
-#include "stock/DocumentLineGrid.h"
 
 using namespace movement_frame;
 
@@ -83,7 +82,17 @@ void DamageViewWindow::onCreated()
     header.close();
 
     m_grid = CreateStyledGrid(外形框1, 外形框1, 0);
-    connect(m_grid, &FlexGrid::afterDataRefresh, this, [this] { TidyRefreshedLines(*m_grid, {QStringLiteral("编号")}); });
+    // Shown as stored: unit prices keep their four decimals.
+    connect(m_grid, &FlexGrid::afterDataRefresh, this, [this] {
+        for (int col = 0; col < m_grid->Cols(); ++col) {
+            if (m_grid->TextMatrix(0, col) == QStringLiteral("编号"))
+                m_grid->setColHidden(col, true);
+            QString format = m_grid->ColFormat(col);
+            format.remove(u'$');
+            format.remove(QStringLiteral("Currency"));
+            m_grid->setColFormat(col, format);
+        }
+    });
     m_grid->setExtendLastCol(true);
     m_grid->setEditable(0);
     QString sql = QString::fromUtf8(kLines);

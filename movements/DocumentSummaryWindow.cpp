@@ -169,6 +169,9 @@ DocumentSummaryWindow::DocumentSummaryWindow(QWidget* parent) : Window(parent)
 
 void DocumentSummaryWindow::onCreated()
 {
+    // The texts of an earlier window's query are no subtitle for this one.
+    gDocumentSummaryPeriod.clear();
+    gDocumentSummaryConditions.clear();
     const QDate today = QDate::currentDate();
     Time_单据日期开始->setDate(QDate(today.year(), today.month(), 1));
     m_records.setActiveConnection(&gConnection);

@@ -66,8 +66,9 @@ void FitMovementColumns(Report& report, int clientWidth)
     if (!(spare > 0.0000001 || n < 4))
         return;
     // Five columns or fewer leave nothing to share: the widths would be
-    // divided by n.
-    if (n >= 1) {
+    // divided by n. A window narrower than the columns takes nothing from
+    // them: shared out, the shortfall drove columns below zero width.
+    if (n >= 1 && spare > 0) {
         for (int i = count - n; i < count; ++i)
             columns[static_cast<size_t>(i)].width = (n * last + spare - 0.52) / n;
     }

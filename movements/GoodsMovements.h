@@ -31,8 +31,9 @@ bool FirstMovementGoodsName(Connection& connection, const StockStatement& statem
 void OpenGoodsMovementQuery(const QString& goodsNo);
 
 // Shares the room the window gives the report among its columns after the
-// fifth: only when there is room to spare, or fewer than four of them; the
-// paper width follows, never above 21 and never down to nothing.
+// fifth when there is room to spare (a narrower window leaves the columns as
+// they are); the paper width follows, never above 21 and never down to
+// nothing.
 void FitMovementColumns(Report& report, int clientWidth);
 
 void ResetGoodsMovementGlobals();

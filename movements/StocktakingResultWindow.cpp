@@ -149,8 +149,6 @@ void StocktakingResultWindow::onSizeChanged()
     const int w = width();
     const int h = height();
     外形框1->setGeometry(8, 8, qMax(0, w - 16), qMax(0, h - 52));
-    if (m_grid)
-        m_grid->setGeometry(外形框1->geometry());
     Button_打印->move(8, h - 36);
     Button_取消->move(w - 8 - Button_取消->width(), h - 36);
     Button_保存->move(Button_取消->x() - 10 - Button_保存->width(), h - 36);

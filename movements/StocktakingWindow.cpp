@@ -60,6 +60,15 @@ QGroupBox* group(QWidget* parent, const QString& name, int x, int y, int w, int 
     return g;
 }
 
+// A caption inside a group box, beside the box it names; a label left
+// where it was made sat across the group's border.
+QLabel* groupLabel(QGroupBox* group, const QString& caption, int x)
+{
+    auto* label = new QLabel(caption, group);
+    label->setGeometry(x, 10, 50, 22);
+    return label;
+}
+
 QComboBox* combo(QWidget* parent, const QString& name, int x, int y, int w)
 {
     auto* c = new QComboBox(parent);
@@ -90,10 +99,9 @@ StocktakingWindow::StocktakingWindow(QWidget* parent)
     Chk_按仓库 = checkBox(this, QStringLiteral("Chk_按仓库"), QStringLiteral("选择仓库(如未选择则查看全部)"), 8, 6, 220);
     Chk_按仓库->setChecked(true);
     分组框2 = group(this, QStringLiteral("分组框2"), 8, 28, 300, 40);
-    new QLabel(QStringLiteral("选择公司"), 分组框2);
+    groupLabel(分组框2, QStringLiteral("选择公司"), 6);
     Cb_公司 = combo(分组框2, QStringLiteral("Cb_公司"), 60, 10, 90);
-    auto* warehouseLabel = new QLabel(QStringLiteral("选择仓库"), 分组框2);
-    warehouseLabel->move(155, 14);
+    groupLabel(分组框2, QStringLiteral("选择仓库"), 155);
     Cb_仓库 = combo(分组框2, QStringLiteral("Cb_仓库"), 205, 10, 90);
     Chk_分类 = checkBox(this, QStringLiteral("Chk_分类"), QStringLiteral("分类"), 316, 6, 60);
     分组框3 = group(this, QStringLiteral("分组框3"), 316, 28, 200, 40);
@@ -109,15 +117,15 @@ StocktakingWindow::StocktakingWindow(QWidget* parent)
     Chk_暂存 = checkBox(this, QStringLiteral("Chk_暂存"), QStringLiteral("载入暂存盘点"), 8, 72, 110);
     分组框4 = group(this, QStringLiteral("分组框4"), 8, 92, 200, 36);
     分组框4->setEnabled(false);
-    new QLabel(QStringLiteral("暂存盘点"), 分组框4);
+    groupLabel(分组框4, QStringLiteral("暂存盘点"), 6);
     Cb_临时盘点 = combo(分组框4, QStringLiteral("Cb_临时盘点"), 60, 8, 130);
     Chk_历史 = checkBox(this, QStringLiteral("Chk_历史"), QStringLiteral("打印历史盘点"), 216, 72, 110);
-    分组框1 = group(this, QStringLiteral("分组框1"), 216, 92, 240, 36);
+    分组框1 = group(this, QStringLiteral("分组框1"), 216, 92, 276, 36);
     分组框1->setEnabled(false);
-    new QLabel(QStringLiteral("历史盘点"), 分组框1);
+    groupLabel(分组框1, QStringLiteral("历史盘点"), 6);
     Cb_历史盘点 = combo(分组框1, QStringLiteral("Cb_历史盘点"), 60, 8, 150);
     图形按钮1 = MakeStockButton(分组框1, QStringLiteral("图形按钮1"), QStringLiteral("打印"), 212, 8);
-    图形按钮1->resize(24, 22);
+    图形按钮1->setGeometry(214, 7, 56, 24);
     Button_查询 = MakeStockButton(this, QStringLiteral("Button_查询"), QStringLiteral("查询"), 700, 6);
     Button_打印历史 = MakeStockButton(this, QStringLiteral("Button_打印历史"), QStringLiteral("暂存盘点"), 786, 6);
     Button_保存 = MakeStockButton(this, QStringLiteral("Button_保存"), QStringLiteral("保存"), 700, 38);

@@ -11,6 +11,9 @@ int main(int argc, char** argv)
     KeepLocalTimeZoneLoaded();
     StorekeeperApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("storekeeper"));
+    // Boxes without a title of their own carry the program's name, in the
+    // warehouse and the asset mode alike.
+    QApplication::setApplicationDisplayName(QStringLiteral("仓库管理系统V4.0"));
     LoadChineseStandardTexts();
     InstallCrashHandler();
     InitGlobals();

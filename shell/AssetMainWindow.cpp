@@ -168,7 +168,10 @@ void AssetMainWindow::buildPanes()
     选择夹1->addTab(treePage, QStringLiteral("树形分类"));
     选择夹1->addTab(new QWidget, QStringLiteral("梯形分类"));
     树型框1 = new TreeBox(treePage);
-    树型框1->setGeometry(0, 0, 216, 480);
+    // The tree fills its page through every resize of the pane.
+    auto* treeLayout = new QVBoxLayout(treePage);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    treeLayout->addWidget(树型框1);
     connect(树型框1, &TreeBox::aboutToExpand, this, [](QTreeWidgetItem*, bool& allow) { allow = SuppressTreeToggle(); });
     connect(树型框1, &TreeBox::aboutToCollapse, this,
             [](QTreeWidgetItem*, bool& allow) { allow = SuppressTreeToggle(); });

@@ -1,5 +1,7 @@
 #include "shell/WarehouseMainWindow.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QLabel>
@@ -287,8 +289,10 @@ void WarehouseMainWindow::onCreated()
 {
     initGroupBar();
     layoutWindow();
+    // The header band reaches across the widest the window can be, and never
+    // ends short of the window on a screen narrower than the window.
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        Pic_标题头背景->resizeCanvas(screen->size().width(), 100);
+        Pic_标题头背景->resizeCanvas(std::max(screen->size().width(), width() + 1), 100);
     Pic_标题头背景->setPicture(gradientPicture(Pic_标题头背景->width(), 100, QColor(0x2f, 0x6f, 0xb5),
                                                QColor(0x9c, 0xc3, 0xeb)));
     Label_职位->setText(gCurrentUser.职位);

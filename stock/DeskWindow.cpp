@@ -212,6 +212,9 @@ void DeskWindow::FormatDeskGrid()
     for (int col = 0; col < grid->Cols(); ++col) {
         if (grid->TextMatrix(0, col) == QStringLiteral("流程类型"))
             grid->setColHidden(col, true);
+        // A document number cut short cannot be told from its neighbours.
+        if (grid->TextMatrix(0, col) == QStringLiteral("单据编号"))
+            grid->AutoSize(col);
         QString format = grid->ColFormat(col);
         format.remove(u'$');
         format.remove(QStringLiteral("Currency"));

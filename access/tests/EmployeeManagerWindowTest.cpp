@@ -13,6 +13,7 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeBox.h"
+#include "shell/core/GradientButton.h"
 #include "shell/core/RightCheck.h"
 #include "shell/core/WindowRegistry.h"
 #include "testsupport/ProgramTest.h"
@@ -183,6 +184,24 @@ TEST_P(EmployeeManager, AddRefusesAnIncompleteCard)
     w->Button_保存->click();
     EXPECT_EQ(boxes.texts(), Texts({"请先选择员工所在的门店或部门！", "请认真填写员工信息！", "基本工资、福利和补助请填写数字！"}));
     EXPECT_EQ(column("SELECT COUNT(*) FROM 员工信息"), Texts({"5"}));
+}
+
+TEST_P(EmployeeManager, TheCardButtonsShowTheirCaptionOnce)
+{
+    EmployeeManagerWindow* w = open();
+    ASSERT_TRUE(w);
+    // A button painted once with the caption it shows now.
+    auto faceOf = [w](const char* caption) {
+        PictureButton fresh;
+        fresh.resize(w->Button_保存->size());
+        fresh.setFont(w->Button_保存->font());
+        fresh.setTag(QString::fromUtf8(caption));
+        GradientButton().Paint(&fresh, GradientButton::flat());
+        return fresh.normalPicture();
+    };
+    EXPECT_EQ(w->Button_保存->normalPicture(), faceOf("保存"));
+    toolbar(*w, QStringLiteral("添加员工"));
+    EXPECT_EQ(w->Button_保存->normalPicture(), faceOf("保存"));
 }
 
 TEST_P(EmployeeManager, UpdateToAnotherEmployeesNameIsRefused)

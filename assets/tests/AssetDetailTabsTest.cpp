@@ -1,6 +1,7 @@
 // The detail tabs under the asset list: what each tab loads for the current
 // asset, the pane height, and the in-place saves of accessories and custom
 // information, which keep nothing and no state change when they fail.
+#include <QDateEdit>
 #include <QDir>
 #include <QTabWidget>
 
@@ -14,6 +15,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/WindowLoader.h"
 #include "shell/core/WindowRegistry.h"
+#include "testsupport/GridClicks.h"
 
 namespace {
 
@@ -106,6 +108,21 @@ TEST_P(AssetDetailTabsTest, EachTabLoadsTheCurrentAssetAndThePaneFollows)
     choose("A2", 1);
     EXPECT_EQ(gAccessoryGrid->Rows(), 1);
     EXPECT_EQ(paneHeight(), kDetailsCollapsed);
+}
+
+TEST_P(AssetDetailTabsTest, OnlyADoubleClickOnADateCellOpensTheDateBox)
+{
+    choose("A1", 1);
+    ASSERT_EQ(gAccessoryGrid->Rows(), 2);
+    const int dateCol = 7;
+    ASSERT_EQ(gAccessoryGrid->TextMatrix(0, dateCol), QStringLiteral("入帐日期"));
+    gAccessoryGrid->Select(1, dateCol);
+
+    DoubleClickGridRow(*gAccessoryGrid, 0, dateCol);
+    EXPECT_TRUE(window->日期框1->isHidden()) << "a double click on the heading row";
+
+    DoubleClickGridRow(*gAccessoryGrid, 1, dateCol);
+    EXPECT_FALSE(window->日期框1->isHidden());
 }
 
 TEST_P(AssetDetailTabsTest, AccessorySaveWritesAllRowsOrNoneAndADatedRowIsUpdated)

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "access/Passwords.h"
+#include "masterdata/GoodsLists.h"
 #include "platform/db/Recordset.h"
 #include "stock/Desk.h"
 #include "stock/StockPosting.h"
@@ -120,6 +121,34 @@ TEST_P(DemoDataTest, BuildsALivingCompanyThroughTheSaves)
     ASSERT_TRUE(CreateDemoData(conn, &error));
     EXPECT_EQ(footprint(), before);
     EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+TEST_P(DemoDataTest, GoodsAndDocumentsAreStoredAsTheWindowsStoreThem)
+{
+    QString error;
+    ASSERT_TRUE(CreateDemoData(conn, &error)) << error.toStdString();
+
+    // The goods form fills 简称 with the name's initials, which the goods search looks in.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 商品信息 WHERE 级别 > 0 AND (简称 IS NULL OR 简称 = '')"), QStringLiteral("0"));
+    GoodsListRequest search;
+    search.searchInitials = QStringLiteral("zx");
+    const GoodsStatement found = GoodsListStatement(conn.dialect(), search);
+    Recordset rs(&conn);
+    ASSERT_TRUE(rs.open(found.sql, found.params)) << conn.errorText().toStdString();
+    QStringList names;
+    for (; !rs.eof(); rs.moveNext())
+        names << rs.text(QStringLiteral("名称"));
+    EXPECT_TRUE(names.contains(QStringLiteral("中性笔"))) << names.join(u',').toStdString();
+
+    // The windows that write 记账 write the lines' amount less what was paid in cash.
+    const char* const kAmountDiffers =
+        "SELECT d.编号 FROM 库单信息 d WHERE d.单据类型 IN (%1) AND ABS(d.记账 + d.现付金额 - "
+        "(SELECT SUM(ABS(m.数量) * m.单价) FROM 库房明细 m WHERE m.单据编号 = d.编号)) > 0.00005";
+    EXPECT_EQ(column(QString::fromUtf8(kAmountDiffers).arg(QStringLiteral("1, 2, 7, 8, 9, 10, 11, 12, 14"))),
+              QStringList());
+    EXPECT_NE(count("SELECT COUNT(*) FROM 库单信息 WHERE 记账 > 0"), QStringLiteral("0"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 库单信息 WHERE 单据类型 = 6 AND (记账 <> 0 OR 现付金额 <> 0)"),
+              QStringLiteral("0"));
 }
 
 TEST_P(DemoDataTest, AFailurePartWayLeavesNothingAndSaysWhere)

@@ -33,5 +33,8 @@ QString WorkbookFileName(const QString& chosen)
 {
     if (chosen.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         return chosen;
+    // The old workbook name stands for the workbook we write.
+    if (chosen.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive))
+        return chosen.chopped(4) + QStringLiteral(".xlsx");
     return chosen + QStringLiteral(".xlsx");
 }

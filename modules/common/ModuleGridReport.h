@@ -14,5 +14,5 @@ void ModuleGridReport(FlexGrid* grid, const QString& title, const QString& perio
                       const QString& fileName, bool exportToFile, QWidget* parent = nullptr);
 
 // The export name the user typed, with ".xlsx" appended unless it already
-// ends with it (in any letter case).
+// ends with it (in any letter case); a name ending with ".xls" ends with ".xlsx" instead.
 QString WorkbookFileName(const QString& chosen);

@@ -152,6 +152,8 @@ TEST(FitMovementColumns, SharesSpareRoomAmongTheLastColumnsOnly)
          15 + Report::pixelsToUnit(756) - 14 - 0.52},
         {"a wide window: paper at most 21", 6, 2000, 21, {2, 2, 2, 2, 2, 2 + Report::pixelsToUnit(2000) - 12 - 0.52}, 21},
         {"paper would vanish: kept", 2, 10, 1, {2, 2}, 1},
+        {"seven columns in a narrow window keep their widths", 7, 300, 21, {2, 2, 2, 2, 2, 2, 2},
+         21 + Report::pixelsToUnit(300) - 14 - 0.52},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -265,6 +265,8 @@ TEST_P(MovementWindowsTest, DamageWindowPostsAtOnceAndTheViewShowsIt)
     EXPECT_EQ(view->CB_仓库->currentText(), QStringLiteral("一号库"));
     EXPECT_TRUE(view->grid()->ColHidden(0));
     EXPECT_EQ(view->grid()->TextMatrix(1, 4), QStringLiteral("3"));
+    for (int col = 0; col < view->grid()->Cols(); ++col)
+        EXPECT_EQ(view->grid()->ColFormat(col), QString()) << "no column is rounded: " << col;
     view->Button_保存->click();
     settle();
     EXPECT_EQ(WindowLoader::findOpen(QStringLiteral("DamageViewWindow")), nullptr);

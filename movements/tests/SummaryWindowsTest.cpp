@@ -80,6 +80,20 @@ TEST_P(SummaryWindowsTest, SummaryFiltersComeFromTickedBoxesAndPickers)
     picked(QStringLiteral("150001"), QStringLiteral("甲公司"), {}, {});
 }
 
+TEST_P(SummaryWindowsTest, ASecondWindowHasNoSubtitleBeforeItsOwnQuery)
+{
+    DocumentSummaryWindow* first = openSummary();
+    first->Chk_单据日期->setChecked(true);
+    first->RunSummary();
+    ASSERT_FALSE(gDocumentSummaryPeriod.isEmpty());
+    first->close();
+    settle();
+
+    openSummary();
+    EXPECT_TRUE(gDocumentSummaryPeriod.isEmpty());
+    EXPECT_TRUE(gDocumentSummaryConditions.isEmpty());
+}
+
 TEST_P(SummaryWindowsTest, DoubleClickOpensTheMovementsOfAGoodsRow)
 {
     QStringList opened;

@@ -9,6 +9,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -19,10 +20,24 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 
 #include "platform/report/Report.h"
 
 namespace {
+
+// A text a spreadsheet should hold as a number: plain decimal notation with
+// no leading zero (so codes like "01" stay texts) and no more digits than a
+// double keeps exactly.
+std::optional<double> sheetNumber(const QString& text)
+{
+    static const QRegularExpression plain(QStringLiteral(R"(^-?(0|[1-9][0-9]*)(\.[0-9]+)?$)"));
+    if (text.size() > 16 || !plain.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
 
 ReportOutput::PreviewHandler& previewHandler()
 {
@@ -218,8 +233,12 @@ private:
             return;
         }
         const QString text = FormatReportValue(v, c.column->contentCell.format);
+        // Grids hand their cells over as texts; their amounts must still add up in the sheet.
+        const std::optional<double> asNumber = c.column->contentCell.format.isEmpty() ? sheetNumber(text) : std::nullopt;
         if (text.isEmpty())
             worksheet_write_blank(m_sheet, row, col, c.content);
+        else if (asNumber)
+            worksheet_write_number(m_sheet, row, col, *asNumber, c.content);
         else
             writeText(row, static_cast<int>(col), text, c.content);
     }
@@ -411,7 +430,7 @@ PreviewHandler setPreviewHandler(PreviewHandler handler)
     return previous;
 }
 
-bool preview(Report& report, QWidget* parent, QString* error)
+bool preview(Report& report, QWidget* parent, QString* error, PreviewMode mode)
 {
     if (!runReport(report, error))
         return false;
@@ -419,15 +438,18 @@ bool preview(Report& report, QWidget* parent, QString* error)
         previewHandler()(report, parent);
         return true;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true);
-    printer.setPageLayout(ReportPageLayout(report.design()));
-    printer.setDocName(report.title());
-    QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setWindowTitle(report.title().isEmpty() ? QStringLiteral("打印预览") : report.title() + QStringLiteral(" - 打印预览"));
-    dialog.resize(960, 720);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&report, &dialog](QPrinter* target) {
-        ProgressIndicator progress(QStringLiteral("正在生成报表..."), &dialog);
+    // The dialog does not own its printer; the printer goes with the dialog.
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setFullPage(true);
+    printer->setPageLayout(ReportPageLayout(report.design()));
+    printer->setDocName(report.title());
+    auto* dialog = new QPrintPreviewDialog(printer.get(), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QObject::destroyed, [owned = printer.release()] { delete owned; });
+    dialog->setWindowTitle(report.title().isEmpty() ? QStringLiteral("打印预览") : report.title() + QStringLiteral(" - 打印预览"));
+    dialog->resize(960, 720);
+    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [&report, dialog](QPrinter* target) {
+        ProgressIndicator progress(QStringLiteral("正在生成报表..."), dialog);
         const ReportLayout layout = ReportLayout::build(report, target, progress.callback());
         QPainter painter(target);
         for (int i = 0; i < layout.pageCount(); ++i) {
@@ -436,7 +458,13 @@ bool preview(Report& report, QWidget* parent, QString* error)
             layout.paintPage(painter, i);
         }
     });
-    dialog.exec();
+    if (mode == PreviewMode::Modal) {
+        dialog->exec();
+    } else {
+        // The report belongs to the window that asked: the preview closes with it.
+        dialog->setWindowModality(Qt::NonModal);
+        dialog->show();
+    }
     return true;
 }
 
@@ -501,13 +529,13 @@ OpenFileHandler setOpenFileHandler(OpenFileHandler handler)
     return previous;
 }
 
-void openFile(const QString& path)
+bool openFile(const QString& path)
 {
     if (openFileHandler()) {
         openFileHandler()(path);
-        return;
+        return true;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 QString SafeFileName(const QString& title, const QString& fallback)

@@ -18,11 +18,13 @@ class Report;
 // false with a text; callers decide how to tell the user.
 namespace ReportOutput {
 
-// Modal print preview, from which the user prints. Tests replace the dialog
-// with a handler that receives the report after it has run.
+// Print preview, from which the user prints: modal, or beside its window
+// (which must keep the report and closes the preview with it). Tests
+// replace the dialog with a handler that receives the report after it has run.
 using PreviewHandler = std::function<void(Report& report, QWidget* parent)>;
 PreviewHandler setPreviewHandler(PreviewHandler handler);
-bool preview(Report& report, QWidget* parent = nullptr, QString* error = nullptr);
+enum class PreviewMode { Modal, Modeless };
+bool preview(Report& report, QWidget* parent = nullptr, QString* error = nullptr, PreviewMode mode = PreviewMode::Modal);
 
 // Runs the report and prints every page on the printer (a real printer or
 // a PDF printer of the print dialog).
@@ -36,10 +38,11 @@ bool exportPdf(Report& report, const QString& path, QString* error = nullptr, co
 // written whole or not at all.
 bool exportXlsx(Report& report, const QString& path, QString* error = nullptr, const ReportProgress& progress = {});
 
-// Opens a finished file with the desktop's program for it. Tests replace it.
+// Opens a finished file with the desktop's program for it; false when the
+// desktop has no program for it. Tests replace it (then it always opens).
 using OpenFileHandler = std::function<void(const QString& path)>;
 OpenFileHandler setOpenFileHandler(OpenFileHandler handler);
-void openFile(const QString& path);
+bool openFile(const QString& path);
 
 // A file name made from a title: no path separators, no characters the
 // usual file systems refuse, no leading or trailing dots and blanks;

@@ -95,3 +95,24 @@ QMap<QString, QString> XlsxCells(const QString& path)
     }
     return cells;
 }
+
+QStringList XlsxNumberCells(const QString& path)
+{
+    QStringList numbers;
+    QXmlStreamReader xml(zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QString ref;
+    bool number = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("c")) {
+            ref = xml.attributes().value(QLatin1String("r")).toString();
+            const QString type = xml.attributes().value(QLatin1String("t")).toString();
+            number = type.isEmpty() || type == QLatin1String("n");
+        } else if (xml.name() == QLatin1String("v") && number) {
+            numbers << ref;
+        }
+    }
+    return numbers;
+}

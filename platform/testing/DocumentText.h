@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -24,3 +25,5 @@ std::vector<PdfWord> PdfWords(const QString& path);
 // The cells of the first worksheet of an .xlsx file by reference ("A1"),
 // strings and numbers as their texts; empty when it cannot be read.
 QMap<QString, QString> XlsxCells(const QString& path);
+// The references of the cells of the first worksheet that hold numbers.
+QStringList XlsxNumberCells(const QString& path);

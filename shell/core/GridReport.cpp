@@ -1,8 +1,11 @@
 #include "shell/core/GridReport.h"
 
 #include <QDate>
+#include <QFontMetricsF>
 #include <QHash>
+#include <QImage>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -49,6 +52,18 @@ ReportBox headerBox(double top, double height, double width, double points, bool
     return b;
 }
 
+// The width in centimetres a one-line text needs in a box of the report,
+// measured at printer resolution with a little room for the box's padding.
+double oneLineWidth(const ReportBox& box, const ReportTemplate& design, const QString& text)
+{
+    constexpr int kPrinterDpi = 1200;
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(kPrinterDpi / 0.0254));
+    device.setDotsPerMeterY(qRound(kPrinterDpi / 0.0254));
+    const QFontMetricsF metrics(box.font.over(design.font).toQFont(), &device);
+    return metrics.horizontalAdvance(text) / device.logicalDpiX() * 2.54 + 0.3;
+}
+
 std::unique_ptr<Report> newGridReport(FlexGrid* grid, int selectedOnly)
 {
     auto report = std::make_unique<Report>();
@@ -85,6 +100,9 @@ void BuildGridReport(Report& report, const FlexGrid& grid, const QString& title,
     ReportBox maker = headerBox(1.01, 0.61, 5, 10, false, QStringLiteral("制表人:") + makerName);
     maker.left = 0;
     ReportBox sub = headerBox(1.01, 0.61, 5, 10, false, subtitle);
+    // A period subtitle is longer than the box: wrapped, it ran over the
+    // title and under the column titles. The centred box widens instead.
+    sub.width = std::max(sub.width, oneLineWidth(sub, t, subtitle));
     sub.center = true;
     sub.align = ReportAlign::MiddleCenter;
     ReportBox date = headerBox(1.01, 0.61, 3.6, 10, false,

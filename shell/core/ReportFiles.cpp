@@ -30,7 +30,10 @@ bool ExportReportToWorkbook(Report& report, const QString& path, QWidget* parent
             MessageBoxService::show(QStringLiteral("导出Excel文件失败:") + error, MessageBoxService::Warning);
         return false;
     }
-    ReportOutput::openFile(path);
+    // Without a program for workbooks the user still has to find the file.
+    if (!ReportOutput::openFile(path))
+        MessageBoxService::show(QStringLiteral("文件已保存到:") + QDir::toNativeSeparators(path)
+                                + QStringLiteral("\r\n没有可以打开它的程序。"));
     return true;
 }
 
@@ -40,9 +43,9 @@ QString ExportReportToProgramFolder(Report& report, const QString& title, QWidge
     return ExportReportToWorkbook(report, path, parent) ? path : QString();
 }
 
-void PreviewReport(Report& report, QWidget* parent)
+void PreviewReport(Report& report, QWidget* parent, ReportOutput::PreviewMode mode)
 {
     QString error;
-    if (!ReportOutput::preview(report, parent, &error))
+    if (!ReportOutput::preview(report, parent, &error, mode))
         MessageBoxService::show(error, MessageBoxService::Warning);
 }

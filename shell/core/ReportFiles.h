@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "platform/report/ReportOutput.h"
+
 class QWidget;
 class Report;
 
@@ -14,7 +16,8 @@ QString ReportTemplatePath(const QString& name);
 // Writes a report as an .xlsx workbook named after `title` into the program
 // folder (the name made safe for a file name), replacing an earlier export
 // of that name; shows progress on long exports and a message on failure,
-// and opens the workbook when done. The path written, or empty when nothing
+// and opens the workbook when done (or, when no program can open it, says
+// where it was saved). The path written, or empty when nothing
 // was written.
 QString ExportReportToProgramFolder(Report& report, const QString& title, QWidget* parent = nullptr);
 
@@ -22,5 +25,7 @@ QString ExportReportToProgramFolder(Report& report, const QString& title, QWidge
 // progress, message and opening. False when nothing was written.
 bool ExportReportToWorkbook(Report& report, const QString& path, QWidget* parent = nullptr);
 
-// Shows the modal print preview; a failing query is shown as a message.
-void PreviewReport(Report& report, QWidget* parent = nullptr);
+// Shows the print preview (modal unless asked otherwise); a failing query
+// is shown as a message.
+void PreviewReport(Report& report, QWidget* parent = nullptr,
+                   ReportOutput::PreviewMode mode = ReportOutput::PreviewMode::Modal);

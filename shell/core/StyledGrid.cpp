@@ -52,20 +52,17 @@ void ApplyStandardLook(FlexGrid& grid, int fixedCols)
 
 FlexGrid* CreateStyledGrid(QWidget* parent, QWidget* placeholder, int fixedCols)
 {
-    if (!parent || !placeholder)
+    if (!parent || !placeholder || (parent != placeholder && !parent->isAncestorOf(placeholder)))
         return nullptr;
-    FlexGrid* grid = nullptr;
-    if (parent == placeholder) {
-        grid = placeholder->findChild<FlexGrid*>(QString(), Qt::FindDirectChildrenOnly);
-        if (!grid) {
-            grid = new FlexGrid(placeholder);
-            new CoverPlaceholder(placeholder, grid);
-        }
-        grid->setGeometry(placeholder->rect());
-    } else {
-        grid = new FlexGrid(parent);
-        grid->setGeometry(placeholder->geometry());
+    // The grid lives inside its placeholder, so that every layout pass and
+    // resize that moves the placeholder takes the grid along; a grid beside
+    // it would keep the rectangle the placeholder had before the first pass.
+    FlexGrid* grid = placeholder->findChild<FlexGrid*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!grid) {
+        grid = new FlexGrid(placeholder);
+        new CoverPlaceholder(placeholder, grid);
     }
+    grid->setGeometry(placeholder->rect());
     grid->show();
     ApplyStandardLook(*grid, fixedCols);
     placeholder->setFocus();

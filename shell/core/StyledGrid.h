@@ -6,11 +6,12 @@ class FlexGrid;
 class QWidget;
 
 // Creates a grid over a placeholder of its window and gives it the standard
-// look. When the parent is the placeholder itself the grid covers it from
-// (0, 0) and follows its size; otherwise the grid is a child of the parent at
-// the placeholder's rectangle. The placeholder gets the input focus. A
-// placeholder that carries a grid already gets that grid back, restyled and
-// emptied. nullptr for a missing parent or placeholder.
+// look. The grid is a child of the placeholder and covers it from (0, 0)
+// through every later resize, whether `parent` is the placeholder itself or
+// the window (or any widget) that holds it. The placeholder gets the input
+// focus. A placeholder that carries a grid already gets that grid back,
+// restyled and emptied. nullptr for a missing parent or placeholder, or a
+// placeholder that does not belong to the parent.
 FlexGrid* CreateStyledGrid(QWidget* parent, QWidget* placeholder, int fixedCols = 0);
 
 // The editable variant: over the placeholder, no fixed column, its own

@@ -38,3 +38,10 @@ void ClearWindowRegistry()
 {
     openers().clear();
 }
+
+QStringList RegisteredWindowNames()
+{
+    QStringList names = openers().keys();
+    names.sort();
+    return names;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -16,3 +17,5 @@ bool IsWindowRegistered(const QString& className);
 bool OpenWindow(const QString& className);
 // Forgets every registration (tests start each case from an empty registry).
 void ClearWindowRegistry();
+// Every registered class and command name, sorted.
+QStringList RegisteredWindowNames();

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/grid/FlexGrid.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportLayout.h"
@@ -116,6 +118,18 @@ TEST_F(GridReportTest, ExportWritesTheTitledWorkbookIntoTheProgramFolderAndOpens
     EXPECT_EQ(previews, 0);
 }
 
+TEST_F(GridReportTest, WithoutAProgramForWorkbooksABoxSaysWhereTheExportIs)
+{
+    // The offscreen desktop, like a bare X session, has nothing to open files with.
+    ReportOutput::setOpenFileHandler({});
+    OutputGridReport(&grid, QStringLiteral("来往明细表"), QString(), 0, false);
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("来往明细表.xlsx"));
+    EXPECT_TRUE(QFile::exists(path));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.texts().front(),
+              QStringLiteral("文件已保存到:") + QDir::toNativeSeparators(path) + QStringLiteral("\r\n没有可以打开它的程序。"));
+}
+
 TEST_F(GridReportTest, ExistingWorkbookIsReplacedWithoutAQuestion)
 {
     const QString path = folder.file(QStringLiteral("来往明细表.xlsx"));
@@ -158,6 +172,30 @@ TEST_F(GridReportTest, SelectionModeCopiesOnlyTheSelectedRows)
         selectRows(c.selected);
         OutputGridReport(&grid, QStringLiteral("清单"), QString(), c.mode, true);
         EXPECT_EQ(records, c.expected) << "mode " << c.mode << ", " << c.selected.size() << " selected";
+    }
+}
+
+TEST_F(GridReportTest, APeriodSubtitleStaysOnOneLineBetweenTitleAndColumnTitles)
+{
+    pdf = folder.file(QStringLiteral("汇总.pdf"));
+    OutputGridReport(&grid, QStringLiteral("单据汇总"), QStringLiteral("单据日期:2026-12-01 ~ 2026-12-17"));
+    ASSERT_EQ(previews, 1);
+    std::optional<QRectF> title, columnTitle;
+    std::vector<QRectF> subtitle;
+    for (const PdfWord& w : PdfWords(pdf)) {
+        if (w.text == QStringLiteral("单据汇总"))
+            title = w.box;
+        else if (w.text == QStringLiteral("名称"))
+            columnTitle = w.box;
+        else if (w.text.contains(QStringLiteral("2026-12-")) || w.text == QStringLiteral("~"))
+            subtitle.push_back(w.box);
+    }
+    ASSERT_TRUE(title && columnTitle);
+    ASSERT_EQ(subtitle.size(), 3u) << "单据日期:2026-12-01, ~, 2026-12-17";
+    for (const QRectF& box : subtitle) {
+        EXPECT_NEAR(box.top(), subtitle.front().top(), 1.0) << "one line";
+        EXPECT_GE(box.top(), title->bottom());
+        EXPECT_LE(box.bottom(), columnTitle->top());
     }
 }
 

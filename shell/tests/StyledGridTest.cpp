@@ -55,7 +55,7 @@ TEST(StyledGridTest, AGridWithoutMoneyCaptionsIsLeftAsItWas)
     EXPECT_EQ(grid.ColWidth(2), 900);
 }
 
-TEST(StyledGridTest, GridCoversItsPlaceholderOrTakesItsRectangle)
+TEST(StyledGridTest, GridLivesInItsPlaceholderAndFollowsIt)
 {
     QWidget window;
     window.resize(800, 600);
@@ -80,14 +80,20 @@ TEST(StyledGridTest, GridCoversItsPlaceholderOrTakesItsRectangle)
     EXPECT_EQ(inside->Cols(), 0);
     EXPECT_EQ(inside->FixedCols(), 1);
 
+    // Asked for by its window, the grid still goes into the placeholder and
+    // follows it wherever layouts move it later.
     auto* other = new QFrame(&window);
     other->setGeometry(221, 114, 592, 302);
-    FlexGrid* beside = CreateStyledGrid(&window, other);
-    ASSERT_NE(beside, nullptr);
-    EXPECT_EQ(beside->parentWidget(), &window);
-    EXPECT_EQ(beside->geometry(), QRect(221, 114, 592, 302));
+    FlexGrid* forWindow = CreateStyledGrid(&window, other);
+    ASSERT_NE(forWindow, nullptr);
+    EXPECT_EQ(forWindow->parentWidget(), other);
+    EXPECT_EQ(forWindow->geometry(), QRect(0, 0, 592, 302));
+    other->setGeometry(8, 300, 400, 200);
+    EXPECT_EQ(forWindow->geometry(), QRect(0, 0, 400, 200));
 
     EXPECT_EQ(CreateStyledGrid(nullptr, other), nullptr);
+    QWidget stranger;
+    EXPECT_EQ(CreateStyledGrid(&stranger, other), nullptr) << "a placeholder of another window";
 }
 
 TEST(StyledGridTest, EditableGridLetsCellsBeEditedAndStretchesItsLastColumn)

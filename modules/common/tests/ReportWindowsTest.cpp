@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "modules/common/ModuleEntry.h"
+#include "modules/common/ModuleGridReport.h"
 #include "modules/common/ModuleWindow.h"
 #include "modules/common/ReportWindow.h"
 #include "modules/common/SummaryViewerWindow.h"
@@ -146,6 +147,16 @@ TEST_P(ReportWindowsTest, StatementsOfTheSixReports)
                                                            &SupplyDetailReport, &SalesDetailReport})
         EXPECT_TRUE(report(def(), {}, {QStringLiteral("数量")}, QStringLiteral("1000003")).isEmpty())
             << def().title.toStdString();
+}
+
+TEST(WorkbookFileNameTest, TheTypedNameEndsAsAWorkbookOnce)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/tmp/入库", "/tmp/入库.xlsx"},       {"/tmp/入库.xlsx", "/tmp/入库.xlsx"}, {"/tmp/入库.XLSX", "/tmp/入库.XLSX"},
+        {"/tmp/x.xls", "/tmp/x.xlsx"},       {"/tmp/x.XLS", "/tmp/x.xlsx"},       {"/tmp/x.xls.bak", "/tmp/x.xls.bak.xlsx"},
+    };
+    for (const auto& [typed, written] : cases)
+        EXPECT_EQ(WorkbookFileName(QString::fromUtf8(typed)), QString::fromUtf8(written)) << typed;
 }
 
 TEST(ReportWeekStartTest, RangeStartsOnTheSundayOfTheWeek)

@@ -1,7 +1,10 @@
 #include "platform/report/ReportOutput.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -167,6 +170,56 @@ void fillRows(Report& report, int rows)
 }
 
 } // namespace
+
+TEST(ReportOutputTest, NumbersHandedOverAsTextsAreNumbersInTheWorkbook)
+{
+    QTemporaryDir dir;
+    Report report;
+    ReportColumn c;
+    c.name = c.title = c.field = QStringLiteral("值");
+    report.design().detail.columns = {c};
+    const QStringList values = {QStringLiteral("12.5"), QStringLiteral("-3"), QStringLiteral("0.25"),
+                                QStringLiteral("01"),   QStringLiteral("CGD2612160001"), QStringLiteral("2026-12-01"),
+                                QStringLiteral("1e5"),  QStringLiteral("12345678901234567890")};
+    QObject::connect(&report, &Report::fetchRecord, &report, [&report, &values] {
+        report.records().addField(QStringLiteral("值"));
+        for (const QString& v : values) {
+            report.records().append();
+            report.records().setValue(0, v);
+            report.records().post();
+        }
+    });
+    const QString path = dir.filePath(QStringLiteral("x.xlsx"));
+    QString error;
+    ASSERT_TRUE(ReportOutput::exportXlsx(report, path, &error)) << error.toStdString();
+    const QMap<QString, QString> cells = XlsxCells(path);
+    const QStringList numbers = XlsxNumberCells(path);
+    QStringList numberValues;
+    for (const QString& ref : numbers)
+        numberValues << cells.value(ref);
+    EXPECT_EQ(numberValues, (QStringList{QStringLiteral("12.5"), QStringLiteral("-3"), QStringLiteral("0.25")}));
+    for (const QString& v : values)
+        EXPECT_TRUE(cells.values().contains(v)) << v.toStdString();
+}
+
+TEST(ReportOutputTest, AModelessPreviewReturnsAtOnceAndStaysOpenBesideItsWindow)
+{
+    Report report;
+    fillRows(report, 3);
+    QString error;
+    ASSERT_TRUE(ReportOutput::preview(report, nullptr, &error, ReportOutput::PreviewMode::Modeless))
+        << error.toStdString();
+    QPointer<QPrintPreviewDialog> dialog;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QPrintPreviewDialog*>(w))
+            dialog = d;
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isModal());
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(dialog) << "a closed preview goes";
+}
 
 TEST(ReportOutputTest, CancelledExportsKeepTheOldFileAndLeaveNothingBehind)
 {

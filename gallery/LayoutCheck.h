@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QSize>
+#include <QStringList>
+
+class QWidget;
+
+// The screen the windows are laid out for.
+inline constexpr QSize kSmallestScreen{1366, 768};
+
+// What a user would find wrong with a shown window, one line per fault,
+// naming the controls by their object names or captions:
+//   - the window is larger than the smallest screen;
+//   - a visible control lies (partly) outside its parent or the window;
+//   - a control has no usable size: a grid that cannot show its header and
+//     three rows, a button narrower than its caption;
+//   - a visible control covers part of a visible sibling (one control lying
+//     wholly inside another, as on a drawn panel, is meant).
+// Controls that draw their own insides (grids, combo and spin boxes, tab
+// bars, lists) are checked as a whole.
+QStringList LayoutFaults(QWidget& window);

@@ -1,0 +1,156 @@
+#include "gallery/WindowTour.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include "gallery/DemoProgram.h"
+#include "platform/db/Recordset.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowLoader.h"
+#include "shell/core/Globals.h"
+#include "shell/core/WindowRegistry.h"
+#include "stock/DeskWindow.h"
+#include "stock/ReviewWindows.h"
+#include "testsupport/ProgramTest.h"
+
+namespace {
+
+// The newest document of a type, a waiting one first: what an approver
+// opens from the desk.
+const char* const kSelectDocumentOfType =
+    "SELECT 编号 FROM 库单信息 WHERE 单据类型 = ? ORDER BY CASE WHEN 状态 = 0 THEN 0 ELSE 1 END, 用户时间 DESC, 编号 DESC";
+
+const char* const kAdministrator = "管理员";
+// The demo's purchasing manager approves the waiting receipts and watches the desk.
+const char* const kApprover = "赵敏";
+
+constexpr int kLastDocumentType = 14;
+constexpr int kCountingTime = 10000;  // ms
+
+// Registered names that start work instead of showing a window.
+const char* const kCommands[] = {
+    "BackupCommand", "CompressDatabaseCommand", "StartOnlineUpdate", "StartDeskTimer", "FixedColumnsCommand",
+    "LoadAssetDetailTabs", "QueryAssetList", "GroupAssetGridByName", "CopyAsset", "OpenAssetEditor",
+    "打印选中的资产卡片(大)", "打印选中的资产卡片(小)", "打印全部资产档案卡(大)", "打印全部资产档案卡(小)",
+    "表格导出到Excel文件", "只导选中到Excel文件",
+};
+
+const char* const kOpenedByTheApprover[] = {"DeskWindow"};
+
+void settle()
+{
+    for (int round = 0; round < 5; ++round) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+QString documentOfType(int type)
+{
+    Recordset rs(&gConnection);
+    if (!rs.open(QString::fromUtf8(kSelectDocumentOfType), {type}) || rs.eof())
+        return {};
+    return rs.text(0);
+}
+
+QString userFor(const QString& name)
+{
+    for (const char* approved : kOpenedByTheApprover)
+        if (name == QString::fromUtf8(approved))
+            return QString::fromUtf8(kApprover);
+    return QString::fromUtf8(kAdministrator);
+}
+
+class Tour {
+public:
+    Tour(DemoProgram& program, const WindowVisitor& visit) : m_program(program), m_visit(visit)
+    {
+        m_previousModal = WindowLoader::setModalHandler([this](Window& window) { show(window); });
+    }
+    ~Tour() { WindowLoader::setModalHandler(std::move(m_previousModal)); }
+
+    // Runs `open` as `user` and visits what it showed; false when it showed nothing.
+    bool run(const QString& name, const QString& user, const std::function<void()>& open)
+    {
+        m_name = name;
+        m_shown = 0;
+        m_visited.clear();
+        m_program.logInAs(user);
+        const QList<QWidget*> before = QApplication::topLevelWidgets();
+        open();
+        settle();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (!before.contains(widget) && widget->isVisible() && !widget->isHidden())
+                show(*widget);
+        CloseProgramWindows();
+        m_program.takeMessages();
+        return m_shown > 0;
+    }
+
+    QSet<QString> seenClasses;
+
+private:
+    void show(QWidget& window)
+    {
+        QPointer<QWidget> guard(&window);
+        if (m_visited.contains(guard.data()))
+            return;
+        settle();
+        if (auto* desk = qobject_cast<DeskWindow*>(guard.data()))
+            showCounters(*desk);
+        if (!guard)
+            return;
+        m_visited << guard.data();
+        if (auto* w = qobject_cast<Window*>(guard.data()))
+            seenClasses << w->className();
+        ++m_shown;
+        m_visit(m_name, *guard);
+    }
+
+    // The desk counts on a worker once it is first active; its picture shows the counts.
+    static void showCounters(DeskWindow& desk)
+    {
+        if (!desk.wasActivated() && !desk.countingCounters())
+            desk.RefreshDeskCounters();
+        QDeadlineTimer deadline(kCountingTime);
+        while (desk.countingCounters() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        settle();
+    }
+
+    DemoProgram& m_program;
+    const WindowVisitor& m_visit;
+    WindowLoader::ModalHandler m_previousModal;
+    QString m_name;
+    int m_shown = 0;
+    QSet<QWidget*> m_visited;
+};
+
+} // namespace
+
+QStringList TourRegisteredWindows(DemoProgram& program, const WindowVisitor& visit)
+{
+    Tour tour(program, visit);
+    for (int type = 1; type <= kLastDocumentType; ++type) {
+        const QString number = documentOfType(type);
+        if (number.isEmpty() || !HasReviewOpener(type))
+            continue;
+        tour.run(QStringLiteral("单据类型%1 %2").arg(type).arg(number), QString::fromUtf8(kApprover),
+                 [&] { OpenReviewWindowForType(type, number); });
+    }
+
+    QSet<QString> commands;
+    for (const char* command : kCommands)
+        commands << QString::fromUtf8(command);
+    QStringList nothingShown;
+    for (const QString& name : RegisteredWindowNames()) {
+        if (commands.contains(name) || tour.seenClasses.contains(name))
+            continue;
+        if (!tour.run(name, userFor(name), [&] { OpenWindow(name); }))
+            nothingShown << name;
+    }
+    return nothingShown;
+}
