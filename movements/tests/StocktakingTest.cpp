@@ -101,6 +101,15 @@ TEST_P(StocktakingTest, LoadsListTheBookStockOfEachLayout)
          Texts({"2001|电风扇|2|100|200|", "3001|打印机|NULL|NULL|NULL|NULL"})},
         {"full merged, category, every warehouse", {true, true, {}, Texts({"20"})},
          Texts({"2001|电风扇|2|100|200", "3001|打印机|NULL|NULL|NULL"})},
+        {"every warehouse the user may see", {false, false, {}, {}, QStringLiteral("1"), QStringLiteral("1000002")},
+         Texts({"1001|复印纸|1|2|2|", "1001|复印纸|3|2.5|7.5|P1", "1002|签字笔|5|1|5|", "2001|电风扇|2|100|200|",
+                "9999|NULL|1|1|1|"})},
+        {"full merged, every warehouse the user may see", {true, true, {}, {}, {}, QStringLiteral("1000002")},
+         Texts({"1001|复印纸|4|2.375|9.5", "1002|签字笔|5|1|5", "2001|电风扇|2|100|200", "3001|打印机|NULL|NULL|NULL",
+                "9999|NULL|1|1|1"})},
+        {"another company's stock", {false, true, {}, {}, QStringLiteral("2"), QStringLiteral("1000002")},
+         Texts({"1001|复印纸|NULL|NULL|NULL|NULL", "1002|签字笔|NULL|NULL|NULL|NULL", "2001|电风扇|NULL|NULL|NULL|NULL",
+                "3001|打印机|NULL|NULL|NULL|NULL"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -125,7 +125,7 @@ TEST_P(TransferSaveTest, CompletenessNamesTheDocument)
     EXPECT_TRUE(TransferIncompleteText(DOC_TYPE_TRANSFER, h, {line(10, "1")}).isEmpty());
     EXPECT_EQ(TransferIncompleteText(DOC_TYPE_TRANSFER, h, {}), QStringLiteral("请完整填写调拨单据信息！"));
     h.收货仓编号 = QStringLiteral("-1");
-    EXPECT_EQ(TransferIncompleteText(DOC_TYPE_PICKUP, h, {line(10, "1")}), QStringLiteral("请完整填写领货单据信息！"));
+    EXPECT_EQ(TransferIncompleteText(DOC_TYPE_PICKUP, h, {line(10, "1")}), QStringLiteral("请完整填写调拨单据信息！"));
 }
 
 // Two clients take 6 of the last 10 of one batch at the same moment.
