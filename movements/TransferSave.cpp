@@ -19,7 +19,7 @@ QString outLineFailed(const QString& name)
 
 } // namespace
 
-QString TransferIncompleteText(int type, const MovementHeader& header, const std::vector<MovementLine>& lines)
+QString TransferIncompleteText(int /*type*/, const MovementHeader& header, const std::vector<MovementLine>& lines)
 {
     if (header.编号.trimmed().isEmpty() || header.经手人.isEmpty() || NoWarehouse(header.仓库编号)
         || NoWarehouse(header.收货仓编号) || lines.empty())

@@ -1,8 +1,7 @@
 #include "stock/DocumentSave.h"
 
-#include <QStringList>
-
 #include <QSet>
+#include <QStringList>
 
 #include <algorithm>
 #include <set>

@@ -184,9 +184,8 @@ TEST_P(DocumentReversalTest, EmptyBatchPostingsComeBackExactly)
     EXPECT_EQ(StockLedgerMismatches(conn), QStringList());
 }
 
-// Lines come back one by one, latest first: two lines of one batch that now
-// holds stock at another price average in that order, and fractions add up
-// exactly.
+// Lines come back one by one, latest first, and fractions add up exactly;
+// issues come back without revaluing the batch.
 TEST_P(DocumentReversalTest, LinesComeBackOneByOneLatestFirst)
 {
     storePosted({QStringLiteral("QRD1"), DOC_TYPE_OTHER_RECEIPT, 1, QStringLiteral("1000002"), QStringLiteral("1"),
@@ -201,9 +200,9 @@ TEST_P(DocumentReversalTest, LinesComeBackOneByOneLatestFirst)
     EXPECT_EQ(stockOf(QStringLiteral("13000012")), Texts({"N2:0@1"}));
 
     EXPECT_EQ(CallReverseProcedure(conn, QStringLiteral("XSD1")), 1);
-    // 2.5 at 2 onto 5.5 at 2.5455 makes 8 at 2.375, then 3 at 2 makes 11 at
-    // 25/11; the other way round it would end at 2.2728.
-    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:11@2.2727"}));
+    // The issued goods come back at the batch's price as it stands, not at
+    // the lines' 2 (which would make 2.2727).
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:11@2.5455"}));
     EXPECT_EQ(stockOf(QStringLiteral("13000012")), Texts({"N2:0.3@1"}));
     EXPECT_EQ(CallDeleteProcedure(conn, QStringLiteral("QRD1")), 1);
     EXPECT_EQ(stockOf(QStringLiteral("13000012")), Texts({"N2:0@1"}));

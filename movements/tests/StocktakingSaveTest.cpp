@@ -234,7 +234,6 @@ TEST_P(StocktakingSaveTest, CountOfOneWarehouseNeverChangesAnother)
 // could never be saved, the save posting to the user's company.
 TEST_P(StocktakingSaveTest, OtherCompaniesStockIsNotListed)
 {
-    exec(QStringLiteral("INSERT INTO 公司信息 (编号, 名称) VALUES ('2', '分公司')"));
     exec(QStringLiteral("INSERT INTO 库存信息 (公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价) "
                         "VALUES ('2', '501', '1001', 'P1', 8, 2.5)"));
     StocktakingWindow* window = countedWindow({{"1001", "4"}});

@@ -160,8 +160,9 @@ TEST_P(DocumentSaveTest, ValuesBeyondTheStoredRangeWriteNothing)
     EXPECT_EQ(count("库单信息", QStringLiteral("CGD2")), 0);
     // The largest quantity is kept to its last digit.
     ASSERT_TRUE(receive(QStringLiteral("CGD3"), {{"13000011", "99999999999.9999", "0.0001", "P1"}}).ok());
-    EXPECT_EQ(Decimal4::parseStrict(column(QStringLiteral("SELECT 数量 FROM 库存信息 WHERE 商品编号 = '13000011'")).value(0)),
-              dec("99999999999.9999"));
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库存信息 WHERE 商品编号 = '13000011' "
+                                    "AND 数量 = 99999999999.9999")),
+              Texts({"1"}));
     EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
 }
 

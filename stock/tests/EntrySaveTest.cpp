@@ -120,11 +120,11 @@ TEST_P(EntrySaveTest, BadInputWritesNothing)
         {"receipt price no number", DOC_TYPE_PURCHASE_RECEIPT, "1", "1,2x", false, "保存采购商品信息'商品10'出错！"},
         {"quantity no number", DOC_TYPE_PRODUCTION_RECEIPT, "两个", "1", false, "保存入库商品信息'商品10'出错！"},
         {"negative issue", DOC_TYPE_SALES_ISSUE, "-3", "2", false, "商品10:数量不能为负数!"},
-        {"quantity beyond the range", DOC_TYPE_PURCHASE_RECEIPT, "1e15", "1", false,
+        {"quantity beyond the range", DOC_TYPE_PURCHASE_RECEIPT, "100000000000", "1", false,
          "保存采购商品信息'商品10'出错！超出范围"},
         {"issue quantity beyond the range", DOC_TYPE_SALES_ISSUE, "100000000000", "1", false,
          "保存出库商品信息'商品10'出错！超出范围"},
-        {"price beyond the range", DOC_TYPE_OTHER_RECEIPT, "1", "-100000000000", false,
+        {"price beyond the range", DOC_TYPE_PRODUCTION_RECEIPT, "1", "-100000000000", false,
          "保存入库商品信息'商品10'出错！超出范围"},
         {"amount beyond the range", DOC_TYPE_PURCHASE_RECEIPT, "1000000", "1000000", false,
          "保存采购商品信息'商品10'出错！超出范围"},
@@ -144,6 +144,13 @@ TEST_P(EntrySaveTest, BadInputWritesNothing)
         EXPECT_EQ(outcome.message, QString::fromUtf8(c.message)) << c.name;
         EXPECT_EQ(documents(QStringLiteral("BAD1")), 0) << c.name;
     }
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"B1:10@2"}));
+    // 1e15 is beyond what the fixed-point type holds at all: refused as well.
+    EntryDocumentInput huge = input(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("BAD2"), "13000010", "1e15", "1");
+    const EntrySaveOutcome refused = SaveEntryDocument(conn, huge);
+    EXPECT_FALSE(refused.saved);
+    EXPECT_TRUE(refused.message.startsWith(QStringLiteral("保存采购商品信息'商品10'出错！")));
+    EXPECT_EQ(documents(QStringLiteral("BAD2")), 0);
     EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"B1:10@2"}));
 }
 

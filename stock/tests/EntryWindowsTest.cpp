@@ -340,6 +340,7 @@ TEST_P(EntryWindowsTest, PurchaseReturnTakesOverTheBatchAndItsStock)
     EXPECT_EQ(w->grid()->TextMatrix(1, 8), QStringLiteral("FP1"));
     EXPECT_EQ(cell(*w, 1, "库存数量"), QStringLiteral("10"));
     EXPECT_TRUE(w->grid()->ColHidden(LineColumn(*w->grid(), QStringLiteral("库存数量"))));
+    exec(QStringLiteral("DELETE FROM 库存信息 WHERE 公司编号 = '9'"));
     EXPECT_EQ(w->Edit_供货方->text(), QStringLiteral("甲公司"));
     EXPECT_EQ(ReceiverKind(DOC_TYPE_PURCHASE_RETURN), RECEIVER_PARTNER);
 

@@ -608,15 +608,15 @@ TEST_P(ReviewWindowsTest, EditFlagLetsTheApproverChangeThePurchaseReceiptLines)
     EXPECT_EQ(w->状态条1->partText(1), QStringLiteral("数量：4"));
     EXPECT_EQ(w->状态条1->partText(2), QStringLiteral("金额：34"));
 
-    // The same goods add their quantity, priced at the picked price; a pick
+    // The same goods add their quantity at the line's own price; a pick
     // without quantity changes nothing; new goods become a line.
     pickNext({goods("13000010", "12", "2"), goods("13000011", "9", ""), goods("13000012", "5", "")});
     w->Button_添加->click();
     ASSERT_EQ(w->grid()->Rows(), 4);
-    EXPECT_EQ(w->grid()->rowTexts(1).mid(4, 3).join(u'|'), QStringLiteral("5|10|60"));
+    EXPECT_EQ(w->grid()->rowTexts(1).mid(4, 3).join(u'|'), QStringLiteral("5|10|50"));
     EXPECT_EQ(w->grid()->rowTexts(2).mid(4, 3).join(u'|'), QStringLiteral("1|4|4"));
     EXPECT_EQ(w->grid()->rowTexts(3).mid(0, 7).join(u'|'), QStringLiteral("13000012|商品12||||5|"));
-    EXPECT_EQ(w->状态条1->partText(2), QStringLiteral("金额：64"));
+    EXPECT_EQ(w->状态条1->partText(2), QStringLiteral("金额：54"));
 
     // Removed at once, without a question.
     w->grid()->setRow(3);

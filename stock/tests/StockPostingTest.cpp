@@ -97,8 +97,9 @@ TEST(UndoPosting, PutsTheBatchBackAsItWas)
         SCOPED_TRACE(c.name);
         BatchBalance batch{dec(c.quantity), dec(c.price), true};
         ASSERT_EQ(ApplyPosting(batch, c.in, dec(c.moved), dec(c.at)), STOCK_POSTED);
-        if (c.code == STOCK_SHORT)
+        if (c.code == STOCK_SHORT) {
             ASSERT_EQ(ApplyPosting(batch, false, dec("14"), dec("0")), STOCK_POSTED);
+        }
         const BatchBalance before = batch;
         EXPECT_EQ(UndoPosting(batch, c.in, dec(c.moved), dec(c.at)), c.code);
         if (c.code != STOCK_POSTED) {
