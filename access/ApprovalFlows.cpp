@@ -78,8 +78,10 @@ std::optional<WaitingDocument> lockForApprover(Connection& c, const QString& doc
     if (!employee.open(sql(kEmployee), {initiatorCode}))
         return std::nullopt;
     doc.initiator = MakeApprover(initiatorCode, employee.text(0), employee.text(1));
-    // A "#" element counts for approvers of the initiator's own department.
-    const bool sameDepartment = !employee.text(0).isEmpty() && employee.text(0) == approver.department;
+    // A "#" element counts for approvers of the initiator's own department as
+    // stored, none included: the desk lists the document to them the same way.
+    const QString approverDepartment = approver.department == kNoDepartment ? QString() : approver.department;
+    const bool sameDepartment = employee.text(0) == approverDepartment;
     if (!TokenNamesUser(doc.token, approver, sameDepartment)) {
         *refused = true;
         return std::nullopt;

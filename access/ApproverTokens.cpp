@@ -1,5 +1,6 @@
 #include "access/ApproverTokens.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "shell/core/Records.h"
 
@@ -8,6 +9,14 @@ namespace {
 QString element(const QString& value, char16_t kind)
 {
     return u'{' + value + kind + u'}';
+}
+
+// The department as 员工信息 stores it: empty for none. A "#" element counts
+// where the document's department is this, both empty included, as the
+// approval procedure counts it.
+QString storedDepartment(const Approver& approver)
+{
+    return approver.department == kNoDepartment ? QString() : approver.department;
 }
 
 } // namespace
@@ -46,8 +55,9 @@ SqlCondition TokenNamesUserCondition(const Dialect& dialect, const Approver& app
 {
     const QString has = dialect.position(tokenColumn, QStringLiteral("?")) + QStringLiteral(" > 0");
     SqlCondition condition;
-    condition.sql = QStringLiteral("(%1 OR %1 OR %1 OR (%1 AND %2 = ?))").arg(has, departmentColumn);
+    condition.sql = QStringLiteral("(%1 OR %1 OR %1 OR (%1 AND COALESCE(%2, '') = ?))").arg(has, departmentColumn);
     condition.params = {element(approver.code, u'$'), element(approver.department, u'$'),
-                        element(approver.jobTitle, u'$'), element(approver.jobTitle, u'#'), approver.department};
+                        element(approver.jobTitle, u'$'), element(approver.jobTitle, u'#'),
+                        TextKeepingEmpty(storedDepartment(approver))};
     return condition;
 }

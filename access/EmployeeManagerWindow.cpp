@@ -212,6 +212,13 @@ void EmployeeManagerWindow::LoadOrgTree()
     LoadCodeTree(树型框1, QStringLiteral("所有公司"), QString::fromUtf8(kOrgTree));
     if (QTreeWidgetItem* root = 树型框1->node(0))
         root->setExpanded(true);
+    // Every unit a department was placed under opens, so the departments
+    // show; the group of unplaced departments stays closed.
+    for (int i = 1; i < 树型框1->nodeCount(); ++i) {
+        QTreeWidgetItem* node = 树型框1->node(i);
+        if (node->childCount() > 0 && TreeBox::value(node) != kUnplacedValue)
+            node->setExpanded(true);
+    }
 }
 
 void EmployeeManagerWindow::LoadEmployeeList()
@@ -595,6 +602,10 @@ void EmployeeManagerWindow::deleteOrgUnit()
 
 void EmployeeManagerWindow::deleteEmployees()
 {
+    // The window opens without a right (it doubles as a picker), so the
+    // delete guards itself: without it anyone could remove the administrator.
+    if (!RequireRight(QStringLiteral("41")))
+        return;
     if (m_grid->Row() < 1) {
         MessageBoxService::show(QStringLiteral("请先选择员工！"), MessageBoxService::Information);
         return;

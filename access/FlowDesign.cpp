@@ -23,6 +23,10 @@ const char* const kInsertTypeStepNoPrevious =
 const char* const kTypeSteps = "SELECT 审批员名称, 审批员编号 FROM 流程控制 WHERE 流程类型 = ? ORDER BY ID";
 
 const char* const kLockBindings = "LOCK TABLE 流程绑定 IN SHARE ROW EXCLUSIVE MODE";
+// The steps of one document type, held until the transaction ends. A lock
+// on the type and not on the table: a whole-table lock would wait crosswise
+// with a flow designer holding the step numbers' serial row.
+const char* const kLockTypeSteps = "SELECT pg_advisory_xact_lock(1302, CAST(? AS INTEGER))";
 const char* const kDeleteFlowSteps = "DELETE FROM 流程控制 WHERE 新流程类型 = ?";
 const char* const kDeleteFlowBindings = "DELETE FROM 流程绑定 WHERE 流程类型 = ?";
 const char* const kInsertFlowStep =
@@ -176,15 +180,29 @@ FlowLevel BuildApproverTokens(const ApproverChoice& choice)
 
 WriteResult SaveDocTypeFlow(Connection& connection, int docType, const std::vector<FlowLevel>& levels)
 {
-    if (const std::optional<WriteResult> refusal = RefuseWhileWaiting(connection, kWaitingOfType, docType))
+    // This window's messages carry no database text.
+    const auto waitingRefusal = [&]() -> std::optional<WriteResult> {
+        std::optional<WriteResult> refusal = RefuseWhileWaiting(connection, kWaitingOfType, docType);
+        if (refusal && refusal->status != WriteResult::Refused)
+            return WriteResult::failed(QStringLiteral("保存流程设置失败！"));
+        return refusal;
+    };
+    if (const std::optional<WriteResult> refusal = waitingRefusal())
         return *refusal;
     Transaction transaction(connection);
     const auto fail = [&](const QString& text) {
         transaction.rollback();
         return WriteResult::failed(text);
     };
+    if (transaction.failed())
+        return fail(QStringLiteral("保存流程设置失败！"));
+    // Two administrators saving a type's steps one after the other: otherwise
+    // each deletes the old chain and both new chains stay.
+    if (connection.backend() == Backend::PostgreSQL
+        && !connection.execute(QString::fromUtf8(kLockTypeSteps), {docType}))
+        return fail(QStringLiteral("更新流程信息失败！"));
     // Again under the write lock: a document may have been saved meanwhile.
-    if (const std::optional<WriteResult> refusal = RefuseWhileWaiting(connection, kWaitingOfType, docType)) {
+    if (const std::optional<WriteResult> refusal = waitingRefusal()) {
         transaction.rollback();
         return *refusal;
     }

@@ -15,7 +15,8 @@ const char* const kUpdateMenuRights = "UPDATE 员工信息 SET 权限 = ? WHERE 
 const char* const kDeleteAssetRights = "DELETE FROM 资产查看权限 WHERE 员工编号 = ?";
 const char* const kInsertAssetRight = "INSERT INTO 资产查看权限 (部门编号, 员工编号) VALUES (?, ?)";
 const char* const kDeleteWarehouseRights = "DELETE FROM 仓库查看权限 WHERE 员工编号 = ?";
-const char* const kInsertWarehouseRight = "INSERT INTO 仓库查看权限 (仓库编号, 员工编号) VALUES (?, ?)";
+const char* const kInsertWarehouseRight = "INSERT INTO 仓库查看权限 (仓库编号, 员工编号) VALUES (?, ?) "
+    "ON CONFLICT (员工编号, 仓库编号) DO NOTHING";
 const char* const kUpdateCategoryRights = "UPDATE 员工信息 SET 商品权限 = ?, 可搜隐藏商品 = ? WHERE 编号 = ?";
 
 const QString kRightsFailed = QStringLiteral("权限设置失败！");

@@ -402,7 +402,8 @@ void DeleteAccessoryTabRow()
         return;
     const int row = gAccessoryGrid->Row();
     gAccessoryGrid->setRowHidden(row, true);
-    gAccessoryGrid->setRowData(row, ASSET_ROW_DELETED);
+    // A row never stored has nothing to delete.
+    gAccessoryGrid->setRowData(row, gAccessoryGrid->RowData(row).toInt() == ASSET_ROW_NEW ? ASSET_ROW_UNCHANGED : ASSET_ROW_DELETED);
 }
 
 void SaveAccessoryTab()

@@ -538,7 +538,7 @@ bool AssetEditWindow::LoadAssetFields(const QString& assetNo)
         FindListItemByData(CB_使用情况, a->使用情况编号.toLongLong());
     CB_折旧方法->setCurrentIndex(a->折旧方式.isEmpty() ? -1 : a->折旧方式.toInt());
     CB_供应商->setEditText(a->供应商);
-    m_loadedStamp = a->操作时间戳;
+    m_loaded = {a->操作时间戳, a->使用部门编号, a->存放地点编号, a->使用人编号};
     return true;
 }
 
@@ -634,7 +634,8 @@ void AssetEditWindow::DeleteAccessoryRow()
         return;
     const int row = m_accessoryGrid->Row();
     m_accessoryGrid->setRowHidden(row, true);
-    m_accessoryGrid->setRowData(row, ASSET_ROW_DELETED);
+    // A row never stored has nothing to delete.
+    m_accessoryGrid->setRowData(row, m_accessoryGrid->RowData(row).toInt() == ASSET_ROW_NEW ? ASSET_ROW_UNCHANGED : ASSET_ROW_DELETED);
 }
 
 void AssetEditWindow::ShowAccessoryDatePicker()
@@ -961,7 +962,7 @@ bool AssetEditWindow::SaveAsset()
     AssetSaveRequest request;
     request.fields = currentFields();
     request.editedAssetNo = gEditedAssetNo;
-    request.loadedStamp = m_loadedStamp;
+    request.loaded = m_loaded;
     request.accessories = m_accessoryGrid;
     AddAssetSaveParts(request, gAssetPictureChanges, gAssetDocumentChanges, m_customGrid);
     const AssetSaveResult result = SaveAssetRecord(gConnection, request, gCurrentUser.用户);
@@ -1018,7 +1019,7 @@ void AssetEditWindow::resetForNextAsset()
     gAssetPictureChanges.clear();
     gAssetDocumentChanges.clear();
     gAssetFieldSnapshot.clear();
-    m_loadedStamp.clear();
+    m_loaded = {};
     for (FlexGrid* grid : {m_accessoryGrid, m_customGrid})
         if (grid)
             grid->setRows(1);

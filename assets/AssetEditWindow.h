@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "assets/AssetEditorParts.h"
+#include "assets/AssetSave.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/Window.h"
 #include "shell/core/GradientButton.h"
@@ -172,7 +173,7 @@ private:
     GradientButton m_painter;
     ImageList m_pictureImages;
     ImageList m_documentIcons;
-    QString m_loadedStamp;
+    AssetVersion m_loaded;
     QDateEdit* m_openDateBox = nullptr;
     bool m_dateBoxChanged = false;
     bool m_accessoryDateChanged = false;

@@ -259,20 +259,27 @@ bool SaveAssetCustomData(Connection& connection, const QString& assetNo, const F
         const QString name = grid.TextMatrix(row, nameCol);
         const QString value = grid.TextMatrix(row, valueCol);
         bool ok = false;
+        // A stored row that is gone by now was deleted by someone else since
+        // it was loaded: writing on would lose their change without a word.
+        qint64 touched = 1;
         if (state == ASSET_ROW_NEW) {
             ok = connection.execute(QString::fromUtf8(kInsertCustom), {assetNo, no, name, textOrNull(value)});
         } else if (state == ASSET_ROW_DELETED) {
-            ok = connection.execute(QString::fromUtf8(kDeleteCustom), {assetNo, no});
+            ok = connection.execute(QString::fromUtf8(kDeleteCustom), {assetNo, no}, &touched);
         } else {
             Recordset rs(&connection);
             ok = rs.open(QString::fromUtf8(kCountCustom), {assetNo, no});
             if (ok && (rs.eof() || rs.field(0).toLongLong() == 0))
-                ok = connection.execute(QString::fromUtf8(kInsertCustom), {assetNo, no, name, value});
+                ok = connection.execute(QString::fromUtf8(kInsertCustom), {assetNo, no, name, TextKeepingEmpty(value)});
             else if (ok)
-                ok = connection.execute(QString::fromUtf8(kUpdateCustom), {textOrNull(value), assetNo, no});
+                ok = connection.execute(QString::fromUtf8(kUpdateCustom), {textOrNull(value), assetNo, no}, &touched);
         }
         if (!ok)
             return false;
+        if (touched == 0) {
+            connection.setError(kAssetChangedMeanwhileText);
+            return false;
+        }
     }
     return true;
 }

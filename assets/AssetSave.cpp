@@ -26,8 +26,9 @@ const char* const kUpdateAccessory = "UPDATE 附属设备 SET 物品编号 = ?, 
 const char* const kDeleteAccessory = "DELETE FROM 附属设备 WHERE 主资产编号 = ? AND 编号 = ?";
 
 // The stamp is compared as text so that both backends compare it the same way.
-const char* const kSelectStamp =
-    "SELECT COALESCE(CAST(操作时间 AS VARCHAR(30)), '') FROM 固定资产 WHERE 资产编号 = ? AND 状态 <= 1";
+const char* const kSelectVersion =
+    "SELECT COALESCE(CAST(操作时间 AS VARCHAR(30)), ''), 使用部门编号, 存放地点编号, 使用人编号 "
+    "FROM 固定资产 WHERE 资产编号 = ? AND 状态 <= 1";
 
 const char* const kInsertAsset =
     "INSERT INTO 固定资产 (公司编号, 登记日期, 登记人员编号, 资产编号, 物品编号, 资产规格, 供应商, 出厂日期, "
@@ -47,8 +48,9 @@ const char* const kBackupAccessories =
     "INSERT INTO 附属修改备份 (编号, 主资产编号, 物品编号, 入帐日期, 数量, 单价, 备注, 过保日期, 备案号) "
     "SELECT 编号, 主资产编号, 物品编号, 入帐日期, 数量, 单价, 备注, 过保日期, ? FROM 附属设备 WHERE 主资产编号 = ?";
 
-// Only the asset as it was loaded, and still in use, is updated; a save by
-// someone else in between, or a disposal or deletion, leaves no row to update.
+// Only the asset as it was loaded, and still in use, is updated; a save or
+// a transfer by someone else in between, or a disposal or deletion, leaves
+// no row to update.
 const char* const kUpdateAsset =
     "UPDATE 固定资产 SET 公司编号 = ?, 登记日期 = %1, 登记人员编号 = ?, 物品编号 = ?, 资产规格 = ?, 供应商 = ?, "
     "出厂日期 = ?, 资产数量 = ?, 资产单价 = ?, 资产总价 = ?, 使用部门编号 = ?, 存放地点编号 = ?, 使用人编号 = ?, "
@@ -56,10 +58,13 @@ const char* const kUpdateAsset =
     "备注 = ?, 最后修改时间 = %1, 折旧方式 = ? "
     "WHERE 资产编号 = ? AND 状态 <= 1 "
     // An empty stamp is bound as NULL, and stands for an asset never stamped.
-    "AND COALESCE(CAST(操作时间 AS VARCHAR(30)), '') = COALESCE(CAST(? AS VARCHAR(30)), '')";
+    "AND COALESCE(CAST(操作时间 AS VARCHAR(30)), '') = COALESCE(CAST(? AS VARCHAR(30)), '') "
+    "AND COALESCE(使用部门编号, '') = COALESCE(CAST(? AS VARCHAR(20)), '') "
+    "AND COALESCE(存放地点编号, '') = COALESCE(CAST(? AS VARCHAR(20)), '') "
+    "AND COALESCE(使用人编号, '') = COALESCE(CAST(? AS VARCHAR(20)), '')";
 
 const QString kSaveFailed = QStringLiteral("固定资产保存失败！错误信息:\r\n");
-const QString kChangedMeanwhile = QStringLiteral("资产已被修改或已清理/删除，请重新打开");
+const QString& kChangedMeanwhile = kAssetChangedMeanwhileText;
 
 // Numbers typed into boxes and cells: ASCII digits with an optional sign
 // and one optional point, checked here because SQLite would store any text
@@ -118,8 +123,10 @@ public:
         if (m_handle) {
             if (!m_sqlite)
                 m_sqlite.emplace(m_handle, m_sql);
-            if (m_sqlite->run(params))
+            if (m_sqlite->run(params)) {
+                m_changed = m_sqlite->changes();
                 return true;
+            }
             m_connection.setError(m_sqlite->error());
             return false;
         }
@@ -131,7 +138,22 @@ public:
         }
         for (int i = 0; i < params.size(); ++i)
             m_query->bindValue(i, BindableValue(params.at(i)));
-        return m_query->exec() || failed();
+        if (!m_query->exec())
+            return failed();
+        m_changed = m_query->numRowsAffected();
+        return true;
+    }
+
+    // Runs a write that must touch exactly one row: none means someone else
+    // changed or deleted it since it was loaded.
+    bool runOnOneRow(const QVariantList& params)
+    {
+        if (!run(params))
+            return false;
+        if (m_changed == 1)
+            return true;
+        m_connection.setError(kChangedMeanwhile);
+        return false;
     }
 
 private:
@@ -148,6 +170,7 @@ private:
     sqlite3* m_handle;
     std::optional<SqliteStatement> m_sqlite;
     std::optional<QSqlQuery> m_query;
+    qint64 m_changed = 0;
 };
 
 AssetSaveResult refused(const QString& message, int icon)
@@ -191,7 +214,11 @@ QString CompanyOfDepartment(Connection& connection, const QString& code)
     return current;
 }
 
-bool SaveAssetAccessories(Connection& connection, const QString& assetNo, const FlexGrid& grid)
+namespace {
+
+// A new asset has no stored accessories: a row deleted in its grid was never
+// written, and deleting it finds nothing without anything being lost.
+bool saveAccessories(Connection& connection, const QString& assetNo, const FlexGrid& grid, bool storedAsset)
 {
     RepeatedStatement insert(connection, kInsertAccessory);
     RepeatedStatement update(connection, kUpdateAccessory);
@@ -213,26 +240,33 @@ bool SaveAssetAccessories(Connection& connection, const QString& assetNo, const 
             } else {
                 // An emptied cell of a stored accessory counts 0.
                 const QVariant zero = QStringLiteral("0");
-                ok = update.run({textOrNull(cell(1)), textOrNull(cell(7)), quantity->isNull() ? zero : *quantity,
+                ok = update.runOnOneRow({textOrNull(cell(1)), textOrNull(cell(7)), quantity->isNull() ? zero : *quantity,
                                          price->isNull() ? zero : *price, textOrNull(cell(9)), textOrNull(cell(8)),
                                          assetNo, cell(0)});
             }
             if (!ok)
                 return false;
         } else if (state == ASSET_ROW_DELETED) {
-            if (!remove.run({assetNo, cell(0)}))
+            if (!(storedAsset ? remove.runOnOneRow({assetNo, cell(0)}) : remove.run({assetNo, cell(0)})))
                 return false;
         }
     }
     return true;
 }
 
-std::optional<QString> AssetStampOf(Connection& connection, const QString& assetNo)
+} // namespace
+
+bool SaveAssetAccessories(Connection& connection, const QString& assetNo, const FlexGrid& grid)
+{
+    return saveAccessories(connection, assetNo, grid, true);
+}
+
+std::optional<AssetVersion> AssetVersionOf(Connection& connection, const QString& assetNo)
 {
     Recordset rs(&connection);
-    if (!rs.open(QString::fromUtf8(kSelectStamp), {assetNo}) || rs.eof())
+    if (!rs.open(QString::fromUtf8(kSelectVersion), {assetNo}) || rs.eof())
         return std::nullopt;
-    return rs.text(0);
+    return AssetVersion{rs.text(0), rs.text(1), rs.text(2), rs.text(3)};
 }
 
 AssetSaveResult SaveAssetRecord(Connection& connection, const AssetSaveRequest& request, const CodeName& user)
@@ -293,7 +327,8 @@ AssetSaveResult SaveAssetRecord(Connection& connection, const AssetSaveRequest& 
              textOrNull(f.出厂日期), quantity, price, total, f.使用部门编号, textOrNull(f.存放地点编号),
              textOrNull(f.使用人编号), textOrNull(f.使用情况编号), textOrNull(f.资产来源), textOrNull(f.入帐日期),
              textOrNull(f.过保日期), years, residual, textOrNull(f.备注), f.折旧方式, assetNo,
-             request.loadedStamp},
+             request.loaded.stamp, textOrNull(request.loaded.使用部门编号), textOrNull(request.loaded.存放地点编号),
+             textOrNull(request.loaded.使用人编号)},
             &updated);
         if (!ok)
             return failed(tx, kSaveFailed + connection.errorText());
@@ -304,7 +339,7 @@ AssetSaveResult SaveAssetRecord(Connection& connection, const AssetSaveRequest& 
     for (const AssetPartSaver& part : request.partsBefore)
         if (part.save && !part.save(connection, assetNo))
             return failed(tx, part.failurePrefix + connection.errorText());
-    if (request.accessories && !SaveAssetAccessories(connection, assetNo, *request.accessories))
+    if (request.accessories && !saveAccessories(connection, assetNo, *request.accessories, !isNew))
         return failed(tx, QStringLiteral("资产配件保存失败！错误信息:\r\n") + connection.errorText());
     for (const AssetPartSaver& part : request.parts)
         if (part.save && !part.save(connection, assetNo))

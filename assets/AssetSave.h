@@ -18,6 +18,10 @@ inline constexpr int ASSET_ROW_NEW = 1;
 inline constexpr int ASSET_ROW_DELETED = 2;
 inline constexpr int ASSET_ROW_MODIFIED = 3;
 
+// Why a write of an asset, an accessory or a custom value found its row
+// changed or gone since it was loaded.
+inline const QString kAssetChangedMeanwhileText = QStringLiteral("资产已被修改或已清理/删除，请重新打开");
+
 // The company at the top of a department's parent chain; a company code, or
 // a code found nowhere, is its own company. A chain that loops ends at the
 // first code met twice.
@@ -62,13 +66,22 @@ struct AssetPartSaver {
     std::function<bool(Connection& connection, const QString& assetNo)> save;
 };
 
+// What a modification must find unchanged: 操作时间 (the last save by an
+// editor) and the placement, which a transfer changes without a new stamp.
+struct AssetVersion {
+    QString stamp;
+    QString 使用部门编号;
+    QString 存放地点编号;
+    QString 使用人编号;
+};
+
 struct AssetSaveRequest {
     AssetFields fields;
     // Empty for a new asset (a copy included); else the asset being modified.
     QString editedAssetNo;
-    // 操作时间 of the modified asset as it was loaded (AssetStampOf): a save
-    // made by someone else since then refuses this one.
-    QString loadedStamp;
+    // The modified asset as it was loaded (AssetVersionOf): a save or a
+    // transfer made by someone else since then refuses this one.
+    AssetVersion loaded;
     // Writers run before the accessories (pictures), the accessories, then
     // the other writers (documents, custom values).
     std::vector<AssetPartSaver> partsBefore;
@@ -84,8 +97,9 @@ struct AssetSaveResult {
     QString logEvent;  // written to the system log after a commit
 };
 
-// The stamp a modification compares against; empty when the asset is gone.
-std::optional<QString> AssetStampOf(Connection& connection, const QString& assetNo);
+// The version a modification compares against; nullopt when the asset is
+// gone (disposed or deleted).
+std::optional<AssetVersion> AssetVersionOf(Connection& connection, const QString& assetNo);
 
 // Validates and writes the asset, its backups (for a modification) and its
 // accessories and other parts in one transaction; on any failure nothing

@@ -194,9 +194,8 @@ CustomDeleteConfirmation ConfirmCustomDefinitionDelete()
     if (!MessageBoxService::ask(QStringLiteral("确定要删除已经选中的数据吗？")))
         return answer;
     answer.confirmed = true;
-    answer.withValues = MessageBoxService::show(QStringLiteral("确定要清除已经录入的固定资产的相关自定义信息？"),
-                                                MessageBoxService::Question)
-                        == MessageBoxService::Yes;
+    // Erasing the values cannot be undone: Enter keeps them.
+    answer.withValues = MessageBoxService::askDefaultNo(QStringLiteral("确定要清除已经录入的固定资产的相关自定义信息？"));
     return answer;
 }
 
@@ -304,7 +303,7 @@ void CustomFieldEditWindow::AddCustomField()
         return;
     }
     if (!result.ok()) {
-        MessageBoxService::show(QStringLiteral("添加全局定义失败:") + result.message, 0);
+        MessageBoxService::show(QStringLiteral("添加全局定义失败:") + result.message, MessageBoxService::Plain);
         return;
     }
     if (gCustomFieldGrid) {

@@ -76,8 +76,8 @@ public:
         m_request.accessories = &m_grid;
         return true;
     }
-    // The stamp is read as the editor reads it when it loads, untimed.
-    void load() { m_request.loadedStamp = AssetStampOf(m_connection, kAsset).value_or(QString()); }
+    // The version is read as the editor reads it when it loads, untimed.
+    void load() { m_request.loaded = AssetVersionOf(m_connection, kAsset).value_or(AssetVersion{}); }
     QString save()
     {
         const AssetSaveResult r =

@@ -10,9 +10,12 @@ namespace {
 
 const char* const kInsertWarehouse = "INSERT INTO 仓库信息 (编号, 名称, 上级) VALUES (?, ?, ?)";
 const char* const kDropAllGrants = "DELETE FROM 仓库查看权限 WHERE 仓库编号 = ?";
-const char* const kGrantEverybody = "INSERT INTO 仓库查看权限 (仓库编号, 员工编号) SELECT ?, 编号 FROM 员工信息";
+const char* const kGrantEverybody = "INSERT INTO 仓库查看权限 (仓库编号, 员工编号) SELECT ?, 编号 FROM 员工信息 "
+    // SQLite reads ON right after a SELECT's FROM as a join without the WHERE.
+    "WHERE 1 = 1 ON CONFLICT (员工编号, 仓库编号) DO NOTHING";
 const char* const kDropUserGrant = "DELETE FROM 仓库查看权限 WHERE 仓库编号 = ? AND 员工编号 = ?";
-const char* const kGrantUser = "INSERT INTO 仓库查看权限 (仓库编号, 员工编号) VALUES (?, ?)";
+const char* const kGrantUser = "INSERT INTO 仓库查看权限 (仓库编号, 员工编号) VALUES (?, ?) "
+    "ON CONFLICT (员工编号, 仓库编号) DO NOTHING";
 const char* const kSelectName = "SELECT 名称 FROM 仓库信息 WHERE 编号 = ?";
 const char* const kUpdateWarehouse = "UPDATE 仓库信息 SET 名称 = ?, 上级 = ? WHERE 编号 = ?";
 

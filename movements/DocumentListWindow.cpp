@@ -10,6 +10,9 @@
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+
 #include "movements/DocumentQueryDialog.h"
 #include "movements/DocumentReversal.h"
 #include "movements/GoodsSummaryWindow.h"
@@ -43,10 +46,15 @@ const std::pair<const char*, int> kStateGroups[] = {{"申领单据", DOC_GROUP_P
 const std::pair<const char*, int> kPlainGroups[] = {{"盘点单据", DOC_GROUP_STOCKTAKING}, {"报损单据", DOC_GROUP_DAMAGE}};
 
 // The four items of "转出库单" and the issue types they start.
-const std::pair<const char*, int> kPrefillTargets[] = {{"销售出库", DOC_TYPE_SALES_ISSUE},
-                                                       {"采购退货", DOC_TYPE_PURCHASE_RETURN},
-                                                       {"生产资料", DOC_TYPE_MATERIAL_ISSUE},
-                                                       {"其它出库", DOC_TYPE_OTHER_ISSUE}};
+struct PrefillTarget {
+    const char* caption;
+    int type;
+    const char* right;  // the one the main window's tile asks before it opens the same window
+};
+const PrefillTarget kPrefillTargets[] = {{"销售出库", DOC_TYPE_SALES_ISSUE, "56"},
+                                         {"采购退货", DOC_TYPE_PURCHASE_RETURN, "57"},
+                                         {"生产资料", DOC_TYPE_MATERIAL_ISSUE, "58"},
+                                         {"其它出库", DOC_TYPE_OTHER_ISSUE, "59"}};
 
 QString text(const char* utf8)
 {
@@ -93,8 +101,9 @@ DocumentListWindow::DocumentListWindow(bool ownDocuments, QWidget* parent) : Win
     connect(m_menu->addAction(QStringLiteral("选中汇总")), &QAction::triggered, this, [this] { SummarizeDocumentGoods(false); });
     connect(m_menu->addAction(QStringLiteral("全部汇总")), &QAction::triggered, this, [this] { SummarizeDocumentGoods(true); });
     QMenu* issue = m_menu->addMenu(QStringLiteral("转出库单"));
-    for (const auto& [caption, type] : kPrefillTargets)
-        connect(issue->addAction(text(caption)), &QAction::triggered, this, [this, type = type] { PrefillIssue(type); });
+    for (const PrefillTarget& target : kPrefillTargets)
+        connect(issue->addAction(text(target.caption)), &QAction::triggered, this,
+                [this, type = target.type] { PrefillIssue(type); });
     if (!m_own) {
         m_menu->addSeparator();
         connect(m_menu->addAction(QStringLiteral("单据反冲")), &QAction::triggered, this,
@@ -336,7 +345,11 @@ QString issueName(int docType)
 void DocumentListWindow::PrefillIssue(int docType)
 {
     const DocumentType* type = FindDocumentType(docType);
-    if (!type)
+    const auto target = std::find_if(std::begin(kPrefillTargets), std::end(kPrefillTargets),
+                                     [docType](const PrefillTarget& t) { return t.type == docType; });
+    if (!type || target == std::end(kPrefillTargets))
+        return;
+    if (!RequireRight(text(target->right)))
         return;
     // A window being filled in keeps its lines: the new ones would replace them.
     if (Window* open = WindowLoader::findOpen(type->entryWindow)) {

@@ -135,9 +135,13 @@ void StockStatusWindow::RunToolbarCommand(int button)
             viewer->postColumnLayout();
         PreviewReport(*m_report, this);
     } else if (command == QStringLiteral("物品调拨")) {
-        OpenWindow(QStringLiteral("TransferWindow"));
+        // Holding the stock view is no licence to move or count stock: the
+        // main window's rights for the same windows hold here too.
+        if (RequireRight(QStringLiteral("33")))
+            OpenWindow(QStringLiteral("TransferWindow"));
     } else if (command == QStringLiteral("仓库盘点")) {
-        OpenWindow(QStringLiteral("StocktakingWindow"));
+        if (RequireRight(QStringLiteral("36")))
+            OpenWindow(QStringLiteral("StocktakingWindow"));
     } else if (command == QStringLiteral("退出")) {
         close();
     } else if (command == QStringLiteral("查看明细")) {

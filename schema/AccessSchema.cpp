@@ -79,5 +79,15 @@ SchemaPart AccessSchema()
                      QStringLiteral("CREATE UNIQUE INDEX 员工信息_名称不可重复 ON 员工信息 (名称)"),
                      QStringLiteral("CREATE UNIQUE INDEX 员工信息_工号不可重复 ON 员工信息 (工号)"),
                  }},
+                // One row per warehouse grant: two administrators granting at
+                // once each deleted and inserted, leaving the grant twice. The
+                // copies already there go first, the oldest row stays.
+                {4,
+                 {
+                     QStringLiteral("DELETE FROM 仓库查看权限 WHERE ID NOT IN "
+                                    "(SELECT MIN(ID) FROM 仓库查看权限 GROUP BY 员工编号, 仓库编号)"),
+                     QStringLiteral("DROP INDEX 仓库查看权限_员工"),
+                     QStringLiteral("CREATE UNIQUE INDEX 仓库查看权限_员工 ON 仓库查看权限 (员工编号, 仓库编号)"),
+                 }},
             }};
 }

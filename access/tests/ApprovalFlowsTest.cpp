@@ -32,6 +32,7 @@ const Person kPeople[] = {
     {"1000004", "30002", "总经理"},
     {"1000005", "",      ""},
     {"1000006", "30001", "出纳"},
+    {"1000007", "",      "出纳"},
 };
 // clang-format on
 
@@ -200,6 +201,8 @@ TEST_P(ApprovalFlowsTest, ApprovalSequences)
          {{Approve, 3, 2}, {Approve, 1, 0}, {Approve, 3, 0}, {Approve, 1, 3}}, 1},
         {"# in and out of the initiator's department", {"{部门经理#}"}, 2,
          {{Approve, 3, 2}, {Approve, 1, 3}}, 1},
+        {"# between an initiator and an approver both without a department", {"{出纳#}"}, 5,
+         {{Approve, 6, 2}, {Approve, 7, 3}}, 1},
         {"approver without department or title", {"{30002$}", "{1000005$}"}, 2,
          {{Approve, 5, 2}, {Approve, 4, 0}, {Approve, 5, 3}}, 1},
         {"flow deleted while waiting", {"{1000001$}", "{1000003$}", "{1000004$}"}, 2,

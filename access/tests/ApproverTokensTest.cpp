@@ -33,6 +33,7 @@ const TokenCase kTokenCases[] = {
     {"{}",                              "1000009", "",      "",         true,  false},
     {"{$未分配}{$无职位}",              "1000009", "",      "",         true,  false},
     {"{1000009$}",                      "1000009", "",      "",         true,  true},   // only his code names him
+    {"{出纳#}",                         "1000009", "",      "出纳",     true,  true},   // neither he nor the initiator has a department
     {"{1000001$}{1000002$}{部门经理#}{1*}", "1000002", "30009", "出纳", false, true},
     {"{ABC$}",                          "abc",     "30001", "会计",     false, false},  // case-sensitive
     {"{库管$}",                         "1000009", "30001", "库管员",   false, false},
@@ -83,7 +84,7 @@ TEST_P(ApproverTokenConditionTest, DatabaseConditionAgreesWithTokenNamesUser)
         const Approver approver = MakeApprover(utf8(c.code), utf8(c.department), utf8(c.jobTitle));
         ASSERT_TRUE(conn.execute(QStringLiteral("DELETE FROM 令牌")));
         ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 令牌 VALUES (?, ?, ?)"),
-                                 {++id, utf8(c.token), documentDepartment.isEmpty() ? QStringLiteral("x") : documentDepartment}));
+                                 {++id, utf8(c.token), documentDepartment}));  // empty: stored as NULL
         const SqlCondition where = TokenNamesUserCondition(conn.dialect(), approver);
         const QStringList found = QueryColumn(conn, QStringLiteral("SELECT ID FROM 令牌 WHERE ") + where.sql, where.params);
         EXPECT_EQ(!found.isEmpty(), c.names) << c.token << " / " << c.code;

@@ -13,6 +13,7 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeBox.h"
+#include "shell/core/RightCheck.h"
 #include "shell/core/WindowRegistry.h"
 #include "testsupport/ProgramTest.h"
 
@@ -107,6 +108,12 @@ TEST_P(EmployeeManager, TreePlacesOrphanedDepartmentsUnderUnknownAndListsTheirEm
     EXPECT_EQ(shape, Texts({"所有公司:0<", "总公司:20001<所有公司", "销售部:30001<总公司", "技术部:30002<销售部",
                             "分公司:20002<所有公司", "空公司:20003<所有公司", "未知分类:10000<所有公司",
                             "孤儿部:30003<未知分类"}));
+    // The units departments were placed under are open; the unplaced group is not.
+    QStringList open;
+    for (int i = 0; i < tree->nodeCount(); ++i)
+        if (tree->node(i)->isExpanded())
+            open << tree->node(i)->text(0);
+    EXPECT_EQ(open, Texts({"所有公司", "总公司", "销售部"}));
     // The root lists every current employee but the one named admin.
     EXPECT_EQ(listedNames(*w->grid()), Texts({"管理员", "张三", "李四", "王五"}));
     tree->setCurrentItem(nodeNamed(tree, QStringLiteral("孤儿部")));
@@ -223,6 +230,21 @@ TEST_P(EmployeeManager, DeleteRemovesEachEmployeeWholeAndStopsAtAFailure)
     EXPECT_EQ(column("SELECT 员工编号 FROM 仓库查看权限"), Texts({"1000011"}));
     EXPECT_TRUE(grid.RowHidden(zhang));
     EXPECT_FALSE(grid.RowHidden(li));
+}
+
+TEST_P(EmployeeManager, DeleteNeedsTheRightToModifyEmployees)
+{
+    logIn("1000020", "赵六", "39$40$42");
+    EmployeeManagerWindow* w = open();
+    ASSERT_TRUE(w);
+    FlexGrid& grid = *w->grid();
+    const int admin = rowOf(grid, QStringLiteral("管理员"));
+    ASSERT_GE(admin, 1);
+    grid.Select(admin, 0, admin, grid.Cols() - 1);
+    toolbar(*w, QStringLiteral("删除资料"));
+    EXPECT_EQ(boxes.texts(), QStringList{kRightRefusedText});
+    EXPECT_EQ(column("SELECT 名称 FROM 员工信息 WHERE 编号 = '1000001'"), Texts({"管理员"}));
+    EXPECT_FALSE(grid.RowHidden(admin));
 }
 
 TEST_P(EmployeeManager, PickerHandsOverTheDoubleClickedRowAndClearsBothSlots)

@@ -6,8 +6,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QThread>
 #include <QTreeWidgetItem>
+
+#include <memory>
 
 #include "access/AccessGlobals.h"
 #include "access/AccessWindows.h"
@@ -18,6 +22,7 @@
 #include "platform/ui/TreeBox.h"
 #include "shell/core/ListFilling.h"
 #include "shell/core/WindowRegistry.h"
+#include "testsupport/LockWaiter.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {
@@ -308,6 +313,38 @@ TEST_P(FlowWindows, DocumentTypeFlowKeepsItsLevelsInOrder)
     exec("INSERT INTO 库单信息 (编号, 单据类型, 状态) VALUES ('LHD1', 13, 0)");
     EXPECT_EQ(SaveDocTypeFlow(conn, 13, {}).message, QStringLiteral("该类发起存在未审核单据,暂时不能修改流程!"));
     EXPECT_EQ(column("SELECT COUNT(*) FROM 流程控制"), Texts({"2"}));
+}
+
+// Two administrators saving the steps of one type at once: the second
+// replaces the first's chain instead of adding a second one beside it.
+TEST_P(FlowWindows, DocumentTypeFlowSavedTwiceAtOnceKeepsOneChain)
+{
+    const std::vector<FlowLevel> mine{{QStringLiteral("[经理]"), QStringLiteral("{经理$}")},
+                                      {QStringLiteral("[会计]"), QStringLiteral("{会计$}")}};
+    const std::vector<FlowLevel> theirs{{QStringLiteral("[主管]"), QStringLiteral("{主管$}")},
+                                        {QStringLiteral("[出纳]"), QStringLiteral("{出纳$}")}};
+    ASSERT_TRUE(conn.beginTrans());
+    ASSERT_TRUE(SaveDocTypeFlow(conn, 13, mine).ok());
+    WriteResult otherResult;
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        Connection second;
+        if (openAnother(second))
+            otherResult = SaveDocTypeFlow(second, 13, theirs);
+        else
+            otherResult = WriteResult::failed(second.errorText());
+    }));
+    if (backend() == Backend::SQLite) {
+        // The other writer would wait for this one; here it can only come after it.
+        ASSERT_TRUE(conn.commitTrans());
+        other->start();
+    } else {
+        other->start();
+        ASSERT_TRUE(WaitForLockWaiter(conn));
+        ASSERT_TRUE(conn.commitTrans());
+    }
+    ASSERT_TRUE(other->wait(QDeadlineTimer(60000)));
+    EXPECT_TRUE(otherResult.ok()) << otherResult.message.toStdString();
+    EXPECT_EQ(column("SELECT 审批员名称 FROM 流程控制 WHERE 流程类型 = 13 ORDER BY ID"), Texts({"[主管]", "[出纳]"}));
 }
 
 TEST(FlowDeleteBatches, CutsIntoHundreds)

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <memory>
 
 #include "access/EmployeePicker.h"
@@ -514,6 +515,13 @@ TEST_P(AssetEditWindowTest, CustomItemsAndDefinitions)
     EXPECT_EQ(logEvents().size(), 250);
     EXPECT_EQ(logEvents().first(), QStringLiteral("删除全局定义项250"));
     EXPECT_EQ(count("自定数据"), 1);  // the values were kept
+    // Erasing the values is asked so that Enter answers No.
+    const auto& shown = boxes.shown();
+    const auto erase = std::find_if(shown.begin(), shown.end(), [](const ScriptedMessageBoxes::Shown& box) {
+        return box.text == QStringLiteral("确定要清除已经录入的固定资产的相关自定义信息？");
+    });
+    ASSERT_NE(erase, shown.end());
+    EXPECT_EQ(erase->flags, MessageBoxService::Question | MessageBoxService::DefaultSecond);
     if (backend() == Backend::PostgreSQL) {
         EXPECT_EQ(count("删除次数"), 3);
     }

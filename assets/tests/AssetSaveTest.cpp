@@ -6,6 +6,8 @@
 #include <latch>
 #include <memory>
 
+#include "assets/AssetEditorParts.h"
+#include "assets/AssetOperations.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/MessageBoxService.h"
 #include "testsupport/ProgramTest.h"
@@ -53,13 +55,13 @@ protected:
         accessories.setRowData(accessories.Rows() - 1, state);
     }
 
-    AssetSaveResult save(const AssetFields& fields, const QString& edited = {}, const QString& stamp = {},
+    AssetSaveResult save(const AssetFields& fields, const QString& edited = {}, const AssetVersion& loaded = {},
                          Connection& on = gConnection)
     {
         AssetSaveRequest request;
         request.fields = fields;
         request.editedAssetNo = edited;
-        request.loadedStamp = stamp;
+        request.loaded = loaded;
         request.accessories = &accessories;
         return SaveAssetRecord(on, request, gCurrentUser.用户);
     }
@@ -223,7 +225,7 @@ TEST_P(AssetSaveTest, ModificationKeepsBackupsUnderOneFilingNumber)
     exec(QStringLiteral("INSERT INTO 附属设备 (编号, 主资产编号, 物品编号, 数量, 单价) VALUES "
                         "('FSZC0000000001', 'GDZC2026000001', '13000011', 1, 5), "
                         "('FSZC0000000002', 'GDZC2026000001', '13000011', 2, 6)"));
-    const std::optional<QString> stamp = AssetStampOf(conn, QStringLiteral("GDZC2026000001"));
+    const std::optional<AssetVersion> stamp = AssetVersionOf(conn, QStringLiteral("GDZC2026000001"));
     ASSERT_TRUE(stamp);
     addAccessoryRow(QStringLiteral("FSZC0000000001"), QStringLiteral(""), QStringLiteral("3"), ASSET_ROW_MODIFIED);
     AssetFields f = newAsset();
@@ -250,8 +252,8 @@ TEST_P(AssetSaveTest, SecondEditorOfTheSameAssetIsRefused)
                         "VALUES ('GDZC2026000001', '13000010', '30001', 1, '2026-01-01 08:00:00')"));
     Connection other;
     ASSERT_TRUE(openAnother(other));
-    const std::optional<QString> first = AssetStampOf(conn, QStringLiteral("GDZC2026000001"));
-    const std::optional<QString> second = AssetStampOf(other, QStringLiteral("GDZC2026000001"));
+    const std::optional<AssetVersion> first = AssetVersionOf(conn, QStringLiteral("GDZC2026000001"));
+    const std::optional<AssetVersion> second = AssetVersionOf(other, QStringLiteral("GDZC2026000001"));
     ASSERT_TRUE(first && second);
 
     AssetFields mine = newAsset();
@@ -268,8 +270,107 @@ TEST_P(AssetSaveTest, SecondEditorOfTheSameAssetIsRefused)
 
     // A disposed asset is no longer saved either.
     exec(QStringLiteral("UPDATE 固定资产 SET 状态 = 3"));
-    EXPECT_FALSE(AssetStampOf(conn, QStringLiteral("GDZC2026000001")));
+    EXPECT_FALSE(AssetVersionOf(conn, QStringLiteral("GDZC2026000001")));
     EXPECT_FALSE(save(mine, QStringLiteral("GDZC2026000001"), *first).ok);
+}
+
+TEST_P(AssetSaveTest, EditorSaveAfterATransferIsRefusedAndTheTransferStays)
+{
+    exec(QStringLiteral("INSERT INTO 固定资产 (资产编号, 物品编号, 使用部门编号, 存放地点编号, 使用人编号, 资产数量, 操作时间) "
+                        "VALUES ('GDZC2026000001', '13000010', '30001', '1', '1000003', 1, '2026-01-01 08:00:00')"));
+    // The editor loads the asset; another client transfers it meanwhile.
+    const std::optional<AssetVersion> loaded = AssetVersionOf(conn, QStringLiteral("GDZC2026000001"));
+    ASSERT_TRUE(loaded);
+    Connection other;
+    ASSERT_TRUE(openAnother(other));
+    AssetTransfer t;
+    t.资产编号 = QStringLiteral("GDZC2026000001");
+    t.原使用人编号 = QStringLiteral("1000003");
+    t.原使用部门编号 = QStringLiteral("30001");
+    t.原存放地点编号 = QStringLiteral("1");
+    t.转入部门编号 = QStringLiteral("30002");
+    t.转入地点编号 = QStringLiteral("2");
+    ASSERT_EQ(SaveAssetTransfer(other, t), TransferResult::Done);
+
+    AssetFields f = newAsset();
+    f.使用部门编号 = QStringLiteral("30001");
+    f.存放地点编号 = QStringLiteral("1");
+    f.使用人编号 = QStringLiteral("1000003");
+    f.备注 = QStringLiteral("换了硒鼓");
+    const AssetSaveResult result = save(f, QStringLiteral("GDZC2026000001"), *loaded);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, QStringLiteral("固定资产保存失败！错误信息:\r\n资产已被修改或已清理/删除，请重新打开"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 使用部门编号, 存放地点编号, COALESCE(使用人编号, 'NULL'), COALESCE(备注, '') FROM 固定资产")),
+              Texts({"30002|2|NULL|"}));
+    EXPECT_EQ(count("资产修改备份"), 0);
+
+    // Reopened, the editor saves over the transferred placement.
+    const std::optional<AssetVersion> reloaded = AssetVersionOf(conn, QStringLiteral("GDZC2026000001"));
+    ASSERT_TRUE(reloaded);
+    f.使用部门编号 = QStringLiteral("30002");
+    f.存放地点编号 = QStringLiteral("2");
+    f.使用人编号.clear();
+    EXPECT_TRUE(save(f, QStringLiteral("GDZC2026000001"), *reloaded).ok);
+    EXPECT_EQ(column(QStringLiteral("SELECT 备注 FROM 固定资产")), Texts({"换了硒鼓"}));
+}
+
+// The detail tab deleted an accessory (or a custom value) that an open
+// editor still holds: the editor's save must not report success over it.
+TEST_P(AssetSaveTest, AWriteToARowDeletedMeanwhileFailsTheWholeSave)
+{
+    exec(QStringLiteral("INSERT INTO 固定资产 (资产编号, 物品编号, 使用部门编号, 资产数量, 操作时间) "
+                        "VALUES ('GDZC2026000001', '13000010', '30001', 1, '2026-01-01 08:00:00')"));
+    exec(QStringLiteral("INSERT INTO 自定数据 (资产编号, 自定编号, 自定名称, 自定数据) "
+                        "VALUES ('GDZC2026000001', 'ZDY0000001', '产地', '上海')"));
+    struct Case {
+        const char* what;
+        int accessoryState;
+        int customState;
+    };
+    const Case cases[] = {
+        {"changed accessory", ASSET_ROW_MODIFIED, ASSET_ROW_UNCHANGED},
+        {"deleted accessory", ASSET_ROW_DELETED, ASSET_ROW_UNCHANGED},
+        {"deleted custom value", ASSET_ROW_UNCHANGED, ASSET_ROW_DELETED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("DELETE FROM 附属设备"));
+        accessories.setRows(accessories.FixedRows());
+        addAccessoryRow(QStringLiteral("FSZC0000000001"), QStringLiteral("5"), QStringLiteral("3"), c.accessoryState);
+        FlexGrid custom;
+        custom.setFormatString(QStringLiteral("项目编号|项目名称|项目内容"));
+        custom.AddItem(QStringLiteral("ZDY0000009\t颜色\t黑"));
+        custom.setRowData(1, c.customState);
+        const std::optional<AssetVersion> loaded = AssetVersionOf(conn, QStringLiteral("GDZC2026000001"));
+        ASSERT_TRUE(loaded);
+
+        AssetSaveRequest request;
+        request.fields = newAsset();
+        request.fields.资产数量 = QStringLiteral("5");
+        request.editedAssetNo = QStringLiteral("GDZC2026000001");
+        request.loaded = *loaded;
+        request.accessories = &accessories;
+        request.parts.push_back({QStringLiteral("自定义信息保存失败！错误信息:\r\n"), [&custom](Connection& on, const QString& no) {
+                                     return SaveAssetCustomData(on, no, custom);
+                                 }});
+        const AssetSaveResult result = SaveAssetRecord(conn, request, gCurrentUser.用户);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.message.endsWith(kAssetChangedMeanwhileText)) << result.message.toStdString();
+        EXPECT_EQ(column(QStringLiteral("SELECT 资产数量 FROM 固定资产")), Texts({"1"}));
+        EXPECT_EQ(count("资产修改备份"), 0);
+    }
+}
+
+// A custom line edited on an asset that has no stored value for it yet is
+// stored, an empty value as empty text.
+TEST_P(AssetSaveTest, EditedCustomLineWithoutAStoredRowIsInsertedWithEmptyText)
+{
+    FlexGrid custom;
+    custom.setFormatString(QStringLiteral("项目编号|项目名称|项目内容"));
+    custom.AddItem(QStringLiteral("ZDY0000001\t产地\t"));
+    custom.setRowData(1, ASSET_ROW_MODIFIED);
+    ASSERT_TRUE(SaveAssetCustomData(conn, QStringLiteral("GDZC2026000001"), custom)) << conn.errorText().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 自定编号, COALESCE(自定数据, 'NULL') FROM 自定数据")), Texts({"ZDY0000001|"}));
 }
 
 TEST_P(AssetSaveTest, TwoClientsAddingTheSameNumberMakeOneAsset)

@@ -9,7 +9,8 @@
 namespace {
 
 const char* const kDeleteWarehouseGrant = "DELETE FROM 仓库查看权限 WHERE 员工编号 = ? AND 仓库编号 = ?";
-const char* const kInsertWarehouseGrant = "INSERT INTO 仓库查看权限 (仓库编号, 员工编号) VALUES (?, ?)";
+const char* const kInsertWarehouseGrant = "INSERT INTO 仓库查看权限 (仓库编号, 员工编号) VALUES (?, ?) "
+    "ON CONFLICT (员工编号, 仓库编号) DO NOTHING";
 
 // The stored list with a comma at both ends, the category taken out, the
 // doubled comma left behind removed (a removal) or kept single (an

@@ -30,7 +30,7 @@ void DocumentQueryTest::SetUp()
              {QStringLiteral("130000%1").arg(i), QStringLiteral("商品%1").arg(i),
               i < 15 ? QStringLiteral("12000001") : QStringLiteral("12000002")});
     exec(QStringLiteral("INSERT INTO 供应商信息 (编号, 名称) VALUES ('150001', '甲公司'), ('150002', '乙公司')"));
-    logIn(QStringLiteral("1000002"), QStringLiteral("张三"), QStringLiteral("37$94$95"));
+    logIn(QStringLiteral("1000002"), QStringLiteral("张三"), QStringLiteral("37$59$94$95"));
 }
 
 void DocumentQueryTest::store(const Document& d)

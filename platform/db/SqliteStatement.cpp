@@ -238,6 +238,11 @@ std::pair<const char*, int> SqliteStatement::utf8(int column) const
     return {data, sqlite3_column_bytes(m_stmt, column)};
 }
 
+qint64 SqliteStatement::changes() const
+{
+    return sqlite3_changes64(m_db);
+}
+
 QString SqliteStatement::columnName(int column) const
 {
     return QString::fromUtf8(sqlite3_column_name(m_stmt, column));

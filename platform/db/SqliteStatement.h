@@ -54,6 +54,8 @@ public:
     QString columnName(int column) const;
     QVariant value(int column) const;
     QString error() const { return m_error; }
+    // Rows the last finished INSERT, UPDATE or DELETE on the handle changed.
+    qint64 changes() const;
 
 private:
     void setError();

@@ -1,13 +1,16 @@
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
 #include <QTest>
 #include <QThread>
 
+#include <memory>
 #include <thread>
 
 #include "modules/common/Grants.h"
 #include "modules/common/tests/ModulesTest.h"
+#include "testsupport/LockWaiter.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/TreeBox.h"
@@ -195,6 +198,40 @@ TEST_P(GrantWindowsTest, ConcurrentCategoryGrantsKeepBoth)
     EXPECT_TRUE(otherSaved) << otherError.toStdString();
     const QString list = column(QStringLiteral("SELECT 商品权限 FROM 员工信息 WHERE 编号 = '1000011'")).value(0);
     EXPECT_EQ(list, QStringLiteral(",1,3,5")) << list.toStdString();
+}
+
+// Two administrators granting one warehouse to one employee at the same
+// moment: the grant is stored once.
+TEST_P(GrantWindowsTest, ConcurrentWarehouseGrantsStoreOneRow)
+{
+    const CodeName warehouse{QStringLiteral("6"), QStringLiteral("六号库")};
+    const std::vector<GrantRow> grant{{QStringLiteral("1000011"), false}};
+    ASSERT_TRUE(conn.beginTrans());
+    ASSERT_TRUE(SaveWarehouseGrants(conn, gCurrentUser, warehouse, grant));
+    bool otherSaved = false;
+    QString otherError;
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        Connection second;
+        if (!openAnother(second)) {
+            otherError = second.errorText();
+            return;
+        }
+        otherSaved = SaveWarehouseGrants(second, UserRecord{}, warehouse, grant);
+        otherError = second.errorText();
+    }));
+    if (backend() == Backend::SQLite) {
+        // The other writer would wait for this one; here it can only come after it.
+        ASSERT_TRUE(conn.commitTrans());
+        other->start();
+    } else {
+        other->start();
+        // Without one key the other save does not wait: it stores a second row.
+        EXPECT_TRUE(WaitForLockWaiter(conn)) << "the other save did not wait for this one";
+        ASSERT_TRUE(conn.commitTrans());
+    }
+    ASSERT_TRUE(other->wait(QDeadlineTimer(60000)));
+    EXPECT_TRUE(otherSaved) << otherError.toStdString();
+    EXPECT_EQ(grantsOf("6"), Texts({"1000011", "1000013"}));
 }
 
 // The category window lists the holders of the category as a whole list
