@@ -241,6 +241,7 @@ TEST_P(DocumentQueryWindowsTest, PrefilledIssueWindowNumbersItsLines)
     EXPECT_EQ(lines->Rows(), 4);
 
     // The refusal names the kind of issue being filled in.
+    logIn(QStringLiteral("1000002"), QStringLiteral("张三"), QStringLiteral("37$56$57$58$59$94$95"));
     const std::pair<const char*, const char*> others[] = {
         {"销售出库", "正在填写销售出库单,请处理完或关闭后再操作!"},
         {"采购退货", "正在填写采购退货单,请处理完或关闭后再操作!"},
