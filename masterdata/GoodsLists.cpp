@@ -20,7 +20,7 @@ const char* const kSelectBatches =
     "SELECT 商品信息.编号, 商品信息.名称, 商品信息.规格, 商品信息.单位, 库存信息.单价, 商品信息.产地, 商品信息.备注, "
     "商品信息.级别, 库存信息.发票号, 库存信息.数量 FROM 库存信息 "
     "JOIN 商品信息 ON 库存信息.商品编号 = 商品信息.编号 "
-    "WHERE 库存信息.商品编号 = ? AND 库存信息.仓库编号 = ? ORDER BY 库存信息.ID";
+    "WHERE 库存信息.商品编号 = ? AND 库存信息.仓库编号 = ? AND COALESCE(库存信息.公司编号, '') = COALESCE(?, '') ORDER BY 库存信息.ID";
 
 const char* const kSelectPackagePick =
     "SELECT 商品信息.编号, 商品信息.名称, 商品信息.规格, 商品信息.单位, 商品信息.单价, 商品信息.产地, 包裹信息.数量, "
@@ -81,9 +81,9 @@ GoodsStatement HiddenGoodsStatement()
     return {QString::fromUtf8(kGoodsColumns) + QString::fromUtf8(kHidden) + QString::fromUtf8(kOrder), {}};
 }
 
-GoodsStatement GoodsBatchesStatement(const QString& goodsNo, const QString& warehouse)
+GoodsStatement GoodsBatchesStatement(const QString& goodsNo, const QString& warehouse, const QString& company)
 {
-    return {QString::fromUtf8(kSelectBatches), {goodsNo, warehouse}};
+    return {QString::fromUtf8(kSelectBatches), {goodsNo, warehouse, company}};
 }
 
 GoodsStatement PackagePickStatement(const QString& packageNo)

@@ -32,9 +32,10 @@ GoodsStatement GoodsListStatement(const Dialect& dialect, const GoodsListRequest
 // The hidden goods and packages, whatever the category.
 GoodsStatement HiddenGoodsStatement();
 
-// The stock batches of one goods item in one warehouse: the goods columns
-// with the batch's 单价, then 发票号 and 数量.
-GoodsStatement GoodsBatchesStatement(const QString& goodsNo, const QString& warehouse);
+// The stock batches of one goods item in one warehouse held by the company
+// (the one an issue posts from): the goods columns with the batch's 单价,
+// then 发票号 and 数量.
+GoodsStatement GoodsBatchesStatement(const QString& goodsNo, const QString& warehouse, const QString& company);
 
 // The contents of a package as the picker hands them over: the content
 // item's 编号, 名称, 规格, 单位, 单价, 产地, the line's 数量, the item's 备注.

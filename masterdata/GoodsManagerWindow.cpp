@@ -382,7 +382,7 @@ bool GoodsManagerWindow::pickPackage(const QString& packageNo, QString& lastName
 
 void GoodsManagerWindow::listBatches(const QString& goodsNo)
 {
-    const GoodsStatement s = GoodsBatchesStatement(goodsNo, m_warehouse);
+    const GoodsStatement s = GoodsBatchesStatement(goodsNo, m_warehouse, gCurrentUser.公司.编号);
     m_batches.setActiveConnection(&gConnection);
     if (!m_batches.open(s.sql, s.params) || m_batches.recordCount() == 0) {
         MessageBoxService::show(QStringLiteral("该物品暂无库存!"), MessageBoxService::Warning);

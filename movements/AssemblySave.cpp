@@ -33,11 +33,15 @@ MovementOutcome SaveAssemblyDocument(Connection& connection, const MovementHeade
                                      const std::vector<MovementLine>& productGrid)
 {
     MovementOutcome outcome;
-    const std::vector<MovementLine> materials = LinesUpToEmptyName(materialGrid);
-    const std::vector<MovementLine> products = LinesUpToEmptyName(productGrid);
-    std::vector<MovementLine> walked = materials;
-    walked.insert(walked.end(), products.begin(), products.end());
-    const int materialCount = static_cast<int>(materials.size());
+    const std::optional<std::vector<MovementLine>> materials = LinesWithNames(materialGrid, outcome.message);
+    if (!materials)
+        return outcome;
+    const std::optional<std::vector<MovementLine>> products = LinesWithNames(productGrid, outcome.message);
+    if (!products)
+        return outcome;
+    std::vector<MovementLine> walked = *materials;
+    walked.insert(walked.end(), products->begin(), products->end());
+    const int materialCount = static_cast<int>(materials->size());
 
     auto lineFailed = [&walked, materialCount](int i) {
         const QString name = TrimBlanks(walked[static_cast<size_t>(i)].名称);
@@ -54,10 +58,13 @@ MovementOutcome SaveAssemblyDocument(Connection& connection, const MovementHeade
         // An empty price is stored as 0 here; products go to the empty batch.
         stored.push_back(StoredLine(h, walked[static_cast<size_t>(i)], material ? -n.quantity : n.quantity,
                                     n.price.value_or(Decimal4())));
-        if (!material)
+        if (!material) {
             stored.back().发票号.clear();
+            stored.back().keepsEmptyRemark = true;
+        }
     }
-    const StockDocumentHeader header = StoredHeader(h, DOC_TYPE_ASSEMBLY);
+    StockDocumentHeader header = StoredHeader(h, DOC_TYPE_ASSEMBLY);
+    header.keepsEmptyTexts = true;
 
     const SaveResult r = SaveStockDocument(connection, header, stored, {DOC_TYPE_ASSEMBLY, true, h.initiator});
     if (r.ok()) {

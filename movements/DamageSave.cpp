@@ -26,7 +26,10 @@ MovementOutcome SaveDamageDocument(Connection& connection, const MovementHeader&
                                    const QString& account)
 {
     MovementOutcome outcome;
-    const std::vector<MovementLine> walked = LinesUpToEmptyName(grid);
+    const std::optional<std::vector<MovementLine>> named = LinesWithNames(grid, outcome.message);
+    if (!named)
+        return outcome;
+    const std::vector<MovementLine>& walked = *named;
     const std::optional<std::vector<LineNumbers>> numbers = ReadAllLineNumbers(
         walked, [&walked](int i) { return lineFailed(TrimBlanks(walked[static_cast<size_t>(i)].名称)); },
         outcome.message);

@@ -323,6 +323,25 @@ void DocumentListWindow::SummarizeDocumentGoods(bool all)
     WindowLoader::loadModeless(new GoodsSummaryWindow);
 }
 
+namespace {
+
+// The kind of issue whose window is being filled in, as the refusal names it.
+QString issueName(int docType)
+{
+    switch (docType) {
+    case DOC_TYPE_SALES_ISSUE:
+        return QStringLiteral("销售出库单");
+    case DOC_TYPE_PURCHASE_RETURN:
+        return QStringLiteral("采购退货单");
+    case DOC_TYPE_MATERIAL_ISSUE:
+        return QStringLiteral("生产领料单");
+    default:
+        return QStringLiteral("其它出库单");
+    }
+}
+
+} // namespace
+
 void DocumentListWindow::PrefillIssue(int docType)
 {
     const DocumentType* type = FindDocumentType(docType);
@@ -336,10 +355,10 @@ void DocumentListWindow::PrefillIssue(int docType)
     if (Window* open = WindowLoader::findOpen(type->entryWindow)) {
         open->raise();
         open->activateWindow();
-        MessageBoxService::show(QStringLiteral("正在填写其它出库单,请处理完或关闭后再操作!"));
+        MessageBoxService::show(QStringLiteral("正在填写") + issueName(docType) + QStringLiteral(",请处理完或关闭后再操作!"));
         return;
     }
-    const std::optional<DocumentStatement> lines = AggregateDocumentLines(gConnection, chosenNumbers(false));
+    const std::optional<DocumentStatement> lines = AggregateDocumentLines(gConnection, chosenNumbers(false), gCurrentUser.公司.编号);
     if (!lines) {
         MessageBoxService::show(QStringLiteral("程序出错了，出错信息：\r\n") + gConnection.errorText());
         return;

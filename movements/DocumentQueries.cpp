@@ -60,8 +60,8 @@ const char* const kMyNumberSearch =
     "WHERE 库单信息.经手人 = ? AND 库单信息.编号 %1 ?%2";
 
 // Lines are summed per warehouse first so that each group meets the stock
-// of its own warehouse's batch once; the stock is summed over the companies
-// holding the batch, or several stock rows would each repeat the lines.
+// of its own warehouse's batch once; the stock is the issuing company's
+// only, as the save posts from it.
 const char* const kAggregate =
     "SELECT 1 AS 行号, 明细.商品编号 AS 编号, 商品信息.名称, 商品信息.规格, 商品信息.单位, SUM(明细.数量) AS 数量, "
     "%1 AS 单价, SUM(明细.金额) AS 金额, 明细.发票号, 明细.摘要, 库存.数量 AS 库存数量 FROM ("
@@ -71,7 +71,7 @@ const char* const kAggregate =
     "%2 WHERE 库房明细.数量 <> 0 %3 "
     "GROUP BY 库房明细.商品编号, 库房明细.仓库编号, 库房明细.发票号, 库房明细.摘要) AS 明细 "
     "JOIN 商品信息 ON 商品信息.编号 = 明细.商品编号 "
-    "LEFT OUTER JOIN (SELECT 仓库编号, 商品编号, 发票号, SUM(数量) AS 数量 FROM 库存信息 "
+    "LEFT OUTER JOIN (SELECT 仓库编号, 商品编号, 发票号, SUM(数量) AS 数量 FROM 库存信息 WHERE COALESCE(公司编号, '') = COALESCE(?, '') "
     "GROUP BY 仓库编号, 商品编号, 发票号) AS 库存 ON 库存.商品编号 = 明细.商品编号 "
     "AND 库存.仓库编号 = 明细.仓库编号 AND 库存.发票号 = COALESCE(明细.发票号, '') "
     "GROUP BY 明细.商品编号, 商品信息.名称, 商品信息.规格, 商品信息.单位, 明细.发票号, 明细.摘要, 库存.数量";
@@ -310,7 +310,8 @@ std::optional<DocumentStatement> MyDocumentNumberSearch(const Dialect& dialect, 
                              {userCode, u'%' + Dialect::escapeLike(text) + u'%'}};
 }
 
-std::optional<DocumentStatement> AggregateDocumentLines(Connection& connection, const QStringList& numbers)
+std::optional<DocumentStatement> AggregateDocumentLines(Connection& connection, const QStringList& numbers,
+                                                        const QString& company)
 {
     if (numbers.isEmpty())
         return DocumentStatement{};
@@ -320,7 +321,8 @@ std::optional<DocumentStatement> AggregateDocumentLines(Connection& connection, 
     // A price of a new line, held to the four decimals prices are stored
     // with; SQLite would divide whole numbers as integers.
     const QString price = QStringLiteral("ROUND(SUM(明细.金额) * 1.0 / SUM(明细.数量), 4)");
-    return DocumentStatement{sql(kAggregate).arg(price, f->join, f->condition), f->joinParams + f->params};
+    return DocumentStatement{sql(kAggregate).arg(price, f->join, f->condition),
+                             f->joinParams + f->params + QVariantList{company}};
 }
 
 std::optional<DocumentStatement> SummarizeDocumentGoods(Connection& connection, const QStringList& numbers)

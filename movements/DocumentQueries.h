@@ -79,8 +79,10 @@ std::optional<DocumentStatement> MyDocumentNumberSearch(const Dialect& dialect, 
 //
 // The goods of the documents as lines of a new issue: one row per goods
 // item, batch, remark and batch stock, quantities summed without sign, the
-// price weighted by quantity; only the sending side of transfers.
-std::optional<DocumentStatement> AggregateDocumentLines(Connection& connection, const QStringList& numbers);
+// price weighted by quantity; only the sending side of transfers. The stock
+// is the company's, the one the issue will be posted from.
+std::optional<DocumentStatement> AggregateDocumentLines(Connection& connection, const QStringList& numbers,
+                                                        const QString& company);
 // The goods of the documents per goods item, category and document type.
 std::optional<DocumentStatement> SummarizeDocumentGoods(Connection& connection, const QStringList& numbers);
 

@@ -52,9 +52,9 @@ std::optional<Header> lockHeader(Connection& c, const QString& docNo)
     return h;
 }
 
-// Puts back what posting the stored lines did, latest line first: a line
-// that brought goods in takes them out again, one that took goods out
-// brings them back at its own price, each in the batch it was posted to.
+// Puts back what posting the stored lines did, latest line first, each in
+// the batch it was posted to and as it was posted (UndoPosting): the batch
+// ends as if the document had never been posted, its value included.
 std::optional<int> undoByPostings(Connection& c, const QString& docNo, int type)
 {
     Recordset rs(&c);
@@ -62,12 +62,13 @@ std::optional<int> undoByPostings(Connection& c, const QString& docNo, int type)
         return std::nullopt;
     std::vector<StockPosting> postings;
     for (; !rs.eof(); rs.moveNext()) {
-        const Decimal4 quantity = rs.decimal(3).value_or(Decimal4());
-        if (quantity.isZero())
+        std::optional<StockPosting> posting =
+            LinePosting(type, rs.text(0), rs.text(1), rs.text(2), rs.decimal(3).value_or(Decimal4()),
+                        rs.decimal(4).value_or(Decimal4()), rs.field(5));
+        if (!posting)
             continue;
-        const bool cameIn = !quantity.isNegative();
-        postings.push_back({cameIn ? QStringLiteral("OUT") : QStringLiteral("IN"), rs.text(0), rs.text(1), rs.text(2),
-                            PostingBatch(type, rs.field(5)), quantity.abs(), rs.decimal(4).value_or(Decimal4())});
+        posting->undo = true;
+        postings.push_back(std::move(*posting));
     }
     const PostingResult result = PostStockLines(c, postings);
     if (result.databaseFailed)
@@ -135,8 +136,8 @@ std::optional<int> undoOnHandle(Connection& c, sqlite3* handle, const QString& d
         const auto [at, first] = batches.try_emplace(line.batch, line.balance);
         if (first)
             moved.push_back(line.batch);
-        const bool cameIn = !line.quantity.isNegative();
-        const int code = ApplyPosting(at->second, !cameIn, line.quantity.abs(), line.price);
+        const bool in = LinePostsIn(type, line.quantity);
+        const int code = UndoPosting(at->second, in, in ? line.quantity : line.quantity.abs(), line.price);
         if (code == STOCK_SHORT)
             return DOCUMENT_SHORT;
         if (code != STOCK_POSTED)

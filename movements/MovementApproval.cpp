@@ -30,9 +30,8 @@ QString approvalErrorText(int type)
 {
     switch (type) {
     case DOC_TYPE_TRANSFER:
+    case DOC_TYPE_PICKUP:  // the pickup shares the transfer's approval
         return QStringLiteral("调拨单审核出错！请联系管理员");
-    case DOC_TYPE_PICKUP:
-        return QStringLiteral("领货单审核出错！请联系管理员");
     default:
         return QStringLiteral("入库单审核出错！请联系管理员");
     }

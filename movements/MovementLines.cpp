@@ -3,6 +3,7 @@
 #include "platform/text/TypedNumber.h"
 #include "platform/text/Width.h"
 #include "stock/DocumentTypes.h"
+#include "stock/LineValues.h"
 
 bool NoWarehouse(const QString& code)
 {
@@ -10,13 +11,22 @@ bool NoWarehouse(const QString& code)
     return c.isEmpty() || c == QStringLiteral("-1");
 }
 
-std::vector<MovementLine> LinesUpToEmptyName(const std::vector<MovementLine>& lines)
+std::optional<std::vector<MovementLine>> LinesWithNames(const std::vector<MovementLine>& lines, QString& message)
 {
     std::vector<MovementLine> walked;
-    for (const MovementLine& line : lines) {
-        if (TrimBlanks(line.名称).isEmpty())
-            break;
-        walked.push_back(line);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const MovementLine& line = lines[i];
+        if (!TrimBlanks(line.名称).isEmpty()) {
+            walked.push_back(line);
+            continue;
+        }
+        for (const QString* cell : {&line.编号, &line.数量, &line.单价, &line.发票号, &line.摘要}) {
+            if (!TrimBlanks(*cell).isEmpty()) {
+                // Saving the rows around it would drop this one without a word.
+                message = BlankGoodsNameText(static_cast<int>(i) + 1);
+                return std::nullopt;
+            }
+        }
     }
     return walked;
 }
@@ -55,6 +65,11 @@ std::optional<std::vector<LineNumbers>> ReadAllLineNumbers(const std::vector<Mov
             return std::nullopt;
         case LineNumbersError::None:
             break;
+        }
+        const LineValueFault fault = CheckLineValues(all[i].quantity, all[i].price);
+        if (fault != LineValueFault::None) {
+            message = LineValueFaultText(fault, lineFailed(static_cast<int>(i)), TrimBlanks(lines[i].名称));
+            return std::nullopt;
         }
     }
     return all;

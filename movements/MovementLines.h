@@ -43,8 +43,10 @@ struct MovementOutcome {
 // A warehouse list with nothing chosen.
 bool NoWarehouse(const QString& code);
 
-// The lines a save walks: up to the first whose trimmed name is empty.
-std::vector<MovementLine> LinesUpToEmptyName(const std::vector<MovementLine>& lines);
+// The lines a save walks: every grid row with a goods name; rows empty in
+// every cell are passed over. nullopt, with the refusal in `message`, when a
+// row holds something but no name.
+std::optional<std::vector<MovementLine>> LinesWithNames(const std::vector<MovementLine>& lines, QString& message);
 
 // Quantity and price of one line, read strictly before anything is
 // written. An empty quantity is 0; an empty price stays empty (stored NULL).
@@ -60,8 +62,8 @@ LineNumbersError ReadLineNumbers(const MovementLine& line, bool refuseNegative, 
 QString NegativeQuantityText(const QString& name);
 
 // Every line's numbers, or nullopt with the message of the first line that
-// cannot be written: its negative quantity, or `lineFailed(index)` for a
-// number that is none.
+// cannot be written: its negative quantity or price, or `lineFailed(index)`
+// for a number that is none (with the reason for one beyond the stored range).
 std::optional<std::vector<LineNumbers>> ReadAllLineNumbers(const std::vector<MovementLine>& lines,
                                                            const std::function<QString(int)>& lineFailed,
                                                            QString& message);

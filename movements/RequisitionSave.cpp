@@ -7,6 +7,7 @@
 #include "platform/text/Width.h"
 #include "shell/core/DbHelpers.h"
 #include "stock/DocumentTypes.h"
+#include "stock/LineValues.h"
 
 namespace {
 
@@ -26,15 +27,20 @@ struct ReadLine {
     QVariant price;
 };
 
-// Empty cells stay NULL; anything else must be a number.
-std::optional<QVariant> numberOrNull(const QString& text)
+// Empty cells stay NULL (no value); anything else must be a number.
+std::optional<std::optional<Decimal4>> numberOrNull(const QString& text)
 {
     if (text.trimmed().isEmpty())
-        return QVariant();
+        return std::optional<Decimal4>();
     const std::optional<Decimal4> value = ReadTypedNumber(text).value;
     if (!value)
         return std::nullopt;
-    return value->toDb();
+    return value;
+}
+
+QVariant bound(const std::optional<Decimal4>& value)
+{
+    return value ? value->toDb() : QVariant();
 }
 
 } // namespace
@@ -57,17 +63,26 @@ MovementOutcome SaveRequisitionDocument(Connection& connection, const MovementHe
                                         const std::vector<MovementLine>& grid)
 {
     MovementOutcome outcome;
-    const std::vector<MovementLine> walked = LinesUpToEmptyName(grid);
+    const std::optional<std::vector<MovementLine>> named = LinesWithNames(grid, outcome.message);
+    if (!named)
+        return outcome;
+    const std::vector<MovementLine>& walked = *named;
     std::vector<ReadLine> values;
     values.reserve(walked.size());
     for (const MovementLine& line : walked) {
-        const std::optional<QVariant> quantity = numberOrNull(line.数量);
-        const std::optional<QVariant> price = numberOrNull(line.单价);
+        const std::optional<std::optional<Decimal4>> quantity = numberOrNull(line.数量);
+        const std::optional<std::optional<Decimal4>> price = numberOrNull(line.单价);
+        const QString name = TrimBlanks(line.名称);
         if (!quantity || !price) {
-            outcome.message = lineFailed(TrimBlanks(line.名称)) + ReadTypedLine(line.数量, line.单价).fault;
+            outcome.message = lineFailed(name) + ReadTypedLine(line.数量, line.单价).fault;
             return outcome;
         }
-        values.push_back({*quantity, *price});
+        const LineValueFault fault = CheckLineValues(quantity->value_or(Decimal4()), *price);
+        if (fault != LineValueFault::None) {
+            outcome.message = LineValueFaultText(fault, lineFailed(name), name);
+            return outcome;
+        }
+        values.push_back({bound(*quantity), bound(*price)});
     }
 
     const QString headerFailed = QStringLiteral("保存库单信息出错！");

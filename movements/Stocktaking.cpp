@@ -35,6 +35,8 @@ const char* const kFullFrom =
     " FROM (SELECT 编号, 名称, 规格, 单位, 上级 FROM 商品信息 WHERE 级别 = 1) 商品 FULL OUTER JOIN "
     "(仓库信息 INNER JOIN 库存信息 ON 仓库信息.编号 = 库存信息.仓库编号%1 "
     "LEFT OUTER JOIN 公司信息 ON 库存信息.公司编号 = 公司信息.编号) ON 商品.编号 = 库存信息.商品编号";
+const char* const kMayView =
+    "EXISTS (SELECT 1 FROM 仓库查看权限 WHERE 仓库查看权限.仓库编号 = %1.仓库编号 AND 仓库查看权限.员工编号 = ?)";
 const char* const kFullGroup = " GROUP BY COALESCE(商品.编号, 库存信息.商品编号), 商品.名称, 商品.规格, 商品.单位";
 
 const char* const kInsertTemporaryHeader = "INSERT INTO 临时盘点单据 (编号, 公司编号, 仓库编号) VALUES (?, ?, ?)";
@@ -119,6 +121,14 @@ StockStatement StocktakingLoadStatement(const StocktakingLoad& load, const Conne
             where << QStringLiteral("仓库编号 = ?");
             statement.params << load.warehouse;
         }
+        if (load.company) {
+            where << QStringLiteral("COALESCE(公司编号, '') = COALESCE(?, '')");
+            statement.params << *load.company;
+        }
+        if (!load.viewer.isEmpty()) {
+            where << QString::fromUtf8(kMayView).arg(QStringLiteral("库存状况"));
+            statement.params << load.viewer;
+        }
         if (!load.categories.isEmpty()) {
             where << QStringLiteral("上级 IN (%1)").arg(categoryList);
             for (const QString& code : load.categories)
@@ -131,11 +141,22 @@ StockStatement StocktakingLoadStatement(const StocktakingLoad& load, const Conne
                       .arg(QStringLiteral("ROUND(SUM(库存信息.数量 * 库存信息.单价) * 1.0 / NULLIF(SUM(库存信息.数量), 0), 4)"),
                            dialect.money(QStringLiteral("SUM(库存信息.数量 * 库存信息.单价)")))
                 : QString::fromUtf8(kFullRecords).arg(dialect.money(QStringLiteral("库存信息.数量 * 库存信息.单价")));
-        // The warehouse narrows the stock joined, not the goods listed.
-        statement.sql += QString::fromUtf8(kFullFrom)
-                             .arg(load.warehouse.isEmpty() ? QString() : QStringLiteral(" AND 库存信息.仓库编号 = ?"));
-        if (!load.warehouse.isEmpty())
+        // Warehouse, company and view right narrow the stock joined, not
+        // the goods listed.
+        QString stockJoined;
+        if (!load.warehouse.isEmpty()) {
+            stockJoined += QStringLiteral(" AND 库存信息.仓库编号 = ?");
             statement.params << load.warehouse;
+        }
+        if (load.company) {
+            stockJoined += QStringLiteral(" AND COALESCE(库存信息.公司编号, '') = COALESCE(?, '')");
+            statement.params << *load.company;
+        }
+        if (!load.viewer.isEmpty()) {
+            stockJoined += QStringLiteral(" AND ") + QString::fromUtf8(kMayView).arg(QStringLiteral("库存信息"));
+            statement.params << load.viewer;
+        }
+        statement.sql += QString::fromUtf8(kFullFrom).arg(stockJoined);
         if (!load.categories.isEmpty()) {
             where << QStringLiteral("商品.上级 IN (%1)").arg(categoryList);
             for (const QString& code : load.categories)

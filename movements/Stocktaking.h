@@ -21,6 +21,8 @@ struct StocktakingLoad {
     bool full = false;        // every goods item, also those without stock
     QString warehouse;        // empty: every warehouse
     QStringList categories;   // goods categories (上级); empty: all
+    std::optional<QString> company;  // the company whose stock is listed; none: every company
+    QString viewer;           // only warehouses this employee may see (仓库查看权限); empty: all
 };
 
 // The statement of a stock load. Per record it gives 物品编号, 物品名称, 规格,

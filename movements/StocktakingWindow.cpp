@@ -264,13 +264,22 @@ void StocktakingWindow::LoadStock()
 {
     外形框4->hide();
     gStocktakingFullCount = Chk_全盘->isChecked();
-    gStocktakingWarehouse = {Cb_仓库->currentIndex() < 0 ? QStringLiteral("-1") : chosenData(Cb_仓库),
-                             Cb_仓库->currentText()};
+    // A list of every warehouse ("查看全部") is no warehouse's count: its
+    // rows would all be posted to the one warehouse of the list box.
+    if (Chk_按仓库->isChecked() && Cb_仓库->currentIndex() >= 0)
+        gStocktakingWarehouse = {chosenData(Cb_仓库), Cb_仓库->currentText()};
+    else
+        gStocktakingWarehouse = {QStringLiteral("-1"), QString()};
     StocktakingLoad load;
     load.merged = Chk_合并->isChecked();
     load.full = Chk_全盘->isChecked();
-    if (Chk_按仓库->isChecked() && gStocktakingWarehouse.编号 != QLatin1String("-1"))
+    if (gStocktakingWarehouse.编号 != QLatin1String("-1"))
         load.warehouse = gStocktakingWarehouse.编号;
+    // Only the stock the save posts to (the user's company) in warehouses
+    // the user may see: a row of another company's batch could never be
+    // saved, as its stock would never match.
+    load.company = gCurrentUser.公司.编号;
+    load.viewer = gCurrentUser.用户.编号;
     if (Chk_分类->isChecked())
         load.categories = TickedCategories(*树型框1, Chk_子类->isChecked()).codes;
     const StockStatement statement = StocktakingLoadStatement(load, gConnection);

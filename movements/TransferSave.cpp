@@ -19,11 +19,11 @@ QString outLineFailed(const QString& name)
 
 } // namespace
 
-QString TransferIncompleteText(int type, const MovementHeader& header, const std::vector<MovementLine>& lines)
+QString TransferIncompleteText(int /*type*/, const MovementHeader& header, const std::vector<MovementLine>& lines)
 {
     if (header.编号.trimmed().isEmpty() || header.经手人.isEmpty() || NoWarehouse(header.仓库编号)
         || NoWarehouse(header.收货仓编号) || lines.empty())
-        return isPickup(type) ? QStringLiteral("请完整填写领货单据信息！") : QStringLiteral("请完整填写调拨单据信息！");
+        return QStringLiteral("请完整填写调拨单据信息！");  // the pickup's too
     return {};
 }
 
@@ -33,7 +33,10 @@ MovementOutcome SaveTransferDocument(Connection& connection, int type, const Mov
     MovementOutcome outcome;
     const QString headerFailed =
         isPickup(type) ? QStringLiteral("保存领货单据信息出错！") : QStringLiteral("保存调拨单据信息出错！");
-    const std::vector<MovementLine> walked = LinesUpToEmptyName(grid);
+    const std::optional<std::vector<MovementLine>> named = LinesWithNames(grid, outcome.message);
+    if (!named)
+        return outcome;
+    const std::vector<MovementLine>& walked = *named;
 
     const std::optional<std::vector<LineNumbers>> numbers = ReadAllLineNumbers(
         walked, [&walked](int i) { return outLineFailed(TrimBlanks(walked[static_cast<size_t>(i)].名称)); },

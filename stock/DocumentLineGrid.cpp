@@ -237,7 +237,9 @@ PickOutcome AddPickedLine(FlexGrid& grid, const GoodsPick& pick, const PickRules
             return PickOutcome::Unchanged;
         const Decimal4 quantity = LineNumber(grid, row, quantityCol) + number(pick.数量);
         grid.setTextMatrix(row, quantityCol, quantity.text());
-        setCell(grid, row, kAmount, number(pick.单价).times(quantity).text());
+        // The row keeps its own price, so its amount stays quantity × that
+        // price, as the stored line and the booked amount will have it.
+        setCell(grid, row, kAmount, LineNumber(grid, row, LineColumn(grid, kPrice)).times(quantity).text());
         autoSizeMoney(grid);
         return PickOutcome::Merged;
     }

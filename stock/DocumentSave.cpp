@@ -1,18 +1,22 @@
 #include "stock/DocumentSave.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
+#include <set>
 #include <type_traits>
 
 #include "access/ApprovalFlows.h"
 #include "access/DocumentOutcome.h"
 #include "platform/db/Connection.h"
 #include "platform/db/PgPipeline.h"
+#include "platform/db/Recordset.h"
 #include "platform/db/SqliteStatement.h"
 #include "platform/db/Transaction.h"
 #include "shell/core/DbHelpers.h"
 #include "stock/DocumentTypes.h"
+#include "stock/LineValues.h"
 
 namespace {
 
@@ -28,8 +32,10 @@ const char* const kLineRow = "(?, ?, ?, ?, ?, ?, ?, 0, ?, %1, ?)";
 // of lines, planned once per connection.
 const char* const kInsertLineRows =
     "INSERT INTO 库房明细 (店面编号, 仓库编号, 单据编号, 商品编号, 数量, 单价, 摘要, 状态, 单据类型, 操作日期, 发票号) "
-    "SELECT l.s, l.w, CAST(? AS TEXT), l.g, l.q, l.p, l.m, 0, CAST(? AS INTEGER), %1, l.b "
-    "FROM jsonb_to_recordset(CAST(? AS JSONB)) AS l(s TEXT, w TEXT, g TEXT, q NUMERIC, p NUMERIC, m TEXT, b TEXT)";
+    "SELECT l.s, l.w, CAST(? AS TEXT), l.g, l.q, l.p, CASE WHEN l.e IS NULL THEN l.m ELSE COALESCE(l.m, '') END, 0, "
+    "CAST(? AS INTEGER), %1, l.b "
+    "FROM jsonb_to_recordset(CAST(? AS JSONB)) AS l(s TEXT, w TEXT, g TEXT, q NUMERIC, p NUMERIC, m TEXT, b TEXT, "
+    "e TEXT)";
 // Lines go in a few statements of this many rows each.
 constexpr size_t kLinesPerStatement = 250;
 const char* const kInsertProgress = "INSERT INTO 审批进度 (单据编号, 步骤) VALUES (?, ?)";
@@ -50,6 +56,16 @@ Result withLostAnswer(Connection& c, const QString& docNo, Result result)
     result.stored = LostCommitNote(c, docNo);
     return result;
 }
+// Goods deleted before the save could lock them: their lines would be left
+// without goods. SQLite asks code by code within its writing transaction;
+// PostgreSQL asks once the locks are held, and the question fails (so that
+// the COMMIT sent with it rolls everything back) when any is gone.
+const char* const kGoodsExists = "SELECT 1 FROM 商品信息 WHERE 编号 = ?";
+const char* const kFailOnMissingGoods =
+    "SELECT 1 / (CASE WHEN COUNT(*) = 0 THEN 1 ELSE 0 END) FROM unnest(CAST(? AS TEXT[])) AS g "
+    "WHERE NOT EXISTS (SELECT 1 FROM 商品信息 WHERE 商品信息.编号 = g)";
+const char* const kMissingGoods =
+    "SELECT g FROM unnest(CAST(? AS TEXT[])) AS g WHERE NOT EXISTS (SELECT 1 FROM 商品信息 WHERE 商品信息.编号 = g)";
 
 std::function<void(int)>& lineHook()
 {
@@ -97,7 +113,8 @@ void appendLineValues(QVariantList& values, const StockDocumentHeader& h, const 
                       const QString& serverTime)
 {
     values << line.店面编号 << line.仓库编号 << h.编号 << line.商品编号 << line.数量.toDb()
-           << (line.单价 ? line.单价->toDb() : QVariant()) << line.摘要 << h.单据类型;
+           << (line.单价 ? line.单价->toDb() : QVariant())
+           << (line.keepsEmptyRemark ? TextKeepingEmpty(line.摘要) : QVariant(line.摘要)) << h.单据类型;
     if (!serverTime.isEmpty())
         values << serverTime;
     values << line.发票号;
@@ -108,11 +125,11 @@ int addLines(PgPipeline& p, const QString& now, const StockDocumentHeader& h,
              const std::vector<StockDocumentLine>& lines, size_t from, size_t count, const QString& serverTime)
 {
     PgRows rows({QStringLiteral("s"), QStringLiteral("w"), QStringLiteral("g"), QStringLiteral("q"),
-                 QStringLiteral("p"), QStringLiteral("m"), QStringLiteral("b")});
+                 QStringLiteral("p"), QStringLiteral("m"), QStringLiteral("b"), QStringLiteral("e")});
     for (size_t i = from; i < from + count; ++i) {
         const StockDocumentLine& l = lines[i];
         rows.append({l.店面编号, l.仓库编号, l.商品编号, l.数量.exactText(), l.单价 ? l.单价->exactText() : QString(),
-                     l.摘要, l.发票号});
+                     l.摘要, l.发票号, l.keepsEmptyRemark ? QStringLiteral("1") : QString()});
     }
     QVariantList values{h.编号, h.单据类型};
     if (!serverTime.isEmpty())
@@ -168,6 +185,56 @@ std::vector<StockPosting> postingsOf(const StockDocumentHeader& h, const std::ve
     return postings;
 }
 
+std::set<QString> goodsOf(const std::vector<StockDocumentLine>& lines)
+{
+    std::set<QString> goods;
+    for (const StockDocumentLine& line : lines)
+        if (!line.商品编号.isEmpty())
+            goods.insert(line.商品编号);
+    return goods;
+}
+
+int firstLineOf(const std::vector<StockDocumentLine>& lines, const QSet<QString>& goods)
+{
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (goods.contains(lines[i].商品编号))
+            return static_cast<int>(i);
+    return -1;
+}
+
+// Within SQLite's writing transaction: the first line whose goods are gone,
+// -1 when none is, nullopt when the database failed.
+std::optional<int> lineWithoutGoods(Connection& c, sqlite3* handle, const std::vector<StockDocumentLine>& lines)
+{
+    SqliteStatement exists(handle, QString::fromUtf8(kGoodsExists));
+    QSet<QString> missing;
+    for (const QString& code : goodsOf(lines)) {
+        bool found = false;
+        if (!exists.run({code}, [&found](const SqliteStatement&) { found = true; })) {
+            c.setError(exists.error());
+            return std::nullopt;
+        }
+        if (!found)
+            missing.insert(code);
+    }
+    return firstLineOf(lines, missing);
+}
+
+// After the rollback: the first line whose goods are gone, -1 when none is.
+int lineWithoutGoods(Connection& c, const std::vector<StockDocumentLine>& lines)
+{
+    PgArray codes;
+    for (const QString& code : goodsOf(lines))
+        codes.append(code);
+    Recordset rs(&c);
+    if (!rs.open(QString::fromUtf8(kMissingGoods), {codes.value()}))
+        return -1;
+    QSet<QString> missing;
+    for (; !rs.eof(); rs.moveNext())
+        missing.insert(rs.text(0));
+    return firstLineOf(lines, missing);
+}
+
 // `positions` maps the postings to the lines they came from.
 Attempt postingFailed(Connection& c, Transaction& tx, const PostingResult& posted, const std::vector<int>& positions)
 {
@@ -186,7 +253,10 @@ QVariantList headerValues(const StockDocumentHeader& h, const FlowStart& start, 
                           const QString& serverTime)
 {
     const bool waiting = start.needsApproval();
-    QVariantList header{h.编号, h.经手人, h.审核人, h.仓库编号, h.收货仓编号, h.申请人, h.供应商编号, h.备注};
+    auto text = [&h](const QString& value) {
+        return h.keepsEmptyTexts ? TextKeepingEmpty(value) : QVariant(value);
+    };
+    QVariantList header{h.编号, h.经手人, text(h.审核人), h.仓库编号, h.收货仓编号, h.申请人, h.供应商编号, text(h.备注)};
     if (!serverTime.isEmpty())
         header << serverTime;
     header << h.用户时间 << h.现付金额.toDb() << h.记账.toDb() << h.发票号 << h.单据类型
@@ -203,6 +273,11 @@ Attempt saveOnceSqlite(Connection& c, sqlite3* handle, const StockDocumentHeader
     if (tx.failed())
         return failed(c, tx, SaveStage::Header);
     const bool waiting = start.needsApproval();
+    const std::optional<int> goodsGone = lineWithoutGoods(c, handle, lines);
+    if (!goodsGone)
+        return failed(c, tx, SaveStage::Header);
+    if (*goodsGone >= 0)
+        return failed(c, tx, SaveStage::Line, *goodsGone);
     if (!c.execute(QString::fromUtf8(kInsertHeader).arg(timeMarker(c, serverTime)),
                    headerValues(h, start, flowId, serverTime)))
         return failed(c, tx, SaveStage::Header);
@@ -242,10 +317,17 @@ Attempt saveOncePipelined(Connection& c, const StockDocumentHeader& h, const std
     const bool waiting = start.needsApproval();
     std::vector<int> positions;
     std::vector<StockPosting> postings;
-    QueuedPosting goodsLocks;
-    if (!waiting) {
+    if (!waiting)
         postings = postingsOf(h, lines, positions);
-        goodsLocks = QueueGoodsLocks(c, postings, p);
+    // Waiting lines need their goods as much as posted ones.
+    const std::set<QString> goods = goodsOf(lines);
+    const QueuedPosting goodsLocks = QueueGoodsLocks(c, goods, p);
+    int goodsCheckAt = -1;
+    if (goodsLocks.queued()) {
+        PgArray codes;
+        for (const QString& code : goods)
+            codes.append(code);
+        goodsCheckAt = p.add(QString::fromUtf8(kFailOnMissingGoods), {codes.value()});
     }
     const int headerAt = p.add(QString::fromUtf8(kInsertHeader).arg(timeMarker(c, serverTime)),
                                headerValues(h, start, flowId, serverTime));
@@ -286,6 +368,12 @@ Attempt saveOncePipelined(Connection& c, const StockDocumentHeader& h, const std
         }
         if (goodsLocks.contains(p.failedAt()))
             return failed(c, tx, SaveStage::Posting, -1, STOCK_FAILED);
+        if (goodsCheckAt >= 0 && !p.succeeded(goodsCheckAt)) {
+            Attempt a = failed(c, tx, SaveStage::Line);
+            if (!a.retry)
+                a.result.lineIndex = lineWithoutGoods(c, lines);
+            return a;
+        }
         if (!p.succeeded(headerAt))
             return failed(c, tx, SaveStage::Header);
         for (const LineStatement& l : lineStatements) {
@@ -371,6 +459,20 @@ SaveResult SaveStockDocument(Connection& connection, const StockDocumentHeader& 
                              const std::vector<StockDocumentLine>& lines, const StockSaveRules& rules)
 {
     Connection& c = connection;
+    // The last guard of the stored range: the saves name the reason first.
+    if (!header.现付金额.isStorable() || !header.记账.isStorable()) {
+        SaveResult r;
+        r.stage = SaveStage::Header;
+        return r;
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (CheckLineValues(lines[i].数量, lines[i].单价) == LineValueFault::OutOfRange) {
+            SaveResult r;
+            r.stage = SaveStage::Line;
+            r.lineIndex = static_cast<int>(i);
+            return r;
+        }
+    }
     auto lookupFailed = [&c] {
         SaveResult r;
         r.stage = SaveStage::Lookup;

@@ -32,6 +32,7 @@ struct StockDocumentHeader {
     QString 方式;
     QString 原单号;
     QString 生产日期;
+    bool keepsEmptyTexts = false;  // an empty 审核人 or 备注 is stored as empty text, not NULL
 };
 
 // One stored line of 库房明细; 数量 carries the document's sign.
@@ -43,6 +44,7 @@ struct StockDocumentLine {
     std::optional<Decimal4> 单价;
     QString 摘要;
     QString 发票号;
+    bool keepsEmptyRemark = false;  // an empty 摘要 is stored as empty text, not NULL
 };
 
 struct StockSaveRules {

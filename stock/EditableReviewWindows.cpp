@@ -151,8 +151,14 @@ void PurchaseReceiptReviewWindow::fillWarehouses(const ReviewHeader& h)
 void PurchaseReceiptReviewWindow::applyState()
 {
     connectEditRules();
-    if (gPurchaseReceiptReviewEditable)
+    if (gPurchaseReceiptReviewEditable) {
         grid()->setEditable(FlexGrid::EditKeyboardMouse);
+    } else {
+        // Only a re-save stores these; without it they would change nothing.
+        CB_仓库->setEnabled(false);
+        Button_选择供应商->setEnabled(false);
+        Edit_发票号->setReadOnly(true);
+    }
     if (gPurchaseReceiptReviewState != DOC_STATUS_PENDING) {
         Button_审核->setEnabled(false);
         Button_拒批->setEnabled(false);
@@ -302,8 +308,13 @@ void SalesIssueReviewWindow::fillWarehouses(const ReviewHeader& h)
 void SalesIssueReviewWindow::applyState()
 {
     connectEditRules();
-    if (gSalesIssueReviewEditable)
+    if (gSalesIssueReviewEditable) {
         grid()->setEditable(FlexGrid::EditKeyboardMouse);
+    } else {
+        // Only a re-save stores these; without it they would change nothing.
+        CB_仓库->setEnabled(false);
+        Button_选择收货方->setEnabled(false);
+    }
     if (gSalesIssueReviewState == DOC_STATUS_EFFECTIVE) {
         Button_审核->setEnabled(false);
         Button_添加->setEnabled(false);
@@ -313,7 +324,9 @@ void SalesIssueReviewWindow::applyState()
 
 bool SalesIssueReviewWindow::mayApprove() const
 {
-    return gSalesIssueReviewState == DOC_STATUS_PENDING;
+    // A rejected or reversed document is answered by the approval itself
+    // ("该单据已被审核，无需再审！"); only an effective one has no button.
+    return gSalesIssueReviewState != DOC_STATUS_EFFECTIVE;
 }
 
 bool SalesIssueReviewWindow::resavesDocument() const

@@ -8,6 +8,7 @@
 #include "platform/text/Width.h"
 #include "stock/DocumentSave.h"
 #include "stock/DocumentTypes.h"
+#include "stock/LineValues.h"
 
 namespace {
 
@@ -69,6 +70,14 @@ bool chosen(const QString& code)
 Decimal4 amountOf(const QString& text)
 {
     return ReadTypedNumber(text).value.value_or(Decimal4());
+}
+
+bool rowIsBlank(const EntryLineInput& row)
+{
+    for (const QString* cell : {&row.编号, &row.名称, &row.数量, &row.单价, &row.摘要, &row.发票号})
+        if (!TrimBlanks(*cell).isEmpty())
+            return false;
+    return true;
 }
 
 QString lineFailure(const EntrySaveTexts& texts, const QString& name)
@@ -162,10 +171,16 @@ EntrySaveOutcome SaveEntryDocument(Connection& connection, const EntryDocumentIn
     // would store (or refuse) differently on each backend never reaches it.
     std::vector<StockDocumentLine> lines;
     std::vector<QString> names;
-    for (const EntryLineInput& row : in.lines) {
+    for (size_t r = 0; r < in.lines.size(); ++r) {
+        const EntryLineInput& row = in.lines[r];
         const QString name = TrimBlanks(row.名称);
-        if (name.isEmpty())
-            break;
+        if (name.isEmpty()) {
+            if (rowIsBlank(row))
+                continue;
+            // Saving the rows around it would drop this one without a word.
+            outcome.message = BlankGoodsNameText(static_cast<int>(r) + 1);
+            return outcome;
+        }
         const TypedLine numbers = ReadTypedLine(row.数量, row.单价);
         if (!numbers.fault.isEmpty()) {
             outcome.message = lineFailure(*texts, name) + numbers.fault;
@@ -175,6 +190,10 @@ EntrySaveOutcome SaveEntryDocument(Connection& connection, const EntryDocumentIn
         // put goods back while the ledger says they left.
         if (issue && numbers.quantity.isNegative()) {
             outcome.message = name + QStringLiteral(":数量不能为负数!");
+            return outcome;
+        }
+        if (const LineValueFault fault = CheckLineValues(numbers.quantity, numbers.price); fault != LineValueFault::None) {
+            outcome.message = LineValueFaultText(fault, lineFailure(*texts, name), name);
             return outcome;
         }
         StockDocumentLine line;

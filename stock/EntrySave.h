@@ -67,7 +67,8 @@ struct EntrySaveOutcome {
     bool effective = false;  // saved and posted at once
     QString message;         // to show (information icon) in every case
 };
-// Writes the document (the question has been answered). Rows are saved up
-// to the first one without 名称. Nothing is written when any line's 数量 or
-// 单价 is no number, or an issue line's 数量 is negative.
+// Writes the document (the question has been answered). Rows empty in every
+// cell are passed over. Nothing is written when a row holds something but
+// no 名称, any line's 数量 or 单价 is no number or beyond the stored range,
+// its 单价 is negative, or an issue line's 数量 is negative.
 EntrySaveOutcome SaveEntryDocument(Connection& connection, const EntryDocumentInput& input);

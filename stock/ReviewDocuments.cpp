@@ -11,6 +11,7 @@
 #include "platform/text/TypedNumber.h"
 #include "shell/core/DbHelpers.h"
 #include "stock/DocumentTypes.h"
+#include "stock/LineValues.h"
 
 namespace {
 
@@ -162,14 +163,21 @@ bool ResaveReviewedDocument(Connection& connection, const ReviewedDocument& d, Q
     if (written)
         written->clear();
 
-    // The lines to write: up to the first line without a name, each number
+    // The lines to write: every row with a name (a row empty in every cell
+    // is passed over, one with something but no name refused), each number
     // read strictly before anything is written.
     const QString company = documentCompany(c, d);
     std::vector<StockDocumentLine> lines;
-    for (const ReviewedLine& line : d.lines) {
+    std::vector<QString> names;
+    for (size_t r = 0; r < d.lines.size(); ++r) {
+        const ReviewedLine& line = d.lines[r];
         const QString name = line.名称.trimmed();
-        if (name.isEmpty())
-            break;
+        if (name.isEmpty()) {
+            for (const QString* cell : {&line.编号, &line.数量, &line.单价, &line.摘要, &line.发票号})
+                if (!cell->trimmed().isEmpty())
+                    return fail(BlankGoodsNameText(static_cast<int>(r) + 1));
+            continue;
+        }
         // A reviewed line keeps its quantity: an emptied cell is no number.
         const TypedLine numbers = ReadTypedLine(line.数量, line.单价);
         if (line.数量.trimmed().isEmpty())
@@ -178,6 +186,8 @@ bool ResaveReviewedDocument(Connection& connection, const ReviewedDocument& d, Q
             return fail(lineFailure.arg(name) + numbers.fault);
         if (sales && numbers.quantity.isNegative())
             return fail(name + QStringLiteral(":数量不能为负数!"));
+        if (const LineValueFault fault = CheckLineValues(numbers.quantity, numbers.price); fault != LineValueFault::None)
+            return fail(LineValueFaultText(fault, lineFailure.arg(name), name));
         StockDocumentLine stored;
         stored.店面编号 = company;
         stored.仓库编号 = d.warehouse;
@@ -187,10 +197,14 @@ bool ResaveReviewedDocument(Connection& connection, const ReviewedDocument& d, Q
         stored.摘要 = line.摘要;
         stored.发票号 = sales ? line.发票号 : d.invoice;
         lines.push_back(stored);
+        names.push_back(name);
     }
     // A re-save that would leave the document without lines is incomplete:
     // approving it would make an effective document of nothing.
-    if (d.number.isEmpty() || noChoice(d.warehouse) || noChoice(d.partner) || lines.empty()
+    // A receipt saved without a supplier may still be approved: only "-1",
+    // the list's "none chosen", makes it incomplete.
+    const bool noPartner = sales ? noChoice(d.partner) : d.partner == QStringLiteral("-1");
+    if (d.number.isEmpty() || noChoice(d.warehouse) || noPartner || lines.empty()
         || (sales && d.userCode.isEmpty()))
         return fail(incomplete);
 
@@ -213,7 +227,8 @@ bool ResaveReviewedDocument(Connection& connection, const ReviewedDocument& d, Q
     } else {
         headerOk = c.execute(QStringLiteral("UPDATE 库单信息 SET 仓库编号 = ?, 供应商编号 = ?, 备注 = ?, 现付金额 = ?, "
                                             "记账 = ? WHERE 编号 = ? AND 状态 = 0"),
-                             {d.warehouse, d.partner, textOrNull(d.remark), cash, onAccount, d.number}, &updated);
+                             {d.warehouse, textOrNull(d.partner), textOrNull(d.remark), cash, onAccount, d.number},
+                             &updated);
     }
     if (!headerOk)
         return fail(QStringLiteral("保存库单信息出错！"));
@@ -226,7 +241,7 @@ bool ResaveReviewedDocument(Connection& connection, const ReviewedDocument& d, Q
     if (!insert.prepare(QStringLiteral("INSERT INTO 库房明细 (店面编号, 仓库编号, 单据编号, 商品编号, 数量, 单价, 摘要, 状态, "
                                        "单据类型, 操作日期, 发票号) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)"))) {
         c.setError(errorOf(insert));
-        return fail(lineFailure.arg(d.lines.front().名称.trimmed()));
+        return fail(lineFailure.arg(names.front()));
     }
     for (size_t i = 0; i < lines.size(); ++i) {
         const StockDocumentLine& line = lines[i];
@@ -244,7 +259,7 @@ bool ResaveReviewedDocument(Connection& connection, const ReviewedDocument& d, Q
             insert.bindValue(static_cast<int>(v), BindableValue(values[v]));
         if (!insert.exec()) {
             c.setError(errorOf(insert));
-            return fail(lineFailure.arg(d.lines[i].名称.trimmed()));
+            return fail(lineFailure.arg(names[i]));
         }
     }
     insert.finish();

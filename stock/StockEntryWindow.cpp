@@ -40,8 +40,9 @@ const char* const kVisibleWarehouses =
 const char* const kMethods = "SELECT 编号, 名称 FROM 操作方式 WHERE 类型 = ? ORDER BY ID";
 
 // The source lines of a return, in the return grid's columns. A purchase
-// return also gets each line's stock (its batch in its warehouse, all
-// companies together), so the stock limit holds for taken-over lines.
+// return also gets each line's stock (its batch in its warehouse, of the
+// company the return is posted from), so the stock limit holds for
+// taken-over lines.
 const char* const kSalesSourceLines =
     "SELECT 1 AS 行号, 库房明细.商品编号 AS 编号, 商品信息.名称, 商品信息.规格, 商品信息.单位, "
     "ABS(库房明细.数量) AS 数量, 库房明细.单价, {AMOUNT} AS 金额, 库房明细.摘要 "
@@ -49,7 +50,7 @@ const char* const kSalesSourceLines =
 const char* const kPurchaseSourceLines =
     "SELECT 1 AS 行号, 库房明细.商品编号 AS 编号, 商品信息.名称, 商品信息.规格, 商品信息.单位, "
     "ABS(库房明细.数量) AS 数量, 库房明细.单价, {AMOUNT} AS 金额, 库房明细.发票号, 库房明细.摘要, "
-    "(SELECT SUM(库存信息.数量) FROM 库存信息 WHERE 库存信息.仓库编号 = 库房明细.仓库编号 "
+    "(SELECT SUM(库存信息.数量) FROM 库存信息 WHERE COALESCE(库存信息.公司编号, '') = COALESCE(?, '') AND 库存信息.仓库编号 = 库房明细.仓库编号 "
     "AND 库存信息.商品编号 = 库房明细.商品编号 AND 库存信息.发票号 = COALESCE(库房明细.发票号, '')) AS 库存数量 "
     "FROM 库房明细 JOIN 商品信息 ON 库房明细.商品编号 = 商品信息.编号 WHERE 库房明细.单据编号 = ? ORDER BY 库房明细.ID";
 const char* const kSourceHeader =
@@ -622,9 +623,12 @@ void StockEntryWindow::TakeOverSourceDocument()
     const QString number = Edit_原单号->text();
     const bool purchase = m_kind->type == DOC_TYPE_PURCHASE_RETURN;
     QString sql = QString::fromUtf8(purchase ? kPurchaseSourceLines : kSalesSourceLines);
-    sql.replace(QStringLiteral("{AMOUNT}"), gConnection.dialect().money(QStringLiteral("ABS(库房明细.数量 * 库房明细.单价)")));
+    sql.replace(QStringLiteral("{AMOUNT}"),
+                gConnection.dialect().money(purchase ? QStringLiteral("ABS(库房明细.数量) * 库房明细.单价")
+                                                     : QStringLiteral("ABS(库房明细.数量 * 库房明细.单价)")));
     FlexGrid* g = grid();
-    if (!m_lineRecords.open(sql, {number}))
+    const QVariantList params = purchase ? QVariantList{gCurrentUser.公司.编号, number} : QVariantList{number};
+    if (!m_lineRecords.open(sql, params))
         MessageBoxService::show(QStringLiteral("程序出错了，出错信息：\r\n") + gConnection.errorText());
     g->setDataSource(&m_lineRecords);
     RenumberLines(*g);

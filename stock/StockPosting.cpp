@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 #include <tuple>
@@ -42,8 +43,9 @@ const char* const kLockBatches =
 // ApplyPosting does (half away from zero, from the exact quotient). An
 // issue carries a NULL price and keeps the batch's. A batch that would go
 // below 0 (an issue beyond the stock, a missing batch, a receipt taking it
-// below 0) makes the statement fail by dividing by zero, so that the COMMIT
-// sent with it rolls everything back.
+// below 0) or whose quantity or price would leave the stored range makes
+// the statement fail by dividing by zero, so that the COMMIT sent with it
+// rolls everything back.
 const char* const kMoveBatches =
     "WITH moved AS (INSERT INTO 库存信息 (公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价) "
     "SELECT COALESCE(k.c, ''), k.w, k.g, COALESCE(k.b, ''), k.q, k.p FROM "
@@ -52,8 +54,8 @@ const char* const kMoveBatches =
     "ON CONFLICT (公司编号, 仓库编号, 商品编号, 发票号) DO UPDATE SET 数量 = %1, 单价 = CASE "
     "WHEN EXCLUDED.单价 IS NULL THEN COALESCE(库存信息.单价, 0) WHEN %1 = 0 THEN EXCLUDED.单价 "
     "ELSE (div(%2, %1) + CASE WHEN 2 * abs(%2 - div(%2, %1) * %1) >= %1 THEN sign(%2) ELSE 0 END) / 10000 END "
-    "RETURNING 数量) "
-    "SELECT 1 / MIN(CASE WHEN 数量 < 0 THEN 0 ELSE 1 END) FROM moved";
+    "RETURNING 数量, 单价) "
+    "SELECT 1 / MIN(CASE WHEN 数量 < 0 OR 数量 > %3 OR abs(单价) > %3 THEN 0 ELSE 1 END) FROM moved";
 const char* const kMovedQuantity = "(COALESCE(库存信息.数量, 0) + EXCLUDED.数量)";
 // The stock's value after the move, in ten-thousandths of the price.
 const char* const kMovedValue =
@@ -112,19 +114,49 @@ struct Balance : BatchBalance {
     qint64 id = 0;
     bool changed = false;
     bool receiving = false;  // some posting brings goods in: its row is created when missing
+    bool unreadable = false;  // its stored quantity or price is no amount this program can keep
 };
 
-// The quantity-weighted price of old stock and the posted quantity, rounded
-// half away from zero to four decimals.
-Decimal4 averagePrice(const BatchBalance& b, Decimal4 quantity, Decimal4 price, Decimal4 total)
+// Whether the posting brings goods into its batch.
+bool bringsIn(const StockPosting& p)
 {
-    const __int128 value = static_cast<__int128>(b.quantity.units()) * b.price.units()
-        + static_cast<__int128>(quantity.units()) * price.units();
+    return (p.operation == kIn) != p.undo;
+}
+
+// A stored quantity or price: NULL counts as 0; anything else must be an
+// amount within the stored range, or the batch cannot be posted at all
+// (taking it for 0 would overwrite the stock it holds).
+bool readStored(std::optional<Decimal4> value, bool isNull, Decimal4* out)
+{
+    if (isNull) {
+        *out = Decimal4();
+        return true;
+    }
+    if (!value || !value->isStorable())
+        return false;
+    *out = *value;
+    return true;
+}
+
+// The batch's value with the quantity at the price added (`sign` 1) or
+// taken away (-1), in ten-thousandths squared: exact for any stored amounts.
+__int128 valueWith(const BatchBalance& b, Decimal4 quantity, Decimal4 price, int sign)
+{
+    return static_cast<__int128>(b.quantity.units()) * b.price.units()
+        + sign * static_cast<__int128>(quantity.units()) * price.units();
+}
+
+// The value over the (positive) total quantity, rounded half away from zero
+// to four decimals; an overflow when it does not fit.
+Decimal4 priceOf(__int128 value, Decimal4 total)
+{
     const __int128 divisor = total.units();
     __int128 quotient = value / divisor;
     const __int128 remainder = value % divisor;
     if (remainder != 0 && (remainder < 0 ? -remainder : remainder) * 2 >= divisor)
         quotient += value < 0 ? -1 : 1;
+    if (quotient > std::numeric_limits<qint64>::max() || quotient < -std::numeric_limits<qint64>::max())
+        return Decimal4::fromUnits(std::numeric_limits<qint64>::min());
     return Decimal4::fromUnits(static_cast<qint64>(quotient));
 }
 
@@ -166,7 +198,7 @@ public:
                 continue;
             }
             Balance& b = m_balances.try_emplace(keyOf(p)).first->second;
-            b.receiving = b.receiving || p.operation == kIn;
+            b.receiving = b.receiving || bringsIn(p);
             m_slots.push_back(&b);
         }
         sqlite3* handle = m_c.sqliteHandle();
@@ -203,8 +235,11 @@ private:
             Balance& balance = b;
             const bool ok = find.run(keyValues(key), [&balance](const SqliteStatement& row) {
                 balance.id = row.integer(0);
-                balance.quantity = Decimal4::fromDb(row.value(1)).value_or(Decimal4());
-                balance.price = Decimal4::fromDb(row.value(2)).value_or(Decimal4());
+                const QVariant quantity = row.value(1);
+                const QVariant price = row.value(2);
+                balance.unreadable =
+                    !readStored(Decimal4::fromDb(quantity), quantity.isNull(), &balance.quantity)
+                    || !readStored(Decimal4::fromDb(price), price.isNull(), &balance.price);
                 balance.present = true;
             });
             if (!ok)
@@ -286,8 +321,8 @@ private:
                     continue;
                 Balance& b = found->second;
                 b.id = p.integer(position, row, 0);
-                b.quantity = p.decimal(position, row, 5).value_or(Decimal4());
-                b.price = p.decimal(position, row, 6).value_or(Decimal4());
+                b.unreadable = !readStored(p.decimal(position, row, 5), p.isNull(position, row, 5), &b.quantity)
+                    || !readStored(p.decimal(position, row, 6), p.isNull(position, row, 6), &b.price);
                 b.present = !m_created.contains(b.id);
             }
         }
@@ -302,9 +337,10 @@ private:
             if (!validPosting(p))
                 return {STOCK_FAILED, index};
             Balance& b = *m_slots[i];
-            if (p.operation == kIn && b.id == 0)
+            if ((bringsIn(p) && b.id == 0) || b.unreadable)
                 return {STOCK_FAILED, index};
-            const int code = ApplyPosting(b, p.operation == kIn, p.quantity, p.price);
+            const bool in = p.operation == kIn;
+            const int code = p.undo ? UndoPosting(b, in, p.quantity, p.price) : ApplyPosting(b, in, p.quantity, p.price);
             if (code != STOCK_POSTED)
                 return {code, index};
             b.changed = true;
@@ -378,9 +414,12 @@ int ApplyPosting(BatchBalance& batch, bool in, Decimal4 quantity, Decimal4 price
         const Decimal4 total = batch.quantity + quantity;
         // Receipts do not look at 2, so a receipt that would take the
         // batch below 0 must fail as an error.
-        if (total.isNegative())
+        if (total.isNegative() || !total.isStorable())
             return STOCK_FAILED;
-        batch.price = total.isZero() ? price : averagePrice(batch, quantity, price, total);
+        const Decimal4 average = total.isZero() ? price : priceOf(valueWith(batch, quantity, price, 1), total);
+        if (!average.isStorable())
+            return STOCK_FAILED;
+        batch.price = average;
         batch.quantity = total;
         batch.present = true;
     } else {
@@ -389,6 +428,39 @@ int ApplyPosting(BatchBalance& batch, bool in, Decimal4 quantity, Decimal4 price
         // A batch that reaches 0 stays, so stock alerts still see the goods.
         batch.quantity -= quantity;
     }
+    return STOCK_POSTED;
+}
+
+int UndoPosting(BatchBalance& batch, bool postedIn, Decimal4 quantity, Decimal4 price)
+{
+    if (!postedIn) {
+        const Decimal4 total = batch.quantity + quantity;
+        if (!total.isStorable())
+            return STOCK_FAILED;
+        // A batch row gone since has no price of its own left to keep.
+        if (!batch.present)
+            batch.price = price;
+        batch.quantity = total;
+        batch.present = true;
+        return STOCK_POSTED;
+    }
+    if (!batch.present)
+        return STOCK_SHORT;
+    const Decimal4 total = batch.quantity - quantity;
+    if (total.isNegative())
+        return STOCK_SHORT;
+    if (!total.isStorable())
+        return STOCK_FAILED;
+    if (!total.isZero()) {
+        const __int128 value = valueWith(batch, quantity, price, -1);
+        if (value >= 0) {
+            const Decimal4 restored = priceOf(value, total);
+            if (!restored.isStorable())
+                return STOCK_FAILED;
+            batch.price = restored;
+        }
+    }
+    batch.quantity = total;
     return STOCK_POSTED;
 }
 
@@ -418,8 +490,16 @@ QueuedPosting QueueGoodsLocks(Connection& connection, const std::vector<StockPos
         return {};
     std::set<QString> goodsCodes;
     for (const StockPosting& posting : postings)
-        if (!posting.goods.isEmpty())
-            goodsCodes.insert(posting.goods);
+        goodsCodes.insert(posting.goods);
+    return QueueGoodsLocks(connection, goodsCodes, p);
+}
+
+QueuedPosting QueueGoodsLocks(Connection& connection, const std::set<QString>& goods, PgPipeline& p)
+{
+    if (goods.empty() || connection.backend() != Backend::PostgreSQL || connection.transactionDepth() == 0)
+        return {};
+    std::set<QString> goodsCodes = goods;
+    goodsCodes.erase(QString());
     QueuedPosting queued;
     queued.from = p.size();
     addGoodsLocks(p, goodsCodes);
@@ -435,7 +515,7 @@ QueuedPosting QueuePostingUnread(Connection& connection, const std::vector<Stock
     // batches go in the n-th statement, so every batch sees its own in order.
     std::map<Key, std::vector<const StockPosting*>> byBatch;
     for (const StockPosting& posting : postings) {
-        if (!validPosting(posting))
+        if (!validPosting(posting) || posting.undo)
             return {};
         std::vector<const StockPosting*>& moves = byBatch[keyOf(posting)];
         if (moves.size() == kMaxMovesPerBatch)
@@ -458,8 +538,9 @@ QueuedPosting QueuePostingUnread(Connection& connection, const std::vector<Stock
     }
     for (const PgRows& rows : receiving)
         p.add(QString::fromUtf8(kCreateBatches).arg(QString::fromUtf8(kKeyRows)), {rows.value()});
-    const QString text =
-        QString::fromUtf8(kMoveBatches).arg(QString::fromUtf8(kMovedQuantity), QString::fromUtf8(kMovedValue));
+    const QString text = QString::fromUtf8(kMoveBatches)
+                             .arg(QString::fromUtf8(kMovedQuantity), QString::fromUtf8(kMovedValue),
+                                  Decimal4::fromUnits(Decimal4::kMaxStoredUnits).exactText());
     const QStringList names{QStringLiteral("c"), QStringLiteral("w"), QStringLiteral("g"), QStringLiteral("b"),
                             QStringLiteral("q"), QStringLiteral("p")};
     for (size_t round = 0; round < kMaxMovesPerBatch; ++round) {
@@ -486,15 +567,20 @@ QueuedPosting QueuePostingUnread(Connection& connection, const std::vector<Stock
     return queued;
 }
 
+bool LinePostsIn(int documentType, Decimal4 quantity)
+{
+    const DocumentType* descriptor = FindDocumentType(documentType);
+    const bool receipt = descriptor && descriptor->sign == LineSign::Positive;
+    return receipt || !quantity.isNegative();
+}
+
 std::optional<StockPosting> LinePosting(int documentType, const QString& company, const QString& warehouse,
                                         const QString& goods, Decimal4 quantity, Decimal4 price,
                                         const QVariant& batch)
 {
     if (quantity.isZero())
         return std::nullopt;
-    const DocumentType* descriptor = FindDocumentType(documentType);
-    const bool receipt = descriptor && descriptor->sign == LineSign::Positive;
-    const bool in = receipt || !quantity.isNegative();
+    const bool in = LinePostsIn(documentType, quantity);
     return StockPosting{in ? kIn : kOut, company,  warehouse, goods, PostingBatch(documentType, batch),
                         in ? quantity : quantity.abs(), price};
 }
@@ -583,20 +669,40 @@ void RegisterStockProcedures()
 
 QStringList StockLedgerMismatches(Connection& connection)
 {
-    std::map<Key, std::pair<Decimal4, Decimal4>> sums;  // lines, stock
+    // A side no longer read exactly (beyond the stored range, or no number
+    // at all) is no figure to compare: its batch is reported, never taken
+    // for 0 or for a rounded neighbour that happens to match.
+    struct Side {
+        Decimal4 sum;
+        bool exact = true;
+        void add(const Recordset& rs, int column)
+        {
+            if (rs.field(column).isNull())
+                return;
+            const std::optional<Decimal4> value = rs.decimal(column);
+            if (!value || !value->isStorable()) {
+                exact = false;
+                return;
+            }
+            sum += *value;
+            exact = exact && sum.isStorable();
+        }
+        QString text() const { return exact ? sum.text() : QStringLiteral("?"); }
+    };
+    std::map<Key, std::pair<Side, Side>> sums;  // lines, stock
     Recordset rs(&connection);
     const QString batch = PostingBatchSql(QStringLiteral("库单信息.单据类型"), QStringLiteral("库房明细.发票号"));
     if (!rs.open(QString::fromUtf8(kLedgerLines).arg(batch)))
         return {QStringLiteral("库房明细: ") + connection.errorText()};
     for (; !rs.eof(); rs.moveNext())
-        sums[{rs.text(0), rs.text(1), rs.text(2), rs.text(3)}].first += rs.decimal(4).value_or(Decimal4());
+        sums[{rs.text(0), rs.text(1), rs.text(2), rs.text(3)}].first.add(rs, 4);
     if (!rs.open(QString::fromUtf8(kLedgerStock)))
         return {QStringLiteral("库存信息: ") + connection.errorText()};
     for (; !rs.eof(); rs.moveNext())
-        sums[{rs.text(0), rs.text(1), rs.text(2), rs.text(3)}].second += rs.decimal(4).value_or(Decimal4());
+        sums[{rs.text(0), rs.text(1), rs.text(2), rs.text(3)}].second.add(rs, 4);
     QStringList mismatches;
     for (const auto& [key, pair] : sums)
-        if (pair.first != pair.second)
+        if (!pair.first.exact || !pair.second.exact || pair.first.sum != pair.second.sum)
             mismatches << QStringLiteral("%1: %2 ≠ %3").arg(keyText(key), pair.first.text(), pair.second.text());
     return mismatches;
 }

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/text/Decimal4.h"
@@ -18,7 +19,8 @@ constexpr int STOCK_FAILED = 1;  // also: a receipt that would take the batch be
 constexpr int STOCK_SHORT = 2;   // an issue asks for more than the batch holds
 
 // One movement of one batch: "IN" adds the quantity (which may be negative),
-// "OUT" takes it away.
+// "OUT" takes it away. With `undo` the movement is taken back as if it had
+// never been posted (UndoPosting).
 struct StockPosting {
     QString operation;
     QString company;
@@ -27,6 +29,7 @@ struct StockPosting {
     QString batch;
     Decimal4 quantity;
     Decimal4 price;
+    bool undo = false;
 };
 
 struct PostingResult {
@@ -66,6 +69,8 @@ struct QueuedPosting {
 // before the document's lines are written, a goods delete under way cannot
 // miss them. Nothing is queued elsewhere.
 QueuedPosting QueueGoodsLocks(Connection& connection, const std::vector<StockPosting>& postings, PgPipeline& p);
+// The same for the goods of lines that may not be posted yet.
+QueuedPosting QueueGoodsLocks(Connection& connection, const std::set<QString>& goods, PgPipeline& p);
 // On PostgreSQL within a transaction, queues in `p` the statements that post
 // without reading the balances first, so that the whole posting can go with
 // the caller's COMMIT in one round trip; the goods locks are the caller's
@@ -85,7 +90,19 @@ struct BatchBalance {
 // One posting of `quantity` (not negative when out) in or out of the batch,
 // the rule of every posting: STOCK_POSTED with the batch moved, else the
 // failure with the batch as it was. Bringing in averages the price.
+// A posting whose balance or price would leave the stored range fails
+// (STOCK_FAILED) and leaves the batch as it was.
 int ApplyPosting(BatchBalance& batch, bool in, Decimal4 quantity, Decimal4 price);
+// Takes back one posting made by ApplyPosting, as if it had not been made:
+// taking back an OUT brings the quantity back and keeps the batch's price;
+// taking back an IN takes the quantity out with its value at the posted
+// price, (Q·P − q·p)/(Q − q) rounded half away from zero, keeping the price
+// when the batch is back at 0 or that value would be negative. STOCK_SHORT
+// when the goods brought in have left since.
+int UndoPosting(BatchBalance& batch, bool postedIn, Decimal4 quantity, Decimal4 price);
+
+// Whether a line of a document of the type was posted in (else out).
+bool LinePostsIn(int documentType, Decimal4 quantity);
 
 // The posting of one line of a document of the type, as stored: none for
 // a quantity of 0. The one rule behind DocumentPostings and the saves.
@@ -114,5 +131,6 @@ void RegisterStockProcedures();
 
 // Every (company, warehouse, goods, batch) whose effective documents' lines
 // do not add up to its stock, as "company|warehouse|goods|batch: lines ≠
-// stock"; a failed read is reported as one entry.
+// stock"; a sum or balance that cannot be read exactly is one of them, and
+// a failed read is reported as one entry.
 QStringList StockLedgerMismatches(Connection& connection);

@@ -115,6 +115,9 @@ TEST_P(GoodsPickerTest, IssuePickListsTheBatchesThenHandsOverTheChosenOne)
     exec(QStringLiteral("INSERT INTO 库存信息 (仓库编号, 商品编号, 发票号, 数量, 单价) VALUES "
                         "('20001', '13000010', 'B1', 5, 3), ('20001', '13000010', 'B2', 7.5, 4), "
                         "('20002', '13000012', 'B3', 1, 1)"));
+    // Another company's batch is none the user's issue could take from.
+    exec(QStringLiteral("INSERT INTO 库存信息 (公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价) VALUES "
+                        "('9', '20001', '13000010', 'B9', 4, 1)"));
     for (const char* user : {"1000002", "1000001"}) {
         logIn(QString::fromUtf8(user));
         picks.clear();

@@ -158,10 +158,12 @@ TEST_P(DocumentQueriesTest, AggregatedLinesAddUpOnce)
 
     const std::optional<DocumentStatement> s =
         AggregateDocumentLines(conn, {QStringLiteral("CGD1"), QStringLiteral("CGD2"), QStringLiteral("XSD3"),
-                                      QStringLiteral("DBD4")});
+                                      QStringLiteral("DBD4")},
+                               QStringLiteral("20001"));
     ASSERT_TRUE(s);
-    // 13000010 P1: 4 + 6 + 2 + 1 = 13 at (8 + 18 + 8 + 2) / 13; stock 4 + 6 - 2 - 1 = 7 plus 3 of the other company.
-    EXPECT_EQ(listed(*s), Texts({"1|13000010|商品10|M|个|13|2.7692|36|P1|NULL|10",
+    // 13000010 P1: 4 + 6 + 2 + 1 = 13 at (8 + 18 + 8 + 2) / 13; stock 4 + 6 - 2 - 1 = 7 of the issuing
+    // company: the 3 of the other one cannot be issued from.
+    EXPECT_EQ(listed(*s), Texts({"1|13000010|商品10|M|个|13|2.7692|36|P1|NULL|7",
                                  "1|13000011|商品11|M|个|1|5|5|NULL|乙|2",
                                  "1|13000011|商品11|M|个|1|5|5|NULL|甲|2"}));
     Recordset rs(&conn);
@@ -170,7 +172,7 @@ TEST_P(DocumentQueriesTest, AggregatedLinesAddUpOnce)
     for (int i = 0; i < rs.fieldCount(); ++i)
         names << rs.fieldName(i);
     EXPECT_EQ(names, Texts({"行号", "编号", "名称", "规格", "单位", "数量", "单价", "金额", "发票号", "摘要", "库存数量"}));
-    EXPECT_TRUE(AggregateDocumentLines(conn, {})->isEmpty());
+    EXPECT_TRUE(AggregateDocumentLines(conn, {}, QStringLiteral("20001"))->isEmpty());
 }
 
 // "全部汇总" of a long list binds no value per number.
@@ -191,7 +193,7 @@ TEST_P(DocumentQueriesTest, SummariesOfThousandsOfDocumentsWork)
     const std::optional<DocumentStatement> goods = SummarizeDocumentGoods(conn, numbers);
     ASSERT_TRUE(goods);
     EXPECT_EQ(listed(*goods), Texts({"13000010|商品10|10000|15000|原料|采购入库单"}));
-    const std::optional<DocumentStatement> prefill = AggregateDocumentLines(conn, numbers.mid(0, 4000));
+    const std::optional<DocumentStatement> prefill = AggregateDocumentLines(conn, numbers.mid(0, 4000), QStringLiteral("20001"));
     ASSERT_TRUE(prefill);
     // An earlier statement still reads its own numbers after a later one was built.
     EXPECT_EQ(listed(*prefill), Texts({"1|13000010|商品10|M|个|8000|1.5|12000|NULL|NULL|NULL"}));

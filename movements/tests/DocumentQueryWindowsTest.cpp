@@ -239,6 +239,22 @@ TEST_P(DocumentQueryWindowsTest, PrefilledIssueWindowNumbersItsLines)
     EXPECT_EQ(boxes.texts(), Texts({"正在填写其它出库单,请处理完或关闭后再操作!"}));
     EXPECT_EQ(WindowLoader::findOpen(QStringLiteral("OtherIssueWindow")), issue);
     EXPECT_EQ(lines->Rows(), 4);
+
+    // The refusal names the kind of issue being filled in.
+    logIn(QStringLiteral("1000002"), QStringLiteral("张三"), QStringLiteral("37$56$57$58$59$94$95"));
+    const std::pair<const char*, const char*> others[] = {
+        {"销售出库", "正在填写销售出库单,请处理完或关闭后再操作!"},
+        {"采购退货", "正在填写采购退货单,请处理完或关闭后再操作!"},
+        {"生产资料", "正在填写生产领料单,请处理完或关闭后再操作!"},
+    };
+    for (const auto& [caption, refusal] : others) {
+        SCOPED_TRACE(caption);
+        list->menuAction(QString::fromUtf8(caption))->trigger();
+        settle();
+        list->menuAction(QString::fromUtf8(caption))->trigger();
+        settle();
+        EXPECT_EQ(boxes.texts().last(), QString::fromUtf8(refusal));
+    }
 }
 
 // The list opens each row in the window of its type: here a damage report

@@ -85,6 +85,60 @@ TEST_P(DocumentReversalTest, StateTable)
     }
 }
 
+// Undoing a document leaves each batch as if it had never been posted: an
+// issue comes back without touching the batch's price, a receipt takes its
+// value back out at its own price. The batch row may be gone, which sends
+// SQLite's undo the general way too.
+TEST_P(DocumentReversalTest, UndoRestoresTheBatchValue)
+{
+    struct Step {
+        const char* number;
+        int type;
+        const char* quantity;
+        const char* price;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> posted;  // after the opening 10 @ 2
+        const char* undone;
+        bool reverse;
+        const char* stock;  // batch P1 afterwards
+    };
+    const std::vector<Case> cases = {
+        {"SaleReversed", {{"XSD1", DOC_TYPE_SALES_ISSUE, "-3", "9"}}, "XSD1", true, "P1:10@2"},
+        {"SaleDeleted", {{"XSD1", DOC_TYPE_SALES_ISSUE, "-5", "20"}}, "XSD1", false, "P1:10@2"},
+        {"ReceiptReversed", {{"CGD1", DOC_TYPE_PURCHASE_RECEIPT, "10", "4"}}, "CGD1", true, "P1:10@2"},
+        {"ReceiptDeletedUpToRounding", {{"CGD1", DOC_TYPE_PURCHASE_RECEIPT, "5", "4"}}, "CGD1", false, "P1:10@2.0001"},
+        // The receipt's value is more than the batch is worth now: the
+        // batch keeps its price.
+        {"ReceiptWorthMoreThanTheBatch",
+         {{"CGD1", DOC_TYPE_PURCHASE_RECEIPT, "10", "10"},
+          {"CGD2", DOC_TYPE_PURCHASE_RECEIPT, "20", "0"},
+          {"XSD1", DOC_TYPE_SALES_ISSUE, "-30", "9"},
+          {"CGD3", DOC_TYPE_PURCHASE_RECEIPT, "5", "0"}},
+         "CGD1", true, "P1:5@2"},
+        {"ReceiptBackToZeroKeepsThePrice",
+         {{"XSD1", DOC_TYPE_SALES_ISSUE, "-10", "9"}, {"CGD1", DOC_TYPE_PURCHASE_RECEIPT, "4", "7"}},
+         "CGD1", true, "P1:0@7"},
+        // A return of goods sold (positive line of an issue type) goes back out.
+        {"ReturnInOfAnIssueType", {{"XSD1", DOC_TYPE_SALES_ISSUE, "2", "5"}}, "XSD1", true, "P1:10@2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM 库房明细 WHERE 单据编号 <> 'QRD0'"));
+        exec(QStringLiteral("DELETE FROM 库单信息 WHERE 编号 <> 'QRD0'"));
+        exec(QStringLiteral("UPDATE 库存信息 SET 数量 = 10, 单价 = 2 WHERE 商品编号 = '13000010'"));
+        int day = 10;
+        for (const Step& step : c.posted)
+            storePosted({QString::fromUtf8(step.number), step.type, 1, QStringLiteral("1000002"), QStringLiteral("1"),
+                         QStringLiteral("2026-12-%1").arg(++day), {{"13000010", step.quantity, step.price, "P1"}}});
+        const QString undone = QString::fromUtf8(c.undone);
+        EXPECT_EQ(c.reverse ? CallReverseProcedure(conn, undone) : CallDeleteProcedure(conn, undone), DOCUMENT_UNDONE);
+        EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({c.stock}));
+        EXPECT_EQ(StockLedgerMismatches(conn), QStringList());
+    }
+}
+
 TEST_P(DocumentReversalTest, ReversedThenDeletedRestoresOnce)
 {
     issue(QStringLiteral("XSD1"), DOC_STATUS_EFFECTIVE);
@@ -130,9 +184,8 @@ TEST_P(DocumentReversalTest, EmptyBatchPostingsComeBackExactly)
     EXPECT_EQ(StockLedgerMismatches(conn), QStringList());
 }
 
-// Lines come back one by one, latest first: two lines of one batch that now
-// holds stock at another price average in that order, and fractions add up
-// exactly.
+// Lines come back one by one, latest first, and fractions add up exactly;
+// issues come back without revaluing the batch.
 TEST_P(DocumentReversalTest, LinesComeBackOneByOneLatestFirst)
 {
     storePosted({QStringLiteral("QRD1"), DOC_TYPE_OTHER_RECEIPT, 1, QStringLiteral("1000002"), QStringLiteral("1"),
@@ -147,9 +200,9 @@ TEST_P(DocumentReversalTest, LinesComeBackOneByOneLatestFirst)
     EXPECT_EQ(stockOf(QStringLiteral("13000012")), Texts({"N2:0@1"}));
 
     EXPECT_EQ(CallReverseProcedure(conn, QStringLiteral("XSD1")), 1);
-    // 2.5 at 2 onto 5.5 at 2.5455 makes 8 at 2.375, then 3 at 2 makes 11 at
-    // 25/11; the other way round it would end at 2.2728.
-    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:11@2.2727"}));
+    // The issued goods come back at the batch's price as it stands, not at
+    // the lines' 2 (which would make 2.2727).
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:11@2.5455"}));
     EXPECT_EQ(stockOf(QStringLiteral("13000012")), Texts({"N2:0.3@1"}));
     EXPECT_EQ(CallDeleteProcedure(conn, QStringLiteral("QRD1")), 1);
     EXPECT_EQ(stockOf(QStringLiteral("13000012")), Texts({"N2:0@1"}));

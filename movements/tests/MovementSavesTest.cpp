@@ -6,6 +6,7 @@
 #include "movements/RequisitionSave.h"
 #include "movements/TransferSave.h"
 #include "movements/tests/MovementsFixture.h"
+#include "platform/db/StoredProcedures.h"
 #include "stock/DocumentTypes.h"
 #include "stock/StockPosting.h"
 
@@ -49,9 +50,17 @@ TEST_P(MovementSavesTest, BadNumbersAreRefusedBeforeAnythingIsWritten)
         EXPECT_EQ(s.save({line(13, "1"), line(10, "1", "abc")}).message, lineFailed + QStringLiteral("单价不是数字"));
         EXPECT_EQ(s.save({line(13, "1"), line(10, "1x")}).message, lineFailed + QStringLiteral("数量不是数字"));
         EXPECT_EQ(s.save({line(13, "1"), line(10, "1e20")}).message, lineFailed + QStringLiteral("数量超出范围"));
+        EXPECT_EQ(s.save({line(13, "1"), line(10, "100000000000")}).message,
+                  lineFailed + QStringLiteral("数量超出范围"));
+        EXPECT_EQ(s.save({line(13, "1"), line(10, "1", "-3")}).message, QStringLiteral("商品10:单价不能为负数!"));
     }
-    EXPECT_EQ(SaveRequisitionDocument(conn, h, QStringLiteral("1000002"), {line(13, "1"), line(10, "abc")}).message,
-              QStringLiteral("提交申领商品信息'商品10'出错！数量不是数字"));
+    const auto request = [&](const std::vector<MovementLine>& l) {
+        return SaveRequisitionDocument(conn, h, QStringLiteral("1000002"), l).message;
+    };
+    EXPECT_EQ(request({line(13, "1"), line(10, "abc")}), QStringLiteral("提交申领商品信息'商品10'出错！数量不是数字"));
+    EXPECT_EQ(request({line(13, "1"), line(10, "1", "-100000000000")}),
+              QStringLiteral("提交申领商品信息'商品10'出错！单价超出范围"));
+    EXPECT_EQ(request({line(13, "1"), line(10, "1", "-0.5")}), QStringLiteral("商品10:单价不能为负数!"));
     EXPECT_EQ(count("库单信息"), QStringLiteral("1"));  // the receipt behind the stock
     EXPECT_EQ(count("库房明细"), QStringLiteral("1"));
     EXPECT_EQ(count("申领单据"), QStringLiteral("0"));
@@ -67,10 +76,11 @@ TEST_P(MovementSavesTest, AssemblyTakesMaterialsOutOfTheirBatchesAndProductsInto
         conn, h, {line(10, "2", "3"), line(11, "1", "", "P2")}, {line(12, "1", "9", ""), line(13, "", "")});
     ASSERT_TRUE(r.done) << r.message.toStdString();
     EXPECT_EQ(r.message, QStringLiteral("商品装拆成功！"));
-    EXPECT_EQ(rows(QStringLiteral("SELECT 商品编号, 数量, 单价, 发票号 FROM 库房明细 WHERE 单据编号 = 'ZCD1' ORDER BY ID")),
-              Texts({"13000010|-2|3|P1", "13000011|-1|0|P2", "13000012|1|9|NULL", "13000013|0|0|NULL"}));
-    EXPECT_EQ(rows(QStringLiteral("SELECT 方式, 状态, 收货仓编号, 备注 FROM 库单信息 WHERE 编号 = 'ZCD1'")),
-              Texts({"拆装单|1|NULL|NULL"}));
+    // Products keep an empty remark as empty text, the header its empty texts.
+    EXPECT_EQ(rows(QStringLiteral("SELECT 商品编号, 数量, 单价, 发票号, 摘要 FROM 库房明细 WHERE 单据编号 = 'ZCD1' ORDER BY ID")),
+              Texts({"13000010|-2|3|P1|NULL", "13000011|-1|0|P2|NULL", "13000012|1|9|NULL|", "13000013|0|0|NULL|"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 方式, 状态, 收货仓编号, 备注, 审核人 FROM 库单信息 WHERE 编号 = 'ZCD1'")),
+              Texts({"拆装单|1|NULL||"}));
     EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:8"}));
     EXPECT_EQ(stockOf(QStringLiteral("13000011")), Texts({"P2:9"}));
     EXPECT_EQ(stockOf(QStringLiteral("13000012")), Texts({":1"}));
@@ -196,24 +206,44 @@ TEST_P(MovementSavesTest, WaitingDocumentsKeepTheirFlowAndLeaveStockAlone)
     EXPECT_TRUE(stockOf(QStringLiteral("13000012")).isEmpty());
 }
 
-// A row without a name ends its line set, for materials and products alike.
-TEST_P(MovementSavesTest, UnnamedRowEndsEachLineSet)
+// A row with something in it but no name refuses the save, where it used
+// to end its line set and drop the rows after it; a row empty in every
+// cell is passed over.
+TEST_P(MovementSavesTest, UnnamedRowRefusesTheSaveAndBlankRowsArePassedOver)
 {
     putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
     putStock(QStringLiteral("13000011"), QStringLiteral("P1"), "10");
     MovementLine unnamed = line(14, "1");
     unnamed.名称 = QStringLiteral(" \u3000");
-    ASSERT_TRUE(SaveAssemblyDocument(conn, header(QStringLiteral("ZCD1")), {line(10, "1"), unnamed, line(11, "1")},
-                                     {line(12, "1"), unnamed, line(13, "1")})
+    const MovementLine blank{QStringLiteral(" "), QString(), QString(), QString(), QString(), QString()};
+    using Save = std::function<MovementOutcome(const std::vector<MovementLine>&)>;
+    const MovementHeader h = header(QStringLiteral("X1"));
+    const struct {
+        const char* document;
+        Save save;
+    } saves[] = {
+        {"transfer", [&](const auto& l) { return SaveTransferDocument(conn, DOC_TYPE_TRANSFER, h, l); }},
+        {"pickup", [&](const auto& l) { return SaveTransferDocument(conn, DOC_TYPE_PICKUP, h, l); }},
+        {"assembly material", [&](const auto& l) { return SaveAssemblyDocument(conn, h, l, {line(12, "1")}); }},
+        {"assembly product", [&](const auto& l) { return SaveAssemblyDocument(conn, h, {line(10, "1")}, l); }},
+        {"damage", [&](const auto& l) { return SaveDamageDocument(conn, h, l, QString(), QString()); }},
+        {"requisition", [&](const auto& l) { return SaveRequisitionDocument(conn, h, QStringLiteral("1000002"), l); }},
+    };
+    for (const auto& s : saves) {
+        SCOPED_TRACE(s.document);
+        const MovementOutcome refused = s.save({line(11, "1"), blank, unnamed, line(10, "1")});
+        EXPECT_FALSE(refused.done);
+        EXPECT_EQ(refused.message, QStringLiteral("第3行物品名称为空！"));
+        EXPECT_EQ(count("库单信息"), QStringLiteral("2"));  // the receipts behind the stock
+        EXPECT_EQ(count("申领单据"), QStringLiteral("0"));
+    }
+    ASSERT_TRUE(SaveAssemblyDocument(conn, header(QStringLiteral("ZCD1")), {line(10, "1"), blank, line(11, "1")},
+                                     {line(12, "1"), blank, line(13, "1")})
                     .done);
     EXPECT_EQ(rows(QStringLiteral("SELECT 商品编号, 数量 FROM 库房明细 WHERE 单据编号 = 'ZCD1' ORDER BY ID")),
-              Texts({"13000010|-1", "13000012|1"}));
-    ASSERT_TRUE(SaveDamageDocument(conn, header(QStringLiteral("BSD1")), {line(11, "2"), unnamed, line(10, "1")},
-                                   QString(), QString())
-                    .done);
-    EXPECT_EQ(storedLines(QStringLiteral("BSD1")), Texts({"1|-2|P1"}));
+              Texts({"13000010|-1", "13000011|-1", "13000012|1", "13000013|1"}));
     EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:9"}));
-    EXPECT_EQ(stockOf(QStringLiteral("13000011")), Texts({"P1:8"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000011")), Texts({"P1:9"}));
     EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
 }
 
@@ -232,7 +262,27 @@ TEST_P(MovementSavesTest, ShortThirdDamageLineLeavesNothing)
     EXPECT_EQ(stockOf(QStringLiteral("13000011")), Texts({"P1:5"}));
 }
 
-class PickupApprovalTest : public MovementsTest {};
+class PickupApprovalTest : public MovementsTest {
+protected:
+    static std::optional<int> unknownResult(Connection&, int, const QString&, const QString&, const QString&,
+                                            const QString&)
+    {
+        return 7;
+    }
+};
+
+// A pickup is approved as a transfer is, and fails with the transfer's text.
+TEST_P(PickupApprovalTest, FailedApprovalShowsTheTransfersText)
+{
+    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    bindFlow(DOC_TYPE_PICKUP, {"{1000001$}"});
+    ASSERT_TRUE(SaveTransferDocument(conn, DOC_TYPE_PICKUP, header(QStringLiteral("LHD1")), {line(10, "1")}).done);
+    RegisterProcedure(QStringLiteral("单据审批"), {"@单据类型", "@单据编号", "@员工编号", "@部门编号", "@职位名称"},
+                      &unknownResult);
+    EXPECT_EQ(ApproveMovementDocument(conn, DOC_TYPE_PICKUP, QStringLiteral("LHD1"), person(1)).message,
+              QStringLiteral("调拨单审核出错！请联系管理员"));
+    EXPECT_EQ(state(QStringLiteral("LHD1")), DOC_STATUS_PENDING);
+}
 
 TEST_P(PickupApprovalTest, StepAlreadyDoneAndFinal)
 {

@@ -126,7 +126,7 @@ TEST_P(MovementWindowsTest, PickupWindowMergesRepeatedPicksAndKeepsTotals)
 
     // The completeness notice comes before the question.
     w->Button_保存->click();
-    EXPECT_EQ(boxes.texts().last(), QStringLiteral("请完整填写领货单据信息！"));
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("请完整填写调拨单据信息！"));
 }
 
 TEST_P(MovementWindowsTest, TransferReviewShowsTheSourceLinesAndApproves)

@@ -196,6 +196,55 @@ TEST_P(StocktakingSaveTest, LossesGoOutGainsComeInAndTheSaveIsLogged)
     EXPECT_NE(openWindow<StocktakingWindow>(StocktakingWindow::kWindowName), nullptr);
 }
 
+// 分仓 (502) holds the same batch; the user may see only 总仓. A list of
+// every warehouse is no stocktaking: its counts are refused, and a count of
+// 总仓 leaves 分仓 as it was.
+TEST_P(StocktakingSaveTest, CountOfOneWarehouseNeverChangesAnother)
+{
+    addStock(QStringLiteral("502"), QStringLiteral("1001"), QStringLiteral("P1"), QStringLiteral("3"), QStringLiteral("2.5"));
+    const QString other = QStringLiteral("SELECT 数量 FROM 库存信息 WHERE 仓库编号 = '502'");
+    StocktakingWindow* window = countedWindow({});
+    ASSERT_NE(window, nullptr);
+    window->Chk_按仓库->setChecked(false);
+    window->LoadStock();
+    EXPECT_EQ(gStocktakingWarehouse.编号, QStringLiteral("-1"));
+    FlexGrid* grid = window->grid();
+    QStringList listed;
+    for (int row = 1; row < grid->Rows(); ++row)
+        listed << grid->TextMatrix(row, 0) + u'|' + grid->TextMatrix(row, 7);
+    EXPECT_EQ(listed, Texts({"1001|P1", "1002|", "2001|"}));  // nothing of 分仓
+    EXPECT_FALSE(window->MayEdit(1, 8));
+    grid->setTextMatrix(1, 8, QStringLiteral("1"));
+    window->Button_保存->click();
+    EXPECT_EQ(boxes.texts(), Texts({"未指定仓库，不能盘点。如需盘点，请选定仓库查询后才能盘点！！",
+                                    "未指定公司或仓库，不能保存！"}));
+    EXPECT_TRUE(windows.modalLoads().isEmpty());
+
+    window->Chk_按仓库->setChecked(true);
+    window->LoadStock();
+    ASSERT_EQ(grid->TextMatrix(1, 7), QStringLiteral("P1"));
+    grid->setTextMatrix(1, 8, QStringLiteral("1"));
+    saveCount(*window);
+    EXPECT_EQ(boxes.texts().value(3), QStringLiteral("盘点单据保存成功！"));
+    EXPECT_EQ(stock().value(0), QStringLiteral("1001|P1|1"));
+    EXPECT_EQ(column(other), Texts({"3"}));
+}
+
+// Stock of the same batch held by another company is not listed: its row
+// could never be saved, the save posting to the user's company.
+TEST_P(StocktakingSaveTest, OtherCompaniesStockIsNotListed)
+{
+    exec(QStringLiteral("INSERT INTO 库存信息 (公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价) "
+                        "VALUES ('2', '501', '1001', 'P1', 8, 2.5)"));
+    StocktakingWindow* window = countedWindow({{"1001", "4"}});
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->grid()->Rows(), 4);
+    saveCount(*window);
+    EXPECT_EQ(boxes.texts().value(1), QStringLiteral("盘点单据保存成功！"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 公司编号, 数量 FROM 库存信息 WHERE 商品编号 = '1001' ORDER BY 公司编号")),
+              Texts({"1|4", "2|8"}));
+}
+
 TEST_P(StocktakingSaveTest, AFailedSaveKeepsItsNumberForTheNextAttemptAndTwoSavesGetTwoNumbers)
 {
     StocktakingWindow* window = countedWindow({{"1001", "4"}});

@@ -90,13 +90,20 @@ TEST_P(TransferSaveTest, SameWarehouseTransferNetsZero)
     EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
 }
 
-TEST_P(TransferSaveTest, EmptyNameEndsTheLinesAndEmptyQuantityIsZero)
+// A row with something but no name refuses the save; an empty row is
+// passed over and an empty quantity is 0.
+TEST_P(TransferSaveTest, EmptyNameIsRefusedAndEmptyQuantityIsZero)
 {
     putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
     MovementLine unnamed = line(12, "1");
     unnamed.名称 = QStringLiteral(" \u3000");
-    const MovementOutcome r = save(QStringLiteral("LHD1"), {line(10, "2"), line(11, "", ""), unnamed, line(13, "1")},
-                                   DOC_TYPE_PICKUP);
+    const MovementOutcome refused =
+        save(QStringLiteral("LHD1"), {line(10, "2"), line(11, "", ""), unnamed, line(13, "1")}, DOC_TYPE_PICKUP);
+    EXPECT_FALSE(refused.done);
+    EXPECT_EQ(refused.message, QStringLiteral("第3行物品名称为空！"));
+    EXPECT_EQ(state(QStringLiteral("LHD1")), -1);
+    const MovementLine blank{QString(), QString(), QString(), QString(), QString(), QString()};
+    const MovementOutcome r = save(QStringLiteral("LHD1"), {line(10, "2"), blank, line(11, "", "")}, DOC_TYPE_PICKUP);
     ASSERT_TRUE(r.done) << r.message.toStdString();
     EXPECT_EQ(r.message, QStringLiteral("领货单据保存成功！"));
     EXPECT_EQ(rows(QStringLiteral("SELECT 商品编号, 数量, 单价 FROM 库房明细 WHERE 单据编号 = 'LHD1' ORDER BY ID")),
@@ -125,7 +132,7 @@ TEST_P(TransferSaveTest, CompletenessNamesTheDocument)
     EXPECT_TRUE(TransferIncompleteText(DOC_TYPE_TRANSFER, h, {line(10, "1")}).isEmpty());
     EXPECT_EQ(TransferIncompleteText(DOC_TYPE_TRANSFER, h, {}), QStringLiteral("请完整填写调拨单据信息！"));
     h.收货仓编号 = QStringLiteral("-1");
-    EXPECT_EQ(TransferIncompleteText(DOC_TYPE_PICKUP, h, {line(10, "1")}), QStringLiteral("请完整填写领货单据信息！"));
+    EXPECT_EQ(TransferIncompleteText(DOC_TYPE_PICKUP, h, {line(10, "1")}), QStringLiteral("请完整填写调拨单据信息！"));
 }
 
 // Two clients take 6 of the last 10 of one batch at the same moment.

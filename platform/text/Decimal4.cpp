@@ -18,11 +18,6 @@ constexpr qint64 kMin = -kMax;
 // zero anyway; holding them here keeps the arithmetic on them small.
 constexpr qint64 kExponentLimit = 100000;
 
-qint64 clamp(qint64 units)
-{
-    return units < kMin ? kMin : units;
-}
-
 qint64 saturate(bool negative)
 {
     return negative ? kMin : kMax;
@@ -129,7 +124,7 @@ std::optional<Decimal4> parseWhole(const QString& s, bool exact = false)
 
 Decimal4 Decimal4::fromUnits(qint64 units)
 {
-    return Decimal4(clamp(units));
+    return Decimal4(units);
 }
 
 std::optional<Decimal4> Decimal4::parseStrict(const QString& text)
@@ -194,16 +189,22 @@ std::optional<Decimal4> Decimal4::parseExact(const QString& text)
 
 QVariant Decimal4::toDb() const
 {
+    if (isOverflow())
+        return QVariant();
     return QVariant(exactText());
 }
 
 QString Decimal4::text() const
 {
+    if (isOverflow())
+        return QString();
     return NumberText(toDouble());
 }
 
 QString Decimal4::exactText() const
 {
+    if (isOverflow())
+        return QString();
     const quint64 magnitude = m_units < 0 ? quint64(-m_units) : quint64(m_units);
     QString out = QString::number(magnitude / kScale);
     const quint64 fraction = magnitude % kScale;
@@ -218,6 +219,8 @@ QString Decimal4::exactText() const
 
 double Decimal4::toDouble() const
 {
+    if (isOverflow())
+        return std::numeric_limits<double>::quiet_NaN();
     // Below 2^53 both numbers are exact doubles and the division rounds once,
     // giving the same double as reading the decimal text would.
     constexpr qint64 kExactDouble = qint64(1) << 53;
@@ -228,18 +231,26 @@ double Decimal4::toDouble() const
 
 Decimal4 Decimal4::abs() const
 {
+    if (isOverflow())
+        return *this;
     return Decimal4(m_units < 0 ? -m_units : m_units);
 }
 
 Decimal4 Decimal4::operator-() const
 {
+    if (isOverflow())
+        return *this;
     return Decimal4(-m_units);
 }
 
 Decimal4& Decimal4::operator+=(const Decimal4& other)
 {
     qint64 sum = 0;
-    m_units = __builtin_add_overflow(m_units, other.m_units, &sum) ? saturate(other.m_units < 0) : clamp(sum);
+    // A sum of kMin and a negative lands on the marker itself: an overflow too.
+    if (isOverflow() || other.isOverflow() || __builtin_add_overflow(m_units, other.m_units, &sum))
+        m_units = kOverflow;
+    else
+        m_units = sum;
     return *this;
 }
 
@@ -250,13 +261,15 @@ Decimal4& Decimal4::operator-=(const Decimal4& other)
 
 Decimal4 Decimal4::times(const Decimal4& other) const
 {
+    if (isOverflow() || other.isOverflow())
+        return Decimal4(kOverflow);
     const __int128 product = static_cast<__int128>(m_units) * other.m_units;
     const __int128 magnitude = product < 0 ? -product : product;
     __int128 rounded = magnitude / kScale;
     if (magnitude % kScale * 2 >= kScale)
         ++rounded;
     if (rounded > kMax)
-        return Decimal4(saturate(product < 0));
+        return Decimal4(kOverflow);
     const qint64 units = static_cast<qint64>(rounded);
     return Decimal4(product < 0 ? -units : units);
 }

@@ -4,12 +4,14 @@
 #include <QVariant>
 
 #include <compare>
+#include <limits>
 #include <optional>
 
 // A quantity or an amount of money: a signed whole number of ten-thousandths,
 // so 0.1 added three times minus 0.3 is exactly 0 wherever it is computed.
-// Results beyond the range (about ±922 trillion) are held at the nearest
-// limit; texts and database values beyond it are refused.
+// A result beyond the range (about ±922 trillion) is no amount but an
+// overflow, which every further result keeps and nothing may store; texts
+// and database values beyond it are refused.
 class Decimal4 {
 public:
     static constexpr qint64 kScale = 10000;
@@ -41,7 +43,8 @@ public:
     static std::optional<Decimal4> parseExact(const QString& text);
     // The value to bind: its exact text ("-12.5"). A money column takes it as
     // a number on both backends; outside a column's reach (a bare parameter
-    // compared with a number) write CAST(? AS NUMERIC).
+    // compared with a number) write CAST(? AS NUMERIC). An overflow has no
+    // value and no text: saves refuse what is not storable before binding.
     QVariant toDb() const;
 
     // What grids and reports show: at most 13 significant digits and no
@@ -53,6 +56,7 @@ public:
 
     bool isZero() const { return m_units == 0; }
     bool isStorable() const { return m_units >= -kMaxStoredUnits && m_units <= kMaxStoredUnits; }
+    bool isOverflow() const { return m_units == kOverflow; }
     bool isNegative() const { return m_units < 0; }
     Decimal4 abs() const;
 
@@ -69,6 +73,9 @@ public:
     Decimal4 times(const Decimal4& other) const;
 
 private:
+    // Outside the symmetric range, so no amount is ever taken for it.
+    static constexpr qint64 kOverflow = std::numeric_limits<qint64>::min();
+
     explicit constexpr Decimal4(qint64 units) : m_units(units) {}
 
     qint64 m_units = 0;

@@ -102,6 +102,7 @@ TEST_P(FlowToDesk, ADesignedFlowHoldsTheNextDocumentForItsApprover)
     OpenWindow(QStringLiteral("FlowDesignerWindow"));
     ASSERT_EQ(boxes.texts(), Texts({"保存流程设置成功."}));
 
+    exec(QStringLiteral("INSERT INTO 商品信息 (编号, 名称, 级别) VALUES ('G1', '物品', 1)"));  // a save needs its goods
     StockDocumentHeader header;
     header.编号 = QStringLiteral("CGD0001");
     header.经手人 = QStringLiteral("1000010");

@@ -163,6 +163,22 @@ TEST(DocumentLineGrid, PicksMergeByCodeInReceiptsAndByCodeAndBatchInIssues)
     EXPECT_EQ(issue.totalsRefreshed, 0);  // lines without a quantity add nothing to the totals
 }
 
+// A pick merged into a row at another price keeps the row's price, and
+// the row's amount is its own quantity × price, never the picked price's.
+TEST(DocumentLineGrid, MergedPickKeepsTheRowsPriceInItsAmount)
+{
+    for (LineLayout layout : {LineLayout::Receipt, LineLayout::Issue}) {
+        Lines lines(layout);
+        lines.lines->addPicked(goods("A", "10", "2", "B1", "5"));
+        lines.lines->addPicked(goods("A", "12", "1", "B1", "5"));
+        ASSERT_EQ(lines.grid.Rows(), 2);
+        EXPECT_EQ(lines.at(1, "数量"), QStringLiteral("3"));
+        EXPECT_EQ(lines.at(1, "单价"), QStringLiteral("10"));
+        EXPECT_EQ(lines.at(1, "金额"), QStringLiteral("30"));
+        EXPECT_EQ(lines.lines->totals().amount, Decimal4::fromUnits(300000));
+    }
+}
+
 TEST(DocumentLineGrid, ProductionLinesKeepAnEmptyRemark)
 {
     FlexGrid grid;

@@ -120,6 +120,52 @@ TEST_P(DocumentSaveTest, ShortLineLeavesNothingOfTheDocument)
     EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
 }
 
+// What a stored column cannot keep exactly is refused before anything is
+// written: a line's own values, and a posting whose balance or price would
+// leave the range.
+TEST_P(DocumentSaveTest, ValuesBeyondTheStoredRangeWriteNothing)
+{
+    ASSERT_TRUE(receive(QStringLiteral("CGD1"), {{"13000010", "60000000000", "1", "P1"}}).ok());
+    struct Case {
+        const char* name;
+        Line line;
+        SaveStage stage;
+        int code;
+    };
+    const Case cases[] = {
+        {"quantity", {"13000011", "100000000000", "1", "P1"}, SaveStage::Line, 0},
+        {"negative quantity", {"13000011", "-100000000000", "1", "P1"}, SaveStage::Line, 0},
+        {"price", {"13000011", "1", "100000000000", "P1"}, SaveStage::Line, 0},
+        {"amount", {"13000011", "1000000", "1000000", "P1"}, SaveStage::Line, 0},
+        {"balance", {"13000010", "60000000000", "1", "P1"}, SaveStage::Posting, STOCK_FAILED},
+        {"average price", {"13000010", "-59999999999.9999", "0", "P1"}, SaveStage::Posting, STOCK_FAILED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SaveResult r = receive(QStringLiteral("CGD2"), {{"13000012", "1", "1", "P1"}, c.line});
+        EXPECT_EQ(r.stage, c.stage);
+        EXPECT_EQ(r.lineIndex, 1);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(count("库单信息", QStringLiteral("CGD2")), 0);
+        EXPECT_EQ(count("库房明细", QStringLiteral("CGD2")), 0);
+        EXPECT_TRUE(stockOf(QStringLiteral("13000011")).isEmpty());
+        EXPECT_TRUE(stockOf(QStringLiteral("13000012")).isEmpty());
+    }
+    EXPECT_EQ(column(QStringLiteral("SELECT 数量 FROM 库存信息 WHERE 商品编号 = '13000010'")), Texts({"60000000000"}));
+    // The header's amounts are held to the same range.
+    StockDocumentHeader h = header(QStringLiteral("CGD2"), DOC_TYPE_PURCHASE_RECEIPT);
+    h.记账 = dec("100000000000");
+    EXPECT_EQ(SaveStockDocument(conn, h, lines({{"13000012", "1", "1", "P1"}}), rules(DOC_TYPE_PURCHASE_RECEIPT)).stage,
+              SaveStage::Header);
+    EXPECT_EQ(count("库单信息", QStringLiteral("CGD2")), 0);
+    // The largest quantity is kept to its last digit.
+    ASSERT_TRUE(receive(QStringLiteral("CGD3"), {{"13000011", "99999999999.9999", "0.0001", "P1"}}).ok());
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库存信息 WHERE 商品编号 = '13000011' "
+                                    "AND 数量 = 99999999999.9999")),
+              Texts({"1"}));
+    EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
+}
+
 TEST_P(DocumentSaveTest, NegativeReceiptBelowZeroFails)
 {
     ASSERT_TRUE(receive(QStringLiteral("CGD1"), {{"13000010", "3", "1", "P1"}}).ok());

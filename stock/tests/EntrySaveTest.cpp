@@ -120,6 +120,16 @@ TEST_P(EntrySaveTest, BadInputWritesNothing)
         {"receipt price no number", DOC_TYPE_PURCHASE_RECEIPT, "1", "1,2x", false, "保存采购商品信息'商品10'出错！单价不是数字"},
         {"quantity no number", DOC_TYPE_PRODUCTION_RECEIPT, "两个", "1", false, "保存入库商品信息'商品10'出错！数量不是数字"},
         {"negative issue", DOC_TYPE_SALES_ISSUE, "-3", "2", false, "商品10:数量不能为负数!"},
+        {"quantity beyond the range", DOC_TYPE_PURCHASE_RECEIPT, "100000000000", "1", false,
+         "保存采购商品信息'商品10'出错！超出范围"},
+        {"issue quantity beyond the range", DOC_TYPE_SALES_ISSUE, "100000000000", "1", false,
+         "保存出库商品信息'商品10'出错！超出范围"},
+        {"price beyond the range", DOC_TYPE_PRODUCTION_RECEIPT, "1", "-100000000000", false,
+         "保存入库商品信息'商品10'出错！超出范围"},
+        {"amount beyond the range", DOC_TYPE_PURCHASE_RECEIPT, "1000000", "1000000", false,
+         "保存采购商品信息'商品10'出错！超出范围"},
+        {"negative receipt price", DOC_TYPE_PURCHASE_RECEIPT, "1", "-3", false, "商品10:单价不能为负数!"},
+        {"negative issue price", DOC_TYPE_SALES_ISSUE, "1", "-0.0001", false, "商品10:单价不能为负数!"},
         {"no lines", DOC_TYPE_SALES_ISSUE, "1", "2", true, "请完整填写出库单据信息！"},
         {"no lines receipt", DOC_TYPE_SALES_RETURN, "1", "2", true, "请完整填写退货单据信息！"},
     };
@@ -135,21 +145,38 @@ TEST_P(EntrySaveTest, BadInputWritesNothing)
         EXPECT_EQ(documents(QStringLiteral("BAD1")), 0) << c.name;
     }
     EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"B1:10@2"}));
+    // 1e15 is beyond what the fixed-point type holds at all: refused as well.
+    EntryDocumentInput huge = input(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("BAD2"), "13000010", "1e15", "1");
+    const EntrySaveOutcome refused = SaveEntryDocument(conn, huge);
+    EXPECT_FALSE(refused.saved);
+    EXPECT_TRUE(refused.message.startsWith(QStringLiteral("保存采购商品信息'商品10'出错！")));
+    EXPECT_EQ(documents(QStringLiteral("BAD2")), 0);
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"B1:10@2"}));
 }
 
-TEST_P(EntrySaveTest, RowsAreSavedUpToTheFirstWithoutAName)
+// Rows empty in every cell are passed over; a row that holds something but
+// no name refuses the save, where it used to end the rows saved silently.
+TEST_P(EntrySaveTest, BlankRowsArePassedOverAndRowsWithoutANameRefused)
 {
     EntryDocumentInput in = input(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD1"), "13000010", "1", "1");
-    EntryLineInput blank = in.lines[0];
-    blank.名称 = QStringLiteral(" \u3000");
+    EntryLineInput nameless = in.lines[0];
+    nameless.名称 = QStringLiteral(" \u3000");
     EntryLineInput third = in.lines[0];
     third.编号 = QStringLiteral("13000011");
     in.lines.push_back(in.lines[0]);
     in.lines[1].编号 = QStringLiteral("13000012");
-    in.lines.push_back(blank);
+    in.lines.push_back(nameless);
     in.lines.push_back(third);
+    const EntrySaveOutcome refused = SaveEntryDocument(conn, in);
+    EXPECT_FALSE(refused.saved);
+    EXPECT_EQ(refused.message, QStringLiteral("第3行物品名称为空！"));
+    EXPECT_EQ(documents(QStringLiteral("CGD1")), 0);
+    EXPECT_TRUE(column(QStringLiteral("SELECT 商品编号 FROM 库房明细")).isEmpty());
+
+    in.lines[2] = EntryLineInput{QStringLiteral(" "), QString(), QString(), QString(), QString(), QString()};
     ASSERT_TRUE(SaveEntryDocument(conn, in).saved);
-    EXPECT_EQ(column(QStringLiteral("SELECT 商品编号 FROM 库房明细 ORDER BY ID")), Texts({"13000010", "13000012"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT 商品编号 FROM 库房明细 ORDER BY ID")),
+              Texts({"13000010", "13000012", "13000011"}));
 }
 
 TEST_P(EntrySaveTest, IncompleteDocumentsAreRefusedByType)

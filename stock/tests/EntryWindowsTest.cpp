@@ -326,16 +326,21 @@ TEST_P(EntryWindowsTest, PurchaseReturnTakesOverTheBatchAndItsStock)
     receipt.invoiceNo = QStringLiteral("FP1");
     receipt.partnerCode = QStringLiteral("5001");
     ASSERT_TRUE(SaveEntryDocument(conn, receipt).saved);
+    // The same batch held by another company is none the return can take from.
+    exec(QStringLiteral("INSERT INTO 库存信息 (公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价) "
+                        "VALUES ('9', '1', '13000010', 'FP1', 5, 3)"));
 
     QPointer<PurchaseReturnWindow> w = open<PurchaseReturnWindow>();
     ASSERT_TRUE(w);
     w->Edit_原单号->setText(QStringLiteral("CGD1"));
     w->LoadOriginalPurchaseDocument();
     ASSERT_EQ(w->grid()->Rows(), 2);
+    EXPECT_EQ(cell(*w, 1, "金额"), QStringLiteral("30"));
     EXPECT_EQ(cell(*w, 1, "发票号"), QStringLiteral("FP1"));
     EXPECT_EQ(w->grid()->TextMatrix(1, 8), QStringLiteral("FP1"));
     EXPECT_EQ(cell(*w, 1, "库存数量"), QStringLiteral("10"));
     EXPECT_TRUE(w->grid()->ColHidden(LineColumn(*w->grid(), QStringLiteral("库存数量"))));
+    exec(QStringLiteral("DELETE FROM 库存信息 WHERE 公司编号 = '9'"));
     EXPECT_EQ(w->Edit_供货方->text(), QStringLiteral("甲公司"));
     EXPECT_EQ(ReceiverKind(DOC_TYPE_PURCHASE_RETURN), RECEIVER_PARTNER);
 
@@ -351,6 +356,25 @@ TEST_P(EntryWindowsTest, PurchaseReturnTakesOverTheBatchAndItsStock)
     EXPECT_EQ(rows(QStringLiteral("SELECT 供应商编号, 申请人, 原单号 FROM 库单信息 WHERE 编号 = ?"), {number}),
               Texts({"5001|NULL|CGD1"}));
     EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"FP1:6@3"}));
+}
+
+// The purchase return's amount is ABS(数量) × 单价, the sales return's
+// ABS(数量 × 单价): they differ for a line of a negative price.
+TEST_P(EntryWindowsTest, TakenOverAmountsFollowEachReturnsRule)
+{
+    exec(QStringLiteral("INSERT INTO 库单信息 (编号, 单据类型, 状态) VALUES ('CGD1', 7, 1), ('XSD1', 9, 1)"));
+    exec(QStringLiteral("INSERT INTO 库房明细 (店面编号, 仓库编号, 单据编号, 商品编号, 数量, 单价, 发票号) VALUES "
+                        "('20001', '1', 'CGD1', '13000010', 10, -3, 'FP1'), ('20001', '1', 'XSD1', '13000010', -10, -3, 'FP1')"));
+    QPointer<PurchaseReturnWindow> purchase = open<PurchaseReturnWindow>();
+    ASSERT_TRUE(purchase);
+    purchase->Edit_原单号->setText(QStringLiteral("CGD1"));
+    purchase->LoadOriginalPurchaseDocument();
+    EXPECT_EQ(cell(*purchase, 1, "金额"), QStringLiteral("-30"));
+    QPointer<SalesReturnWindow> sales = open<SalesReturnWindow>();
+    ASSERT_TRUE(sales);
+    sales->Edit_原单号->setText(QStringLiteral("XSD1"));
+    QTest::keyClick(sales->Edit_原单号, Qt::Key_Return);
+    EXPECT_EQ(cell(*sales, 1, "金额"), QStringLiteral("30"));
 }
 
 TEST_P(EntryWindowsTest, TakeOverOfAnUnknownNumberEmptiesTheLines)

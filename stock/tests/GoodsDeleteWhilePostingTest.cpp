@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include <functional>
+#include <iostream>
 #include <memory>
 
 #include "masterdata/GoodsItems.h"
@@ -140,6 +141,85 @@ TEST_P(GoodsDeleteWhilePostingTest, DeleteOfSeveralGoodsRacingReceiptsNeverFails
                              .toInt();
         for (const SaveResult& r : saved)
             ASSERT_TRUE(r.ok() || present < 2) << "round " << round << ": " << r.error.toStdString();
+    }
+}
+
+// A receipt of new goods saved while they are deleted either comes first
+// (the goods are then in use and only hidden) or finds them gone and is
+// refused at its line: no line or stock is ever left without its goods.
+TEST_P(GoodsDeleteWhilePostingTest, ReceiptRacingTheDeleteOfItsGoodsLeavesNoLineWithoutGoods)
+{
+    const int rounds = conn.backend() == Backend::PostgreSQL ? 200 : 100;
+    int saved = 0;
+    int refused = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const QString code = QStringLiteral("1399%1").arg(round, 4, 10, QLatin1Char('0'));
+        const QString name = QStringLiteral("新品%1").arg(round);
+        exec(QStringLiteral("INSERT INTO 商品信息 (编号, 名称, 级别) VALUES (?, ?, 1)"), {code, name});
+        QSemaphore ready;
+        QSemaphore go;
+        SaveResult result;
+        bool deleted = false;
+        const QByteArray goods = code.toLatin1();
+        std::unique_ptr<QThread> saver(QThread::create([&] {
+            Connection own;
+            const bool opened = openAnother(own);
+            ready.release();
+            go.acquire();
+            if (opened)
+                result = SaveStockDocument(own, header(QStringLiteral("CGD%1").arg(round), DOC_TYPE_PURCHASE_RECEIPT),
+                                           lines({{goods.constData(), "1", "1", "P1"}}),
+                                           rules(DOC_TYPE_PURCHASE_RECEIPT));
+        }));
+        std::unique_ptr<QThread> deleter(QThread::create([&] {
+            Connection own;
+            const bool opened = openAnother(own);
+            ready.release();
+            go.acquire();
+            if (opened)
+                deleted = DeleteGoodsRows(own, {{code, name, QStringLiteral("1")}});
+        }));
+        saver->start();
+        deleter->start();
+        ASSERT_TRUE(ready.tryAcquire(2, 30000));
+        go.release(2);
+        ASSERT_TRUE(saver->wait(QDeadlineTimer(60000)));
+        ASSERT_TRUE(deleter->wait(QDeadlineTimer(60000)));
+        ASSERT_TRUE(deleted) << round;
+        if (result.ok()) {
+            ++saved;
+        } else {
+            ++refused;
+            EXPECT_EQ(result.stage, SaveStage::Line) << round;
+            EXPECT_EQ(result.lineIndex, 0) << round;
+        }
+    }
+    EXPECT_EQ(saved + refused, rounds);
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库房明细 WHERE NOT EXISTS "
+                                    "(SELECT 1 FROM 商品信息 WHERE 商品信息.编号 = 库房明细.商品编号)")),
+              Texts({"0"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库存信息 WHERE NOT EXISTS "
+                                    "(SELECT 1 FROM 商品信息 WHERE 商品信息.编号 = 库存信息.商品编号)")),
+              Texts({"0"}));
+    EXPECT_EQ(StockLedgerMismatches(conn), QStringList());
+    std::cout << "[ race ] " << saved << " saved first, " << refused << " refused after the delete\n";
+}
+
+// A save of goods deleted before it is refused at the first of their lines.
+TEST_P(GoodsDeleteWhilePostingTest, SaveOfDeletedGoodsIsRefusedAtItsLine)
+{
+    for (bool waiting : {false, true}) {
+        SCOPED_TRACE(waiting ? "waiting" : "effective");
+        if (waiting)
+            bindFlow(DOC_TYPE_PURCHASE_RECEIPT, {"{1000001$}"});
+        exec(QStringLiteral("DELETE FROM 商品信息 WHERE 编号 = '13000011'"));
+        const SaveResult r = SaveStockDocument(conn, header(QStringLiteral("CGD1"), DOC_TYPE_PURCHASE_RECEIPT),
+                                               lines({{"13000010", "1", "1", "P1"}, {"13000011", "2", "1", "P1"}}),
+                                               rules(DOC_TYPE_PURCHASE_RECEIPT));
+        EXPECT_EQ(r.stage, SaveStage::Line);
+        EXPECT_EQ(r.lineIndex, 1);
+        EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库房明细")), Texts({"0"}));
+        EXPECT_TRUE(stockOf(QStringLiteral("13000010")).isEmpty());
     }
 }
 

@@ -250,6 +250,85 @@ TEST_P(ReviewWindowsTest, WithoutTheEditFlagChangesAreNotStored)
     EXPECT_TRUE(stockOf(QStringLiteral("13000010"), QStringLiteral("2")).isEmpty());
 }
 
+// Without the edit flag nothing the header shows is stored again, so
+// nothing of it can be changed; with it, warehouse, partner and invoice can.
+TEST_P(ReviewWindowsTest, HeaderFieldsAreReadOnlyWithoutTheEditFlag)
+{
+    bindFlow(DOC_TYPE_PURCHASE_RECEIPT, {"{1000001$}"});
+    bindFlow(DOC_TYPE_SALES_ISSUE, {"{1000001$}"});
+    for (bool editable : {false, true}) {
+        SCOPED_TRACE(editable ? "editable" : "read-only");
+        if (editable) {
+            exec(QStringLiteral("UPDATE 流程控制 SET 审批员编号 = '{1000001$}{1*}' WHERE 新流程类型 = '20261217007'"));
+            exec(QStringLiteral("UPDATE 流程控制 SET 审批员编号 = '{1000001$}{9*}' WHERE 新流程类型 = '20261217009'"));
+        }
+        const QString suffix = editable ? QStringLiteral("2") : QStringLiteral("1");
+        save(QStringLiteral("CGD") + suffix, DOC_TYPE_PURCHASE_RECEIPT, {{"13000010", "2", "10", "P1"}}, {});
+        save(QStringLiteral("XSD") + suffix, DOC_TYPE_SALES_ISSUE, {{"13000010", "-2", "10", "P1"}}, {});
+        logIn(QStringLiteral("1000001"));
+        auto* receipt = open<PurchaseReceiptReviewWindow>(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD") + suffix);
+        ASSERT_NE(receipt, nullptr);
+        EXPECT_EQ(receipt->CB_仓库->isEnabled(), editable);
+        EXPECT_EQ(receipt->Button_选择供应商->isEnabled(), editable);
+        EXPECT_EQ(receipt->Edit_发票号->isReadOnly(), !editable);
+        receipt->close();
+        auto* issue = open<SalesIssueReviewWindow>(DOC_TYPE_SALES_ISSUE, QStringLiteral("XSD") + suffix);
+        ASSERT_NE(issue, nullptr);
+        EXPECT_EQ(issue->CB_仓库->isEnabled(), editable);
+        EXPECT_EQ(issue->Button_选择收货方->isEnabled(), editable);
+        issue->close();
+        settle();
+        logIn(QStringLiteral("1000002"));
+    }
+}
+
+// A rejected sales issue keeps its 审核 button, and the approval answers.
+TEST_P(ReviewWindowsTest, ApprovingARejectedSalesIssueIsAnswered)
+{
+    save(QStringLiteral("XSD1"), DOC_TYPE_SALES_ISSUE, {{"13000010", "-2", "10", "P1"}}, {"{1000001$}"});
+    exec(QStringLiteral("UPDATE 库单信息 SET 状态 = 2 WHERE 编号 = 'XSD1'"));
+    logIn(QStringLiteral("1000001"));
+    auto* w = open<SalesIssueReviewWindow>(DOC_TYPE_SALES_ISSUE, QStringLiteral("XSD1"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->Button_审核->isEnabled());
+    approve(w);
+    EXPECT_EQ(boxes.texts(), Texts({"该单据已被审核，无需再审！"}));
+    EXPECT_EQ(state(QStringLiteral("XSD1")), DOC_STATUS_REJECTED);
+}
+
+// A receipt saved without a supplier can still be approved by an approver
+// who may edit it: only "none chosen" ("-1") is incomplete.
+TEST_P(ReviewWindowsTest, ReceiptWithoutASupplierCanBeResaved)
+{
+    bindFlow(DOC_TYPE_PURCHASE_RECEIPT, {"{1000001$}{1*}"});
+    StockDocumentHeader h = header(QStringLiteral("CGD1"), DOC_TYPE_PURCHASE_RECEIPT);
+    ASSERT_TRUE(SaveStockDocument(conn, h, lines({{"13000010", "2", "10", "P1"}}), rules(DOC_TYPE_PURCHASE_RECEIPT)).ok());
+    logIn(QStringLiteral("1000001"));
+    auto* w = open<PurchaseReceiptReviewWindow>(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD1"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(gPurchaseReceiptReviewEditable);
+    approve(w);
+    EXPECT_EQ(boxes.texts(), Texts({"更新库存信息成功！"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 供应商编号, 状态 FROM 库单信息")), Texts({"NULL|1"}));
+}
+
+// A pick merged into a waiting line at another price keeps the line's
+// price; the booked amount is the lines' amount.
+TEST_P(ReviewWindowsTest, MergedPickBooksTheLinesAmount)
+{
+    save(QStringLiteral("CGD1"), DOC_TYPE_PURCHASE_RECEIPT, {{"13000010", "2", "10", "P1"}}, {"{1000001$}{1*}"});
+    logIn(QStringLiteral("1000001"));
+    auto* w = open<PurchaseReceiptReviewWindow>(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD1"));
+    ASSERT_NE(w, nullptr);
+    pickNext({goods("13000010", "12", "1")});
+    w->Button_添加->click();
+    EXPECT_EQ(w->Edit_记账->text(), QStringLiteral("30"));
+    approve(w);
+    EXPECT_EQ(boxes.texts(), Texts({"更新库存信息成功！"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价 FROM 库房明细")), Texts({"3|10"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 记账 FROM 库单信息")), Texts({"30"}));
+}
+
 TEST_P(ReviewWindowsTest, ResaveThatWouldLeaveNoLineIsRefusedAndTheLinesSurvive)
 {
     save(QStringLiteral("CGD1"), DOC_TYPE_PURCHASE_RECEIPT, {{"13000010", "2", "10", "P1"}, {"13000011", "1", "4", "P1"}},
@@ -257,9 +336,16 @@ TEST_P(ReviewWindowsTest, ResaveThatWouldLeaveNoLineIsRefusedAndTheLinesSurvive)
     logIn(QStringLiteral("1000001"));
     auto* w = open<PurchaseReceiptReviewWindow>(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD1"));
     ASSERT_NE(w, nullptr);
+    // A row left with something but its name is refused, not dropped.
     w->grid()->setTextMatrix(1, 1, QStringLiteral("  "));
     approve(w);
-    EXPECT_EQ(boxes.texts(), Texts({"请完整填写采购单据信息！"}));
+    EXPECT_EQ(boxes.texts(), Texts({"第1行物品名称为空！"}));
+    // Rows emptied in every cell are passed over: none is left.
+    for (int row = 1; row < w->grid()->Rows(); ++row)
+        for (int col = 0; col < w->grid()->Cols(); ++col)
+            w->grid()->setTextMatrix(row, col, QString());
+    approve(w);
+    EXPECT_EQ(boxes.texts(), Texts({"第1行物品名称为空！", "请完整填写采购单据信息！"}));
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库房明细 WHERE 单据编号 = 'CGD1'")), Texts({"2"}));
     EXPECT_EQ(state(QStringLiteral("CGD1")), DOC_STATUS_PENDING);
     EXPECT_NE(openWindow<ReviewWindow>("PurchaseReceiptReviewWindow"), nullptr);
@@ -522,15 +608,15 @@ TEST_P(ReviewWindowsTest, EditFlagLetsTheApproverChangeThePurchaseReceiptLines)
     EXPECT_EQ(w->状态条1->partText(1), QStringLiteral("数量：4"));
     EXPECT_EQ(w->状态条1->partText(2), QStringLiteral("金额：34"));
 
-    // The same goods add their quantity, priced at the picked price; a pick
+    // The same goods add their quantity at the line's own price; a pick
     // without quantity changes nothing; new goods become a line.
     pickNext({goods("13000010", "12", "2"), goods("13000011", "9", ""), goods("13000012", "5", "")});
     w->Button_添加->click();
     ASSERT_EQ(w->grid()->Rows(), 4);
-    EXPECT_EQ(w->grid()->rowTexts(1).mid(4, 3).join(u'|'), QStringLiteral("5|10|60"));
+    EXPECT_EQ(w->grid()->rowTexts(1).mid(4, 3).join(u'|'), QStringLiteral("5|10|50"));
     EXPECT_EQ(w->grid()->rowTexts(2).mid(4, 3).join(u'|'), QStringLiteral("1|4|4"));
     EXPECT_EQ(w->grid()->rowTexts(3).mid(0, 7).join(u'|'), QStringLiteral("13000012|商品12||||5|"));
-    EXPECT_EQ(w->状态条1->partText(2), QStringLiteral("金额：64"));
+    EXPECT_EQ(w->状态条1->partText(2), QStringLiteral("金额：54"));
 
     // Removed at once, without a question.
     w->grid()->setRow(3);

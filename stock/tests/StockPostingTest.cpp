@@ -44,6 +44,14 @@ TEST_P(StockPostingTest, UpdateStockCases)
         {"no goods", {}, "IN", "1", "", "P1", "1", "2", 1, {}},
         {"empty batch is the '' row", {{"", "3", "2"}}, "IN", "1", "13000010", "", "1", "2", 0, {":4@2"}},
         {"tenths add up exactly", {{"P1", "0.3", "1"}}, "OUT", "1", "13000010", "P1", "0.3", "1", 0, {"P1:0@1"}},
+        {"IN up to the stored range", {{"P1", "99999999999.9998", "1"}}, "IN", "1", "13000010", "P1", "0.0001", "1", 0,
+         {"P1:100000000000@1"}},
+        {"IN beyond the stored range", {{"P1", "99999999999.9999", "1"}}, "IN", "1", "13000010", "P1", "0.0001", "1", 1,
+         {"P1:100000000000@1"}},
+        {"average price beyond the stored range", {{"P1", "10", "99999999999"}}, "IN", "1", "13000010", "P1",
+         "-9.9999", "0", 1, {"P1:10@99999999999"}},
+        {"balance beyond the stored range is not taken for 0", {{"P1", "100000000000000", "1"}}, "IN", "1", "13000010",
+         "P1", "1", "1", 1, {"P1:1e+14@1"}},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -57,6 +65,77 @@ TEST_P(StockPostingTest, UpdateStockCases)
         EXPECT_EQ(stockOf(QStringLiteral("13000010")), c.after) << c.name;
         EXPECT_EQ(conn.transactionDepth(), 0) << c.name;
     }
+}
+
+// Taking a posting back leaves the batch as it was before it, its price
+// included (up to the rounding of the average for a receipt), whatever
+// was posted after it.
+TEST(UndoPosting, PutsTheBatchBackAsItWas)
+{
+    struct Case {
+        const char* name;
+        const char* quantity;  // the batch before
+        const char* price;
+        bool in;
+        const char* moved;
+        const char* at;
+        int code;
+        const char* afterQuantity;
+        const char* afterPrice;
+    };
+    const auto dec = [](const char* text) { return Decimal4::parseStrict(QString::fromUtf8(text)).value(); };
+    // clang-format off
+    const Case cases[] = {
+        {"issue comes back at the batch's price", "10", "2", false, "3", "9", STOCK_POSTED, "10", "2"},
+        {"receipt goes out at its own price", "10", "2", true, "10", "4", STOCK_POSTED, "10", "2"},
+        {"receipt up to the average's rounding", "1", "1", true, "2", "2", STOCK_POSTED, "1", "1.0001"},
+        {"receipt of a negative quantity", "10", "2", true, "-4", "5", STOCK_POSTED, "10", "2"},
+        {"receipt whose goods left", "10", "2", true, "5", "4", STOCK_SHORT, "", ""},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchBalance batch{dec(c.quantity), dec(c.price), true};
+        ASSERT_EQ(ApplyPosting(batch, c.in, dec(c.moved), dec(c.at)), STOCK_POSTED);
+        if (c.code == STOCK_SHORT) {
+            ASSERT_EQ(ApplyPosting(batch, false, dec("14"), dec("0")), STOCK_POSTED);
+        }
+        const BatchBalance before = batch;
+        EXPECT_EQ(UndoPosting(batch, c.in, dec(c.moved), dec(c.at)), c.code);
+        if (c.code != STOCK_POSTED) {
+            EXPECT_EQ(batch.quantity, before.quantity);
+            EXPECT_EQ(batch.price, before.price);
+            continue;
+        }
+        EXPECT_EQ(batch.quantity, dec(c.afterQuantity));
+        EXPECT_EQ(batch.price, dec(c.afterPrice));
+    }
+    // A batch back at 0, or a value that would turn negative, keeps its price.
+    BatchBalance empty{dec("4"), dec("7"), true};
+    EXPECT_EQ(UndoPosting(empty, true, dec("4"), dec("7")), STOCK_POSTED);
+    EXPECT_EQ(empty.price, dec("7"));
+    BatchBalance cheap{dec("15"), dec("2"), true};
+    EXPECT_EQ(UndoPosting(cheap, true, dec("10"), dec("10")), STOCK_POSTED);
+    EXPECT_EQ(cheap.quantity, dec("5"));
+    EXPECT_EQ(cheap.price, dec("2"));
+    // Nothing is taken back beyond the stored range.
+    BatchBalance full{dec("99999999999.9999"), dec("1"), true};
+    EXPECT_EQ(UndoPosting(full, false, dec("1"), dec("1")), STOCK_FAILED);
+    EXPECT_EQ(full.quantity, dec("99999999999.9999"));
+}
+
+// Lines and stock that agree beyond the range, where neither can be read
+// exactly, are no agreement.
+TEST_P(StockPostingTest, LedgerReportsWhatItCannotReadExactly)
+{
+    exec(QStringLiteral("INSERT INTO 库单信息 (编号, 单据类型, 状态) VALUES ('CGD1', 7, 1)"));
+    const QString line = QStringLiteral("INSERT INTO 库房明细 (单据编号, 店面编号, 仓库编号, 商品编号, 数量, 单价, 发票号) "
+                                        "VALUES ('CGD1', '20001', '1', ?, ?, 1, 'P1')");
+    exec(line, {QStringLiteral("13000010"), QStringLiteral("1")});
+    exec(line, {QStringLiteral("13000011"), QStringLiteral("100000000000000")});
+    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "1");
+    putStock(QStringLiteral("13000011"), QStringLiteral("P1"), "100000000000000");
+    EXPECT_EQ(StockLedgerMismatches(conn), Texts({"20001|1|13000011|P1: ? ≠ ?"}));
 }
 
 TEST_P(StockPostingTest, NullEmptyAndMissingBatchAndCompanyAreOneRow)

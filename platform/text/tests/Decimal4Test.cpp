@@ -142,13 +142,45 @@ INSTANTIATE_TEST_SUITE_P(
                        strict("99999999999.9999")},
         ArithmeticCase{"LargestAmountLessATenThousandth", strict("99999999999.9999") - strict("0.0001"),
                        strict("99999999999.9998")},
-        ArithmeticCase{"SumHeldAtTheLimit", units(kMaxUnits) + units(1), units(kMaxUnits)},
-        ArithmeticCase{"DifferenceHeldAtTheLimit", units(-kMaxUnits) - units(5), units(-kMaxUnits)},
-        ArithmeticCase{"ProductHeldAtTheLimit", strict("99999999999.9999").times(strict("-99999999999.9999")),
-                       units(-kMaxUnits)},
-        ArithmeticCase{"SmallestUnitNegatesAndAbs", (-units(std::numeric_limits<qint64>::min())).abs(),
-                       units(kMaxUnits)}),
+        ArithmeticCase{"LargestUnitsNegate", -units(kMaxUnits), units(-kMaxUnits)},
+        ArithmeticCase{"SumAtTheLimit", units(kMaxUnits - 1) + units(1), units(kMaxUnits)}),
     [](const ::testing::TestParamInfo<ArithmeticCase>& info) { return std::string(info.param.name); });
+
+// A result beyond the range is an overflow, never the nearest limit: it
+// stays one through every further step, cannot be stored and has no text.
+TEST(Decimal4, OverflowIsAnErrorNotALimit)
+{
+    const Decimal4 largest = strict("99999999999.9999");
+    const struct {
+        const char* name;
+        Decimal4 result;
+    } cases[] = {
+        {"Sum", units(kMaxUnits) + units(1)},
+        {"Difference", units(-kMaxUnits) - units(5)},
+        {"DifferenceOntoTheSmallestUnits", units(-kMaxUnits) - units(1)},
+        {"Product", largest.times(largest)},
+        {"NegativeProduct", largest.times(-largest)},
+        {"SmallestUnits", units(std::numeric_limits<qint64>::min())},
+        {"OverflowNegated", -(units(kMaxUnits) + units(1))},
+        {"OverflowAbs", (units(-kMaxUnits) - units(1)).abs()},
+        {"OverflowPlusLess", (units(kMaxUnits) + units(1)) - units(kMaxUnits)},
+        {"OverflowTimesZero", (units(kMaxUnits) + units(1)).times(Decimal4())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.result.isOverflow());
+        EXPECT_FALSE(c.result.isStorable());
+        EXPECT_FALSE(c.result.isZero());
+        EXPECT_TRUE(c.result.exactText().isEmpty());
+        EXPECT_TRUE(c.result.text().isEmpty());
+        EXPECT_TRUE(std::isnan(c.result.toDouble()));
+        EXPECT_FALSE(c.result.toDb().isValid());
+    }
+    EXPECT_FALSE(largest.isOverflow());
+    EXPECT_TRUE(largest.isStorable());
+    EXPECT_FALSE((largest + units(1)).isStorable());
+    EXPECT_FALSE((largest + units(1)).isOverflow());
+}
 
 TEST(Decimal4, TextsMatchTheProgramsNumberTexts)
 {
