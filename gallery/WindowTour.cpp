@@ -8,6 +8,7 @@
 
 #include "gallery/DemoProgram.h"
 #include "platform/db/Recordset.h"
+#include "platform/testing/ScriptedWindows.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowLoader.h"
 #include "shell/core/Globals.h"
@@ -123,6 +124,9 @@ private:
 
     DemoProgram& m_program;
     const WindowVisitor& m_visit;
+    // The desk timer a main window starts would open the desk during a
+    // later name's turn: every window shows under its own name.
+    ManualTimers m_timers;
     WindowLoader::ModalHandler m_previousModal;
     QString m_name;
     int m_shown = 0;

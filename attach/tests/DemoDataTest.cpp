@@ -131,6 +131,7 @@ TEST_P(DemoDataTest, GoodsAndDocumentsAreStoredAsTheWindowsStoreThem)
     // The goods form fills 简称 with the name's initials, which the goods search looks in.
     EXPECT_EQ(count("SELECT COUNT(*) FROM 商品信息 WHERE 级别 > 0 AND (简称 IS NULL OR 简称 = '')"), QStringLiteral("0"));
     GoodsListRequest search;
+    search.filter.unrestricted = true;  // the administrator sees every category
     search.searchInitials = QStringLiteral("zx");
     const GoodsStatement found = GoodsListStatement(conn.dialect(), search);
     Recordset rs(&conn);

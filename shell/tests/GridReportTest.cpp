@@ -187,7 +187,8 @@ TEST_F(GridReportTest, APeriodSubtitleStaysOnOneLineBetweenTitleAndColumnTitles)
             title = w.box;
         else if (w.text == QStringLiteral("名称"))
             columnTitle = w.box;
-        else if (w.text.contains(QStringLiteral("2026-12-")) || w.text == QStringLiteral("~"))
+        else if ((w.text.contains(QStringLiteral("2026-12-")) && !w.text.startsWith(QStringLiteral("制作日期")))
+                 || w.text == QStringLiteral("~"))
             subtitle.push_back(w.box);
     }
     ASSERT_TRUE(title && columnTitle);

@@ -84,6 +84,7 @@ TEST(StyledGridTest, GridLivesInItsPlaceholderAndFollowsIt)
     // follows it wherever layouts move it later.
     auto* other = new QFrame(&window);
     other->setGeometry(221, 114, 592, 302);
+    other->show();
     FlexGrid* forWindow = CreateStyledGrid(&window, other);
     ASSERT_NE(forWindow, nullptr);
     EXPECT_EQ(forWindow->parentWidget(), other);
