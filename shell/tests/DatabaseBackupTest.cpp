@@ -212,11 +212,13 @@ TEST_P(BackupRestore, ConnectionsOfOtherClientsLeftOpenDoNotStopTheRestore)
     EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("李四"));
     EXPECT_EQ(employeeName(QStringLiteral("200002")), QStringLiteral("<none>"));
     if (GetParam() == Backend::PostgreSQL) {
-        // The other sessions were ended; a new one sees the restored data.
-        Recordset stale(&idle);
-        EXPECT_FALSE(stale.open(QStringLiteral("SELECT 名称 FROM 员工信息 WHERE 编号 = '200001'")));
-        idle.close();
-        ASSERT_TRUE(openAnother(idle));
+        // The other sessions were ended; the idle client's next query opens
+        // a new one, which sees the restored data.
+        const QDeadlineTimer deadline(30000);
+        while (!idle.isBroken()) {
+            ASSERT_FALSE(deadline.hasExpired());
+            QThread::msleep(10);
+        }
     }
     EXPECT_EQ(QueryColumn(idle, QStringLiteral("SELECT 名称 FROM 员工信息 WHERE 编号 = '200001'")),
               QStringList{QStringLiteral("李四")});
