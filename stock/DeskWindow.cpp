@@ -12,6 +12,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/MessageBoxService.h"
+#include "platform/ui/ScreenPlacement.h"
 #include "platform/ui/WindowLoader.h"
 #include "shell/core/DbHelpers.h"
 #include "shell/core/Globals.h"
@@ -117,6 +118,7 @@ DeskWindow::~DeskWindow()
 
 void DeskWindow::onCreated()
 {
+    CentreInAvailableArea(this);
     gDeskListRecordset = std::make_unique<Recordset>(&gConnection);
     FlexGrid* grid = CreateStyledGrid(this, 外形框1);
     gDeskGrid = grid;

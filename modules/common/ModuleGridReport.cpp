@@ -28,13 +28,3 @@ void ModuleGridReport(FlexGrid* grid, const QString& title, const QString& perio
     // call; the program's report object must not keep them.
     gReportObject.reset();
 }
-
-QString WorkbookFileName(const QString& chosen)
-{
-    if (chosen.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-        return chosen;
-    // The old workbook name stands for the workbook we write.
-    if (chosen.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive))
-        return chosen.chopped(4) + QStringLiteral(".xlsx");
-    return chosen + QStringLiteral(".xlsx");
-}

@@ -12,7 +12,3 @@ class QWidget;
 // `fileName`; otherwise to <program folder>/<title>.xlsx.
 void ModuleGridReport(FlexGrid* grid, const QString& title, const QString& period, int selectedOnly, bool preview,
                       const QString& fileName, bool exportToFile, QWidget* parent = nullptr);
-
-// The export name the user typed, with ".xlsx" appended unless it already
-// ends with it (in any letter case); a name ending with ".xls" ends with ".xlsx" instead.
-QString WorkbookFileName(const QString& chosen);

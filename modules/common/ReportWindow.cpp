@@ -8,6 +8,7 @@
 #include "modules/common/ModuleGridReport.h"
 #include "modules/common/ModuleWindow.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/report/ExportOptions.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/FileDialog.h"
@@ -246,7 +247,7 @@ void ReportWindow::ExportReport()
     const QString chosen = FileDialog::saveFile({}, QStringLiteral("Excel文件 (*.xlsx)"));
     if (chosen.isEmpty())
         return;
-    ModuleGridReport(grid, m_report.documentName, periodText(), 0, false, WorkbookFileName(chosen), true, this);
+    ModuleGridReport(grid, m_report.documentName, periodText(), 0, false, ExportOptions::WorkbookPath(chosen), true, this);
 }
 
 void ReportWindow::PrintReport()

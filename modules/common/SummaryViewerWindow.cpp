@@ -6,6 +6,7 @@
 #include "modules/common/ModuleEntry.h"
 #include "modules/common/ModuleGridReport.h"
 #include "modules/common/ModuleWindow.h"
+#include "platform/report/ExportOptions.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportViewer.h"
 #include "platform/ui/Canvas.h"
@@ -143,7 +144,7 @@ void SummaryViewerWindow::ExportSummary()
     const QString chosen = FileDialog::saveFile({}, QStringLiteral("Excel文件 (*.xlsx)"));
     if (chosen.isEmpty())
         return;
-    ExportReportToWorkbook(*m_report, WorkbookFileName(chosen), this);
+    ExportReportToWorkbook(*m_report, ExportOptions::WorkbookPath(chosen), this);
 }
 
 void SummaryViewerWindow::PrintSummary()

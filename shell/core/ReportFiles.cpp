@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/report/ExportOptions.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/ui/MessageBoxService.h"
@@ -21,15 +22,25 @@ QString ReportTemplatePath(const QString& name)
     return QDir(ProgramFile(QStringLiteral("Reports"))).filePath(stem + QStringLiteral(".json"));
 }
 
-bool ExportReportToWorkbook(Report& report, const QString& path, QWidget* parent)
+bool ExportReportToWorkbook(Report& report, const QString& path, QWidget* parent, bool openWhenDone)
 {
-    ReportOutput::ProgressIndicator progress(QStringLiteral("正在导出Excel文件..."), parent);
     QString error;
-    if (!ReportOutput::exportXlsx(report, path, &error, progress.callback())) {
-        if (!progress.wasCanceled())
+    bool written = false;
+    bool canceled = false;
+    {
+        // Gone before any box: a finished progress dialog would stay over
+        // the box and hide it.
+        ReportOutput::ProgressIndicator progress(QStringLiteral("正在导出Excel文件..."), parent);
+        written = ReportOutput::exportXlsx(report, path, &error, progress.callback());
+        canceled = progress.wasCanceled();
+    }
+    if (!written) {
+        if (!canceled)
             MessageBoxService::show(QStringLiteral("导出Excel文件失败:") + error, MessageBoxService::Warning);
         return false;
     }
+    if (!openWhenDone)
+        return true;
     // Without a program for workbooks the user still has to find the file.
     if (!ReportOutput::openFile(path))
         MessageBoxService::show(QStringLiteral("文件已保存到:") + QDir::toNativeSeparators(path)
@@ -39,8 +50,11 @@ bool ExportReportToWorkbook(Report& report, const QString& path, QWidget* parent
 
 QString ExportReportToProgramFolder(Report& report, const QString& title, QWidget* parent)
 {
-    const QString path = ProgramFile(ReportOutput::SafeFileName(title) + QStringLiteral(".xlsx"));
-    return ExportReportToWorkbook(report, path, parent) ? path : QString();
+    const QString offered = ProgramFile(ReportOutput::SafeFileName(title) + QStringLiteral(".xlsx"));
+    const std::optional<ExportOptions::Choice> choice = ExportOptions::ask({offered, true}, parent);
+    if (!choice)
+        return {};
+    return ExportReportToWorkbook(report, choice->path, parent, choice->openWhenDone) ? choice->path : QString();
 }
 
 void PreviewReport(Report& report, QWidget* parent, ReportOutput::PreviewMode mode)

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QTableView>
@@ -12,6 +13,7 @@
 #include <optional>
 
 #include "platform/grid/FlexGrid.h"
+#include "platform/report/ExportOptions.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportOutput.h"
@@ -116,6 +118,34 @@ TEST_F(GridReportTest, ExportWritesTheTitledWorkbookIntoTheProgramFolderAndOpens
     EXPECT_EQ(cells.value(QStringLiteral("D7")), QStringLiteral("15"));
     EXPECT_FALSE(cells.values().contains(QStringLiteral("G001")));
     EXPECT_EQ(previews, 0);
+}
+
+TEST_F(GridReportTest, ExportOffersItsOptionsFirstAndFollowsTheChoice)
+{
+    QStringList offered;
+    std::optional<ExportOptions::Choice> answer;
+    const ExportOptions::Handler previousOptions = ExportOptions::setHandler([&](const ExportOptions::Choice& o) {
+        offered << o.path + (o.openWhenDone ? QStringLiteral(" open") : QString());
+        return answer;
+    });
+    const QString programFolderFile = QDir(folder.path()).filePath(QStringLiteral("来往明细表.xlsx"));
+
+    // Cancelled: nothing written, nothing said.
+    OutputGridReport(&grid, QStringLiteral("来往明细表"), QString(), 0, false);
+    EXPECT_EQ(offered, QStringList{programFolderFile + QStringLiteral(" open")});
+    EXPECT_FALSE(QFile::exists(programFolderFile));
+    EXPECT_TRUE(boxes.texts().empty());
+
+    // Another file, not opened afterwards.
+    const QString elsewhere = folder.file(QStringLiteral("导出/明细.xlsx"));
+    QDir().mkpath(QFileInfo(elsewhere).path());
+    answer = ExportOptions::Choice{elsewhere, false};
+    OutputGridReport(&grid, QStringLiteral("来往明细表"), QString(), 0, false);
+    EXPECT_EQ(XlsxCells(elsewhere).value(QStringLiteral("B5")), QStringLiteral("活动扳手"));
+    EXPECT_FALSE(QFile::exists(programFolderFile));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(boxes.texts().empty());
+    ExportOptions::setHandler(previousOptions);
 }
 
 TEST_F(GridReportTest, WithoutAProgramForWorkbooksABoxSaysWhereTheExportIs)

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -215,6 +216,17 @@ TEST_P(DeskTest, AssetsAloneDoNotOpenTheDesk)
     EXPECT_EQ(desk->LB_固定资产数量->text(), QStringLiteral("已录固定资产数：    2条"));
     EXPECT_EQ(desk->Cbutton_库存上下限警报->text(), QStringLiteral("库存上下限警报：    0个"));
     EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+TEST_P(DeskTest, TheDeskOpensWhollyInsideTheScreen)
+{
+    logIn(QStringLiteral("1000001"));
+    ASSERT_TRUE(OpenWindow(QStringLiteral("DeskWindow")));
+    DeskWindow* desk = openWindow<DeskWindow>("DeskWindow");
+    const QRect area = desk->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(desk->geometry())) << "desk at " << desk->x() << "," << desk->y();
+    // Centred, give or take what its layout added once shown: not left where the window manager puts it.
+    EXPECT_LE((desk->geometry().center() - area.center()).manhattanLength(), 20);
 }
 
 TEST_P(DeskTest, MissingAssetTableCountsNothingAndShowsNoError)

@@ -149,16 +149,6 @@ TEST_P(ReportWindowsTest, StatementsOfTheSixReports)
             << def().title.toStdString();
 }
 
-TEST(WorkbookFileNameTest, TheTypedNameEndsAsAWorkbookOnce)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        {"/tmp/入库", "/tmp/入库.xlsx"},       {"/tmp/入库.xlsx", "/tmp/入库.xlsx"}, {"/tmp/入库.XLSX", "/tmp/入库.XLSX"},
-        {"/tmp/x.xls", "/tmp/x.xlsx"},       {"/tmp/x.XLS", "/tmp/x.xlsx"},       {"/tmp/x.xls.bak", "/tmp/x.xls.bak.xlsx"},
-    };
-    for (const auto& [typed, written] : cases)
-        EXPECT_EQ(WorkbookFileName(QString::fromUtf8(typed)), QString::fromUtf8(written)) << typed;
-}
-
 TEST(ReportWeekStartTest, RangeStartsOnTheSundayOfTheWeek)
 {
     EXPECT_EQ(ReportWeekStart(QDate(2026, 3, 8)), QDate(2026, 3, 8)) << "a Sunday starts on itself";
