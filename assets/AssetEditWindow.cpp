@@ -22,6 +22,7 @@
 
 #include "access/EmployeePicker.h"
 #include "assets/AssetOperations.h"
+#include "assets/AssetGridRows.h"
 #include "assets/AssetPictureWindow.h"
 #include "assets/AssetSave.h"
 #include "assets/AssetWindowParts.h"
@@ -981,8 +982,10 @@ bool AssetEditWindow::SaveAsset()
     request.fields = currentFields();
     request.editedAssetNo = gEditedAssetNo;
     request.loaded = m_loaded;
-    request.accessories = m_accessoryGrid;
-    AddAssetSaveParts(request, gAssetPictureChanges, gAssetDocumentChanges, m_customGrid);
+    if (m_accessoryGrid)
+        request.accessories = AccessoryRowsOf(*m_accessoryGrid);
+    AddAssetSaveParts(request, gAssetPictureChanges, gAssetDocumentChanges,
+                      m_customGrid ? CustomValueRowsOf(*m_customGrid) : std::vector<CustomValueRow>());
     const AssetSaveResult result = SaveAssetRecord(gConnection, request, gCurrentUser.用户);
     if (!result.ok) {
         MessageBoxService::show(result.message, result.icon);

@@ -1,0 +1,26 @@
+#include "assets/AssetGridRows.h"
+
+#include "assets/AssetWindowParts.h"
+#include "platform/grid/FlexGrid.h"
+
+std::vector<AccessoryRow> AccessoryRowsOf(const FlexGrid& grid)
+{
+    std::vector<AccessoryRow> rows;
+    for (int row = 1; row < grid.Rows(); ++row) {
+        const auto cell = [&grid, row](int col) { return grid.TextMatrix(row, col); };
+        rows.push_back({grid.RowData(row).toInt(), cell(0), cell(1), cell(2), cell(5), cell(6), cell(7), cell(8), cell(9)});
+    }
+    return rows;
+}
+
+std::vector<CustomValueRow> CustomValueRowsOf(const FlexGrid& grid)
+{
+    const int noCol = ColumnByCaption(grid, QStringLiteral("项目编号"));
+    const int nameCol = ColumnByCaption(grid, QStringLiteral("项目名称"));
+    const int valueCol = ColumnByCaption(grid, QStringLiteral("项目内容"));
+    std::vector<CustomValueRow> rows;
+    for (int row = 1; row < grid.Rows(); ++row)
+        rows.push_back({grid.RowData(row).toInt(), grid.TextMatrix(row, noCol), grid.TextMatrix(row, nameCol),
+                        grid.TextMatrix(row, valueCol)});
+    return rows;
+}
