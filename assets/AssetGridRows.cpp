@@ -1,5 +1,7 @@
 #include "assets/AssetGridRows.h"
 
+#include <cmath>
+
 #include "assets/AssetWindowParts.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -23,4 +25,12 @@ std::vector<CustomValueRow> CustomValueRowsOf(const FlexGrid& grid)
         rows.push_back({grid.RowData(row).toInt(), grid.TextMatrix(row, noCol), grid.TextMatrix(row, nameCol),
                         grid.TextMatrix(row, valueCol)});
     return rows;
+}
+
+bool GridHasChanges(const FlexGrid& grid)
+{
+    for (int row = 1; row < grid.Rows(); ++row)
+        if (std::fabs(grid.RowData(row).toDouble()) > 0.0000001)
+            return true;
+    return false;
 }

@@ -17,3 +17,7 @@ std::vector<AccessoryRow> AccessoryRowsOf(const FlexGrid& grid);
 // A custom grid's columns are found by their captions 项目编号, 项目名称 and
 // 项目内容.
 std::vector<CustomValueRow> CustomValueRowsOf(const FlexGrid& grid);
+
+// Whether any data row carries a row state (new, deleted or modified);
+// hidden rows count too.
+bool GridHasChanges(const FlexGrid& grid);
