@@ -1,25 +1,17 @@
 #include "assets/AssetEditDocumentPage.h"
 
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "assets/AssetEditorParts.h"
+#include "assets/AssetWindowParts.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBoxService.h"
 #include "shell/core/Globals.h"
 
 namespace {
-
-QPushButton* pageButton(const QString& caption, QHBoxLayout* row)
-{
-    auto* button = new QPushButton(caption);
-    row->addWidget(button);
-    return button;
-}
 
 // A chosen file, or empty after telling why it cannot be taken.
 QString chooseDocument()
@@ -40,23 +32,17 @@ QString chooseDocument()
 AssetEditDocumentPage::AssetEditDocumentPage(QWidget* parent)
     : QWidget(parent)
 {
-    auto* layout = new QVBoxLayout(this);
-    超级列表框_文档信息 = new QListWidget(this);
-    超级列表框_文档信息->setViewMode(QListView::IconMode);
-    layout->addWidget(超级列表框_文档信息, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    超级按钮16 = pageButton(QStringLiteral("增加"), buttons);
-    超级按钮13 = pageButton(QStringLiteral("修改"), buttons);
-    超级按钮15 = pageButton(QStringLiteral("删除"), buttons);
-    layout->addLayout(buttons);
+    const IconListParts parts = AddIconListParts(this);
+    超级列表框_文档信息 = parts.list;
+    超级按钮16 = parts.add;
+    超级按钮13 = parts.modify;
+    超级按钮15 = parts.remove;
 
     connect(超级按钮16, &QPushButton::clicked, this, [this] { AddAssetDocument(); });
     connect(超级按钮13, &QPushButton::clicked, this, [this] { ModifyAssetDocument(); });
     connect(超级按钮15, &QPushButton::clicked, this, [this] { DeleteAssetDocumentItem(); });
     connect(超级列表框_文档信息, &QListWidget::itemDoubleClicked, this, [this] {
-        const QListWidgetItem* item = 超级列表框_文档信息->currentItem();
-        const QString number = item ? item->data(Qt::UserRole).toString() : QString();
+        const QString number = CurrentItemNumber(超级列表框_文档信息);
         if (!number.isEmpty())
             OpenAssetDocument(number);
     });

@@ -1,49 +1,31 @@
 #include "assets/AssetEditPicturePage.h"
 
-#include <QHBoxLayout>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "assets/AssetEditorParts.h"
 #include "assets/AssetPictureWindow.h"
+#include "assets/AssetWindowParts.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
 #include "shell/core/Globals.h"
 
-namespace {
-
-QPushButton* pageButton(const QString& caption, QHBoxLayout* row)
-{
-    auto* button = new QPushButton(caption);
-    row->addWidget(button);
-    return button;
-}
-
-} // namespace
-
 AssetEditPicturePage::AssetEditPicturePage(QWidget* parent)
     : QWidget(parent)
 {
-    auto* layout = new QVBoxLayout(this);
-    超级列表框_图片信息 = new QListWidget(this);
-    超级列表框_图片信息->setViewMode(QListView::IconMode);
-    layout->addWidget(超级列表框_图片信息, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    超级按钮12 = pageButton(QStringLiteral("增加"), buttons);
-    超级按钮9 = pageButton(QStringLiteral("修改"), buttons);
-    超级按钮11 = pageButton(QStringLiteral("删除"), buttons);
-    layout->addLayout(buttons);
+    const IconListParts parts = AddIconListParts(this);
+    超级列表框_图片信息 = parts.list;
+    超级按钮12 = parts.add;
+    超级按钮9 = parts.modify;
+    超级按钮11 = parts.remove;
 
     connect(超级按钮12, &QPushButton::clicked, this, [this] { AddAssetPicture(); });
     connect(超级按钮9, &QPushButton::clicked, this, [this] { ModifyAssetPicture(); });
     connect(超级按钮11, &QPushButton::clicked, this, [this] { DeleteAssetPicture(); });
     connect(超级列表框_图片信息, &QListWidget::itemDoubleClicked, this, [this] {
-        const QListWidgetItem* item = 超级列表框_图片信息->currentItem();
-        const QString number = item ? item->data(Qt::UserRole).toString() : QString();
+        const QString number = CurrentItemNumber(超级列表框_图片信息);
         if (!number.isEmpty())
             ShowAssetPicture(number);
     });
