@@ -95,7 +95,7 @@ QString SqliteFunctionArgs::text(int index) const
 
 bool AddSqliteFunction(const char* name, int argCount, SqliteScalarFunction function)
 {
-    const Registered* entry = nullptr;
+    Registered* entry = nullptr;
     {
         QMutexLocker lock(&registryMutex());
         entry = &registry().emplace_back(Registered{QByteArray(name), argCount, function});
@@ -106,8 +106,8 @@ bool AddSqliteFunction(const char* name, int argCount, SqliteScalarFunction func
         sqlite3* db = connection.sqliteHandle();
         return db
             && sqlite3_create_function_v2(db, entry->name.constData(), entry->argCount,
-                                          SQLITE_UTF8 | SQLITE_DETERMINISTIC, const_cast<Registered*>(entry), call,
-                                          nullptr, nullptr, nullptr)
+                                          SQLITE_UTF8 | SQLITE_DETERMINISTIC, entry, call, nullptr,
+                                          nullptr, nullptr)
             == SQLITE_OK;
     });
     return true;
