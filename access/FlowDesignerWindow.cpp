@@ -10,6 +10,7 @@
 #include "access/AccessGlobals.h"
 #include "access/CheckTrees.h"
 #include "access/FlowDesign.h"
+#include "masterdata/ColumnCaps.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
@@ -55,6 +56,7 @@ FlowDesignerWindow::FlowDesignerWindow(QWidget* parent) : Window(parent)
     Edit_流程名称 = new QLineEdit(kDefaultName, this);
     Edit_流程名称->setGeometry(10, 140, 150, 24);
     Edit_流程名称->installEventFilter(this);
+    CapToColumn(Edit_流程名称, QStringLiteral("流程控制"), QStringLiteral("名称"));
     levels.build(this, 10, 170);
     auto* bound = new QLabel(QStringLiteral("绑定部门"), this);
     bound->setGeometry(540, 8, 200, 18);

@@ -8,6 +8,7 @@
 
 #include "access/EmployeePicker.h"
 #include "assets/AssetWindowParts.h"
+#include "masterdata/ColumnCaps.h"
 #include "masterdata/MasterDataRules.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/report/Report.h"
@@ -32,6 +33,8 @@ AssetDisposalWindow::AssetDisposalWindow(QWidget* parent)
     Button_选择人员 = new QPushButton(QStringLiteral("..."), 外形框4);
     CB_清理方式 = new QComboBox(外形框4);
     CB_清理方式->setEditable(true);
+    CapToColumn(Edit_清理人员, QStringLiteral("清理日志"), QStringLiteral("清理人员"));
+    CapToColumn(CB_清理方式->lineEdit(), QStringLiteral("清理日志"), QStringLiteral("清理方式"));
     CB_清理方式->addItems({QStringLiteral("出售"), QStringLiteral("盘亏"), QStringLiteral("报废"),
                            QStringLiteral("清理残值")});
     CB_清理方式->setCurrentIndex(-1);

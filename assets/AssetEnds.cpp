@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Decimal4.h"
+#include "platform/text/TypedNumber.h"
 #include "shell/core/SystemLog.h"
 
 SelectedAsset gDisposalAsset;
@@ -44,12 +45,12 @@ bool SaveAssetRepair(Connection& connection, const AssetRepair& r)
     // would otherwise store the text.
     QVariant cost;
     if (!r.修理费用.trimmed().isEmpty()) {
-        const std::optional<Decimal4> amount = Decimal4::parseStrict(r.修理费用);
-        if (!amount) {
-            connection.setError(QStringLiteral("修理费用不是数字：") + r.修理费用);
+        const TypedAmount amount = ReadTypedAmount(QStringLiteral("修理费用"), r.修理费用);
+        if (!amount.ok()) {
+            connection.setError(amount.fault);
             return false;
         }
-        cost = amount->toDb();
+        cost = amount.value.toDb();
     }
     const QString insert = QString::fromUtf8(kInsertRepair).arg(connection.dialect().now());
     return connection.execute(insert, {r.资产编号, AssetDayValue(r.修理日期), r.修理原因, cost, r.修理描述, r.申请人, r.备注,

@@ -9,6 +9,7 @@
 
 #include "access/EmployeePicker.h"
 #include "assets/AssetWindowParts.h"
+#include "masterdata/ColumnCaps.h"
 #include "masterdata/MasterDataRules.h"
 #include "platform/report/Report.h"
 #include "platform/ui/DateBox.h"
@@ -29,6 +30,7 @@ AssetLoanWindow::AssetLoanWindow(QWidget* parent)
     CB_使用情况 = new QComboBox(外形框4);
     CB_使用情况->setEnabled(false);
     Edit_借用人员 = new QLineEdit(外形框4);
+    CapToColumn(Edit_借用人员, QStringLiteral("资产借还信息"), QStringLiteral("借用人"));
     Button_选择人员 = new QPushButton(QStringLiteral("..."), 外形框4);
     Edit_借用部门 = ReadOnlyEdit(外形框4);
     Button_选择部门1 = new QPushButton(QStringLiteral("..."), 外形框4);

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDateTimeEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -95,10 +94,13 @@ AssetLogQueryWindow::AssetLogQueryWindow(QWidget* parent)
     resize(293, 306);
     标签5 = new QLabel(QStringLiteral("　 请选择一个时间段"), this);
     Time_开始时间 = new DateBox(QDate::currentDate(), this);
+    Time_开始时间->setObjectName(QStringLiteral("Time_开始时间"));
     Time_开始时间->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     Time_开始时间->setCalendarPopup(true);
-    // The whole end day counts unless the user sets another time.
-    Time_结束时间 = new QDateTimeEdit(QDateTime(QDate::currentDate(), QTime(23, 59, 59)), this);
+    // Only a day is typed here, so it is checked like every other date box;
+    // the query takes the whole of it.
+    Time_结束时间 = new DateBox(QDate::currentDate(), this);
+    Time_结束时间->setObjectName(QStringLiteral("Time_结束时间"));
     Time_结束时间->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     Time_结束时间->setCalendarPopup(true);
     CB_日志类型 = new QComboBox(this);
@@ -145,7 +147,7 @@ void AssetLogQueryWindow::RunAssetLogQuery()
     if (!CheckDateBoxes(this))
         return;
     gAssetLogStart = Time_开始时间->date().toString(QStringLiteral("yyyy-MM-dd"));
-    gAssetLogEnd = Time_结束时间->dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    gAssetLogEnd = Time_结束时间->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
     gAssetLogCompany = CB_公司->currentIndex() < 0 ? QStringLiteral("-1")
                                                    : QString::number(CB_公司->currentData().toLongLong());
     gAssetLogKind = CB_日志类型->currentIndex() < 0 ? -1 : CB_日志类型->currentData().toInt();

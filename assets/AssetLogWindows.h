@@ -9,7 +9,6 @@
 class FlexGrid;
 class QComboBox;
 class QDateEdit;
-class QDateTimeEdit;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -38,7 +37,7 @@ public:
 
     QLabel* 标签5;
     QDateEdit* Time_开始时间;
-    QDateTimeEdit* Time_结束时间;
+    QDateEdit* Time_结束时间;
     QComboBox* CB_日志类型;
     QComboBox* CB_公司;
     QPushButton* Button_查询;

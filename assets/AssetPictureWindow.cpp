@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "assets/AssetEditorParts.h"
+#include "masterdata/ColumnCaps.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBoxService.h"
 
@@ -26,6 +27,7 @@ AssetPictureWindow::AssetPictureWindow(QWidget* parent)
     标签1 = new QLabel(QStringLiteral("提示:为固定资产设置相关的图片信息"), 分组框1);
     标签2 = new QLabel(QStringLiteral("图片说明:"), 分组框1);
     Edit_图片说明 = new QLineEdit(分组框1);
+    CapToColumn(Edit_图片说明, QStringLiteral("图片信息"), QStringLiteral("图片说明"));
     标签3 = new QLabel(QStringLiteral("图片路径:"), 分组框1);
     Edit_图片路径 = new QLineEdit(分组框1);
     Button_选择图片 = new QPushButton(QStringLiteral("..."), 分组框1);

@@ -8,7 +8,9 @@
 #include "access/EmployeePicker.h"
 #include "assets/AssetOperations.h"
 #include "assets/AssetWindowParts.h"
+#include "masterdata/ColumnCaps.h"
 #include "masterdata/MasterDataRules.h"
+#include "platform/text/TypedNumber.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
@@ -27,6 +29,7 @@ AssetRepairWindow::AssetRepairWindow(QWidget* parent)
     Edit_修理费用 = new QLineEdit(外形框2);
     Edit_修理描述 = new QLineEdit(外形框2);
     Edit_备注 = new QLineEdit(外形框2);
+    CapToColumn(Edit_修理原因, QStringLiteral("维修信息"), QStringLiteral("修理原因"));
     addInput(QStringLiteral("修理日期"), 日期框1);
     addInput(QStringLiteral("申请人"), Edit_申请人, Button_选择人员);
     addInput(QStringLiteral("修理原因"), Edit_修理原因);
@@ -71,6 +74,11 @@ bool AssetRepairWindow::SaveAssetRepair()
 {
     if (!CheckDateBoxes(this))
         return false;
+    // Said before the question, and why: the save would refuse it.
+    if (const TypedAmount cost = ReadTypedAmount(QStringLiteral("修理费用"), Edit_修理费用->text()); !cost.ok()) {
+        MessageBoxService::show(cost.fault, MessageBoxService::Warning);
+        return false;
+    }
     if (!MessageBoxService::ask(QStringLiteral("是否确定本次维修信息？")))
         return false;
     AssetRepair r;

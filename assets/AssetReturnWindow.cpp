@@ -8,6 +8,7 @@
 
 #include "access/EmployeePicker.h"
 #include "assets/AssetWindowParts.h"
+#include "masterdata/ColumnCaps.h"
 #include "masterdata/MasterDataRules.h"
 #include "assets/AssetOperations.h"
 #include "platform/db/Recordset.h"
@@ -47,6 +48,8 @@ AssetReturnWindow::AssetReturnWindow(QWidget* parent)
     Edit_借用数量 = ReadOnlyEdit(外形框4);
     Edit_已还数量 = ReadOnlyEdit(外形框4);
     Edit_现还数量 = new QLineEdit(外形框4);
+    CapToColumn(Edit_归还人员, QStringLiteral("归还日志"), QStringLiteral("归还人"));
+    CapToColumn(Edit_验收人员, QStringLiteral("归还日志"), QStringLiteral("验收人"));
     Trm_归还日期 = new DateBox(QDate::currentDate(), 外形框4);
     Trm_归还日期->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     Trm_归还日期->setCalendarPopup(true);

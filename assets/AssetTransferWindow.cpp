@@ -8,6 +8,7 @@
 
 #include "access/EmployeePicker.h"
 #include "assets/AssetWindowParts.h"
+#include "masterdata/ColumnCaps.h"
 #include "masterdata/MasterDataRules.h"
 #include "platform/text/Width.h"
 #include "platform/ui/DateBox.h"
@@ -29,6 +30,7 @@ AssetTransferWindow::AssetTransferWindow(QWidget* parent)
     CB_使用情况 = new QComboBox(外形框4);
     CB_使用情况->setEnabled(false);
     Edit_转交人员 = new QLineEdit(外形框4);
+    CapToColumn(Edit_转交人员, QStringLiteral("转移日志"), QStringLiteral("接收人员"));
     Button_选择人员 = new QPushButton(QStringLiteral("..."), 外形框4);
     Edit_转入部门 = ReadOnlyEdit(外形框4);
     Button_选择部门1 = new QPushButton(QStringLiteral("..."), 外形框4);

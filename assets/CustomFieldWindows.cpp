@@ -15,6 +15,7 @@
 #include "assets/AssetEditorParts.h"
 #include "assets/AssetWindowParts.h"
 #include "assets/CustomDefinitions.h"
+#include "masterdata/ColumnCaps.h"
 #include "masterdata/MasterDataRules.h"
 #include "platform/db/Connection.h"
 #include "platform/grid/FlexGrid.h"
@@ -48,6 +49,7 @@ AssetCustomItemWindow::AssetCustomItemWindow(QWidget* parent)
     分组框1 = new QGroupBox(this);
     Edit_项目名称 = new QLineEdit(分组框1);
     Edit_项目内容 = new QPlainTextEdit(分组框1);
+    CapToColumn(Edit_项目名称, QStringLiteral("自定数据"), QStringLiteral("自定名称"));
     auto* grid = new QGridLayout(分组框1);
     grid->addWidget(new QLabel(QStringLiteral("项目名称:"), 分组框1), 0, 0);
     grid->addWidget(Edit_项目名称, 0, 1);
@@ -226,6 +228,7 @@ CustomFieldEditWindow::CustomFieldEditWindow(QWidget* parent)
     resize(320, 140);
     分组框1 = new QGroupBox(this);
     编辑框1 = new QLineEdit(分组框1);
+    CapToColumn(编辑框1, QStringLiteral("全局定义"), QStringLiteral("名称"));
     auto* grid = new QGridLayout(分组框1);
     grid->addWidget(new QLabel(QStringLiteral("提示：显示在固定资产的自定义信息里"), 分组框1), 0, 0, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("名称:"), 分组框1), 1, 0);

@@ -8,6 +8,7 @@
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
+#include "masterdata/ColumnCaps.h"
 #include "masterdata/Categories.h"
 #include "masterdata/CategoryTreePickerWindow.h"
 #include "masterdata/GoodsManagerWindow.h"
@@ -45,6 +46,9 @@ CategoryDialog::CategoryDialog(const QString& title, const QString& confirmCapti
     Edit_父类->setReadOnly(true);
     Button_选择分类 = new QPushButton(QStringLiteral("修改"));
     Edit_前序 = new QLineEdit;
+    // A category is a row of the goods table; its code prefix is kept in 规格.
+    CapToColumn(Edit_分类名, QStringLiteral("商品信息"), QStringLiteral("名称"));
+    CapToColumn(Edit_前序, QStringLiteral("商品信息"), QStringLiteral("规格"));
     按钮1 = new QPushButton(confirmCaption);
     按钮2 = new QPushButton(QStringLiteral("关闭"));
 

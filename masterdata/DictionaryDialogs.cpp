@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "masterdata/ColumnCaps.h"
 #include "masterdata/Dictionaries.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "platform/db/Recordset.h"
@@ -130,6 +131,7 @@ DictionaryDialog::DictionaryDialog(const QString& table, bool modify, QWidget* p
       m_member(MemberOf(table)),
       m_modify(modify)
 {
+    CapToColumn(编辑框1, m_member.table, QStringLiteral("名称"));
     if (IsOperationMethod(m_member)) {
         Chk_入库操作 = new QCheckBox(QStringLiteral("入库操作"), 分组框1);
         Chk_入库操作->setGeometry(88, 88, 174, 24);

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QTreeWidgetItem>
 
+#include "masterdata/ColumnCaps.h"
 #include "masterdata/CompanyListWindow.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "masterdata/OrgUnits.h"
@@ -34,6 +35,7 @@ QString CurrentCaption(const TreeBox* tree)
 CompanyAddWindow::CompanyAddWindow(QWidget* parent)
     : NameDialog(QStringLiteral("添加公司"), kCompanyHint, QStringLiteral("公司名:"), QStringLiteral("确认添加"), parent)
 {
+    CapToColumn(编辑框1, QStringLiteral("公司信息"), QStringLiteral("名称"));
 }
 
 void CompanyAddWindow::confirm()
@@ -52,6 +54,7 @@ CompanyRenameWindow::CompanyRenameWindow(TreeBox* orgTree, QWidget* parent)
                  parent),
       m_tree(orgTree)
 {
+    CapToColumn(编辑框1, QStringLiteral("公司信息"), QStringLiteral("名称"));
 }
 
 void CompanyRenameWindow::onCreated()
@@ -96,6 +99,7 @@ void OrgUnitAddWindow::onCreated()
     const bool company = gNewOrgUnitParent == 0;
     标签1->setText(company ? QStringLiteral("添加公司") : QStringLiteral("添加部门"));
     标签2->setText(company ? QStringLiteral("公司名:") : QStringLiteral("部门名:"));
+    CapToColumn(编辑框1, company ? QStringLiteral("公司信息") : QStringLiteral("部门信息"), QStringLiteral("名称"));
 }
 
 void OrgUnitAddWindow::confirm()
@@ -119,6 +123,7 @@ OrgUnitEditWindow::OrgUnitEditWindow(TreeBox* orgTree, QWidget* parent)
                  QStringLiteral("确认修改"), parent),
       m_tree(orgTree)
 {
+    CapToColumn(编辑框1, QStringLiteral("部门信息"), QStringLiteral("名称"));
 }
 
 void OrgUnitEditWindow::onCreated()

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "masterdata/ColumnCaps.h"
 #include "masterdata/PackageItems.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/Decimal4.h"
@@ -108,6 +109,8 @@ void PackageEditWindow::shapeGrid()
         m_grid->setColWidth(col, kColumnWidths[col]);
     if (m_grid->Cols() > 0)
         m_grid->setColAlignment(0, FlexGrid::AlignLeftCenter);
+    // A refill brings new columns: their lengths come with them.
+    CapGridToColumns(*m_grid, QStringLiteral("包裹信息"));
 }
 
 void PackageEditWindow::onFirstActivated()

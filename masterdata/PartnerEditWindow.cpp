@@ -9,6 +9,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
+#include "masterdata/ColumnCaps.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "masterdata/PartnerManagerWindow.h"
 #include "platform/text/Numbers.h"
@@ -89,6 +92,14 @@ PartnerEditWindow::PartnerEditWindow(QWidget* parent) : Window(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(选择夹1);
     layout->addLayout(buttons);
+
+    const QString partners = QStringLiteral("供应商信息");
+    const std::pair<QLineEdit*, const char*> columns[] = {
+        {Edit_名称, "名称"},     {Edit_简称, "简称"},         {Edit_电话, "电话"},         {Edit_联系人, "联系人"},
+        {Edit_手机, "手机"},     {Edit_开户银行, "开户银行"}, {Edit_传真, "传真"},         {Edit_银行帐号, "银行帐号"},
+        {Edit_税号, "税号"},     {Edit_组织机构代码证, "代码证"}, {Edit_地址, "地址"},     {Edit_备注, "备注"}};
+    for (const auto& [box, column] : columns)
+        CapToColumn(box, partners, QString::fromUtf8(column));
 
     connect(Edit_名称, &QLineEdit::textChanged, this, [this](const QString& name) { Edit_简称->setText(TextInitials(name)); });
     connect(Button_保存并添加, &QPushButton::clicked, this, &PartnerEditWindow::SavePartnerAndAdd);

@@ -16,6 +16,7 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
+#include "schema/ColumnLengths.h"
 #include "shell/core/Globals.h"
 #include "shell/core/GridReport.h"
 #include "shell/core/ListFilling.h"
@@ -24,6 +25,12 @@
 #include "shell/core/WindowRegistry.h"
 
 namespace {
+
+// A group is a row of the partners' table: its name is held in their 名称.
+int groupNameLength()
+{
+    return DeclaredLength(QStringLiteral("供应商信息"), QStringLiteral("名称")).value_or(0);
+}
 
 constexpr qint64 kUnplacedGroups = 10000;
 
@@ -216,7 +223,8 @@ void PartnerManagerWindow::addGroup()
     QTreeWidgetItem* current = 树型框1->currentItem();
     const QString parent =
         current && 树型框1->position(current) > 0 ? QString::number(TreeBox::value(current)) : QStringLiteral("0");
-    const std::optional<QString> name = InputBox::ask(QStringLiteral("请输入新分类名称"), QStringLiteral("添加分类"));
+    const std::optional<QString> name =
+        InputBox::ask(QStringLiteral("请输入新分类名称"), QStringLiteral("添加分类"), {}, groupNameLength());
     if (!name)
         return;
     const WriteResult result = AddPartnerGroup(gConnection, *name, parent);
@@ -236,7 +244,7 @@ void PartnerManagerWindow::renameGroup()
         return;
     }
     const std::optional<QString> name =
-        InputBox::ask(QStringLiteral("请输入新分类名称"), QStringLiteral("修改分类"), node->text(0));
+        InputBox::ask(QStringLiteral("请输入新分类名称"), QStringLiteral("修改分类"), node->text(0), groupNameLength());
     if (!name)
         return;
     const WriteResult result = RenamePartnerGroup(gConnection, QString::number(TreeBox::value(node)), *name);

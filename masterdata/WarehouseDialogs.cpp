@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "masterdata/ColumnCaps.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "masterdata/Warehouses.h"
 #include "platform/db/Recordset.h"
@@ -40,6 +41,7 @@ WarehouseDialog::WarehouseDialog(const QString& title, const QString& hint, cons
     Cb_公司->setGeometry(88, 56, 176, 22);
     标签2->move(28, 94);
     编辑框1->move(88, 92);
+    CapToColumn(编辑框1, QStringLiteral("仓库信息"), QStringLiteral("名称"));
 }
 
 QString WarehouseDialog::companyCode() const

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "masterdata/ColumnCaps.h"
 #include "masterdata/GoodsCatalogue.h"
 #include "movements/AssemblySave.h"
 #include "movements/MovementWindowFrame.h"
@@ -53,6 +54,7 @@ AssemblyWindow::AssemblyWindow(QWidget* parent)
     Edit_经手人 = fields.readOnly(QStringLiteral("经手人："), QStringLiteral("Edit_经手人"));
     CB_仓库 = fields.combo(QStringLiteral("仓  库："), QStringLiteral("CB_仓库"));
     Edit_单号 = fields.edit(QStringLiteral("单据号："), QStringLiteral("Edit_单号"));
+    CapToColumn(Edit_单号, QStringLiteral("库单信息"), QStringLiteral("编号"));
     Time_日期 = fields.date(QStringLiteral("日  期："), QStringLiteral("Time_日期"));
     Edit_备注 = fields.edit(QStringLiteral("备　注："), QStringLiteral("Edit_备注"));
 

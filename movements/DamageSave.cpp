@@ -1,6 +1,7 @@
 #include "movements/DamageSave.h"
 
 #include "movements/MovementPostingTexts.h"
+#include "platform/text/TypedNumber.h"
 #include "platform/text/Width.h"
 #include "stock/DocumentSave.h"
 #include "stock/DocumentTypes.h"
@@ -39,9 +40,15 @@ MovementOutcome SaveDamageDocument(Connection& connection, const MovementHeader&
     stored.reserve(walked.size());
     for (size_t i = 0; i < walked.size(); ++i)
         stored.push_back(StoredLine(h, walked[i], -(*numbers)[i].quantity, (*numbers)[i].price));
+    const TypedAmount paid = ReadTypedAmount(QStringLiteral("现金付款"), cash);
+    const TypedAmount onAccount = ReadTypedAmount(QStringLiteral("记账"), account);
+    if (!paid.ok() || !onAccount.ok()) {
+        outcome.message = paid.ok() ? onAccount.fault : paid.fault;
+        return outcome;
+    }
     StockDocumentHeader header = StoredHeader(h, DOC_TYPE_DAMAGE);
-    header.现付金额 = Decimal4::parseLeading(cash);
-    header.记账 = Decimal4::parseLeading(account);
+    header.现付金额 = paid.value;
+    header.记账 = onAccount.value;
 
     const SaveResult r = SaveStockDocument(connection, header, stored, {DOC_TYPE_DAMAGE, false, h.initiator});
     if (r.ok()) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "access/EmployeePicker.h"
+#include "masterdata/ColumnCaps.h"
 #include "masterdata/GoodsCatalogue.h"
 #include "masterdata/MasterDataRules.h"
 #include "movements/MovementWindowFrame.h"
@@ -54,6 +55,7 @@ RequisitionWindow::RequisitionWindow(QWidget* parent)
     row->addWidget(Button_选择人员);
     fields.place(QStringLiteral("申请人："), applicant);
     Edit_单号 = fields.edit(QStringLiteral("单据号："), QStringLiteral("Edit_单号"));
+    CapToColumn(Edit_单号, QStringLiteral("申领单据"), QStringLiteral("编号"));
     Time_日期 = fields.date(QStringLiteral("日  期："), QStringLiteral("Time_日期"));
     Edit_备注 = fields.edit(QStringLiteral("备  注："), QStringLiteral("Edit_备注"));
     外形框1 = placeholder(this, layout, QStringLiteral("外形框1"));

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "masterdata/ColumnCaps.h"
 #include "masterdata/GoodsCatalogue.h"
 #include "movements/MovementWindowFrame.h"
 #include "movements/TransferSave.h"
@@ -39,6 +40,7 @@ TransferWindow::TransferWindow(int type, QWidget* parent)
     Fields fields(this, layout);
     Edit_经手人 = fields.readOnly(QStringLiteral("经手人："), QStringLiteral("Edit_经手人"));
     Edit_单号 = fields.edit(QStringLiteral("单据号："), QStringLiteral("Edit_单号"));
+    CapToColumn(Edit_单号, QStringLiteral("库单信息"), QStringLiteral("编号"));
     CB_仓库 = fields.combo(QStringLiteral("出货仓："), QStringLiteral("CB_仓库"));
     CB_收货仓 = fields.combo(QStringLiteral("收货仓："), QStringLiteral("CB_收货仓"));
     Time_日期 = fields.date(QStringLiteral("日  期："), QStringLiteral("Time_日期"));

@@ -199,10 +199,25 @@ QString AmountPaneText(const Decimal4& amount)
     return QStringLiteral("金额：") + Decimal4::fromUnits(cents * 100).text();
 }
 
+namespace {
+
+// 记账 = amount − cash; none while the cash is a text the save refuses, so
+// nothing is counted that will not be stored.
+void showOnAccount(const Decimal4& amount, const QLineEdit* cash, QLineEdit* onAccount)
+{
+    const TypedAmount paid = ReadTypedAmount(QStringLiteral("现金付款"), cash ? cash->text() : QString());
+    if (paid.ok())
+        onAccount->setText((amount - paid.value).text());
+    else
+        onAccount->clear();
+}
+
+} // namespace
+
 void ShowLineTotals(const LineTotals& totals, StatusBar* bar, const QLineEdit* cash, QLineEdit* onAccount)
 {
     if (onAccount)
-        onAccount->setText((totals.amount - (cash ? number(cash->text()) : Decimal4())).text());
+        showOnAccount(totals.amount, cash, onAccount);
     if (bar) {
         bar->setPartText(1, QuantityPaneText(totals.quantity));
         bar->setPartText(2, AmountPaneText(totals.amount));
@@ -218,7 +233,7 @@ bool RecomputeOnAccount(const Decimal4& amount, QLineEdit* cash, QLineEdit* onAc
         const QSignalBlocker quiet(cash);
         cash->setText(QStringLiteral("0"));
     }
-    onAccount->setText((amount - number(cash->text())).text());
+    showOnAccount(amount, cash, onAccount);
     return true;
 }
 

@@ -68,12 +68,14 @@ LineTotals SumLines(const FlexGrid& grid);
 // The pane texts "数量：…" and "金额：…" (amount rounded to two decimals).
 QString QuantityPaneText(const Decimal4& quantity);
 QString AmountPaneText(const Decimal4& amount);
-// Panes 1 and 2 of the status bar and 记账 = amount − cash.
+// Panes 1 and 2 of the status bar and 记账 = amount − cash (empty while the
+// cash is no number: the save refuses it).
 void ShowLineTotals(const LineTotals& totals, StatusBar* bar, const QLineEdit* cash, QLineEdit* onAccount);
 
 // 记账 when the cash text changes: a negative cash, or any cash against a
 // zero amount, is set back to "0" (false: the box already shows "0" and
-// 记账 stays as it is); otherwise 记账 = amount − cash.
+// 记账 stays as it is); otherwise 记账 = amount − cash, empty while the cash
+// is no number.
 bool RecomputeOnAccount(const Decimal4& amount, QLineEdit* cash, QLineEdit* onAccount);
 
 // How a picked goods item meets the lines already there.

@@ -8,6 +8,7 @@
 #include "access/ApprovalFlows.h"
 #include "access/ApproverTokens.h"
 #include "access/EmployeePicker.h"
+#include "masterdata/ColumnCaps.h"
 #include "masterdata/GoodsCatalogue.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "masterdata/MasterDataRules.h"
@@ -83,6 +84,7 @@ PurchaseReceiptReviewWindow::PurchaseReceiptReviewWindow(QWidget* parent)
     Edit_供应商 = addTextField(QStringLiteral("供应商："), Button_选择供应商);
     Edit_供应商->setReadOnly(true);
     Edit_发票号 = addTextField(QStringLiteral("发票号："));
+    CapToColumn(Edit_发票号, QStringLiteral("库单信息"), QStringLiteral("发票号"));
 
     QPointer<PurchaseReceiptReviewWindow> self(this);
     connect(Button_选择供应商, &QPushButton::clicked, this, [self] {

@@ -17,12 +17,6 @@ bool chosen(const QString& code)
     return !code.isEmpty() && code != QStringLiteral("-1");
 }
 
-// A number typed into a box that may stay empty: empty or no number is 0.
-Decimal4 amountOf(const QString& text)
-{
-    return ReadTypedNumber(text).value.value_or(Decimal4());
-}
-
 bool rowIsBlank(const EntryLineInput& row)
 {
     for (const QString* cell : {&row.编号, &row.名称, &row.数量, &row.单价, &row.摘要, &row.发票号})
@@ -75,8 +69,14 @@ EntrySaveOutcome SaveEntryDocument(Connection& connection, const EntryDocumentIn
     h.仓库编号 = in.warehouse;
     h.备注 = in.remark;
     h.用户时间 = in.date.toString(kDateFormat);
-    h.现付金额 = amountOf(in.cash);
-    h.记账 = amountOf(in.onAccount);
+    const TypedAmount cash = ReadTypedAmount(QStringLiteral("现金付款"), in.cash);
+    const TypedAmount onAccount = ReadTypedAmount(QStringLiteral("记账"), in.onAccount);
+    if (!cash.ok() || !onAccount.ok()) {
+        outcome.message = cash.ok() ? onAccount.fault : cash.fault;
+        return outcome;
+    }
+    h.现付金额 = cash.value;
+    h.记账 = onAccount.value;
     h.单据类型 = in.type;
     h.方式 = kind->chosenMethod ? in.methodText : kind->method;
     if (kind->receiver) {

@@ -179,8 +179,12 @@ bool ResaveReviewedDocument(Connection& connection, const ReviewedDocument& d, Q
     const QString serverTime = GetServerTime(c);
     if (serverTime.isEmpty())
         return fail(QStringLiteral("保存库单信息出错！"));
-    const QVariant cash = ReadTypedNumber(d.cash).value.value_or(Decimal4()).toDb();
-    const QVariant onAccount = ReadTypedNumber(d.onAccount).value.value_or(Decimal4()).toDb();
+    const TypedAmount paid = ReadTypedAmount(QStringLiteral("现金付款"), d.cash);
+    const TypedAmount owed = ReadTypedAmount(QStringLiteral("记账"), d.onAccount);
+    if (!paid.ok() || !owed.ok())
+        return fail(paid.ok() ? owed.fault : paid.fault);
+    const QVariant cash = paid.value.toDb();
+    const QVariant onAccount = owed.value.toDb();
     qint64 updated = 0;
     bool headerOk = false;
     // Only a document still waiting is rewritten: one approved meanwhile

@@ -13,6 +13,7 @@
 #include "access/ApprovalFlows.h"
 #include "access/ApproverTokens.h"
 #include "access/RejectDocument.h"
+#include "masterdata/ColumnCaps.h"
 #include "masterdata/MasterDataRules.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/DateBox.h"
@@ -252,6 +253,7 @@ void ReviewWindow::formatGrid()
     }
     if (m_kind.type != DOC_TYPE_OTHER_RECEIPT)
         FormatGridNumberColumn(g, 2);
+    CapGridToColumns(g, QStringLiteral("库房明细"));
     UpdateReviewTotals();
 }
 

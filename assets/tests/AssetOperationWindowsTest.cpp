@@ -159,7 +159,7 @@ TEST_P(AssetWindowsTest, RepairWindowKeepsItsAssetWhenOpenedForAnother)
     EXPECT_EQ(logEvents(), Texts({"维修固定资产:打印机"}));
 }
 
-TEST_P(AssetWindowsTest, RepairCostThatIsNoNumberFailsWithNothingWritten)
+TEST_P(AssetWindowsTest, RepairCostThatIsNoNumberIsNamedAndNothingWritten)
 {
     choose(1);
     OpenAssetRepair();
@@ -167,15 +167,26 @@ TEST_P(AssetWindowsTest, RepairCostThatIsNoNumberFailsWithNothingWritten)
     QPointer<AssetRepairWindow> w =
         static_cast<AssetRepairWindow*>(WindowLoader::findOpen(QStringLiteral("AssetRepairWindow")));
     ASSERT_TRUE(w);
-    w->Edit_修理费用->setText(QStringLiteral("abc"));
-    boxes.answer(MessageBoxService::Yes);
-    w->Button_保存->click();
-    settle();
-    EXPECT_TRUE(w);
-    EXPECT_EQ(boxes.texts(), Texts({"是否确定本次维修信息？", "保存失败！"}));
+    // Named with the reason before the question; the window keeps the text.
+    for (const char* cost : {"abc", "1e20"}) {
+        w->Edit_修理费用->setText(QString::fromUtf8(cost));
+        w->Button_保存->click();
+        settle();
+        EXPECT_TRUE(w);
+        EXPECT_EQ(w->Edit_修理费用->text(), QString::fromUtf8(cost));
+    }
+    EXPECT_EQ(boxes.texts(), Texts({"修理费用不是数字", "修理费用超出范围"}));
     EXPECT_EQ(boxes.shown().back().flags, MessageBoxService::Warning);
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 维修信息")), Texts({"0"}));
     EXPECT_TRUE(logEvents().isEmpty());
+
+    // Thousands as people write them are stored as the number.
+    w->Edit_修理费用->setText(QStringLiteral("1,000"));
+    boxes.answer(MessageBoxService::Yes);
+    w->Button_保存->click();
+    settle();
+    EXPECT_FALSE(w);
+    EXPECT_EQ(column(QStringLiteral("SELECT 修理费用 FROM 维修信息")), Texts({"1000"}));
 }
 
 TEST_P(AssetWindowsTest, LoanVoucherShowsTheWindowsFieldsBeforeSaving)

@@ -139,6 +139,35 @@ TEST_P(MovementSavesTest, DamageIsAlwaysEffectiveAndPosted)
     EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
 }
 
+// The header amounts are read as the cells are: what is no number is
+// refused by its name before anything is written, never stored as 0.
+TEST_P(MovementSavesTest, DamageHeaderAmountsThatAreNoNumberAreRefusedByName)
+{
+    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    const struct {
+        const char* cash;
+        const char* onAccount;
+        const char* message;
+    } cases[] = {
+        {"abc", "6", "现金付款不是数字"},
+        {"12abc", "6", "现金付款不是数字"},
+        {"", "1e20", "记账超出范围"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const MovementOutcome r = SaveDamageDocument(conn, header(QStringLiteral("BSD1")), {line(10, "3", "2")},
+                                                     QString::fromUtf8(c.cash), QString::fromUtf8(c.onAccount));
+        EXPECT_FALSE(r.done);
+        EXPECT_EQ(r.message, QString::fromUtf8(c.message));
+        EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库单信息 WHERE 编号 = 'BSD1'")), Texts({"0"}));
+        EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:10"}));
+    }
+    const MovementOutcome r = SaveDamageDocument(conn, header(QStringLiteral("BSD1")), {line(10, "3", "2")},
+                                                 QStringLiteral("1,000"), QStringLiteral("-994"));
+    ASSERT_TRUE(r.done) << r.message.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 现付金额, 记账 FROM 库单信息 WHERE 编号 = 'BSD1'")), Texts({"1000|-994"}));
+}
+
 TEST_P(MovementSavesTest, TwoDamageReportsCannotOverdrawABatch)
 {
     putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "5");

@@ -19,7 +19,10 @@ ScriptedInputBoxes::ScriptedInputBoxes()
     m_previous = InputBox::setHandler([this](const InputBox::Request& request) {
         m_asked.push_back(request);
         const Answer answer = takeFront<Answer>(m_answers, {false, QString()});
-        return answer.given ? std::optional<QString>(answer.text) : std::nullopt;
+        if (!answer.given)
+            return std::optional<QString>();
+        // Typed into a box that stops at its length, as the real one does.
+        return std::optional<QString>(request.maxLength > 0 ? answer.text.left(request.maxLength) : answer.text);
     });
 }
 

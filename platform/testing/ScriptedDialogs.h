@@ -12,7 +12,8 @@
 #include "platform/ui/InputBox.h"
 
 // Answers input boxes for the duration of a test and records what was asked.
-// Queued answers are taken in order; an empty queue answers "cancelled".
+// Queued answers are taken in order, cut to the box's length as typing would be;
+// an empty queue answers "cancelled".
 class ScriptedInputBoxes {
 public:
     ScriptedInputBoxes();

@@ -51,14 +51,12 @@ TypedNumber ReadTypedNumber(const QString& text)
 TypedLine ReadTypedLine(const QString& quantity, const QString& price)
 {
     TypedLine line;
-    if (!quantity.trimmed().isEmpty()) {
-        const TypedNumber n = ReadTypedNumber(quantity);
-        if (!n.ok()) {
-            line.fault = QStringLiteral("数量") + n.reason();
-            return line;
-        }
-        line.quantity = *n.value;
+    const TypedAmount typed = ReadTypedAmount(QStringLiteral("数量"), quantity);
+    if (!typed.ok()) {
+        line.fault = typed.fault;
+        return line;
     }
+    line.quantity = typed.value;
     if (!price.trimmed().isEmpty()) {
         const TypedNumber n = ReadTypedNumber(price);
         if (!n.ok()) {
@@ -68,4 +66,17 @@ TypedLine ReadTypedLine(const QString& quantity, const QString& price)
         line.price = n.value;
     }
     return line;
+}
+
+TypedAmount ReadTypedAmount(const QString& field, const QString& text)
+{
+    TypedAmount amount;
+    if (text.trimmed().isEmpty())
+        return amount;
+    const TypedNumber n = ReadTypedNumber(text);
+    if (n.ok())
+        amount.value = *n.value;
+    else
+        amount.fault = field + n.reason();
+    return amount;
 }

@@ -35,3 +35,14 @@ struct TypedLine {
     QString fault;
 };
 TypedLine ReadTypedLine(const QString& quantity, const QString& price);
+
+// An amount typed into a box outside the grid (现金付款, 记账, 修理费用): an
+// empty box counts 0. `fault` names the field and why the text does not read
+// ("现金付款不是数字", "记账超出范围"); empty when it does.
+struct TypedAmount {
+    Decimal4 value;
+    QString fault;
+
+    bool ok() const { return fault.isEmpty(); }
+};
+TypedAmount ReadTypedAmount(const QString& field, const QString& text);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 
 #include <climits>
 
@@ -22,9 +23,16 @@ std::optional<QString> askReal(const InputBox::Request& request)
                                                request.initial.toInt(), INT_MIN, INT_MAX, 1, &ok);
         return ok ? std::optional<QString>(QString::number(value)) : std::nullopt;
     }
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), title, request.prompt,
-                                               QLineEdit::Normal, request.initial, &ok);
-    return ok ? std::optional<QString>(text) : std::nullopt;
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(request.prompt);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(request.initial);
+    if (auto* box = dialog.findChild<QLineEdit*>(); box && request.maxLength > 0)
+        box->setMaxLength(request.maxLength);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 std::optional<QString> run(const InputBox::Request& request)
@@ -36,9 +44,10 @@ std::optional<QString> run(const InputBox::Request& request)
 
 } // namespace
 
-std::optional<QString> InputBox::ask(const QString& prompt, const QString& title, const QString& initial)
+std::optional<QString> InputBox::ask(const QString& prompt, const QString& title, const QString& initial,
+                                    int maxLength)
 {
-    return run({prompt, title, initial, false});
+    return run({prompt, title, initial, false, maxLength});
 }
 
 std::optional<int> InputBox::askInteger(const QString& prompt, const QString& title, int initial)

@@ -43,6 +43,8 @@ const WindowDates kWindows[] = {
     {"AssemblyWindow", {"日期"}},
     {"RequisitionWindow", {"日期"}},
     {"DocumentQueryDialog", {"日期", "日期"}},
+    {"GoodsMovementQueryDialog", {"开始时间", "结束时间"}},
+    {"AssetLogQueryWindow", {"开始时间", "结束时间"}},
 };
 
 } // namespace
@@ -52,38 +54,49 @@ TEST_P(DateControls, EveryDateBoxRefusesADateThatIsNoRealDate)
     for (const WindowDates& entry : kWindows) {
         SCOPED_TRACE(entry.window);
         const QString name = QString::fromUtf8(entry.window);
+        QStringList fields;
+        const auto checkBoxes = [&](Window& w) {
+            for (QDateEdit* edit : w.findChildren<QDateEdit*>()) {
+                auto* box = qobject_cast<DateBox*>(edit);
+                ASSERT_NE(box, nullptr) << edit->objectName().toStdString();
+                if (!box->isVisibleTo(&w) || !box->isEnabled())
+                    continue;
+                fields << box->caption();
+                const QDate before = box->date();
+                box->setFocus();
+                settle();
+                box->lineEdit()->selectAll();
+                QTest::keyClicks(box, QStringLiteral("2026-02-30"));
+                const qsizetype shown = boxes.texts().size();
+                EXPECT_FALSE(CheckDateBoxes(&w));
+                EXPECT_EQ(boxes.texts().mid(shown), QStringList{box->caption() + QStringLiteral("不是有效日期")});
+                EXPECT_EQ(box->text(), QStringLiteral("2026-02-30"));
+                EXPECT_EQ(box->date(), before);
+                box->lineEdit()->selectAll();
+                QTest::keyClicks(box, QStringLiteral("2026-2-28"));
+                EXPECT_TRUE(CheckDateBoxes(&w));
+                EXPECT_EQ(box->date(), QDate(2026, 2, 28));
+            }
+        };
+        // A dialog opened modally is checked while it is open.
+        bool modal = false;
+        windows.onModal(name, [&](Window& w) {
+            modal = true;
+            checkBoxes(w);
+        });
         ASSERT_TRUE(OpenWindow(name));
         settle();
-        Window* w = WindowLoader::findOpen(name);
-        ASSERT_NE(w, nullptr);
-        QStringList fields;
-        for (QDateEdit* edit : w->findChildren<QDateEdit*>()) {
-            auto* box = qobject_cast<DateBox*>(edit);
-            ASSERT_NE(box, nullptr) << edit->objectName().toStdString();
-            if (!box->isVisibleTo(w) || !box->isEnabled())
-                continue;
-            fields << box->caption();
-            const QDate before = box->date();
-            box->setFocus();
+        if (!modal) {
+            Window* w = WindowLoader::findOpen(name);
+            ASSERT_NE(w, nullptr);
+            checkBoxes(*w);
+            w->forceClose();
             settle();
-            box->lineEdit()->selectAll();
-            QTest::keyClicks(box, QStringLiteral("2026-02-30"));
-            const qsizetype shown = boxes.texts().size();
-            EXPECT_FALSE(CheckDateBoxes(w));
-            EXPECT_EQ(boxes.texts().mid(shown), QStringList{box->caption() + QStringLiteral("不是有效日期")});
-            EXPECT_EQ(box->text(), QStringLiteral("2026-02-30"));
-            EXPECT_EQ(box->date(), before);
-            box->lineEdit()->selectAll();
-            QTest::keyClicks(box, QStringLiteral("2026-2-28"));
-            EXPECT_TRUE(CheckDateBoxes(w));
-            EXPECT_EQ(box->date(), QDate(2026, 2, 28));
         }
         QStringList expected;
         for (const char* field : entry.fields)
             expected << QString::fromUtf8(field);
         EXPECT_EQ(fields, expected);
-        WindowLoader::findOpen(name)->forceClose();
-        settle();
     }
 }
 

@@ -243,7 +243,7 @@ TEST(DocumentLineGrid, CashIsResetWhenNegativeOrWithoutAnAmount)
         {"overpaid", "100", "130", "130", "-30"},
         {"negative", "100", "-5", "0", "100"},
         {"no lines", "0", "20", "0", "0"},
-        {"no number", "100", "abc", "abc", "100"},
+        {"no number", "100", "abc", "abc", ""},  // the save refuses it: nothing is counted
     };
     for (const Case& c : cases) {
         QLineEdit cash(QString::fromUtf8(c.cash));

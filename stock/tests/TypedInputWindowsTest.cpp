@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <utility>
+
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/StatusBar.h"
@@ -91,6 +93,32 @@ TEST_P(TypedInputWindowsTest, NumberCellsTheSaveWouldRefuseAreNamedWithTheirReas
     EXPECT_EQ(save(*w).value(1), QStringLiteral("采购单保存成功！"));
     EXPECT_FALSE(w);
     EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价 FROM 库房明细 WHERE 单据编号 = ?"), {number}), Texts({"1000|2"}));
+}
+
+TEST_P(TypedInputWindowsTest, HeaderAmountsThatAreNoNumberAreNamedAndKept)
+{
+    QPointer<PurchaseReceiptWindow> w = openReceipt();
+    ASSERT_TRUE(w);
+    type(*w, 1, "数量", "3");
+    type(*w, 1, "单价", "2");
+    for (const auto& [typed, reason] : {std::pair{"abc", "现金付款不是数字"}, std::pair{"1e20", "现金付款超出范围"}}) {
+        SCOPED_TRACE(typed);
+        w->Edit_现金付款->setText(QString::fromUtf8(typed));
+        // 记账 counts nothing the save refuses.
+        EXPECT_EQ(w->Edit_记账->text(), QString());
+        const QStringList shown = save(*w);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(shown.value(shown.size() - 1), QString::fromUtf8(reason));
+        EXPECT_EQ(w->Edit_现金付款->text(), QString::fromUtf8(typed));
+        EXPECT_EQ(documents(w->Edit_单号->text()), 0);
+    }
+
+    w->Edit_现金付款->setText(QStringLiteral("1,000"));
+    EXPECT_EQ(w->Edit_记账->text(), QStringLiteral("-994"));
+    const QString number = w->Edit_单号->text();
+    EXPECT_EQ(save(*w).filter(QStringLiteral("成功")), Texts({"采购单保存成功！"}));
+    EXPECT_FALSE(w);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 现付金额, 记账 FROM 库单信息 WHERE 编号 = ?"), {number}), Texts({"1000|-994"}));
 }
 
 TEST_P(TypedInputWindowsTest, ADateThatIsNoRealDateIsRefusedAndKept)

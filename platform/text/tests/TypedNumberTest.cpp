@@ -46,3 +46,26 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"123456789012345678901234567890", std::nullopt, "超出范围"},
                       // Below the fourth decimal a value rounds, to 0 if need be.
                       TypedCase{"0.00001", 0, ""}, TypedCase{"0.00005", 1, ""}));
+
+// A box outside the grid: empty is 0, anything else reads as a cell does,
+// and a refusal names the box.
+TEST(TypedAmountRead, CountsAnEmptyBoxAsZeroAndNamesTheFieldOfAFault)
+{
+    const struct {
+        const char* text;
+        qint64 units;
+        const char* fault;
+    } cases[] = {
+        {"", 0, ""},          {"  ", 0, ""},
+        {"1,000", 10000000, ""}, {"12.5", 125000, ""},
+        {"abc", 0, "现金付款不是数字"}, {"12abc", 0, "现金付款不是数字"},
+        {"1e20", 0, "现金付款超出范围"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TypedAmount amount = ReadTypedAmount(QStringLiteral("现金付款"), QString::fromUtf8(c.text));
+        EXPECT_EQ(amount.value.units(), c.units);
+        EXPECT_EQ(amount.fault, QString::fromUtf8(c.fault));
+        EXPECT_EQ(amount.ok(), QString::fromUtf8(c.fault).isEmpty());
+    }
+}

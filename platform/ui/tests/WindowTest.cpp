@@ -1,9 +1,12 @@
+#include <QApplication>
 #include <QCoreApplication>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +162,32 @@ TEST(WindowTest, InputBoxesAndFileDialogsTakeScriptedAnswersInOrder)
     EXPECT_EQ(FileDialog::chooseFolder(QStringLiteral("备份目录")), QString());
     ASSERT_EQ(files.asked().size(), 2u);
     EXPECT_EQ(files.asked()[1].kind, FileDialog::Kind::Folder);
+}
+
+// The real box stops at the length asked for, whatever is typed into it.
+TEST(WindowTest, AnInputBoxTakesNoMoreThanItsLength)
+{
+    bool typed = false;
+    QTimer::singleShot(0, [&typed] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        auto* box = dialog ? dialog->findChild<QLineEdit*>() : nullptr;
+        if (!box)
+            return;
+        box->selectAll();
+        for (int i = 0; i < 201; ++i)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QStringLiteral("名"), Qt::NoModifier);
+        typed = true;
+        dialog->accept();
+    });
+    const std::optional<QString> name = InputBox::ask(QStringLiteral("请输入新分类名称"), {}, QStringLiteral("旧名"), 200);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(name.value_or(QString()), QString(200, u'名'));
+
+    ScriptedInputBoxes inputs;
+    inputs.answer(QString(201, u'名'));
+    inputs.answer(QString(201, u'名'));
+    EXPECT_EQ(InputBox::ask(QStringLiteral("请输入新分类名称"), {}, {}, 100).value_or(QString()).size(), 100);
+    EXPECT_EQ(InputBox::ask(QStringLiteral("请输入新分类名称")).value_or(QString()).size(), 201);
 }
 
 TEST(WindowTest, ManualTimersTickOnlyWhenFired)

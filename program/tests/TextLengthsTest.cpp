@@ -1,0 +1,365 @@
+// Every box and editable cell whose text is stored in a column of declared
+// length stops at that length while typed, the same on both backends, and
+// what it holds is stored whole: a name one character too long never reaches
+// PostgreSQL to be refused there, nor SQLite to be kept longer than the other.
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "access/AccessGlobals.h"
+#include "access/EmployeePicker.h"
+#include "access/FlowDesignerWindow.h"
+#include "assets/AssetDisposalWindow.h"
+#include "assets/AssetLoanWindow.h"
+#include "assets/AssetOperations.h"
+#include "assets/AssetPictureWindow.h"
+#include "assets/AssetRepairWindow.h"
+#include "assets/AssetReturnWindow.h"
+#include "assets/AssetTransferWindow.h"
+#include "assets/CustomFieldWindows.h"
+#include "assets/tests/AssetOperationsFixture.h"
+#include "masterdata/CategoryDialogs.h"
+#include "masterdata/DictionaryDialogs.h"
+#include "masterdata/MasterDataGlobals.h"
+#include "masterdata/OrgUnitDialogs.h"
+#include "masterdata/PackageEditWindow.h"
+#include "masterdata/PartnerEditWindow.h"
+#include "masterdata/PartnerManagerWindow.h"
+#include "masterdata/WarehouseDialogs.h"
+#include "movements/RequisitionWindow.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/ui/PictureButton.h"
+#include "platform/ui/WindowLoader.h"
+#include "program/AllWindows.h"
+#include "shell/AssetMainWindow.h"
+#include "shell/core/WindowRegistry.h"
+#include "testsupport/GridClicks.h"
+
+namespace {
+
+// Types into a box one character more than its column keeps; the box then
+// holds what the save is to store.
+using TypeInto = std::function<void(QLineEdit*)>;
+
+struct LengthRow {
+    const char* control;
+    int length;
+    // Opens the window, types into the control through `type`, saves.
+    std::function<void(const TypeInto& type)> act;
+    // The stored text, newest first; nullptr where another window stores it.
+    const char* stored;
+};
+
+class TextLengths : public AssetOperationsTest {
+protected:
+    void SetUp() override
+    {
+        AssetOperationsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec("UPDATE 员工信息 SET 权限 = '12$15$18$20$22$23$28$45' WHERE 编号 = '1000001'");
+        exec("INSERT INTO 商品信息 (编号, 名称, 级别, 上级) VALUES ('13000015', '工具包', 2, '13000001')");
+        exec("INSERT INTO 包裹信息 (包裹编号, 物品编号, 数量) VALUES ('13000015', '13000010', 1)");
+        exec("INSERT INTO 资产借还信息 (编号, 资产编号, 借出日期, 借用数量, 是否归还, 借用人) "
+             "VALUES ('L1', 'A001', '2026-12-01 00:00:00', 2, 0, '李四')");
+        logInAs(QStringLiteral("1000001"));
+        RegisterAllWindows();
+        list = std::make_unique<FlexGrid>();
+        list->setFormatString(QStringLiteral("|资产编号|资产名称"));
+        list->AddItem(QStringLiteral("\tA001\t打印机"));
+        list->AddItem(QStringLiteral("\tA002\t打印机"));
+        gAssetListGrid = list.get();
+    }
+
+    void TearDown() override
+    {
+        gAssetListGrid = nullptr;
+        AssetOperationsTest::TearDown();
+        ClearWindowRegistry();
+        list.reset();
+    }
+
+    template <typename W>
+    W* openByName(const char* opener, const char* className)
+    {
+        OpenWindow(QString::fromUtf8(opener));
+        settle();
+        return qobject_cast<W*>(WindowLoader::findOpen(QString::fromUtf8(className)));
+    }
+
+    // A modal name dialog of the class: typed into, then confirmed.
+    template <typename W>
+    void inNameDialog(const char* className, const TypeInto& type, const std::function<W*()>& make,
+                      const std::function<void(W&)>& before = {})
+    {
+        windows.onModal(QString::fromUtf8(className), [&](Window& w) {
+            auto& dialog = static_cast<W&>(w);
+            if (before)
+                before(dialog);
+            type(dialog.编辑框1);
+            dialog.按钮1->click();
+        });
+        WindowLoader::loadModal(make());
+    }
+
+    // The editor of a grid cell the user double-clicked.
+    static QLineEdit* cellEditor(FlexGrid& grid, int row, int col)
+    {
+        DoubleClickGridRow(grid, row, col);
+        if (!grid.isEditing())
+            return nullptr;
+        return qobject_cast<QLineEdit*>(grid.view()->indexWidget(grid.view()->model()->index(row - 1, col)));
+    }
+
+    std::vector<LengthRow> windowRows();
+
+    std::unique_ptr<FlexGrid> list;
+};
+
+std::vector<LengthRow> TextLengths::windowRows()
+{
+    return {
+        {"单位 名称", 50,
+         [this](const TypeInto& type) {
+             inNameDialog<UnitAddWindow>("UnitAddWindow", type, [] { return new UnitAddWindow; });
+         },
+         "SELECT 名称 FROM 单位信息 ORDER BY ID DESC"},
+        {"资产类别 名称", 100,
+         [this](const TypeInto& type) {
+             inNameDialog<AssetCategoryAddWindow>("AssetCategoryAddWindow", type,
+                                                  [] { return new AssetCategoryAddWindow; });
+         },
+         "SELECT 名称 FROM 资产类别 ORDER BY ID DESC"},
+        {"公司名", 100,
+         [this](const TypeInto& type) {
+             inNameDialog<CompanyAddWindow>("CompanyAddWindow", type, [] { return new CompanyAddWindow; });
+         },
+         "SELECT 名称 FROM 公司信息 ORDER BY ID DESC"},
+        {"部门名", 100,
+         [this](const TypeInto& type) {
+             gNewOrgUnitParent = 20001;
+             inNameDialog<OrgUnitAddWindow>("OrgUnitAddWindow", type, [] { return new OrgUnitAddWindow(nullptr); });
+         },
+         "SELECT 名称 FROM 部门信息 ORDER BY ID DESC"},
+        {"仓库名称", 100,
+         [this](const TypeInto& type) {
+             boxes.answer(MessageBoxService::Yes);  // every employee sees it
+             inNameDialog<WarehouseAddWindow>("WarehouseAddWindow", type, [] { return new WarehouseAddWindow; },
+                                              [](WarehouseAddWindow& w) { w.Cb_公司->setCurrentIndex(0); });
+         },
+         "SELECT 名称 FROM 仓库信息 ORDER BY ID DESC"},
+        {"商品分类名", 200,
+         [this](const TypeInto& type) {
+             gNewCategoryParent = 13000001;
+             windows.onModal(QStringLiteral("GoodsCategoryAddWindow"), [&](Window& w) {
+                 auto& dialog = static_cast<GoodsCategoryAddWindow&>(w);
+                 type(dialog.Edit_分类名);
+                 dialog.按钮1->click();
+             });
+             WindowLoader::loadModal(new GoodsCategoryAddWindow(nullptr));
+         },
+         "SELECT 名称 FROM 商品信息 WHERE 级别 = 0 ORDER BY ID DESC"},
+        {"供应商 地址", 200,
+         [this](const TypeInto& type) {
+             OpenPartnerManagerWindow();
+             auto* manager = openWindow<PartnerManagerWindow>("PartnerManagerWindow");
+             ASSERT_TRUE(manager);
+             manager->toolbarButton(QStringLiteral("添加"))->trigger();
+             auto* editor = openWindow<PartnerEditWindow>("PartnerEditWindow");
+             ASSERT_TRUE(editor);
+             editor->Edit_名称->setText(QStringLiteral("上海五金"));
+             type(editor->Edit_地址);
+             editor->Button_确认->click();
+             manager->forceClose();
+         },
+         "SELECT 地址 FROM 供应商信息 WHERE 级别 = 1 ORDER BY ID DESC"},
+        {"供应商 名称", 100,
+         [this](const TypeInto& type) {
+             OpenPartnerManagerWindow();
+             auto* manager = openWindow<PartnerManagerWindow>("PartnerManagerWindow");
+             ASSERT_TRUE(manager);
+             manager->toolbarButton(QStringLiteral("添加"))->trigger();
+             auto* editor = openWindow<PartnerEditWindow>("PartnerEditWindow");
+             ASSERT_TRUE(editor);
+             type(editor->Edit_名称);
+             editor->Button_确认->click();
+             manager->forceClose();
+         },
+         "SELECT 名称 FROM 供应商信息 WHERE 级别 = 1 ORDER BY ID DESC"},
+        {"供应商分类 名称 (input box)", 100,
+         [this](const TypeInto&) {
+             OpenPartnerManagerWindow();
+             auto* manager = openWindow<PartnerManagerWindow>("PartnerManagerWindow");
+             ASSERT_TRUE(manager);
+             inputs.answer(QString(101, u'名'));
+             manager->toolbarButton(QStringLiteral("添加分类"))->trigger();
+             ASSERT_FALSE(inputs.asked().empty());
+             EXPECT_EQ(inputs.asked().back().maxLength, 100);
+             manager->forceClose();
+         },
+         "SELECT 名称 FROM 供应商信息 WHERE 级别 = 0 ORDER BY ID DESC"},
+        {"全局定义 名称", 100,
+         [this](const TypeInto& type) {
+             gEditedCustomFieldNo.clear();
+             windows.onModal(QStringLiteral("CustomFieldEditWindow"), [&](Window& w) {
+                 auto& dialog = static_cast<CustomFieldEditWindow&>(w);
+                 type(dialog.编辑框1);
+                 dialog.按钮1->click();
+             });
+             WindowLoader::loadModal(new CustomFieldEditWindow);
+         },
+         "SELECT 名称 FROM 全局定义 ORDER BY ID DESC"},
+        {"包裹 摘要 (cell)", 200,
+         [this](const TypeInto& type) {
+             gPackageEditItem.编号 = QStringLiteral("13000015");
+             OpenPackageEditWindow();
+             settle();
+             auto* w = openWindow<PackageEditWindow>("PackageEditWindow");
+             ASSERT_TRUE(w);
+             FlexGrid& grid = *w->contentsGrid();
+             QLineEdit* editor = cellEditor(grid, 1, 5);
+             ASSERT_TRUE(editor);
+             type(editor);
+             QTest::keyClick(editor, Qt::Key_Return);
+             w->Button_确认->click();
+             settle();
+         },
+         "SELECT 摘要 FROM 包裹信息 WHERE 包裹编号 = '13000015'"},
+        {"流程名称", 100,
+         [this](const TypeInto& type) {
+             gEditedFlowId.clear();
+             windows.onModal(QStringLiteral("FlowDesignerWindow"), [&](Window& w) {
+                 auto& designer = static_cast<FlowDesignerWindow&>(w);
+                 type(designer.Edit_流程名称);
+                 designer.forceClose();
+             });
+             OpenWindow(QStringLiteral("FlowDesignerWindow"));
+         },
+         nullptr},
+        {"修理原因", 200,
+         [this](const TypeInto& type) {
+             list->setRow(1);
+             OpenAssetRepair();
+             settle();
+             auto* w = openWindow<AssetRepairWindow>("AssetRepairWindow");
+             ASSERT_TRUE(w);
+             type(w->Edit_修理原因);
+             boxes.answer(MessageBoxService::Yes);
+             w->Button_保存->click();
+             settle();
+         },
+         "SELECT 修理原因 FROM 维修信息 ORDER BY ID DESC"},
+        {"转交人员", 50,
+         [this](const TypeInto& type) {
+             list->setRow(1);
+             auto* w = openByName<AssetTransferWindow>("OpenAssetTransfer", "AssetTransferWindow");
+             ASSERT_TRUE(w);
+             w->Button_选择部门1->click();
+             gEmployeePickCallbackAlt({QStringLiteral("30004"), QStringLiteral("销售部")});
+             type(w->Edit_转交人员);
+             w->Button_保存->click();
+             settle();
+         },
+         "SELECT 接收人员 FROM 转移日志 ORDER BY ID DESC"},
+        {"借用人员", 50,
+         [this](const TypeInto& type) {
+             list->setRow(1);
+             auto* w = openByName<AssetLoanWindow>("OpenAssetLoan", "AssetLoanWindow");
+             ASSERT_TRUE(w);
+             w->Button_选择部门1->click();
+             gEmployeePickCallbackAlt({QStringLiteral("30004"), QStringLiteral("销售部")});
+             w->Edit_借出数量->setText(QStringLiteral("1"));
+             type(w->Edit_借用人员);
+             w->Button_保存->click();
+             settle();
+         },
+         "SELECT 借用人 FROM 资产借还信息 WHERE 编号 <> 'L1'"},
+        {"归还人员", 50,
+         [this](const TypeInto& type) {
+             gReturnLoanNo = QStringLiteral("L1");
+             WindowLoader::loadModeless(new AssetReturnWindow);
+             settle();
+             auto* w = openWindow<AssetReturnWindow>(AssetReturnWindow::kWindowName);
+             ASSERT_TRUE(w);
+             w->Edit_现还数量->setText(QStringLiteral("1"));
+             type(w->Edit_归还人员);
+             w->Button_保存->click();
+             settle();
+         },
+         "SELECT 归还人 FROM 归还日志"},
+        {"清理方式 (editable list)", 50,
+         [this](const TypeInto& type) {
+             list->setRow(2);
+             auto* w = openByName<AssetDisposalWindow>("OpenAssetDisposal", "AssetDisposalWindow");
+             ASSERT_TRUE(w);
+             w->Edit_清理人员->setText(QStringLiteral("张三"));
+             type(w->CB_清理方式->lineEdit());
+             boxes.answer(MessageBoxService::Yes);
+             w->Button_清理->click();
+             settle();
+         },
+         "SELECT 清理方式 FROM 清理日志"},
+        {"图片说明", 200,
+         [this](const TypeInto& type) {
+             gPictureMode = 1;
+             windows.onModal(QStringLiteral("AssetPictureWindow"), [&](Window& w) {
+                 auto& dialog = static_cast<AssetPictureWindow&>(w);
+                 type(dialog.Edit_图片说明);
+                 dialog.forceClose();
+             });
+             WindowLoader::loadModal(new AssetPictureWindow);
+         },
+         nullptr},
+        {"申领单 单据号", 50,
+         [this](const TypeInto& type) {
+             auto* w = openByName<RequisitionWindow>(RequisitionWindow::kWindowName, RequisitionWindow::kWindowName);
+             ASSERT_TRUE(w);
+             w->OnGoodsPicked({QStringLiteral("13000010"), QStringLiteral("打印机"), QString(), QStringLiteral("台"),
+                               QStringLiteral("1"), QString(), QString(), QStringLiteral("1"), QString()});
+             type(w->Edit_单号);
+             boxes.answer(MessageBoxService::Yes);
+             w->Button_保存->click();
+             settle();
+         },
+         "SELECT 编号 FROM 申领单据"},
+    };
+}
+
+} // namespace
+
+TEST_P(TextLengths, BoxesStopAtTheirColumnsLengthAndWhatTheyHoldIsStoredWhole)
+{
+    for (const LengthRow& row : windowRows()) {
+        SCOPED_TRACE(row.control);
+        const QString kept(row.length, u'名');
+        bool typed = false;
+        row.act([&](QLineEdit* box) {
+            ASSERT_NE(box, nullptr);
+            box->setFocus();
+            box->selectAll();
+            // Keys that carry a Chinese character each, as a user types them.
+            for (int i = 0; i <= row.length; ++i)
+                QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QStringLiteral("名"), Qt::NoModifier);
+            EXPECT_EQ(box->text(), kept);
+            typed = true;
+        });
+        settle();
+        if (row.stored) {
+            EXPECT_EQ(column(QString::fromUtf8(row.stored)).value(0), kept);
+        } else {
+            EXPECT_TRUE(typed);
+        }
+        CloseProgramWindows();
+    }
+}
+
+SK_INSTANTIATE_BACKENDS(TextLengths);
