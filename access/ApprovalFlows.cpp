@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/db/Connection.h"
-#include "platform/db/PgPipeline.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/Statement.h"
 #include "platform/db/StoredProcedures.h"
 
 namespace {
@@ -156,7 +156,7 @@ std::optional<FlowStart> FindFlowApprover(Connection& connection, const QString&
 
 namespace {
 
-// On PostgreSQL the lookup answers as one text (a JSON array of [flow,
+// On a server the lookup answers as one text (a JSON array of [flow,
 // step ID, step token] rows), which a save remembers and has the server
 // compare within its transaction: one text for the whole answer makes the
 // comparison exact.
@@ -201,18 +201,17 @@ std::optional<BoundFlowStart> FindBoundFlowStart(Connection& connection, int key
     // FindBoundFlow and FindFlowApprover in one statement: a save asks both
     // every time, and on a server every statement is a round trip (and,
     // planned anew each time, cost more than the save's own writes).
-    if (connection.backend() == Backend::PostgreSQL) {
-        PgPipeline p(connection);
-        const int at = p.add(answerStatement(connection), {department, key});
-        if (!p.run())
+    if (connection.dialect().costsRoundTrips()) {
+        Statement lookup(connection, answerStatement(connection));
+        QString answer;
+        if (!lookup.run({department, key}, [&answer](const StatementRow& row) { answer = row.text(0); }))
             return std::nullopt;
-        const QString answer = p.text(at, 0, 0);
         std::optional<BoundFlowStart> found = startFromAnswer(answer, initiator);
         if (!found) {
             connection.setError(QStringLiteral("审批流程查询结果无法识别"));
             return std::nullopt;
         }
-        PgPipeline::remember(connection, rememberedKey(key, department), answer);
+        connection.answers().keep(rememberedKey(key, department), answer);
         return found;
     }
     BoundFlowStart found{QStringLiteral("0"), {}};
@@ -232,7 +231,7 @@ std::optional<BoundFlowStart> FindBoundFlowStart(Connection& connection, int key
 std::optional<RememberedFlowStart> RememberedBoundFlowStart(Connection& connection, int key,
                                                             const QString& department, const Approver& initiator)
 {
-    const std::optional<QString> answer = PgPipeline::remembered(connection, rememberedKey(key, department));
+    const std::optional<QString> answer = connection.answers().find(rememberedKey(key, department));
     if (!answer)
         return std::nullopt;
     std::optional<BoundFlowStart> found = startFromAnswer(*answer, initiator);

@@ -7,9 +7,12 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StatementBatch.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/TypedNumber.h"
 #include "shell/core/DbHelpers.h"
+#include "stock/DocumentLines.h"
+#include "stock/DocumentTypes.h"
 #include "stock/StockPosting.h"
 
 namespace {
@@ -19,9 +22,6 @@ enum CountColumn { Goods, Name, Model, Unit, Quantity, Price, Cost, Batch, Count
 const char* const kInsertHeader =
     "INSERT INTO 库单信息 (编号, 经手人, 审核人, 仓库编号, 申请人, 备注, 操作时间, 用户时间, 现付金额, 记账, "
     "单据类型, 状态, 方式) VALUES (?, ?, ?, ?, ?, '仓库盘点', ?, ?, 0, 0, 6, 1, '盘点')";
-const char* const kInsertLine =
-    "INSERT INTO 库房明细 (店面编号, 仓库编号, 单据编号, 商品编号, 数量, 单价, 摘要, 状态, 单据类型, 操作日期, 发票号) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, 0, 6, ?, ?)";
 const char* const kSelectBatch =
     "SELECT 数量 FROM 库存信息 WHERE 公司编号 = COALESCE(?, '') AND 仓库编号 = ? AND 商品编号 = ? "
     "AND 发票号 = COALESCE(?, '')";
@@ -119,16 +119,27 @@ StocktakingSaveResult saveStocktakingOnce(Connection& connection, const Stocktak
         result.stage = lockFailed ? StocktakingSaveResult::Commit : StocktakingSaveResult::StockMoved;
         return result;
     }
-    for (size_t i = 0; i < input.rows.size(); ++i) {
-        const StocktakingDifference& row = input.rows[i];
-        const QVariant price = row.price.isEmpty() ? QVariant() : ReadTypedNumber(row.price).value->toDb();
-        if (!connection.execute(QString::fromUtf8(kInsertLine),
-                                {input.userCompany, input.warehouse, input.number, row.goods, row.difference.toDb(),
-                                 price, row.remark, now, row.batch})) {
-            result.stage = StocktakingSaveResult::Line;
-            result.row = static_cast<int>(i);
-            return result;
-        }
+    std::vector<StockDocumentLine> lines;
+    lines.reserve(input.rows.size());
+    for (const StocktakingDifference& row : input.rows) {
+        StockDocumentLine line;
+        line.店面编号 = input.userCompany;
+        line.仓库编号 = input.warehouse;
+        line.商品编号 = row.goods;
+        line.数量 = row.difference;
+        if (!row.price.isEmpty())
+            line.单价 = ReadTypedNumber(row.price).value;
+        line.摘要 = row.remark;
+        line.发票号 = row.batch;
+        lines.push_back(std::move(line));
+    }
+    StatementBatch batch(connection);
+    const QueuedLines queued =
+        QueueDocumentLines(connection, batch, {input.number, DOC_TYPE_STOCKTAKING, now}, lines, 1);
+    if (!batch.run()) {
+        result.stage = StocktakingSaveResult::Line;
+        result.row = queued.refusedLine(batch).value_or(0);
+        return result;
     }
     // Posted from the lines just stored: losses out, gains in, nothing for 0.
     const PostingResult posting = PostDocument(connection, input.number);

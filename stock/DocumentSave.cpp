@@ -10,11 +10,13 @@
 #include "access/ApprovalFlows.h"
 #include "access/DocumentOutcome.h"
 #include "platform/db/Connection.h"
-#include "platform/db/PgPipeline.h"
 #include "platform/db/Recordset.h"
-#include "platform/db/SqliteStatement.h"
+#include "platform/db/RowsValue.h"
+#include "platform/db/Statement.h"
+#include "platform/db/StatementBatch.h"
 #include "platform/db/Transaction.h"
 #include "shell/core/DbHelpers.h"
+#include "stock/DocumentLines.h"
 #include "stock/DocumentTypes.h"
 #include "stock/LineValues.h"
 
@@ -24,18 +26,6 @@ const char* const kInsertHeader =
     "INSERT INTO 库单信息 (编号, 经手人, 审核人, 仓库编号, 收货仓编号, 申请人, 供应商编号, 备注, 操作时间, 用户时间, "
     "现付金额, 记账, 发票号, 单据类型, 状态, 流程, 流程类型, 方式, 原单号, 生产日期) "
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, %1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-const char* const kInsertLines =
-    "INSERT INTO 库房明细 (店面编号, 仓库编号, 单据编号, 商品编号, 数量, 单价, 摘要, 状态, 单据类型, 操作日期, 发票号) "
-    "VALUES %1";
-const char* const kLineRow = "(?, ?, ?, ?, ?, ?, ?, 0, ?, %1, ?)";
-// PostgreSQL takes the lines as one value of rows: one text for any number
-// of lines, planned once per connection.
-const char* const kInsertLineRows =
-    "INSERT INTO 库房明细 (店面编号, 仓库编号, 单据编号, 商品编号, 数量, 单价, 摘要, 状态, 单据类型, 操作日期, 发票号) "
-    "SELECT l.s, l.w, CAST(? AS TEXT), l.g, l.q, l.p, CASE WHEN l.e IS NULL THEN l.m ELSE COALESCE(l.m, '') END, 0, "
-    "CAST(? AS INTEGER), %1, l.b "
-    "FROM jsonb_to_recordset(CAST(? AS JSONB)) AS l(s TEXT, w TEXT, g TEXT, q NUMERIC, p NUMERIC, m TEXT, b TEXT, "
-    "e TEXT)";
 // Lines go in a few statements of this many rows each.
 constexpr size_t kLinesPerStatement = 250;
 const char* const kInsertProgress = "INSERT INTO 审批进度 (单据编号, 步骤) VALUES (?, ?)";
@@ -109,61 +99,6 @@ QString timeMarker(const Connection& c, const QString& serverTime)
     return serverTime.isEmpty() ? c.dialect().now() : QStringLiteral("?");
 }
 
-void appendLineValues(QVariantList& values, const StockDocumentHeader& h, const StockDocumentLine& line,
-                      const QString& serverTime)
-{
-    values << line.店面编号 << line.仓库编号 << h.编号 << line.商品编号 << line.数量.toDb()
-           << (line.单价 ? line.单价->toDb() : QVariant())
-           << (line.keepsEmptyRemark ? TextKeepingEmpty(line.摘要) : QVariant(line.摘要)) << h.单据类型;
-    if (!serverTime.isEmpty())
-        values << serverTime;
-    values << line.发票号;
-}
-
-// Adds the lines [from, from + count) as one statement; returns its position.
-int addLines(PgPipeline& p, const QString& now, const StockDocumentHeader& h,
-             const std::vector<StockDocumentLine>& lines, size_t from, size_t count, const QString& serverTime)
-{
-    PgRows rows({QStringLiteral("s"), QStringLiteral("w"), QStringLiteral("g"), QStringLiteral("q"),
-                 QStringLiteral("p"), QStringLiteral("m"), QStringLiteral("b"), QStringLiteral("e")});
-    for (size_t i = from; i < from + count; ++i) {
-        const StockDocumentLine& l = lines[i];
-        rows.append({l.店面编号, l.仓库编号, l.商品编号, l.数量.exactText(), l.单价 ? l.单价->exactText() : QString(),
-                     l.摘要, l.发票号, l.keepsEmptyRemark ? QStringLiteral("1") : QString()});
-    }
-    QVariantList values{h.编号, h.单据类型};
-    if (!serverTime.isEmpty())
-        values << serverTime;
-    values << rows.value();
-    const QString time = serverTime.isEmpty() ? now : QStringLiteral("CAST(? AS TIMESTAMP)");
-    return p.add(QString::fromUtf8(kInsertLineRows).arg(time), values);
-}
-
-// SQLite has no round trips to save, and a statement of many rows costs it
-// more to parse than one row costs to run: one statement prepared once writes
-// every line, and the line it refuses is known at once. -1 when all are
-// written, else the index of the refused line.
-int insertLinesOneByOne(Connection& c, sqlite3* handle, const StockDocumentHeader& h,
-                        const std::vector<StockDocumentLine>& lines, const QString& serverTime,
-                        const std::function<void(int)>& hook)
-{
-    SqliteStatement insert(handle, QString::fromUtf8(kInsertLines).arg(
-                                       QString::fromUtf8(kLineRow).arg(timeMarker(c, serverTime))));
-    QVariantList values;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        values.clear();
-        appendLineValues(values, h, lines[i], serverTime);
-        if (!insert.run(values)) {
-            c.setError(insert.error(), insert.errorCode());
-            return static_cast<int>(i);
-        }
-        const size_t written = i + 1;
-        if (hook && (written % kLinesPerStatement == 0 || written == lines.size()))
-            hook(static_cast<int>(written));
-    }
-    return -1;
-}
-
 // The postings of the lines just written: what the database now holds for
 // them, posted without reading them back.
 std::vector<StockPosting> postingsOf(const StockDocumentHeader& h, const std::vector<StockDocumentLine>& lines,
@@ -202,18 +137,16 @@ int firstLineOf(const std::vector<StockDocumentLine>& lines, const QSet<QString>
     return -1;
 }
 
-// Within SQLite's writing transaction: the first line whose goods are gone,
-// -1 when none is, nullopt when the database failed.
-std::optional<int> lineWithoutGoods(Connection& c, sqlite3* handle, const std::vector<StockDocumentLine>& lines)
+// Within the embedded database's writing transaction: the first line
+// whose goods are gone, -1 when none is, nullopt when the database failed.
+std::optional<int> lineWithoutGoodsNow(Connection& c, const std::vector<StockDocumentLine>& lines)
 {
-    SqliteStatement exists(handle, QString::fromUtf8(kGoodsExists));
+    Statement exists(c, QString::fromUtf8(kGoodsExists));
     QSet<QString> missing;
     for (const QString& code : goodsOf(lines)) {
         bool found = false;
-        if (!exists.run({code}, [&found](const SqliteStatement&) { found = true; })) {
-            c.setError(exists.error());
+        if (!exists.run({code}, [&found](const StatementRow&) { found = true; }))
             return std::nullopt;
-        }
         if (!found)
             missing.insert(code);
     }
@@ -223,7 +156,7 @@ std::optional<int> lineWithoutGoods(Connection& c, sqlite3* handle, const std::v
 // After the rollback: the first line whose goods are gone, -1 when none is.
 int lineWithoutGoods(Connection& c, const std::vector<StockDocumentLine>& lines)
 {
-    PgArray codes;
+    ListValue codes;
     for (const QString& code : goodsOf(lines))
         codes.append(code);
     Recordset rs(&c);
@@ -265,15 +198,27 @@ QVariantList headerValues(const StockDocumentHeader& h, const FlowStart& start, 
     return header;
 }
 
-Attempt saveOnceSqlite(Connection& c, sqlite3* handle, const StockDocumentHeader& h,
-                       const std::vector<StockDocumentLine>& lines, const FlowStart& start, const QString& flowId,
-                       const QString& serverTime)
+// The test hook sees the lines written so far: after every statement of
+// many lines, and every kLinesPerStatement lines when they go one by one
+// (every line when a refused one is looked for).
+void reportWritten(const QueuedLines::Part& part, size_t total, LineWrites writes)
+{
+    const size_t written = part.from + part.count;
+    if (lineHook() && (part.count > 1 || writes == LineWrites::OneByOne || written % kLinesPerStatement == 0
+                       || written == total))
+        lineHook()(static_cast<int>(written));
+}
+
+// Where every statement runs at once, as on the embedded database under its
+// writing transaction: each step is checked as it is taken.
+Attempt saveOnceInOrder(Connection& c, const StockDocumentHeader& h, const std::vector<StockDocumentLine>& lines,
+                        const FlowStart& start, const QString& flowId, const QString& serverTime)
 {
     Transaction tx(c);
     if (tx.failed())
         return failed(c, tx, SaveStage::Header);
     const bool waiting = start.needsApproval();
-    const std::optional<int> goodsGone = lineWithoutGoods(c, handle, lines);
+    const std::optional<int> goodsGone = lineWithoutGoodsNow(c, lines);
     if (!goodsGone)
         return failed(c, tx, SaveStage::Header);
     if (*goodsGone >= 0)
@@ -281,9 +226,12 @@ Attempt saveOnceSqlite(Connection& c, sqlite3* handle, const StockDocumentHeader
     if (!c.execute(QString::fromUtf8(kInsertHeader).arg(timeMarker(c, serverTime)),
                    headerValues(h, start, flowId, serverTime)))
         return failed(c, tx, SaveStage::Header);
-    const int refused = insertLinesOneByOne(c, handle, h, lines, serverTime, lineHook());
-    if (refused >= 0)
-        return failed(c, tx, SaveStage::Line, refused);
+    StatementBatch batch(c);
+    const QueuedLines written = QueueDocumentLines(c, batch, {h.编号, h.单据类型, serverTime}, lines, 1);
+    if (const std::optional<int> refused = written.refusedLine(batch))
+        return failed(c, tx, SaveStage::Line, *refused);
+    for (const QueuedLines::Part& part : written.parts)
+        reportWritten(part, lines.size(), LineWrites::Batched);
     if (waiting) {
         if (!c.execute(QString::fromUtf8(kInsertProgress), {h.编号, start.step}))
             return failed(c, tx, SaveStage::Header);
@@ -309,7 +257,7 @@ Attempt saveOncePipelined(Connection& c, const StockDocumentHeader& h, const std
                           const FlowStart& start, const QString& flowId, const QString& serverTime, LineWrites writes,
                           PostingWay way, const RememberedFlowStart* remembered)
 {
-    PgPipeline p(c);
+    StatementBatch p(c);
     Transaction tx(c, p);
     if (tx.failed())
         return failed(c, tx, SaveStage::Header);
@@ -324,24 +272,15 @@ Attempt saveOncePipelined(Connection& c, const StockDocumentHeader& h, const std
     const QueuedPosting goodsLocks = QueueGoodsLocks(c, goods, p);
     int goodsCheckAt = -1;
     if (goodsLocks.queued()) {
-        PgArray codes;
+        ListValue codes;
         for (const QString& code : goods)
             codes.append(code);
         goodsCheckAt = p.add(QString::fromUtf8(kFailOnMissingGoods), {codes.value()});
     }
     const int headerAt = p.add(QString::fromUtf8(kInsertHeader).arg(timeMarker(c, serverTime)),
                                headerValues(h, start, flowId, serverTime));
-    struct LineStatement {
-        int position;
-        size_t from;
-        size_t count;
-    };
-    std::vector<LineStatement> lineStatements;
-    const size_t step = writes == LineWrites::Batched ? kLinesPerStatement : 1;
-    for (size_t from = 0; from < lines.size(); from += step) {
-        const size_t count = std::min(step, lines.size() - from);
-        lineStatements.push_back({addLines(p, c.dialect().now(), h, lines, from, count, serverTime), from, count});
-    }
+    const QueuedLines lineStatements = QueueDocumentLines(c, p, {h.编号, h.单据类型, serverTime}, lines,
+                                                          writes == LineWrites::Batched ? kLinesPerStatement : 1);
     int progressAt = -1;
     PostingResult posted;
     QueuedPosting unread;
@@ -376,12 +315,12 @@ Attempt saveOncePipelined(Connection& c, const StockDocumentHeader& h, const std
         }
         if (!p.succeeded(headerAt))
             return failed(c, tx, SaveStage::Header);
-        for (const LineStatement& l : lineStatements) {
-            if (!p.succeeded(l.position))
-                return failed(c, tx, SaveStage::Line,
-                              writes == LineWrites::OneByOne ? static_cast<int>(l.from) : -1);
-            if (lineHook())
-                lineHook()(static_cast<int>(l.from + l.count));
+        if (const std::optional<int> refused = lineStatements.refusedLine(p))
+            return failed(c, tx, SaveStage::Line, *refused);
+        for (const QueuedLines::Part& part : lineStatements.parts) {
+            if (!p.succeeded(part.position))
+                return failed(c, tx, SaveStage::Line);
+            reportWritten(part, lines.size(), writes);
         }
         if (waiting && !p.succeeded(progressAt))
             return failed(c, tx, SaveStage::Header);
@@ -420,8 +359,8 @@ Attempt saveOnce(Connection& c, const StockDocumentHeader& h, const std::vector<
                  const FlowStart& start, const QString& flowId, const QString& serverTime, LineWrites writes,
                  PostingWay way, const RememberedFlowStart* remembered)
 {
-    if (sqlite3* handle = c.sqliteHandle())
-        return saveOnceSqlite(c, handle, h, lines, start, flowId, serverTime);
+    if (!c.dialect().costsRoundTrips())
+        return saveOnceInOrder(c, h, lines, start, flowId, serverTime);
     return saveOncePipelined(c, h, lines, start, flowId, serverTime, writes, way, remembered);
 }
 
@@ -511,9 +450,10 @@ SaveResult SaveStockDocument(Connection& connection, const StockDocumentHeader& 
             return lookupFailed();
         }
     }
-    // PostgreSQL takes the time from its clock inside the transaction.
+    // A server's clock stands still within a transaction: the save reads it
+    // there rather than paying a round trip for it first.
     QString serverTime = header.操作时间;
-    if (serverTime.isEmpty() && c.backend() != Backend::PostgreSQL) {
+    if (serverTime.isEmpty() && !c.dialect().costsRoundTrips()) {
         serverTime = GetServerTime(c);
         if (serverTime.isEmpty())
             return lookupFailed();

@@ -8,6 +8,7 @@
 
 #include "access/ApproverTokens.h"
 #include "platform/text/Decimal4.h"
+#include "stock/DocumentLines.h"
 #include "stock/StockPosting.h"
 
 class Connection;
@@ -33,18 +34,6 @@ struct StockDocumentHeader {
     QString 原单号;
     QString 生产日期;
     bool keepsEmptyTexts = false;  // an empty 审核人 or 备注 is stored as empty text, not NULL
-};
-
-// One stored line of 库房明细; 数量 carries the document's sign.
-struct StockDocumentLine {
-    QString 店面编号;
-    QString 仓库编号;
-    QString 商品编号;
-    Decimal4 数量;
-    std::optional<Decimal4> 单价;
-    QString 摘要;
-    QString 发票号;
-    bool keepsEmptyRemark = false;  // an empty 摘要 is stored as empty text, not NULL
 };
 
 struct StockSaveRules {

@@ -1,14 +1,14 @@
 #include "stock/ReviewDocuments.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-
+#include <algorithm>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StatementBatch.h"
 #include "platform/text/TypedNumber.h"
 #include "shell/core/DbHelpers.h"
+#include "stock/DocumentLines.h"
 #include "stock/DocumentTypes.h"
 #include "stock/LineValues.h"
 
@@ -36,12 +36,6 @@ QDate dateOf(const QVariant& value)
     if (value.canConvert<QDate>() && value.typeId() != QMetaType::QString)
         return value.toDate();
     return QDate::fromString(value.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-}
-
-QString errorOf(const QSqlQuery& query)
-{
-    QString text = query.lastError().databaseText().trimmed();
-    return text.isEmpty() ? query.lastError().text().trimmed() : text;
 }
 
 bool noChoice(const QString& code)
@@ -209,32 +203,13 @@ bool ResaveReviewedDocument(Connection& connection, const ReviewedDocument& d, Q
     if (!c.execute(QStringLiteral("DELETE FROM 库房明细 WHERE 单据编号 = ?"), {d.number}))
         return fail(QStringLiteral("修改库单信息出错！"));
 
-    QSqlQuery insert(c.database());
-    if (!insert.prepare(QStringLiteral("INSERT INTO 库房明细 (店面编号, 仓库编号, 单据编号, 商品编号, 数量, 单价, 摘要, 状态, "
-                                       "单据类型, 操作日期, 发票号) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)"))) {
-        c.setError(errorOf(insert));
-        return fail(lineFailure.arg(names.front()));
+    // One statement per line, all sent together: a line refused is named.
+    StatementBatch batch(c);
+    const QueuedLines queued = QueueDocumentLines(c, batch, {d.number, d.type, serverTime}, lines, 1);
+    if (!batch.run()) {
+        const int refused = queued.refusedLine(batch).value_or(0);
+        return fail(lineFailure.arg(names[static_cast<size_t>(std::max(refused, 0))]));
     }
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const StockDocumentLine& line = lines[i];
-        const QVariantList values{textOrNull(line.店面编号),
-                                  line.仓库编号,
-                                  d.number,
-                                  line.商品编号,
-                                  line.数量.toDb(),
-                                  line.单价 ? line.单价->toDb() : QVariant(),
-                                  textOrNull(line.摘要),
-                                  d.type,
-                                  serverTime,
-                                  textOrNull(line.发票号)};
-        for (qsizetype v = 0; v < values.size(); ++v)
-            insert.bindValue(static_cast<int>(v), BindableValue(values[v]));
-        if (!insert.exec()) {
-            c.setError(errorOf(insert));
-            return fail(lineFailure.arg(names[i]));
-        }
-    }
-    insert.finish();
     if (written)
         *written = lines;
     return true;

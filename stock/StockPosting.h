@@ -9,14 +9,10 @@
 #include <vector>
 
 #include "platform/text/Decimal4.h"
+#include "stock/PostingRule.h"
 
 class Connection;
-class PgPipeline;
-
-// Results of 更新库存.
-constexpr int STOCK_POSTED = 0;
-constexpr int STOCK_FAILED = 1;  // also: a receipt that would take the batch below 0
-constexpr int STOCK_SHORT = 2;   // an issue asks for more than the batch holds
+class StatementBatch;
 
 // One movement of one batch: "IN" adds the quantity (which may be negative),
 // "OUT" takes it away. With `undo` the movement is taken back as if it had
@@ -55,9 +51,9 @@ PostingResult PostWithinTransaction(Connection& connection, const std::vector<St
 // among them fails that run. The caller has queued the goods locks in
 // `prior` before anything else (QueueGoodsLocks).
 PostingResult PostWithinTransaction(Connection& connection, const std::vector<StockPosting>& postings,
-                                    PgPipeline& prior);
+                                    StatementBatch& prior);
 
-// Statements of a posting waiting in a pipeline: [from, end).
+// Statements of a posting waiting in a batch: [from, end).
 struct QueuedPosting {
     int from = -1;
     int end = -1;
@@ -68,9 +64,9 @@ struct QueuedPosting {
 // postings' goods from being deleted until the transaction ends: taken
 // before the document's lines are written, a goods delete under way cannot
 // miss them. Nothing is queued elsewhere.
-QueuedPosting QueueGoodsLocks(Connection& connection, const std::vector<StockPosting>& postings, PgPipeline& p);
+QueuedPosting QueueGoodsLocks(Connection& connection, const std::vector<StockPosting>& postings, StatementBatch& p);
 // The same for the goods of lines that may not be posted yet.
-QueuedPosting QueueGoodsLocks(Connection& connection, const std::set<QString>& goods, PgPipeline& p);
+QueuedPosting QueueGoodsLocks(Connection& connection, const std::set<QString>& goods, StatementBatch& p);
 // On PostgreSQL within a transaction, queues in `p` the statements that post
 // without reading the balances first, so that the whole posting can go with
 // the caller's COMMIT in one round trip; the goods locks are the caller's
@@ -78,28 +74,7 @@ QueuedPosting QueueGoodsLocks(Connection& connection, const std::set<QString>& g
 // why is then found by posting the same again through
 // PostWithinTransaction. Nothing is queued for postings that need reading
 // (an invalid posting, a batch posted very often) or elsewhere.
-QueuedPosting QueuePostingUnread(Connection& connection, const std::vector<StockPosting>& postings, PgPipeline& p);
-
-// A batch as postings see it; a row created for a receipt holds no stock
-// for the postings before that receipt.
-struct BatchBalance {
-    Decimal4 quantity;
-    Decimal4 price;
-    bool present = false;
-};
-// One posting of `quantity` (not negative when out) in or out of the batch,
-// the rule of every posting: STOCK_POSTED with the batch moved, else the
-// failure with the batch as it was. Bringing in averages the price.
-// A posting whose balance or price would leave the stored range fails
-// (STOCK_FAILED) and leaves the batch as it was.
-int ApplyPosting(BatchBalance& batch, bool in, Decimal4 quantity, Decimal4 price);
-// Takes back one posting made by ApplyPosting, as if it had not been made:
-// taking back an OUT brings the quantity back and keeps the batch's price;
-// taking back an IN takes the quantity out with its value at the posted
-// price, (Q·P − q·p)/(Q − q) rounded half away from zero, keeping the price
-// when the batch is back at 0 or that value would be negative. STOCK_SHORT
-// when the goods brought in have left since.
-int UndoPosting(BatchBalance& batch, bool postedIn, Decimal4 quantity, Decimal4 price);
+QueuedPosting QueuePostingUnread(Connection& connection, const std::vector<StockPosting>& postings, StatementBatch& p);
 
 // Whether a line of a document of the type was posted in (else out).
 bool LinePostsIn(int documentType, Decimal4 quantity);
@@ -120,6 +95,11 @@ std::optional<std::vector<StockPosting>> DocumentPostings(Connection& connection
 PostingResult PostDocument(Connection& connection, const QString& docNo);
 // The same without a savepoint, as PostWithinTransaction.
 PostingResult PostDocumentWithinTransaction(Connection& connection, const QString& docNo);
+// Takes back what posting the stored document did: its lines, latest
+// first, each undone (UndoPosting) in the batch it was posted to, so that
+// the batches end as if the document had never been posted. All or
+// nothing, as PostStockLines; the index is that of the failing posting.
+PostingResult UndoDocumentPosting(Connection& connection, const QString& docNo);
 
 // The body of 更新库存 and its call. A call that cannot run gives STOCK_FAILED.
 std::optional<int> UpdateStockProcedure(Connection& connection, const QString& operation, const QString& company,

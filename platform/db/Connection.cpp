@@ -20,6 +20,7 @@
 
 #include "platform/db/PgPipeline.h"
 #include "platform/db/SqliteStatement.h"
+#include "platform/db/StatementBatch.h"
 #include "platform/db/StatementText.h"
 #include "platform/text/Numbers.h"
 
@@ -540,6 +541,7 @@ void Connection::closeHandle()
             db.close();
     }
     QSqlDatabase::removeDatabase(m_name);
+    m_answers.clear();
     forget();
 }
 
@@ -677,6 +679,22 @@ bool Connection::beginPostgres()
     PQclear(result);
     m_levels.push_back({});
     return true;
+}
+
+bool Connection::beginTrans(StatementBatch& with)
+{
+    PgPipeline* pipeline = with.pipeline();
+    return pipeline ? beginTrans(*pipeline) : beginTrans();
+}
+
+bool Connection::commitTrans(StatementBatch& with)
+{
+    PgPipeline* pipeline = with.pipeline();
+    if (pipeline)
+        return commitTrans(*pipeline);
+    // Statements of a batch on the embedded database have run already; one
+    // that failed has marked the level.
+    return commitTrans();
 }
 
 bool Connection::beginTrans(PgPipeline& with)

@@ -9,10 +9,12 @@
 #include <optional>
 #include <vector>
 
+#include "platform/db/AnswerCache.h"
 #include "platform/db/Dialect.h"
 
 class PgPipeline;
 class QSqlError;
+class StatementBatch;
 class QThread;
 struct sqlite3;
 
@@ -69,6 +71,8 @@ public:
     // statements still waiting there: a round trip each fewer. Otherwise
     // (SQLite, a nested level) these are beginTrans() and commitTrans(),
     // the commit after running what waits in `with`.
+    bool beginTrans(StatementBatch& with);
+    bool commitTrans(StatementBatch& with);
     bool beginTrans(PgPipeline& with);
     bool commitTrans(PgPipeline& with);
     int transactionDepth() const { return static_cast<int>(m_levels.size()); }
@@ -126,6 +130,10 @@ public:
     // Reopens a broken connection when no transaction is open; false (with
     // the error) when that failed. Every operation calls it first.
     bool reconnectIfBroken();
+
+    // Answers callers keep with this session (AnswerCache); dropped when
+    // the connection closes or reconnects.
+    AnswerCache& answers() { return m_answers; }
 
     QSqlDatabase database() const;
     // The SQLite handle beneath an open embedded connection, else nullptr.
@@ -192,6 +200,7 @@ private:
     qint64 m_txid = 0;
     PgPipeline* m_txidPipeline = nullptr;  // where the id is still to be read
     int m_txidAt = -1;
+    AnswerCache m_answers;
     mutable const void* m_unfinishedReader = nullptr;
     mutable std::function<void()> m_readToEnd;
 };

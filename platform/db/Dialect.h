@@ -34,6 +34,15 @@ public:
     // Row-lock clause for a SELECT inside a writing transaction; empty on
     // SQLite, whose writing transaction already holds the database.
     QString forUpdate() const;
+    // Whether a writing transaction locks only the rows it takes (PostgreSQL),
+    // so that writers lock what they change in one fixed order; SQLite's
+    // holds the whole database.
+    bool locksRows() const { return m_backend == Backend::PostgreSQL; }
+    // Whether every statement costs a round trip to a server (PostgreSQL):
+    // hot paths then send their statements together (StatementBatch) and
+    // many rows as one value (RowsValue), in statements written for it.
+    // Elsewhere a statement run again costs less than a long one is parsed.
+    bool costsRoundTrips() const { return m_backend == Backend::PostgreSQL; }
     // Whole calendar years from a date column to today, as the difference of
     // the two years (a birthday later this year still counts the year).
     QString yearsSince(const QString& dateExpr) const;

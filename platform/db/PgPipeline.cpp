@@ -21,11 +21,7 @@ constexpr int kKeptStatements = 64;
 struct Kept {
     QHash<QString, QByteArray> names;  // statement text -> prepared name
     int next = 0;
-    QHash<QString, QString> answers;  // remembered by the callers' keys
 };
-// Beyond this many answers per connection no further one is remembered:
-// its caller then simply asks the server each time.
-constexpr int kRememberedAnswers = 64;
 thread_local std::map<PGconn*, Kept> t_kept;
 
 // The text PostgreSQL reads for a value; none for NULL.
@@ -142,27 +138,6 @@ pg_conn* PgPipeline::handleOf(const Connection& connection)
 void PgPipeline::releaseKept(pg_conn* handle)
 {
     t_kept.erase(handle);
-}
-
-std::optional<QString> PgPipeline::remembered(const Connection& connection, const QString& key)
-{
-    const auto kept = t_kept.find(handleOf(connection));
-    if (kept == t_kept.end())
-        return std::nullopt;
-    const auto found = kept->second.answers.constFind(key);
-    if (found == kept->second.answers.constEnd())
-        return std::nullopt;
-    return *found;
-}
-
-void PgPipeline::remember(const Connection& connection, const QString& key, const QString& answer)
-{
-    PGconn* handle = handleOf(connection);
-    if (!handle)
-        return;
-    Kept& kept = t_kept[handle];
-    if (kept.answers.size() < kRememberedAnswers || kept.answers.contains(key))
-        kept.answers.insert(key, answer);
 }
 
 PgPipeline::PgPipeline(Connection& connection) : m_connection(connection) {}
@@ -382,73 +357,4 @@ std::optional<Decimal4> PgPipeline::decimal(int position, int row, int column) c
     if (isNull(position, row, column))
         return std::nullopt;
     return Decimal4::parseExact(text(position, row, column));
-}
-
-void PgArray::append(const QString& text)
-{
-    m_text += m_count++ == 0 ? u'{' : u',';
-    if (text.isEmpty()) {
-        m_text += QLatin1String("NULL");
-        return;
-    }
-    m_text += u'"';
-    for (const QChar c : text) {
-        if (c == u'"' || c == u'\\')
-            m_text += u'\\';
-        m_text += c;
-    }
-    m_text += u'"';
-}
-
-void PgArray::append(qint64 number)
-{
-    m_text += m_count++ == 0 ? u'{' : u',';
-    m_text += QString::number(number);
-}
-
-QVariant PgArray::value() const
-{
-    return m_count == 0 ? QVariant(QStringLiteral("{}")) : QVariant(m_text + u'}');
-}
-
-PgRows::PgRows(QStringList names)
-    : m_names(std::move(names))
-{
-}
-
-void PgRows::append(const QStringList& values)
-{
-    m_text += m_count++ == 0 ? u'[' : u',';
-    m_text += u'{';
-    for (qsizetype i = 0; i < m_names.size(); ++i) {
-        if (i > 0)
-            m_text += u',';
-        m_text += u'"' + m_names[i] + QLatin1String("\":");
-        const QString value = values.value(i);
-        if (value.isEmpty()) {
-            m_text += QLatin1String("null");
-            continue;
-        }
-        m_text += u'"';
-        for (const QChar c : value) {
-            if (c == u'"' || c == u'\\') {
-                m_text += u'\\';
-                m_text += c;
-            } else if (c.unicode() < 0x20 && c.unicode() != 0) {
-                // A NUL stays as it is, for the statement to refuse like
-                // any other value holding one (the server would refuse
-                // "\u0000" with an error of its own).
-                m_text += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            } else {
-                m_text += c;
-            }
-        }
-        m_text += u'"';
-    }
-    m_text += u'}';
-}
-
-QVariant PgRows::value() const
-{
-    return m_count == 0 ? QVariant(QStringLiteral("[]")) : QVariant(m_text + u']');
 }

@@ -15,6 +15,9 @@ class Connection;
 struct pg_conn;
 struct pg_result;
 
+// platform/db's own: subsystems use StatementBatch and Statement, which run
+// on this beneath a PostgreSQL connection.
+//
 // Statements for a PostgreSQL connection that are sent together and
 // answered together: one round trip for all of them instead of one each.
 // Every statement is parsed and planned once per connection, kept by its
@@ -31,11 +34,6 @@ public:
     static pg_conn* handleOf(const Connection& connection);
     // Forgets the statements kept for `handle`, which must happen before it is closed.
     static void releaseKept(pg_conn* handle);
-    // An answer kept with the connection by the caller's key until it
-    // closes, for callers that check it again within their transaction
-    // instead of asking the server first; nothing when none is kept.
-    static std::optional<QString> remembered(const Connection& connection, const QString& key);
-    static void remember(const Connection& connection, const QString& key, const QString& answer);
 
     explicit PgPipeline(Connection& connection);
     ~PgPipeline();
@@ -78,42 +76,4 @@ private:
     std::vector<std::unique_ptr<Statement>> m_statements;
     size_t m_sent = 0;
     int m_failedAt = -1;
-};
-
-// One array value for a statement, written as PostgreSQL reads an array
-// ("{...}"): one element per call, an empty text as NULL. Lets one
-// statement text take any number of rows, so it is planned only once.
-class PgArray {
-public:
-    void append(const QString& text);
-    void append(qint64 number);
-    QVariant value() const;
-    int size() const { return m_count; }
-
-private:
-    QString m_text;
-    int m_count = 0;
-};
-
-// Rows for a statement as one value, a JSON array of objects that the
-// statement reads with jsonb_to_recordset(CAST(? AS JSONB)) AS x(name TYPE,
-// ...): one text for any number of rows, like PgArray, but read by one
-// function instead of one unnest per column. The server buffers each
-// function's rows apart, and a statement reading six or seven columns that
-// way grew and shrank the server process's heap on every run, which cost
-// more than the rest of a small save. (jsonb, not json: the server reads
-// json rows into a hash table each, four times slower.) Every value
-// travels as text (the server converts it to the column's type); an empty
-// text is NULL.
-class PgRows {
-public:
-    explicit PgRows(QStringList names);
-    void append(const QStringList& values);  // one value per name, in the names' order
-    QVariant value() const;
-    int size() const { return m_count; }
-
-private:
-    QStringList m_names;
-    QString m_text;
-    int m_count = 0;
 };

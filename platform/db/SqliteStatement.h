@@ -10,6 +10,9 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// platform/db's own: subsystems use Statement and StatementBatch, which run
+// on this beneath an embedded connection.
+//
 // A statement run straight on the SQLite handle beneath a Qt connection:
 // large results are read without the driver's per-value copies, and one
 // statement can be run again and again with new values without being

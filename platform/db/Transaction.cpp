@@ -1,11 +1,18 @@
 #include "platform/db/Transaction.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/StatementBatch.h"
 
 Transaction::Transaction(Connection& connection)
     : m_connection(connection)
 {
     begun(m_connection.beginTrans());
+}
+
+Transaction::Transaction(Connection& connection, StatementBatch& with)
+    : m_connection(connection)
+{
+    begun(m_connection.beginTrans(with));
 }
 
 Transaction::Transaction(Connection& connection, PgPipeline& with)
@@ -44,15 +51,20 @@ bool Transaction::unwindInner()
 
 bool Transaction::commit()
 {
-    return commitWith(nullptr);
+    return commitWith([this] { return m_connection.commitTrans(); });
+}
+
+bool Transaction::commit(StatementBatch& with)
+{
+    return commitWith([this, &with] { return m_connection.commitTrans(with); });
 }
 
 bool Transaction::commit(PgPipeline& with)
 {
-    return commitWith(&with);
+    return commitWith([this, &with] { return m_connection.commitTrans(with); });
 }
 
-bool Transaction::commitWith(PgPipeline* with)
+bool Transaction::commitWith(const std::function<bool()>& commitLevel)
 {
     switch (m_state) {
     case State::Committed:
@@ -71,7 +83,7 @@ bool Transaction::commitWith(PgPipeline* with)
         m_connection.setError(QStringLiteral("事务已结束,所做的修改未保存"));
         return false;
     }
-    const bool ok = with ? m_connection.commitTrans(*with) : m_connection.commitTrans();
+    const bool ok = commitLevel();
     m_state = ok ? State::Committed : State::RolledBack;
     return ok;
 }

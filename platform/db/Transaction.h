@@ -7,6 +7,7 @@
 
 class Connection;
 class PgPipeline;
+class StatementBatch;
 
 // One unit of work on a connection: begun here (BEGIN, BEGIN IMMEDIATE on
 // SQLite, a savepoint when the connection already has one open), rolled back
@@ -18,6 +19,7 @@ public:
     explicit Transaction(Connection& connection);
     // On PostgreSQL the BEGIN of an outermost transaction goes to the server
     // with the first run of `with` (see Connection::beginTrans).
+    Transaction(Connection& connection, StatementBatch& with);
     Transaction(Connection& connection, PgPipeline& with);
     ~Transaction();
     Transaction(const Transaction&) = delete;
@@ -27,6 +29,7 @@ public:
     // caller's transaction). Ends the transaction either way.
     bool commit();
     // The same, with COMMIT sent together with what waits in `with`.
+    bool commit(StatementBatch& with);
     bool commit(PgPipeline& with);
     // Undoes the work; the error that led here stays readable. A nested
     // rollback does not fail the caller's transaction.
@@ -41,7 +44,8 @@ public:
 private:
     enum class State { BeginFailed, Open, Committed, RolledBack };
     void begun(bool ok);
-    bool commitWith(PgPipeline* with);
+    // `commitLevel` ends the connection's level, with or without a batch.
+    bool commitWith(const std::function<bool()>& commitLevel);
     // Closes levels a caller left open inside this one.
     bool unwindInner();
 

@@ -6,15 +6,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlDriver>
 #include <QTest>
 
-#include <sqlite3.h>
 
 #include "access/EmployeePicker.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "masterdata/PartnerManagerWindow.h"
-#include "platform/db/SqliteStatement.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
@@ -33,6 +30,7 @@
 #include "stock/StockWindows.h"
 #include "stock/StockPosting.h"
 #include "stock/tests/EntryFixture.h"
+#include "testsupport/StatementCounter.h"
 
 class EntryWindowsTest : public EntryTest {};
 
@@ -563,30 +561,6 @@ TEST_P(EntryWindowsTest, ASingleVisibleWarehouseIsChosenAndNoneRefusesTheIssuePi
     EXPECT_EQ(boxes.texts(), Texts({"请先选择接货仓库!"}));
     EXPECT_TRUE(windows.modalLoads().isEmpty());
 }
-
-namespace {
-
-// Counts the statements SQLite starts on a connection while it lives.
-class StatementCounter {
-public:
-    explicit StatementCounter(Connection& connection)
-        : m_db(SqliteStatement::handleOf(connection.database().driver()->handle()))
-    {
-        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementCounter::count, this);
-    }
-    ~StatementCounter() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
-    int statements = 0;
-
-private:
-    static int count(unsigned, void* self, void*, void*)
-    {
-        ++static_cast<StatementCounter*>(self)->statements;
-        return 0;
-    }
-    sqlite3* m_db;
-};
-
-} // namespace
 
 TEST_P(EntryWindowsTest, WindowSaveRunsNoStatementBeyondTheService)
 {

@@ -4,6 +4,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/PgPipeline.h"
+#include "platform/db/RowsValue.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqliteStatement.h"
 #include "platform/db/StatementText.h"
@@ -59,7 +60,7 @@ TEST_P(NulTextTest, TextWithNulIsRefusedOnEveryPath)
         {"pipeline rows", Backend::PostgreSQL, false,
          [](Connection& c) {
              PgPipeline p(c);
-             PgRows rows({QStringLiteral("n")});
+             RowsValue rows({QStringLiteral("n")});
              rows.append({kWithNul});
              p.add(QStringLiteral("INSERT INTO 记录 (名称) SELECT r.n FROM jsonb_to_recordset(CAST(? AS JSONB)) AS r(n TEXT)"),
                    {rows.value()});

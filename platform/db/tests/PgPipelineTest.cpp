@@ -1,4 +1,5 @@
 #include "platform/db/PgPipeline.h"
+#include "platform/db/RowsValue.h"
 
 #include <QDate>
 
@@ -137,7 +138,7 @@ TEST_P(PgPipelineTest, ArraysCarryEveryTextUnchanged)
     const QStringList texts{QStringLiteral("普通"), QStringLiteral("a,b"), QStringLiteral("{x}"),
                             QStringLiteral("q\"uote"), QStringLiteral("back\\slash"), QString(),
                             QStringLiteral("NULL"), QStringLiteral(" 空格 ")};
-    PgArray array;
+    ListValue array;
     for (const QString& t : texts)
         array.append(t);
     PgPipeline p(conn);
@@ -158,7 +159,7 @@ TEST_P(PgPipelineTest, RowsCarryEveryTextUnchanged)
                             QStringLiteral("\\u0041"), QString(), QStringLiteral("null"),
                             QStringLiteral("line\nbreak\ttab\x01"), QStringLiteral("{\"a\": [1]}"),
                             QStringLiteral(" 空格 "), QStringLiteral("𠀀𪚥")};
-    PgRows rows({QStringLiteral("n"), QStringLiteral("t")});
+    RowsValue rows({QStringLiteral("n"), QStringLiteral("t")});
     for (int i = 0; i < texts.size(); ++i)
         rows.append({QString::number(i), texts[i]});
     PgPipeline p(conn);
@@ -166,7 +167,7 @@ TEST_P(PgPipelineTest, RowsCarryEveryTextUnchanged)
         QStringLiteral("SELECT r.t FROM jsonb_to_recordset(CAST(? AS JSONB)) AS r(n INTEGER, t TEXT) ORDER BY r.n"),
         {rows.value()});
     const int none = p.add(QStringLiteral("SELECT COUNT(*) FROM jsonb_to_recordset(CAST(? AS JSONB)) AS r(n INTEGER)"),
-                           {PgRows({QStringLiteral("n")}).value()});
+                           {RowsValue({QStringLiteral("n")}).value()});
     ASSERT_TRUE(p.run()) << conn.errorText().toStdString();
     ASSERT_EQ(p.rowCount(read), texts.size());
     for (int i = 0; i < texts.size(); ++i) {

@@ -88,7 +88,7 @@ TEST_F(ReconnectTest, EndedSessionIsReopenedByTheNextOperation)
         kept.add(QString::fromUtf8(kInsert), {QStringLiteral("之前")});
         ASSERT_TRUE(kept.run()) << conn.errorText().toStdString();
     }
-    PgPipeline::remember(conn, QStringLiteral("流程"), QStringLiteral("旧的回答"));
+    conn.answers().keep(QStringLiteral("流程"), QStringLiteral("旧的回答"));
     const QString old = backendPid(conn);
     ASSERT_TRUE(endSession(admin, old));
     // The session is gone from the server's list a moment before its socket closes.
@@ -101,7 +101,7 @@ TEST_F(ReconnectTest, EndedSessionIsReopenedByTheNextOperation)
     EXPECT_TRUE(conn.execute(QString::fromUtf8(kInsert), {QStringLiteral("语句")})) << conn.errorText().toStdString();
     EXPECT_EQ(notices.count(), 1);
     EXPECT_NE(backendPid(conn), old);
-    EXPECT_FALSE(PgPipeline::remembered(conn, QStringLiteral("流程")).has_value());
+    EXPECT_FALSE(conn.answers().find(QStringLiteral("流程")).has_value());
     PgPipeline again(conn);
     again.add(QString::fromUtf8(kInsert), {QStringLiteral("管道")});
     EXPECT_TRUE(again.run()) << conn.errorText().toStdString();
