@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/WriterLocks.h"
 #include "shell/core/SerialNumbers.h"
 #include "shell/core/SystemLog.h"
 
@@ -22,11 +23,10 @@ const char* const kInsertTypeStepNoPrevious =
     "INSERT INTO 流程控制 (编号, 审批员名称, 审批员编号, 前审批员编号, 流程类型) VALUES (?, ?, ?, '', ?)";
 const char* const kTypeSteps = "SELECT 审批员名称, 审批员编号 FROM 流程控制 WHERE 流程类型 = ? ORDER BY ID";
 
-const char* const kLockBindings = "LOCK TABLE 流程绑定 IN SHARE ROW EXCLUSIVE MODE";
 // The steps of one document type, held until the transaction ends. A lock
 // on the type and not on the table: a whole-table lock would wait crosswise
 // with a flow designer holding the step numbers' serial row.
-const char* const kLockTypeSteps = "SELECT pg_advisory_xact_lock(1302, CAST(? AS INTEGER))";
+constexpr int kTypeStepsLockSpace = 1302;
 const char* const kDeleteFlowSteps = "DELETE FROM 流程控制 WHERE 新流程类型 = ?";
 const char* const kDeleteFlowBindings = "DELETE FROM 流程绑定 WHERE 流程类型 = ?";
 const char* const kInsertFlowStep =
@@ -198,8 +198,7 @@ WriteResult SaveDocTypeFlow(Connection& connection, int docType, const std::vect
         return fail(QStringLiteral("保存流程设置失败！"));
     // Two administrators saving a type's steps one after the other: otherwise
     // each deletes the old chain and both new chains stay.
-    if (connection.backend() == Backend::PostgreSQL
-        && !connection.execute(QString::fromUtf8(kLockTypeSteps), {docType}))
+    if (!LockKeyUntilCommit(connection, kTypeStepsLockSpace, docType))
         return fail(QStringLiteral("更新流程信息失败！"));
     // Again under the write lock: a document may have been saved meanwhile.
     if (const std::optional<WriteResult> refusal = waitingRefusal()) {
@@ -267,7 +266,7 @@ WriteResult SaveApprovalFlow(Connection& connection, FlowDraft& draft, const std
     if (transaction.failed())
         return fail(QStringLiteral("保存流程设置失败！"));
     // Two designers one after the other, so no pair is left bound twice.
-    if (connection.backend() == Backend::PostgreSQL && !connection.execute(QString::fromUtf8(kLockBindings)))
+    if (!LockTableUntilCommit(connection, QStringLiteral("流程绑定")))
         return fail(QStringLiteral("保存流程设置失败！"));
     const bool editing = !draft.flowId.isEmpty();
     if (editing)

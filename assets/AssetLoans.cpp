@@ -17,12 +17,6 @@ QString gReturnAssetNo;
 
 namespace {
 
-// PostgreSQL locks the row read; SQLite's writing transaction is exclusive already.
-QString forUpdate(const Connection& connection)
-{
-    return connection.backend() == Backend::PostgreSQL ? QStringLiteral(" FOR UPDATE") : QString();
-}
-
 const char* const kLockAsset = "SELECT 资产数量, 状态 FROM 固定资产 WHERE 资产编号 = ?";
 const char* const kSumOpenLoans =
     "SELECT SUM(借用数量 - COALESCE(已还数量, 0)) FROM 资产借还信息 WHERE 资产编号 = ? AND 是否归还 = 0";
@@ -60,7 +54,7 @@ LoanOutcome SaveAssetLoan(Connection& connection, const AssetLoan& loan)
     const Decimal4 quantity = *typed;
     Transaction transaction(connection);
     Recordset asset(&connection);
-    if (!asset.open(QString::fromUtf8(kLockAsset) + forUpdate(connection), {loan.资产编号}) || asset.eof()
+    if (!asset.open(QString::fromUtf8(kLockAsset) + connection.dialect().forUpdate(), {loan.资产编号}) || asset.eof()
         || asset.field(1).toInt() > 1)
         return {LoanResult::SaveFailed, {}};
     Recordset open(&connection);
@@ -108,7 +102,7 @@ std::optional<int> ReturnAssetProcedure(Connection& connection, const QString& r
                                         const QString& dateText)
 {
     Recordset loan(&connection);
-    if (!loan.open(QString::fromUtf8(kLockLoan) + forUpdate(connection), {loanNo}))
+    if (!loan.open(QString::fromUtf8(kLockLoan) + connection.dialect().forUpdate(), {loanNo}))
         return std::nullopt;
     if (loan.eof())
         return 1;

@@ -132,8 +132,8 @@ QString AttachFailureText(const QString& first, const QString& second)
 bool AttachDatabaseFile(const ConnectionSettings& settings, bool withDemoData)
 {
     const DatabaseTarget target = ConnectionTargetFor(settings);
-    return target.backend == Backend::SQLite ? attachEmbedded(target, withDemoData)
-                                             : attachPostgres(target, withDemoData);
+    return target.isEmbedded() ? attachEmbedded(target, withDemoData)
+                               : attachPostgres(target, withDemoData);
 }
 
 int RunAttachTool(const QStringList& arguments)

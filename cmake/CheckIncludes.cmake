@@ -13,6 +13,17 @@
 # standard library and generated files are not checked. Relative
 # includes ("../x/Y.h") are resolved against the including file first, so
 # they cannot slip past the rules.
+#
+# The backend fence (see "The backends stay inside platform/db" in
+# Storekeeper.cmake) applies on top, to every checked file outside platform/:
+#   SK_FENCE_BACKEND_HEADERS   includes refused whatever ALLOW says: a name
+#                              matches the written or the resolved include,
+#                              whole or as its last path parts, without case
+#                              or ".h" (so <QtSql/qsqlquery.h> is QSqlQuery)
+#   SK_FENCE_BACKEND_WORDS     regex of backend types no line of code names
+#   SK_FENCE_BACKEND_BRANCH    regex of a choice by backend ("Backend::") ...
+#   SK_FENCE_DIALECT_CALLERS   ... which only these files and folders make
+#   SK_FENCE_NOT_YET_BEHIND    files exempt from the backend fence for now
 cmake_minimum_required(VERSION 3.25)
 include(${RULES})
 
@@ -27,7 +38,48 @@ foreach(rule ${SK_FENCE_ALLOW})
   endif()
 endforeach()
 
+# Whether a path relative to the source tree is named by a list of files
+# and folders ("dir/" = anything beneath dir).
+function(_sk_listed rel list out)
+  foreach(entry ${list})
+    string(FIND "${rel}" "${entry}" at)
+    if((entry MATCHES "/$" AND at EQUAL 0) OR rel STREQUAL entry)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# Whether an include (as written, or resolved in the tree) is a backend header.
+function(_sk_backend_header names out)
+  foreach(name ${names})
+    string(TOLOWER "${name}" name)
+    string(REGEX REPLACE "\\.h$" "" name "${name}")
+    foreach(refused ${SK_FENCE_BACKEND_HEADERS})
+      string(TOLOWER "${refused}" refused)
+      string(REGEX REPLACE "\\.h$" "" refused "${refused}")
+      if(name STREQUAL refused)
+        set(${out} TRUE PARENT_SCOPE)
+        return()
+      endif()
+      string(LENGTH "/${refused}" tail_length)
+      string(LENGTH "${name}" name_length)
+      if(name_length GREATER tail_length)
+        math(EXPR from "${name_length} - ${tail_length}")
+        string(SUBSTRING "${name}" ${from} -1 tail)
+        if(tail STREQUAL "/${refused}")
+          set(${out} TRUE PARENT_SCOPE)
+          return()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
 set(violations)
+set(backend_violations)
 foreach(file ${SK_FENCE_FILES})
   if(NOT EXISTS ${file})
     continue()  # removed since the last configure; the glob will notice
@@ -35,8 +87,54 @@ foreach(file ${SK_FENCE_FILES})
   file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
   get_filename_component(file_dir ${file} DIRECTORY)
   file(RELATIVE_PATH file_rel ${SK_FENCE_ROOT} ${file})
+
+  set(backend_fenced FALSE)
+  if(NOT file_rel MATCHES "^platform/")
+    _sk_listed(${file_rel} "${SK_FENCE_NOT_YET_BEHIND}" not_yet)
+    if(NOT not_yet)
+      set(backend_fenced TRUE)
+    endif()
+  endif()
+  if(backend_fenced)
+    _sk_listed(${file_rel} "${SK_FENCE_DIALECT_CALLERS}" dialect_caller)
+    set(patterns)
+    if(SK_FENCE_BACKEND_WORDS)
+      list(APPEND patterns "names a backend type|${SK_FENCE_BACKEND_WORDS}")
+    endif()
+    if(SK_FENCE_BACKEND_BRANCH AND NOT dialect_caller)
+      list(APPEND patterns "chooses by backend|${SK_FENCE_BACKEND_BRANCH}")
+    endif()
+    foreach(pattern ${patterns})
+      string(REPLACE "|" ";" pattern "${pattern}")
+      list(POP_FRONT pattern what)
+      list(JOIN pattern "|" regex)
+      file(STRINGS ${file} hits REGEX "${regex}" ENCODING UTF-8)
+      foreach(hit IN LISTS hits)
+        # A comment may speak of the backends; includes are judged below.
+        if(NOT hit MATCHES "^[ \t]*(//|#[ \t]*include)")
+          string(STRIP "${hit}" hit)
+          list(APPEND backend_violations "  ${file_rel} ${what}: ${hit}")
+        endif()
+      endforeach()
+    endforeach()
+  endif()
+
   foreach(line ${lines})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" header "${line}")
+    if(backend_fenced)
+      # Resolved as below, but also when the header is not in the tree.
+      set(names ${header})
+      if(EXISTS ${file_dir}/${header})
+        get_filename_component(near ${file_dir}/${header} ABSOLUTE)
+        file(RELATIVE_PATH near ${SK_FENCE_ROOT} ${near})
+        list(APPEND names ${near})
+      endif()
+      _sk_backend_header("${names}" refused)
+      if(refused)
+        list(APPEND backend_violations "  ${file_rel} includes ${header}")
+        continue()
+      endif()
+    endif()
     # What the compiler would open: beside the including file first (quoted
     # includes), else from the source root, which is on every include path.
     set(resolved)
@@ -64,6 +162,14 @@ foreach(file ${SK_FENCE_FILES})
   endforeach()
 endforeach()
 
+if(backend_violations)
+  list(JOIN backend_violations "\n" text)
+  message(FATAL_ERROR "Backend fence of ${SK_FENCE_NAME}: the backends stay inside platform/db\n"
+                      "${text}\n"
+                      "Use Connection, Recordset, Transaction, Dialect and the statement API of platform/db; "
+                      "a test reaches a backend through testsupport. See \"The backends stay inside "
+                      "platform/db\" in cmake/Storekeeper.cmake.")
+endif()
 if(violations)
   list(JOIN violations "\n" text)
   list(JOIN SK_FENCE_ALLOW " " allowed)

@@ -36,6 +36,46 @@ endfunction()
 # check reruns whenever one of the files changes, so a new include is caught
 # by the next build, not by the next configure.
 set(SK_CHECK_INCLUDES ${CMAKE_CURRENT_LIST_DIR}/CheckIncludes.cmake)
+
+# The backends stay inside platform/db. Every fenced file outside platform/
+# is also held to these rules (bench/ has no fence: its baselines run on the
+# raw backends on purpose):
+# - It includes none of SK_BACKEND_HEADERS: the handles, prepared statements
+#   and pipelines of the backends, and the Qt classes that run statements.
+#   QSqlError and the value classes are not statements and stay allowed.
+# - No line of code names a backend type (SK_BACKEND_WORDS), even reached
+#   through a header that does include one.
+# - "Backend::" appears only in the dialect's callers (SK_DIALECT_CALLERS):
+#   files that choose SQL text by backend where the Dialect has no word for
+#   it. A choice of behaviour (a lock, a file copy, a driver) belongs behind
+#   platform/db, and a target's kind (embedded file or server) is asked of
+#   DatabaseTarget.
+# - Tests name a backend only through the test support: SK_INSTANTIATE_BACKENDS
+#   for parameterized cases, onSqlite()/onPostgres() of ProgramTest and
+#   BackendTest, isEmbedded() of a DatabaseTarget. testsupport/ itself is the
+#   one place above the platform where a test's database is made for a backend.
+# SK_NOT_YET_BEHIND_DATA_LAYER lists the files still reaching past the data
+# layer; each leaves the list when its hot path moves to the statement API.
+set(SK_BACKEND_HEADERS
+  platform/db/SqliteStatement.h platform/db/PgPipeline.h
+  sqlite3.h libpq-fe.h
+  QtSql QSqlQuery QSqlDatabase QSqlDriver QSqlResult QSqlQueryModel QSqlTableModel QSqlRelationalTableModel)
+set(SK_BACKEND_WORDS "sqlite3|PGconn|PGresult|QSql(Query|Database|Driver|Result)|SqliteStatement|PgPipeline")
+set(SK_BACKEND_BRANCH "Backend::")
+set(SK_DIALECT_CALLERS
+  schema/Schema.cpp  # each schema step's statements for one backend
+  testsupport/)
+set(SK_NOT_YET_BEHIND_DATA_LAYER
+  stock/DocumentSave.cpp
+  stock/StockPosting.cpp
+  stock/StockPosting.h
+  movements/DocumentReversal.cpp
+  access/ApprovalFlows.cpp
+  stock/ReviewDocuments.cpp
+  stock/tests/EntryWindowsTest.cpp
+  assets/AssetSave.cpp
+  assets/Depreciation.cpp)
+
 function(sk_fence target)
   cmake_parse_arguments(ARG "" "" "FILES;ALLOW" ${ARGN})
   set(rules ${CMAKE_BINARY_DIR}/fences/${target}.cmake)
@@ -45,6 +85,11 @@ function(sk_fence target)
 set(SK_FENCE_ROOT [==[${CMAKE_SOURCE_DIR}]==])
 set(SK_FENCE_FILES [==[${ARG_FILES}]==])
 set(SK_FENCE_ALLOW [==[${ARG_ALLOW}]==])
+set(SK_FENCE_BACKEND_HEADERS [==[${SK_BACKEND_HEADERS}]==])
+set(SK_FENCE_BACKEND_WORDS [==[${SK_BACKEND_WORDS}]==])
+set(SK_FENCE_BACKEND_BRANCH [==[${SK_BACKEND_BRANCH}]==])
+set(SK_FENCE_DIALECT_CALLERS [==[${SK_DIALECT_CALLERS}]==])
+set(SK_FENCE_NOT_YET_BEHIND [==[${SK_NOT_YET_BEHIND_DATA_LAYER}]==])
 " @ONLY)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DRULES=${rules} -DSTAMP=${stamp} -P ${SK_CHECK_INCLUDES}

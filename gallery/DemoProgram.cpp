@@ -67,7 +67,8 @@ DemoProgram::DemoProgram(const QString& programFolder)
     ClearWindowRegistry();
     RegisterAllWindows();
     const ConnectionSettings local{QStringLiteral("."), {}, {}, QStringLiteral("演示")};
-    m_db = std::make_unique<TestDatabase>(Backend::SQLite, QString(), ConnectionTargetFor(local).sqliteFile);
+    const DatabaseTarget demo = ConnectionTargetFor(local);
+    m_db = std::make_unique<TestDatabase>(demo.backend, QString(), demo.sqliteFile);
     if (!m_db->ok()) {
         m_error = m_db->error();
         return;

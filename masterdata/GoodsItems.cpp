@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/WriterLocks.h"
 #include "platform/text/Decimal4.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Width.h"
@@ -111,10 +112,7 @@ QString ShareGoodsLocksStatement()
 
 bool LockGoodsAgainstPostings(Connection& connection, const QString& code)
 {
-    if (connection.backend() != Backend::PostgreSQL)
-        return true;
-    return connection.execute(QStringLiteral("SELECT pg_advisory_xact_lock(%1, hashtext(?))").arg(kGoodsLockSpace),
-                              {code});
+    return LockKeyUntilCommit(connection, kGoodsLockSpace, code);
 }
 
 void FillUnitCombo(QComboBox* combo)

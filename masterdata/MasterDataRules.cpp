@@ -1,7 +1,6 @@
 #include "masterdata/MasterDataRules.h"
 
 #include <QObject>
-#include <QSqlDatabase>
 #include <QTreeWidgetItem>
 #include <QVariant>
 
@@ -37,11 +36,6 @@ bool TellUnfinished(const WriteResult& result, const QString& failure, int failu
         break;
     }
     return true;
-}
-
-bool TableExists(Connection& connection, const QString& table)
-{
-    return connection.database().tables().contains(table, Qt::CaseInsensitive);
 }
 
 std::optional<QString> FindReference(Connection& connection, const std::vector<Reference>& places,

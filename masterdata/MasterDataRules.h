@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/db/Catalog.h"
 #include "shell/core/WriteResult.h"
 
 class Connection;
@@ -41,7 +42,6 @@ WriteResult DeleteUnlessUsed(Connection& connection, const QString& code, const 
                              const QString& logEvent);
 // "“name”仍被what使用,不能删除！"
 QString StillUsedText(const QString& name, const QString& what);
-bool TableExists(Connection& connection, const QString& table);
 
 // The places that keep the codes of companies, departments, warehouses and
 // partners.

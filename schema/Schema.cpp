@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/WriterLocks.h"
 
 #include <optional>
 
@@ -26,32 +27,6 @@ bool fail(Connection& c, QString* error, const QString& step)
 // finds its steps done. SQLite needs none: each step's BEGIN IMMEDIATE
 // already lets one writer in at a time.
 const qint64 kUpgradeLockKey = 7308613735413410665;  // any number every client shares
-
-class UpgradeLock {
-public:
-    explicit UpgradeLock(Connection& c)
-        : m_connection(c)
-    {
-        m_ok = c.backend() != Backend::PostgreSQL
-            || c.execute(QStringLiteral("SELECT pg_advisory_lock(?)"), {kUpgradeLockKey});
-        m_held = m_ok && c.backend() == Backend::PostgreSQL;
-    }
-    ~UpgradeLock()
-    {
-        if (m_held) {
-            const QString error = m_connection.errorText();
-            m_connection.execute(QStringLiteral("SELECT pg_advisory_unlock(?)"), {kUpgradeLockKey});
-            m_connection.clearError();
-            m_connection.setError(error);
-        }
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    Connection& m_connection;
-    bool m_ok = false;
-    bool m_held = false;
-};
 
 std::optional<int> readVersion(Connection& c, const QString& owner)
 {
@@ -122,7 +97,7 @@ bool applyStep(Connection& c, const SchemaPart& part, const SchemaStep& step, QS
 
 bool ensure(Connection& connection, const std::vector<SchemaPart>& parts, bool wholeSchema, QString* error)
 {
-    UpgradeLock lock(connection);
+    SessionLock lock(connection, kUpgradeLockKey);
     if (!lock.ok())
         return fail(connection, error, QStringLiteral("架构版本"));
     if (!connection.execute(QString::fromUtf8(kCreateVersionTable)))

@@ -5,14 +5,13 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include <sqlite3.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/db/Connection.h"
+#include "platform/db/EmbeddedDatabaseFile.h"
 #include "shell/PostgresBackup.h"
 
 namespace {
@@ -100,51 +99,6 @@ private:
     QTemporaryFile m_temp;
 };
 
-class SqliteHandle {
-public:
-    SqliteHandle() = default;
-    SqliteHandle(const SqliteHandle&) = delete;
-    SqliteHandle& operator=(const SqliteHandle&) = delete;
-    ~SqliteHandle() { sqlite3_close_v2(m_db); }
-
-    bool open(const QString& path, int flags, QString* error)
-    {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
-            setError(error, lastError());
-            return false;
-        }
-        sqlite3_busy_timeout(m_db, 30000);
-        return true;
-    }
-    sqlite3* get() const { return m_db; }
-    QString lastError() const
-    {
-        return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
-    }
-
-    // The first column of every row of a statement; false with the reason on error.
-    bool column(const char* sql, QStringList* rows, QString* error) const
-    {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-            setError(error, lastError());
-            return false;
-        }
-        int rc;
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-            rows->append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
-        sqlite3_finalize(statement);
-        if (rc != SQLITE_DONE) {
-            setError(error, lastError());
-            return false;
-        }
-        return true;
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-};
-
 // Beside each backup, its SHA-256 in the form sha256sum reads. The database
 // check sees only the structure; this also catches damaged row data.
 QString digestFileOf(const QString& file)
@@ -178,11 +132,10 @@ bool digestMatches(const QString& file, QString* error)
 
 bool checkSqliteFile(const QString& file, QString* error)
 {
-    SqliteHandle backup;
+    EmbeddedDatabaseFile backup;
     QString detail;
     QStringList result;
-    if (!backup.open(file, SQLITE_OPEN_READONLY, &detail)
-        || !backup.column("PRAGMA integrity_check", &result, &detail)) {
+    if (!backup.open(file, EmbeddedDatabaseFile::Mode::ReadOnly, &detail) || !backup.checkIntegrity(&result, &detail)) {
         setError(error, QStringLiteral("备份文件已损坏：%1：%2").arg(file, detail));
         return false;
     }
@@ -191,40 +144,31 @@ bool checkSqliteFile(const QString& file, QString* error)
         return false;
     }
     // Any database of this program holds the backup records.
-    QStringList tables;
-    if (!backup.column("SELECT name FROM sqlite_master WHERE type = 'table' AND name = '备份信息'", &tables, &detail)
-        || tables.isEmpty()) {
+    bool ours = false;
+    if (!backup.hasTable(QStringLiteral("备份信息"), &ours, &detail) || !ours) {
         setError(error, QStringLiteral("不是本系统的数据库备份：%1").arg(file));
         return false;
     }
     return true;
 }
 
-// Copies the backup into the live file page by page inside one write
-// transaction of the live database: readers and other connections stay
-// valid, and a failure part-way leaves nothing changed.
+// The live file keeps serving its other clients while the copy is made, and
+// is unchanged when the copy fails.
 bool restoreSqlite(const DatabaseTarget& target, const QString& file, QString* error)
 {
-    SqliteHandle source;
-    SqliteHandle live;
+    EmbeddedDatabaseFile source;
+    EmbeddedDatabaseFile live;
     QString detail;
-    if (!source.open(file, SQLITE_OPEN_READONLY, &detail)) {
+    if (!source.open(file, EmbeddedDatabaseFile::Mode::ReadOnly, &detail)) {
         setError(error, QStringLiteral("无法读取备份文件：%1：%2").arg(file, detail));
         return false;
     }
-    if (!live.open(target.sqliteFile, SQLITE_OPEN_READWRITE, &detail)) {
+    if (!live.open(target.sqliteFile, EmbeddedDatabaseFile::Mode::ReadWrite, &detail)) {
         setError(error, QStringLiteral("无法打开数据库：%1：%2").arg(target.sqliteFile, detail));
         return false;
     }
-    sqlite3_backup* copy = sqlite3_backup_init(live.get(), "main", source.get(), "main");
-    if (!copy) {
-        setError(error, live.lastError());
-        return false;
-    }
-    const int stepped = sqlite3_backup_step(copy, -1);
-    const int finished = sqlite3_backup_finish(copy);
-    if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
-        setError(error, QStringLiteral("还原数据失败：%1").arg(live.lastError()));
+    if (!live.copyFrom(source, &detail)) {
+        setError(error, QStringLiteral("还原数据失败：%1").arg(detail));
         return false;
     }
     return true;
@@ -235,7 +179,7 @@ bool restoreSqlite(const DatabaseTarget& target, const QString& file, QString* e
 DatabaseTarget MasterConnectionTarget(const DatabaseTarget& target)
 {
     DatabaseTarget master = target;
-    if (master.backend == Backend::PostgreSQL)
+    if (!master.isEmbedded())
         master.database = QStringLiteral("postgres");
     return master;
 }
@@ -248,8 +192,7 @@ bool CheckBackupFile(const DatabaseTarget& target, const QString& file, QString*
     }
     if (!digestMatches(file, error))
         return false;
-    return target.backend == Backend::SQLite ? checkSqliteFile(file, error)
-                                             : PostgresCheckArchive(target, file, error);
+    return target.isEmbedded() ? checkSqliteFile(file, error) : PostgresCheckArchive(target, file, error);
 }
 
 bool WriteBackupFile(Connection& connection, const QString& file, QString* error)
@@ -262,7 +205,7 @@ bool WriteBackupFile(Connection& connection, const QString& file, QString* error
     if (!staged.create(error))
         return false;
     bool written;
-    if (connection.backend() == Backend::SQLite) {
+    if (connection.target().isEmbedded()) {
         // A snapshot of one read transaction; writers of other clients go on.
         written = connection.execute(QStringLiteral("VACUUM INTO ?"), {staged.path()});
         if (!written)
@@ -286,15 +229,14 @@ bool RestoreBackupFile(const DatabaseTarget& target, const QString& file, QStrin
     const QString path = QFileInfo(file).absoluteFilePath();
     if (!CheckBackupFile(target, path, error))
         return false;
-    return target.backend == Backend::SQLite ? restoreSqlite(target, path, error)
-                                             : PostgresRestore(target, path, error);
+    return target.isEmbedded() ? restoreSqlite(target, path, error) : PostgresRestore(target, path, error);
 }
 
 bool CompactDatabase(Connection& connection, QString* error)
 {
     // FULL rewrites the tables into new files, which is what gives the room back.
-    const bool ok = connection.execute(connection.backend() == Backend::SQLite ? QStringLiteral("VACUUM")
-                                                                               : QStringLiteral("VACUUM FULL"));
+    const bool ok = connection.execute(connection.target().isEmbedded() ? QStringLiteral("VACUUM")
+                                                                        : QStringLiteral("VACUUM FULL"));
     if (!ok)
         setError(error, connection.errorText());
     return ok;

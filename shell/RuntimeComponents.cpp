@@ -6,7 +6,6 @@
 #include <QFontDatabase>
 #include <QJsonObject>
 #include <QPluginLoader>
-#include <QSqlDatabase>
 
 #include "platform/ui/MessageBoxService.h"
 #include "shell/core/ProgramFolder.h"
@@ -33,20 +32,13 @@ bool printSupportPresent()
 
 } // namespace
 
-QString DatabaseDriverFor(Backend backend)
-{
-    return backend == Backend::PostgreSQL ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
-}
-
 bool CheckRuntimeComponents(const QStringList& drivers)
 {
     QStringList missing;
     for (const QString& driver : drivers) {
-        if (QSqlDatabase::isDriverAvailable(driver))
+        if (DatabaseDriverAvailable(driver))
             continue;
-        const QString database = driver == DatabaseDriverFor(Backend::PostgreSQL) ? QStringLiteral("PostgreSQL")
-            : driver == DatabaseDriverFor(Backend::SQLite)                        ? QStringLiteral("SQLite")
-                                                                                  : QString();
+        const QString database = DatabaseOfDriver(driver);
         missing << (database.isEmpty() ? QStringLiteral("数据库驱动 %1").arg(driver)
                                        : QStringLiteral("%1 数据库驱动 %2").arg(database, driver));
     }

@@ -3,16 +3,12 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/db/Dialect.h"
+#include "platform/db/DatabaseDrivers.h"
 
 // What the program needs of the Qt installation before it can work: the
 // database drivers and the printing plug-in. On a shortfall the user is told
 // what is missing and the result is false; start-up then ends the program.
 bool CheckRuntimeComponents(const QStringList& drivers);
-
-// The Qt database driver that a backend is reached through. A machine needs
-// only the one its connection settings lead to.
-QString DatabaseDriverFor(Backend backend);
 
 // True when a font family of this name is installed or already added.
 bool EnsureDisplayFont(const QString& faceName);

@@ -58,6 +58,9 @@ protected:
     void TearDown() override;
 
     Backend backend() const { return GetParam(); }
+    // The names a test chooses its backend's case by.
+    bool onSqlite() const { return GetParam() == Backend::SQLite; }
+    bool onPostgres() const { return GetParam() == Backend::PostgreSQL; }
 
     // The user row (inserted, or its rights replaced) and the login as that
     // user: gCurrentUser gets code, name, position and rights as stored.

@@ -333,7 +333,7 @@ TEST_P(FlowWindows, DocumentTypeFlowSavedTwiceAtOnceKeepsOneChain)
         else
             otherResult = WriteResult::failed(second.errorText());
     }));
-    if (backend() == Backend::SQLite) {
+    if (onSqlite()) {
         // The other writer would wait for this one; here it can only come after it.
         ASSERT_TRUE(conn.commitTrans());
         other->start();

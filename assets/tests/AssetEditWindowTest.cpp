@@ -563,7 +563,7 @@ TEST_P(AssetEditWindowTest, CustomItemsAndDefinitions)
     EXPECT_EQ(logEvents(), QStringList());
     allowAgain(QStringLiteral("全局定义"));
 
-    if (backend() == Backend::PostgreSQL) {
+    if (onPostgres()) {
         exec("CREATE TABLE 删除次数 (n INTEGER)");
         exec("CREATE FUNCTION 记删除() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN INSERT INTO 删除次数 VALUES (1); "
              "RETURN NULL; END$$");
@@ -585,7 +585,7 @@ TEST_P(AssetEditWindowTest, CustomItemsAndDefinitions)
     });
     ASSERT_NE(erase, shown.end());
     EXPECT_EQ(erase->flags, MessageBoxService::Question | MessageBoxService::DefaultSecond);
-    if (backend() == Backend::PostgreSQL) {
+    if (onPostgres()) {
         EXPECT_EQ(count("删除次数"), 3);
     }
 }

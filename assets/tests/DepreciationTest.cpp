@@ -16,7 +16,7 @@ protected:
     std::optional<Decimal4> inDatabase(const QVariant& method, const QVariant& cost, const QVariant& residual,
                                        const QVariant& life, const QDate& entry, const QDate& today)
     {
-        const QString sql = backend() == Backend::PostgreSQL
+        const QString sql = onPostgres()
             ? QStringLiteral("SELECT f_Depreciation(CAST(? AS INTEGER), CAST(? AS NUMERIC), CAST(? AS NUMERIC), "
                              "CAST(? AS NUMERIC), CAST(? AS DATE), CAST(? AS DATE))")
             : QStringLiteral("SELECT f_Depreciation(?, CAST(? AS NUMERIC), CAST(? AS NUMERIC), CAST(? AS NUMERIC), "

@@ -71,7 +71,7 @@ protected:
             if (openAnother(own))
                 work(own);
         }));
-        if (conn.backend() == Backend::SQLite) {
+        if (onSqlite()) {
             if (!conn.commitTrans())
                 return false;
             other->start();
@@ -128,7 +128,7 @@ TEST_P(CategoryDeleteRaceTest, DeleteUnderWayRefusesTheAdd)
 // row is left under a category that is gone.
 TEST_P(CategoryDeleteRaceTest, FreeRacesLeaveNoGoodsUnderAMissingCategory)
 {
-    if (conn.backend() != Backend::PostgreSQL)
+    if (!onPostgres())
         GTEST_SKIP() << "SQLite serialises every writer";
     constexpr int kRounds = 100;
     int deletes = 0;

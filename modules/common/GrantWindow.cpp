@@ -35,9 +35,9 @@ QString categoryGrantStatement(const Connection& connection, QVariantList& param
 {
     // The category's code as a whole element of the comma list, found literally.
     params = {QStringLiteral(",") + target.编号 + QStringLiteral(",")};
-    const QString find = connection.backend() == Backend::PostgreSQL ? QStringLiteral("strpos") : QStringLiteral("instr");
-    return GrantEmployeeColumns(connection) + QString::fromUtf8(kActiveEmployees) + QStringLiteral(" AND ") + find
-        + QStringLiteral("(',' || 员工信息.商品权限 || ',', ?) > 0") + QString::fromUtf8(kByDepartment);
+    return GrantEmployeeColumns(connection) + QString::fromUtf8(kActiveEmployees) + QStringLiteral(" AND ")
+        + connection.dialect().position(QStringLiteral("',' || 员工信息.商品权限 || ','"), QStringLiteral("?"))
+        + QStringLiteral(" > 0") + QString::fromUtf8(kByDepartment);
 }
 
 bool isKeyColumn(const QString& caption)

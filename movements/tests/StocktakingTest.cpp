@@ -299,7 +299,7 @@ TEST_P(TemporaryCountTest, AFailingRowLeavesNothing)
     ASSERT_NE(window, nullptr);
     fillCount(*window->grid(), 5000);
     // Row 4,000 cannot be stored.
-    if (backend() == Backend::SQLite) {
+    if (onSqlite()) {
         exec(QStringLiteral("CREATE TRIGGER 测试故障 BEFORE INSERT ON 临时盘点明细 WHEN NEW.物品编号 = 'G4000' "
                             "BEGIN SELECT RAISE(ABORT, '故障'); END"));
     } else {

@@ -29,6 +29,12 @@ struct DatabaseTarget {
     QString user;
     QString password;
     QString database;
+
+    // The program's own database file, or a database server: the connection
+    // settings choose which; the backend that serves it is this layer's.
+    static DatabaseTarget embedded(const QString& file);
+    static DatabaseTarget server(const QString& host, int port = 5432);
+    bool isEmbedded() const { return backend == Backend::SQLite; }
 };
 
 // The one database connection of a program (or of a worker thread), with

@@ -48,6 +48,9 @@ protected:
     void TearDown() override;
     // Opens one more connection to the same database (other clients).
     bool openAnother(Connection& other) const;
+    // The names a test chooses its backend's case by.
+    bool onSqlite() const { return GetParam() == Backend::SQLite; }
+    bool onPostgres() const { return GetParam() == Backend::PostgreSQL; }
 
     std::unique_ptr<TestDatabase> db;
     Connection conn;

@@ -46,7 +46,7 @@ class ColumnLengthsTest : public BackendTest {};
 
 TEST_P(ColumnLengthsTest, MatchWhatTheServerEnforces)
 {
-    if (GetParam() == Backend::SQLite)
+    if (onSqlite())
         GTEST_SKIP() << "SQLite keeps text of any length; the lengths are PostgreSQL's";
     QString error;
     ASSERT_TRUE(EnsureSchema(conn, &error)) << error.toStdString();

@@ -93,16 +93,14 @@ QString BuildConnectionString()
 
 DatabaseTarget ConnectionTargetFor(const ConnectionSettings& settings)
 {
-    DatabaseTarget target;
     const QString database = settings.database.isEmpty() ? kDefaultDatabaseName : settings.database;
     if (IsLocalServer(settings.server)) {
-        target.backend = Backend::SQLite;
+        DatabaseTarget target = DatabaseTarget::embedded(
+            QDir(ProgramFile(QStringLiteral("DataBase"))).filePath(database + QStringLiteral(".db")));
         target.database = database;
-        target.sqliteFile = QDir(ProgramFile(QStringLiteral("DataBase"))).filePath(database + QStringLiteral(".db"));
         return target;
     }
-    target.backend = Backend::PostgreSQL;
-    target.host = settings.server;
+    DatabaseTarget target = DatabaseTarget::server(settings.server);
     const int colon = settings.server.lastIndexOf(u':');
     if (colon > 0) {
         bool numeric = false;

@@ -46,10 +46,10 @@ TEST_P(ServerSelection, BuildsStringAndChoosesBackend)
 
     const DatabaseTarget t = ConnectionTargetFor(s);
     if (c.local) {
-        EXPECT_EQ(t.backend, Backend::SQLite);
+        EXPECT_TRUE(t.isEmbedded());
         EXPECT_EQ(t.sqliteFile, QDir(folder.path()).filePath(QStringLiteral("DataBase/Quorvale.db")));
     } else {
-        EXPECT_EQ(t.backend, Backend::PostgreSQL);
+        EXPECT_FALSE(t.isEmbedded());
         EXPECT_EQ(t.user, QStringLiteral("sa"));
         EXPECT_EQ(t.password, QStringLiteral("pw"));
         EXPECT_EQ(t.database, QStringLiteral("Quorvale"));

@@ -150,7 +150,7 @@ TEST_P(BackupRestore, BrokenBackupLeavesTheDatabaseAsItWas)
         {"20000106", mangled, true, true},
     };
     // The archive's own checksums fail only while it is being restored, into a database of its own.
-    if (GetParam() == Backend::PostgreSQL)
+    if (onPostgres())
         cases.push_back({"20000107", mangled, true, false});
     for (const Case& c : cases) {
         const QString record = QString::fromLatin1(c.record);
@@ -175,7 +175,7 @@ TEST_P(BackupRestore, BrokenBackupLeavesTheDatabaseAsItWas)
     }
     EXPECT_EQ(logRows(QStringLiteral("还原数据库：成功")), 0);
     EXPECT_EQ(logRows(QStringLiteral("尝试还原数据库")), static_cast<int>(cases.size()));
-    if (GetParam() == Backend::PostgreSQL) {
+    if (onPostgres()) {
         // Only this process's restores: other tests restore on the same server at the same time.
         // A dropped database may take a moment to leave the catalogue while the server is busy.
         const QString leftovers =
@@ -200,7 +200,7 @@ TEST_P(BackupRestore, ConnectionsOfOtherClientsLeftOpenDoNotStopTheRestore)
     ASSERT_TRUE(openAnother(idle));
     ASSERT_EQ(QueryColumn(idle, QStringLiteral("SELECT 名称 FROM 员工信息 WHERE 编号 = '200001'")),
               QStringList{QStringLiteral("王五")});
-    if (GetParam() == Backend::PostgreSQL) {
+    if (onPostgres()) {
         ASSERT_TRUE(openAnother(busy));
         ASSERT_TRUE(busy.beginTrans());
         ASSERT_TRUE(busy.execute(QStringLiteral("UPDATE 员工信息 SET 名称 = '孙八' WHERE 编号 = '200002'")));
@@ -211,7 +211,7 @@ TEST_P(BackupRestore, ConnectionsOfOtherClientsLeftOpenDoNotStopTheRestore)
     ASSERT_TRUE(conn.isOpen());
     EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("李四"));
     EXPECT_EQ(employeeName(QStringLiteral("200002")), QStringLiteral("<none>"));
-    if (GetParam() == Backend::PostgreSQL) {
+    if (onPostgres()) {
         // The other sessions were ended; the idle client's next query opens
         // a new one, which sees the restored data.
         const QDeadlineTimer deadline(30000);
@@ -271,7 +271,7 @@ private:
 
 TEST_P(BackupRestore, RestoreWaitsForASessionThatIsSlowToLeaveRunsAlone)
 {
-    if (GetParam() != Backend::PostgreSQL)
+    if (!onPostgres())
         GTEST_SKIP() << "only a database server has sessions that leave in their own time";
     const QString host = db->target().host;
     if (host != QLatin1String("127.0.0.1") && host != QLatin1String("localhost"))

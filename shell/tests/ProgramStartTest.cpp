@@ -174,7 +174,7 @@ protected:
             return;
         InitGlobals();
         const DatabaseTarget& t = db->target();
-        const ConnectionSettings settings = t.backend == Backend::SQLite
+        const ConnectionSettings settings = t.isEmbedded()
             ? ConnectionSettings{QStringLiteral("."), QString(), QString(), kDefaultDatabaseName}
             : ConnectionSettings{t.host + u':' + QString::number(t.port), t.user, t.password, t.database};
         ASSERT_TRUE(WriteConnectionSettingsFile(folder.file(QStringLiteral("Client.dat")), settings,

@@ -489,7 +489,7 @@ TEST_P(DocumentSaveTest, KilledSaveLeavesNothing)
     QProcess child;
     QStringList env = QProcess::systemEnvironment();
     const DatabaseTarget& t = db->target();
-    env << QStringLiteral("SK_KILLED_SAVE_BACKEND=%1").arg(t.backend == Backend::PostgreSQL ? 2 : 1)
+    env << QStringLiteral("SK_KILLED_SAVE_BACKEND=%1").arg(t.isEmbedded() ? 1 : 2)
         << QStringLiteral("SK_KILLED_SAVE_FILE=") + t.sqliteFile << QStringLiteral("SK_KILLED_SAVE_DB=") + t.database;
     child.setEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),

@@ -18,7 +18,7 @@ protected:
     // SQLite's writers queue on the database lock, which cannot be seen.
     bool waitForLockWaiter()
     {
-        if (conn.backend() != Backend::PostgreSQL)
+        if (!onPostgres())
             return true;
         Connection watcher;
         if (!openAnother(watcher))
@@ -51,7 +51,7 @@ TEST_P(GoodsDeleteWhilePostingTest, PostingUnderWayMakesTheDeleteHide)
         started.release();
         deleted = DeleteGoodsRows(own, {{QStringLiteral("13000010"), QStringLiteral("商品10"), QStringLiteral("1")}});
     }));
-    if (conn.backend() == Backend::SQLite) {
+    if (onSqlite()) {
         // The delete would wait for this writer; here it can only come after it.
         ASSERT_TRUE(conn.commitTrans());
         other->start();
@@ -70,7 +70,7 @@ TEST_P(GoodsDeleteWhilePostingTest, PostingUnderWayMakesTheDeleteHide)
 // whether it posts alone or saves a document in one go.
 TEST_P(GoodsDeleteWhilePostingTest, DeleteUnderWayMakesThePostingWait)
 {
-    if (conn.backend() != Backend::PostgreSQL)
+    if (!onPostgres())
         GTEST_SKIP() << "SQLite serialises every writer";
     struct Way {
         const char* name;
@@ -149,7 +149,7 @@ TEST_P(GoodsDeleteWhilePostingTest, DeleteOfSeveralGoodsRacingReceiptsNeverFails
 // refused at its line: no line or stock is ever left without its goods.
 TEST_P(GoodsDeleteWhilePostingTest, ReceiptRacingTheDeleteOfItsGoodsLeavesNoLineWithoutGoods)
 {
-    const int rounds = conn.backend() == Backend::PostgreSQL ? 200 : 100;
+    const int rounds = onPostgres() ? 200 : 100;
     int saved = 0;
     int refused = 0;
     for (int round = 0; round < rounds; ++round) {

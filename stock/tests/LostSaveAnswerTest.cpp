@@ -15,7 +15,7 @@ class LostSaveAnswerTest : public StockTest {};
 // not even when its remembered flow could not be checked for the lost answer.
 TEST_P(LostSaveAnswerTest, SaveWithoutCommitAnswerIsReportedAsStored)
 {
-    if (backend() != Backend::PostgreSQL) {
+    if (!onPostgres()) {
         GTEST_SKIP() << "an embedded database always answers its COMMIT";
     }
     CommitCuttingProxy proxy(db->target().host, db->target().port);
@@ -74,7 +74,7 @@ TEST_P(LostSaveAnswerTest, SaveWithoutCommitAnswerIsReportedAsStored)
 // next save works without restarting the program, on a new session.
 TEST_P(LostSaveAnswerTest, SaveAfterTheServerEndedTheSessionWorks)
 {
-    if (backend() != Backend::PostgreSQL) {
+    if (!onPostgres()) {
         GTEST_SKIP() << "an embedded database has no server to go away";
     }
     ASSERT_TRUE(SaveStockDocument(conn, header(QStringLiteral("CGD-前"), DOC_TYPE_PURCHASE_RECEIPT),

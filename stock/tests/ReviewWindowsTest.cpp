@@ -443,7 +443,7 @@ TEST_P(ReviewWindowsTest, FailedCommitShowsNoSuccess)
     // deferred key: the commit, and only the commit, fails.
     exec(QStringLiteral("CREATE TABLE 测试父 (编号 INTEGER PRIMARY KEY)"));
     exec(QStringLiteral("CREATE TABLE 测试子 (父编号 INTEGER REFERENCES 测试父 (编号) DEFERRABLE INITIALLY DEFERRED)"));
-    if (backend() == Backend::SQLite) {
+    if (onSqlite()) {
         exec(QStringLiteral("CREATE TRIGGER 测试提交失败 AFTER UPDATE OF 状态 ON 库单信息 "
                             "BEGIN INSERT INTO 测试子 VALUES (99); END"));
     } else {

@@ -177,7 +177,7 @@ TEST_P(StockPostingTest, CallsThatCannotRunGiveFailure)
               STOCK_FAILED);
     RegisterStockProcedures();
     // The stock status view reads the table; PostgreSQL drops it with the table.
-    exec(backend() == Backend::PostgreSQL ? QStringLiteral("DROP TABLE 库存信息 CASCADE") : QStringLiteral("DROP TABLE 库存信息"));
+    exec(onPostgres() ? QStringLiteral("DROP TABLE 库存信息 CASCADE") : QStringLiteral("DROP TABLE 库存信息"));
     EXPECT_EQ(UpdateStock(conn, QStringLiteral("IN"), QStringLiteral("20001"), QStringLiteral("1"),
                           QStringLiteral("13000010"), QStringLiteral("P1"), dec("1"), dec("1")),
               STOCK_FAILED);

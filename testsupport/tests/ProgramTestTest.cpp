@@ -39,7 +39,7 @@ TEST_P(Fixture, EachTestGetsADatabaseOfItsOwn)
     exec("INSERT INTO 仓库信息 (编号, 名称) VALUES ('01', '总仓')");
     // Another test's database, made the same way, has the schema but not the row.
     std::unique_ptr<TestDatabase> other;
-    if (backend() == Backend::PostgreSQL) {
+    if (onPostgres()) {
         QString error;
         other = std::make_unique<TestDatabase>(backend(), SchemaTemplateDatabase(&error));
     } else {
@@ -48,7 +48,7 @@ TEST_P(Fixture, EachTestGetsADatabaseOfItsOwn)
     ASSERT_TRUE(other->ok()) << other->error().toStdString();
     Connection second;
     ASSERT_TRUE(second.open(other->target()));
-    if (backend() == Backend::SQLite) {
+    if (onSqlite()) {
         ASSERT_TRUE(EnsureSchema(second));
     }
     EXPECT_EQ(QueryColumn(second, QStringLiteral("SELECT COUNT(*) FROM 仓库信息")), QStringList{QStringLiteral("0")});

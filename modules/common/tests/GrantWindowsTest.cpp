@@ -219,7 +219,7 @@ TEST_P(GrantWindowsTest, ConcurrentWarehouseGrantsStoreOneRow)
         otherSaved = SaveWarehouseGrants(second, UserRecord{}, warehouse, grant);
         otherError = second.errorText();
     }));
-    if (backend() == Backend::SQLite) {
+    if (onSqlite()) {
         // The other writer would wait for this one; here it can only come after it.
         ASSERT_TRUE(conn.commitTrans());
         other->start();
