@@ -3,8 +3,14 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSemaphore>
+#include <QThread>
+
+#include <memory>
+#include <vector>
 
 #include "access/AccessGlobals.h"
 #include "assets/Assets.h"
@@ -294,6 +300,33 @@ void ProgramTest::allowAgain(const QString& table)
 bool ProgramTest::openAnother(Connection& other) const
 {
     return other.open(db->target());
+}
+
+void ProgramTest::atOnce(int clients, const std::function<void(Connection&, int)>& call) const
+{
+    QSemaphore ready;
+    QSemaphore go;
+    std::vector<QString> errors(static_cast<size_t>(clients));
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int i = 0; i < clients; ++i) {
+        threads.emplace_back(QThread::create([&, i] {
+            Connection own;  // a connection belongs to the thread that opened it
+            const bool opened = openAnother(own);
+            if (!opened)
+                errors[static_cast<size_t>(i)] = own.errorText();
+            ready.release();
+            go.acquire();
+            if (opened)
+                call(own, i);
+        }));
+        threads.back()->start();
+    }
+    ready.acquire(clients);
+    go.release(clients);
+    for (auto& t : threads)
+        EXPECT_TRUE(t->wait(QDeadlineTimer(60000)));
+    for (const QString& error : errors)
+        EXPECT_TRUE(error.isEmpty()) << "another client: " << error.toStdString();
 }
 
 void ProgramTest::settle()

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -81,6 +82,10 @@ protected:
 
     // One more client of the same database.
     bool openAnother(Connection& other) const;
+    // Runs `call` on `clients` more clients, each opened on a thread of its
+    // own and all released at the same moment; returns once every one has
+    // ended (a client that cannot open or does not end in time fails the test).
+    void atOnce(int clients, const std::function<void(Connection& own, int client)>& call) const;
 
     // Lets queued events run and deletes what is waiting for deletion.
     static void settle();
