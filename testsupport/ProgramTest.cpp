@@ -12,23 +12,15 @@
 #include <memory>
 #include <vector>
 
-#include "access/AccessGlobals.h"
-#include "assets/Assets.h"
-#include "masterdata/MasterDataGlobals.h"
-#include "movements/DocumentQueryWindows.h"
-#include "movements/MovementReviewNumbers.h"
-#include "movements/GoodsMovements.h"
-#include "movements/Stocktaking.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/Window.h"
-#include "procedures/AllProcedures.h"
 #include "schema/Schema.h"
-#include "shell/LoginSession.h"
-#include "shell/ShellGlobals.h"
 #include "shell/core/ConnectionSettingsFile.h"
-#include "stock/EntryState.h"
-#include "stock/ReviewWindows.h"
+#include "shell/core/CurrentUser.h"
+#include "shell/core/GlobalsReset.h"
+#include "shell/core/ShellProcedures.h"
+#include "testsupport/TestedParts.h"
 
 namespace {
 
@@ -169,16 +161,7 @@ void ExpectEveryQuestionScripted(const ScriptedMessageBoxes& boxes)
 
 void ResetProgramGlobals()
 {
-    ResetShellGlobals();
-    ResetMasterDataGlobals();
-    ResetAccessGlobals();
-    ResetAssetsGlobals();
-    ResetReviewGlobals();
-    ResetStockGlobals();
-    ResetMovementReviewNumbers();
-    ResetDocumentQueryGlobals();
-    ResetGoodsMovementGlobals();
-    ResetStocktakingGlobals();
+    ResetRegisteredGlobals();
 }
 
 void CloseProgramWindows()
@@ -193,8 +176,9 @@ void ProgramTest::SetUp()
 {
     if (GetParam() == Backend::PostgreSQL && !TestDatabase::postgresAvailable())
         GTEST_SKIP() << "PostgreSQL test server not running (SK_PG_PORT unset); run scripts/test";
+    RegisterShellProcedures();
+    RegisterTestedPartsAgain();
     ResetProgramGlobals();
-    RegisterAllProcedures();
     if (GetParam() == Backend::PostgreSQL) {
         QString error;
         const QString schemaTemplate = SchemaTemplateDatabase(&error);
