@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "assets/AssetEditorParts.h"
+#include "assets/AssetGridRows.h"
 #include "assets/AssetOperations.h"
 #include "assets/AssetSave.h"
 #include "assets/AssetWindowParts.h"
@@ -193,14 +194,13 @@ void resetStates(FlexGrid* grid)
 
 // One transaction per tab save: a failure keeps nothing and every row state,
 // so the next 保存 writes the same rows again instead of writing some twice.
-void saveTab(FlexGrid* grid, const QString& failure,
-             const std::function<bool(Connection&, const QString&, const FlexGrid&)>& save)
+void saveTab(FlexGrid* grid, const QString& failure, const std::function<bool(Connection&, const QString&)>& save)
 {
     const QString assetNo = currentAsset();
     if (assetNo.isEmpty() || !grid)
         return;
     Transaction tx(gConnection);
-    const bool written = save(gConnection, assetNo, *grid);
+    const bool written = save(gConnection, assetNo);
     const QString reason = gConnection.errorText();
     const bool committed = written && tx.commit();
     if (!committed) {
@@ -409,7 +409,11 @@ void DeleteAccessoryTabRow()
 
 void SaveAccessoryTab()
 {
-    saveTab(gAccessoryGrid, QStringLiteral("资产配件保存失败！错误信息:\r\n"), &SaveAssetAccessories);
+    if (!gAccessoryGrid)
+        return;
+    const std::vector<AccessoryRow> rows = AccessoryRowsOf(*gAccessoryGrid);
+    saveTab(gAccessoryGrid, QStringLiteral("资产配件保存失败！错误信息:\r\n"),
+            [&rows](Connection& c, const QString& no) { return SaveAssetAccessories(c, no, rows); });
 }
 
 void AddCustomInfoItem()
@@ -435,7 +439,11 @@ void OnCustomItemPicked(const QString& no, const QString& name, const QString& c
 
 void SaveCustomInfoTab()
 {
-    saveTab(gCustomInfoGrid, QStringLiteral("自定义信息保存失败！错误信息:\r\n"), &SaveAssetCustomData);
+    if (!gCustomInfoGrid)
+        return;
+    const std::vector<CustomValueRow> rows = CustomValueRowsOf(*gCustomInfoGrid);
+    saveTab(gCustomInfoGrid, QStringLiteral("自定义信息保存失败！错误信息:\r\n"),
+            [&rows](Connection& c, const QString& no) { return SaveAssetCustomData(c, no, rows); });
 }
 
 void OnAccessoryGridDblClick()

@@ -15,11 +15,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
-#include "platform/text/Width.h"
 #include "platform/ui/MessageBoxService.h"
 #include "shell/core/Globals.h"
 #include "shell/core/SerialNumbers.h"
-#include "shell/core/SystemLog.h"
 
 QList<PictureChange> gAssetPictureChanges;
 QList<DocumentChange> gAssetDocumentChanges;
@@ -50,11 +48,6 @@ const char* const kCustomPage =
 
 const char* const kPictureList = "SELECT 图片编号, 资产编号, 图片说明, 图片数据 FROM 图片信息 WHERE 资产编号 = ?";
 const char* const kDocumentList = "SELECT 编号, 名称 FROM 文档信息 WHERE 资产编号 = ?";
-
-QVariant textOrNull(const QString& text)
-{
-    return text.isEmpty() ? QVariant() : QVariant(text);
-}
 
 // How many stored rows a replacement would change; it must be exactly one.
 bool exactlyOne(Connection& connection, const char* countSql, const QString& number, const QString& assetNo,
@@ -180,21 +173,6 @@ QString NewCustomItemNumber()
     return NewCustomItemNumber(gConnection);
 }
 
-WriteResult AddCustomDefinition(Connection& connection, const QString& name)
-{
-    const QString trimmed = TrimBlanks(name);
-    if (trimmed.isEmpty())
-        return WriteResult::empty();
-    const QString number = NewCustomItemNumber(connection);
-    if (number.isEmpty()
-        || !connection.execute(QStringLiteral("INSERT INTO 全局定义 (编号, 名称) VALUES (?, ?)"), {number, trimmed}))
-        return WriteResult::failed(connection.errorText());
-    WriteSystemLog(connection, QStringLiteral("添加全局定义:") + trimmed);
-    WriteResult done;
-    done.code = number;
-    return done;
-}
-
 QString DocumentNameOfPath(const QString& path)
 {
     const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
@@ -246,33 +224,31 @@ bool SaveAssetDocuments(Connection& connection, const QString& assetNo, const QL
     return true;
 }
 
-bool SaveAssetCustomData(Connection& connection, const QString& assetNo, const FlexGrid& grid)
+bool SaveAssetCustomData(Connection& connection, const QString& assetNo, const std::vector<CustomValueRow>& rows)
 {
-    const int noCol = ColumnByCaption(grid, QStringLiteral("项目编号"));
-    const int nameCol = ColumnByCaption(grid, QStringLiteral("项目名称"));
-    const int valueCol = ColumnByCaption(grid, QStringLiteral("项目内容"));
-    for (int row = 1; row < grid.Rows(); ++row) {
-        const int state = grid.RowData(row).toInt();
+    for (const CustomValueRow& row : rows) {
+        const int state = row.state;
         if (state != ASSET_ROW_NEW && state != ASSET_ROW_MODIFIED && state != ASSET_ROW_DELETED)
             continue;
-        const QString no = grid.TextMatrix(row, noCol);
-        const QString name = grid.TextMatrix(row, nameCol);
-        const QString value = grid.TextMatrix(row, valueCol);
+        const QString& no = row.项目编号;
         bool ok = false;
         // A stored row that is gone by now was deleted by someone else since
         // it was loaded: writing on would lose their change without a word.
         qint64 touched = 1;
         if (state == ASSET_ROW_NEW) {
-            ok = connection.execute(QString::fromUtf8(kInsertCustom), {assetNo, no, name, textOrNull(value)});
+            ok = connection.execute(QString::fromUtf8(kInsertCustom), {assetNo, no, row.项目名称, row.项目内容});
         } else if (state == ASSET_ROW_DELETED) {
             ok = connection.execute(QString::fromUtf8(kDeleteCustom), {assetNo, no}, &touched);
         } else {
             Recordset rs(&connection);
             ok = rs.open(QString::fromUtf8(kCountCustom), {assetNo, no});
+            // A line of a global item the asset had no value for yet keeps
+            // an emptied value as empty text; elsewhere an empty value is NULL.
             if (ok && (rs.eof() || rs.field(0).toLongLong() == 0))
-                ok = connection.execute(QString::fromUtf8(kInsertCustom), {assetNo, no, name, TextKeepingEmpty(value)});
+                ok = connection.execute(QString::fromUtf8(kInsertCustom),
+                                        {assetNo, no, row.项目名称, TextKeepingEmpty(row.项目内容)});
             else if (ok)
-                ok = connection.execute(QString::fromUtf8(kUpdateCustom), {textOrNull(value), assetNo, no}, &touched);
+                ok = connection.execute(QString::fromUtf8(kUpdateCustom), {row.项目内容, assetNo, no}, &touched);
         }
         if (!ok)
             return false;
@@ -285,7 +261,7 @@ bool SaveAssetCustomData(Connection& connection, const QString& assetNo, const F
 }
 
 void AddAssetSaveParts(AssetSaveRequest& request, const QList<PictureChange>& pictures,
-                       const QList<DocumentChange>& documents, const FlexGrid* custom)
+                       const QList<DocumentChange>& documents, const std::vector<CustomValueRow>& custom)
 {
     // Pictures before the accessories, as the save has always written them.
     request.partsBefore.push_back({QStringLiteral("固定资产图片添加失败！错误信息:\r\n"),
@@ -294,9 +270,8 @@ void AddAssetSaveParts(AssetSaveRequest& request, const QList<PictureChange>& pi
                                    }});
     request.parts.push_back({QStringLiteral("固定资产文档保存失败！错误信息:\r\n"),
                              [documents](Connection& c, const QString& no) { return SaveAssetDocuments(c, no, documents); }});
-    if (custom)
-        request.parts.push_back({QStringLiteral("自定义信息保存失败！错误信息:\r\n"),
-                                 [custom](Connection& c, const QString& no) { return SaveAssetCustomData(c, no, *custom); }});
+    request.parts.push_back({QStringLiteral("自定义信息保存失败！错误信息:\r\n"),
+                             [custom](Connection& c, const QString& no) { return SaveAssetCustomData(c, no, custom); }});
 }
 
 AssetStatement CustomPageStatement(const QString& assetNo)

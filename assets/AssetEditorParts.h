@@ -4,8 +4,9 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 #include "assets/Assets.h"
-#include "shell/core/WriteResult.h"
 
 class Connection;
 class FlexGrid;
@@ -60,10 +61,6 @@ QString NewCustomItemNumber(Connection& connection);
 QString NewAccessoryNumber(Connection& connection);
 QString NewAssetNumber(Connection& connection);
 
-// Adds a custom item every asset shows (全局定义) with its log row: the name
-// trimmed (blank: nothing stored). `code` of the result is the new number.
-WriteResult AddCustomDefinition(Connection& connection, const QString& name);
-
 // The file name of a chosen path: the text after its last "/" or "\".
 QString DocumentNameOfPath(const QString& path);
 
@@ -73,15 +70,23 @@ bool SaveAssetPictures(Connection& connection, const QString& assetNo, const QLi
 // A file that can no longer be read, or has grown to the limit, fails the
 // step instead of being stored empty.
 bool SaveAssetDocuments(Connection& connection, const QString& assetNo, const QList<DocumentChange>& changes);
-// Writes the rows of a custom grid (项目编号, 项目名称, 项目内容, 重复编号) by
-// their row states.
-bool SaveAssetCustomData(Connection& connection, const QString& assetNo, const FlexGrid& grid);
+// A custom line of an asset as the user left it, with its ASSET_ROW_* state;
+// lines left unchanged are not written.
+struct CustomValueRow {
+    int state = 0;
+    QString 项目编号;
+    QString 项目名称;
+    QString 项目内容;
+};
 
-// The pictures, documents and custom values (when there is a custom grid)
-// of an asset save, with the failure texts the editor shows: pictures
-// before the accessories, the others after them.
+// Writes the custom lines of an asset by their row states.
+bool SaveAssetCustomData(Connection& connection, const QString& assetNo, const std::vector<CustomValueRow>& rows);
+
+// The pictures, documents and custom values of an asset save, with the
+// failure texts the editor shows: pictures before the accessories, the
+// others after them.
 void AddAssetSaveParts(AssetSaveRequest& request, const QList<PictureChange>& pictures,
-                       const QList<DocumentChange>& documents, const FlexGrid* custom);
+                       const QList<DocumentChange>& documents, const std::vector<CustomValueRow>& custom);
 
 // The custom page of an asset: every global item, with the asset's value
 // when it has one, and the asset's own items.

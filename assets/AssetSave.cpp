@@ -9,7 +9,6 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/SqliteStatement.h"
 #include "platform/db/Transaction.h"
-#include "platform/grid/FlexGrid.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/TypedDate.h"
 #include "platform/text/TypedNumber.h"
@@ -67,11 +66,6 @@ const char* const kUpdateAsset =
 
 const QString kSaveFailed = QStringLiteral("固定资产保存失败！错误信息:\r\n");
 const QString& kChangedMeanwhile = kAssetChangedMeanwhileText;
-
-QVariant textOrNull(const QString& text)
-{
-    return text.isEmpty() ? QVariant() : QVariant(text);
-}
 
 // A number typed into a box or cell: empty stays NULL; anything else is read
 // as the stock lines read it, four decimals at most, so that both backends
@@ -206,47 +200,44 @@ namespace {
 
 // A new asset has no stored accessories: a row deleted in its grid was never
 // written, and deleting it finds nothing without anything being lost.
-bool saveAccessories(Connection& connection, const QString& assetNo, const FlexGrid& grid, bool storedAsset)
+bool saveAccessories(Connection& connection, const QString& assetNo, const std::vector<AccessoryRow>& rows,
+                     bool storedAsset)
 {
     RepeatedStatement insert(connection, kInsertAccessory);
     RepeatedStatement update(connection, kUpdateAccessory);
     RepeatedStatement remove(connection, kDeleteAccessory);
-    for (int row = 1; row < grid.Rows(); ++row) {
-        const int state = grid.RowData(row).toInt();
-        const auto cell = [&grid, row](int col) { return grid.TextMatrix(row, col); };
-        if (state == ASSET_ROW_NEW || state == ASSET_ROW_MODIFIED) {
-            const TypedValue typedQuantity = numberOrNull(cell(6));
-            const TypedValue typedPrice = numberOrNull(cell(5));
+    for (const AccessoryRow& row : rows) {
+        const QString& shownName = row.名称.isEmpty() ? row.编号 : row.名称;
+        if (row.state == ASSET_ROW_NEW || row.state == ASSET_ROW_MODIFIED) {
+            const TypedValue typedQuantity = numberOrNull(row.数量);
+            const TypedValue typedPrice = numberOrNull(row.单价);
             if (!typedQuantity.value || !typedPrice.value) {
                 const QString fault = typedQuantity.value ? QStringLiteral("单价") + typedPrice.reason
                                                           : QStringLiteral("数量") + typedQuantity.reason;
-                connection.setError(QStringLiteral("%1: %2").arg(cell(2).isEmpty() ? cell(0) : cell(2), fault));
+                connection.setError(QStringLiteral("%1: %2").arg(shownName, fault));
                 return false;
             }
-            for (const auto& [col, field] : {std::pair{7, "入帐日期"}, std::pair{8, "过保日期"}}) {
-                if (!cell(col).trimmed().isEmpty() && !ReadTypedDate(cell(col))) {
-                    connection.setError(QStringLiteral("%1: %2").arg(cell(2).isEmpty() ? cell(0) : cell(2),
-                                                                    BadDateText(QString::fromUtf8(field))));
+            for (const auto& [text, field] : {std::pair{&row.入帐日期, "入帐日期"}, std::pair{&row.过保日期, "过保日期"}}) {
+                if (!text->trimmed().isEmpty() && !ReadTypedDate(*text)) {
+                    connection.setError(QStringLiteral("%1: %2").arg(shownName, BadDateText(QString::fromUtf8(field))));
                     return false;
                 }
             }
-            const std::optional<QVariant>& quantity = typedQuantity.value;
-            const std::optional<QVariant>& price = typedPrice.value;
+            const QVariant& quantity = *typedQuantity.value;
+            const QVariant& price = *typedPrice.value;
             bool ok = false;
-            if (state == ASSET_ROW_NEW) {
-                ok = insert.run({cell(0), assetNo, textOrNull(cell(1)), textOrNull(cell(7)), *quantity, *price,
-                                         textOrNull(cell(9)), textOrNull(cell(8))});
+            if (row.state == ASSET_ROW_NEW) {
+                ok = insert.run({row.编号, assetNo, row.物品编号, row.入帐日期, quantity, price, row.备注, row.过保日期});
             } else {
                 // An emptied cell of a stored accessory counts 0.
                 const QVariant zero = QStringLiteral("0");
-                ok = update.runOnOneRow({textOrNull(cell(1)), textOrNull(cell(7)), quantity->isNull() ? zero : *quantity,
-                                         price->isNull() ? zero : *price, textOrNull(cell(9)), textOrNull(cell(8)),
-                                         assetNo, cell(0)});
+                ok = update.runOnOneRow({row.物品编号, row.入帐日期, quantity.isNull() ? zero : quantity,
+                                         price.isNull() ? zero : price, row.备注, row.过保日期, assetNo, row.编号});
             }
             if (!ok)
                 return false;
-        } else if (state == ASSET_ROW_DELETED) {
-            if (!(storedAsset ? remove.runOnOneRow({assetNo, cell(0)}) : remove.run({assetNo, cell(0)})))
+        } else if (row.state == ASSET_ROW_DELETED) {
+            if (!(storedAsset ? remove.runOnOneRow({assetNo, row.编号}) : remove.run({assetNo, row.编号})))
                 return false;
         }
     }
@@ -255,9 +246,9 @@ bool saveAccessories(Connection& connection, const QString& assetNo, const FlexG
 
 } // namespace
 
-bool SaveAssetAccessories(Connection& connection, const QString& assetNo, const FlexGrid& grid)
+bool SaveAssetAccessories(Connection& connection, const QString& assetNo, const std::vector<AccessoryRow>& rows)
 {
-    return saveAccessories(connection, assetNo, grid, true);
+    return saveAccessories(connection, assetNo, rows, true);
 }
 
 std::optional<AssetVersion> AssetVersionOf(Connection& connection, const QString& assetNo)
@@ -317,13 +308,13 @@ AssetSaveResult SaveAssetRecord(Connection& connection, const AssetSaveRequest& 
         Transaction tx(connection);
         if (tx.failed())
             return failed(tx, kSaveFailed + connection.errorText());
+        // A text left empty is stored as NULL, as the data layer binds it.
         if (isNew) {
             const bool ok = connection.execute(
                 QString::fromUtf8(kInsertAsset).arg(now),
-                {textOrNull(company), user.编号, assetNo, f.物品编号.trimmed(), textOrNull(f.资产规格), textOrNull(f.供应商),
-                 textOrNull(f.出厂日期), quantity, price, total, f.使用部门编号, textOrNull(f.存放地点编号),
-                 textOrNull(f.使用人编号), textOrNull(f.使用情况编号), textOrNull(f.资产来源), textOrNull(f.入帐日期), years,
-                 residual, textOrNull(f.备注), textOrNull(f.过保日期), f.折旧方式});
+                {company, user.编号, assetNo, f.物品编号.trimmed(), f.资产规格, f.供应商, f.出厂日期, quantity, price,
+                 total, f.使用部门编号, f.存放地点编号, f.使用人编号, f.使用情况编号, f.资产来源, f.入帐日期, years,
+                 residual, f.备注, f.过保日期, f.折旧方式});
             if (!ok)
                 return failed(tx, kSaveFailed + connection.errorText());
         } else {
@@ -337,12 +328,10 @@ AssetSaveResult SaveAssetRecord(Connection& connection, const AssetSaveRequest& 
             qint64 updated = 0;
             const bool ok = connection.execute(
                 QString::fromUtf8(kUpdateAsset).arg(now),
-                {textOrNull(company), user.编号, f.物品编号.trimmed(), textOrNull(f.资产规格), textOrNull(f.供应商),
-                 textOrNull(f.出厂日期), quantity, price, total, f.使用部门编号, textOrNull(f.存放地点编号),
-                 textOrNull(f.使用人编号), textOrNull(f.使用情况编号), textOrNull(f.资产来源), textOrNull(f.入帐日期),
-                 textOrNull(f.过保日期), years, residual, textOrNull(f.备注), f.折旧方式, assetNo,
-                 request.loaded.stamp, textOrNull(request.loaded.使用部门编号), textOrNull(request.loaded.存放地点编号),
-                 textOrNull(request.loaded.使用人编号)},
+                {company, user.编号, f.物品编号.trimmed(), f.资产规格, f.供应商, f.出厂日期, quantity, price, total,
+                 f.使用部门编号, f.存放地点编号, f.使用人编号, f.使用情况编号, f.资产来源, f.入帐日期, f.过保日期, years,
+                 residual, f.备注, f.折旧方式, assetNo, request.loaded.stamp, request.loaded.使用部门编号,
+                 request.loaded.存放地点编号, request.loaded.使用人编号},
                 &updated);
             if (!ok)
                 return failed(tx, kSaveFailed + connection.errorText());
@@ -353,7 +342,7 @@ AssetSaveResult SaveAssetRecord(Connection& connection, const AssetSaveRequest& 
         for (const AssetPartSaver& part : request.partsBefore)
             if (part.save && !part.save(connection, assetNo))
                 return failed(tx, part.failurePrefix + connection.errorText());
-        if (request.accessories && !saveAccessories(connection, assetNo, *request.accessories, !isNew))
+        if (!saveAccessories(connection, assetNo, request.accessories, !isNew))
             return failed(tx, QStringLiteral("资产配件保存失败！错误信息:\r\n") + connection.errorText());
         for (const AssetPartSaver& part : request.parts)
             if (part.save && !part.save(connection, assetNo))

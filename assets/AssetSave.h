@@ -9,7 +9,6 @@
 #include "shell/core/Records.h"
 
 class Connection;
-class FlexGrid;
 
 // Row states of the editable grids of the asset windows, kept in each row's
 // row data.
@@ -27,12 +26,25 @@ inline const QString kAssetChangedMeanwhileText = QStringLiteral("资产已被�
 // first code met twice.
 QString CompanyOfDepartment(Connection& connection, const QString& code);
 
-// Inserts, updates or deletes the accessories of an asset by the row states
-// of an accessory grid (columns 编号, 物品编号, 名称, 规格, 单位, 单价, 数量,
-// 入帐日期, 过保日期, 备注). Opens no transaction of its own. A 数量 or 单价 that
-// is no number fails the row (an empty one is 0 in an update, NULL in an
-// insert). False at the first failing row, with the reason on the connection.
-bool SaveAssetAccessories(Connection& connection, const QString& assetNo, const FlexGrid& grid);
+// An accessory of an asset as the user left it, texts as typed, with its
+// ASSET_ROW_* state; rows left unchanged are not written.
+struct AccessoryRow {
+    int state = ASSET_ROW_UNCHANGED;
+    QString 编号;
+    QString 物品编号;
+    QString 名称;  // names the row in a failure text
+    QString 单价;
+    QString 数量;
+    QString 入帐日期;
+    QString 过保日期;
+    QString 备注;
+};
+
+// Inserts, updates or deletes the accessories of an asset by their row
+// states. Opens no transaction of its own. A 数量 or 单价 that is no number
+// fails the row (an empty one is 0 in an update, NULL in an insert). False
+// at the first failing row, with the reason on the connection.
+bool SaveAssetAccessories(Connection& connection, const QString& assetNo, const std::vector<AccessoryRow>& rows);
 
 // The main-tab values of the asset editor as the save writes them: texts as
 // typed, codes from the picker tags and lists (empty: none).
@@ -85,7 +97,7 @@ struct AssetSaveRequest {
     // Writers run before the accessories (pictures), the accessories, then
     // the other writers (documents, custom values).
     std::vector<AssetPartSaver> partsBefore;
-    const FlexGrid* accessories = nullptr;
+    std::vector<AccessoryRow> accessories;
     std::vector<AssetPartSaver> parts;
 };
 

@@ -2,7 +2,11 @@
 
 #include <QDateEdit>
 #include <QDateTime>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include "access/EmployeePicker.h"
 #include "masterdata/MasterDataRules.h"
@@ -82,4 +86,26 @@ int ColumnByCaption(const FlexGrid& grid, const QString& caption)
         if (grid.TextMatrix(0, col) == caption)
             return col;
     return -1;
+}
+
+IconListParts AddIconListParts(QWidget* page)
+{
+    auto* layout = new QVBoxLayout(page);
+    auto* list = new QListWidget(page);
+    list->setViewMode(QListView::IconMode);
+    layout->addWidget(list, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    IconListParts parts{list, new QPushButton(QStringLiteral("增加")), new QPushButton(QStringLiteral("修改")),
+                        new QPushButton(QStringLiteral("删除"))};
+    for (QPushButton* button : {parts.add, parts.modify, parts.remove})
+        buttons->addWidget(button);
+    layout->addLayout(buttons);
+    return parts;
+}
+
+QString CurrentItemNumber(const QListWidget* list)
+{
+    const QListWidgetItem* item = list->currentItem();
+    return item ? item->data(Qt::UserRole).toString() : QString();
 }

@@ -7,6 +7,8 @@
 class PictureButton;
 class QDateEdit;
 class QLineEdit;
+class QListWidget;
+class QPushButton;
 class FlexGrid;
 class QWidget;
 struct EmployeePick;
@@ -37,3 +39,15 @@ QString AssetDayText(const QVariant& value);
 void FormatAccessoryColumns(FlexGrid& grid);
 // The column whose caption (row 0) is the text; -1 when none is.
 int ColumnByCaption(const FlexGrid& grid, const QString& caption);
+
+// The asset editor's pages that show one icon per picture or document: the
+// list above the buttons 增加, 修改 and 删除, which sit on the right.
+struct IconListParts {
+    QListWidget* list;
+    QPushButton* add;
+    QPushButton* modify;
+    QPushButton* remove;
+};
+IconListParts AddIconListParts(QWidget* page);
+// The number kept with the list's current item; empty without one.
+QString CurrentItemNumber(const QListWidget* list);

@@ -14,9 +14,9 @@
 
 #include "assets/AssetEditorParts.h"
 #include "assets/AssetWindowParts.h"
+#include "assets/CustomDefinitions.h"
 #include "masterdata/MasterDataRules.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Transaction.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/Width.h"
 #include "platform/ui/Canvas.h"
@@ -35,15 +35,6 @@ QPointer<FlexGrid> gCustomFieldGrid;
 namespace {
 
 const char* const kDefinitionList = "SELECT CAST(0 AS bit), 编号, 名称 FROM 全局定义 ORDER BY ID";
-constexpr int kDeleteBatch = 100;
-
-QString placeholders(qsizetype count)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(u',');
-}
 
 } // namespace
 
@@ -199,50 +190,28 @@ CustomDeleteConfirmation ConfirmCustomDefinitionDelete()
     return answer;
 }
 
-bool CustomFieldListWindow::deleteBatch(const QStringList& numbers, bool withValues)
-{
-    QVariantList params;
-    for (const QString& n : numbers)
-        params << n;
-    const QString marks = placeholders(numbers.size());
-    if (!gConnection.execute(QStringLiteral("DELETE FROM 全局定义 WHERE 编号 IN (%1)").arg(marks), params))
-        return false;
-    return !withValues
-           || gConnection.execute(QStringLiteral("DELETE FROM 自定数据 WHERE 自定编号 IN (%1)").arg(marks), params);
-}
-
 void CustomFieldListWindow::ConfirmDeleteCustomDefinitions()
 {
     const CustomDeleteConfirmation answer = ConfirmCustomDefinitionDelete();
     if (!answer.confirmed || !m_grid)
         return;
-    bool ticked = false;
-    for (int row = 1; row < m_grid->Rows(); ++row)
-        ticked = ticked || m_grid->ValueMatrix(row, 0) == -1;
-    if (!ticked)
-        return;
-    Transaction tx(gConnection);
-    QStringList batch;
-    bool ok = !tx.failed();
-    for (int row = m_grid->Rows() - 1; ok && row >= 1; --row) {
+    // From the bottom up, so that taking the rows out keeps the others' places.
+    std::vector<CodeName> ticked;
+    std::vector<int> tickedRows;
+    for (int row = m_grid->Rows() - 1; row >= 1; --row) {
         if (m_grid->ValueMatrix(row, 0) != -1)
             continue;
-        if (batch.size() == kDeleteBatch) {
-            ok = deleteBatch(batch, answer.withValues);
-            batch.clear();
-            if (!ok)
-                break;
-        }
-        batch << m_grid->TextMatrix(row, 1);
-        WriteSystemLog(QStringLiteral("删除全局定义") + m_grid->TextMatrix(row, 2));
-        m_grid->RemoveItem(row);
+        ticked.push_back({m_grid->TextMatrix(row, 1), m_grid->TextMatrix(row, 2)});
+        tickedRows.push_back(row);
     }
-    if (ok && !batch.isEmpty())
-        ok = deleteBatch(batch, answer.withValues);
-    if (ok && tx.commit())
+    if (ticked.empty())
         return;
-    tx.rollback();
-    // The list shows what is stored again, the rows taken out reappear.
+    if (DeleteCustomDefinitions(gConnection, ticked, answer.withValues).ok()) {
+        for (int row : tickedRows)
+            m_grid->RemoveItem(row);
+        return;
+    }
+    // The list shows what is stored again.
     m_list.open(QString::fromUtf8(kDefinitionList));
     m_grid->setDataSource(&m_list);
     MessageBoxService::show(QStringLiteral("删除数据出错！"), MessageBoxService::Information);

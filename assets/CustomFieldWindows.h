@@ -78,9 +78,6 @@ protected:
     void onWillBeDestroyed() override;
 
 private:
-    // Deletes one batch of ticked definitions (and their values when asked).
-    bool deleteBatch(const QStringList& numbers, bool withValues);
-
     FlexGrid* m_grid = nullptr;
     Recordset m_list;  // gCustomFieldRecordset
     GradientButton m_painter;

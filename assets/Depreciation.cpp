@@ -1,12 +1,8 @@
 #include "assets/Depreciation.h"
 
-#include <QSqlDriver>
-
-#include <sqlite3.h>
-
 #include <algorithm>
 
-#include "platform/db/Connection.h"
+#include "platform/db/SqliteFunctions.h"
 
 namespace {
 
@@ -68,16 +64,15 @@ Decimal4 doubleDeclining(qint64 cost, qint64 residual, qint64 years, qint64 mont
                    static_cast<Wide>(12) * lineYears);
 }
 
-std::optional<Decimal4> decimalArg(sqlite3_value* value)
+std::optional<Decimal4> decimalArg(const SqliteFunctionArgs& args, int index)
 {
-    switch (sqlite3_value_type(value)) {
-    case SQLITE_INTEGER:
-        return Decimal4::fromDb(QVariant(static_cast<qint64>(sqlite3_value_int64(value))));
-    case SQLITE_FLOAT:
-        return Decimal4::fromDb(QVariant(sqlite3_value_double(value)));
-    case SQLITE_TEXT:
-        return Decimal4::fromDb(QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)),
-                                                            sqlite3_value_bytes(value))));
+    switch (args.kind(index)) {
+    case SqliteFunctionArgs::Integer:
+        return Decimal4::fromDb(QVariant(args.integer(index)));
+    case SqliteFunctionArgs::Real:
+        return Decimal4::fromDb(QVariant(args.real(index)));
+    case SqliteFunctionArgs::Text:
+        return Decimal4::fromDb(QVariant(args.text(index)));
     default:
         return std::nullopt;
     }
@@ -95,12 +90,13 @@ int digitsAt(const char* text, int from, int count)
     return number;
 }
 
-QDate dateArg(sqlite3_value* value)
+QDate dateArg(const SqliteFunctionArgs& args, int index)
 {
-    if (sqlite3_value_type(value) != SQLITE_TEXT)
+    if (args.kind(index) != SqliteFunctionArgs::Text)
         return {};
-    const char* utf8 = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    const int length = sqlite3_value_bytes(value);
+    const QByteArrayView bytes = args.utf8(index);
+    const char* utf8 = bytes.data();
+    const qsizetype length = bytes.size();
     // The list calls this for every asset, more than once: the stored form
     // yyyy-MM-dd (with or without a time) is read without the general date
     // parser, which costs many times the depreciation itself.
@@ -115,32 +111,15 @@ QDate dateArg(sqlite3_value* value)
     return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
-void depreciation(sqlite3_context* context, int, sqlite3_value** args)
+QVariant depreciation(const SqliteFunctionArgs& args)
 {
-    const int method = sqlite3_value_type(args[0]) == SQLITE_NULL ? 0 : sqlite3_value_int(args[0]);
-    const Decimal4 result = AccumulatedDepreciation(method, decimalArg(args[1]), decimalArg(args[2]),
-                                                    decimalArg(args[3]), dateArg(args[4]), dateArg(args[5]));
-    sqlite3_result_double(context, result.toDouble());
+    const int method = args.kind(0) == SqliteFunctionArgs::Null ? 0 : static_cast<int>(args.integer(0));
+    const Decimal4 result = AccumulatedDepreciation(method, decimalArg(args, 1), decimalArg(args, 2),
+                                                    decimalArg(args, 3), dateArg(args, 4), dateArg(args, 5));
+    return result.toDouble();
 }
 
-bool registerDepreciation(Connection& connection)
-{
-    if (connection.backend() != Backend::SQLite)
-        return true;
-    const QVariant handle = connection.database().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
-    return db
-        && sqlite3_create_function_v2(db, "f_Depreciation", 6, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                      depreciation, nullptr, nullptr, nullptr)
-        == SQLITE_OK;
-}
-
-const bool g_registered = [] {
-    Connection::addOpenHook(registerDepreciation);
-    return true;
-}();
+const bool g_registered = AddSqliteFunction("f_Depreciation", 6, depreciation);
 
 } // namespace
 

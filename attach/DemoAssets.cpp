@@ -4,7 +4,9 @@
 #include <QTemporaryDir>
 
 #include "access/UserRights.h"
+#include "assets/AssetGridRows.h"
 #include "assets/AssetWindowParts.h"
+#include "assets/CustomDefinitions.h"
 #include "attach/DemoAssetBuilder.h"
 #include "attach/DemoCompany.h"
 #include "masterdata/Categories.h"
@@ -419,8 +421,8 @@ bool DemoAssetBuilder::saveAsset(int index, const QTemporaryDir& scratch)
         || !addAccessories(index, accessories, &accessoryRows) || !addCustomValues(index, custom))
         return false;
     if (accessoryRows > 0)
-        request.accessories = &accessories;
-    AddAssetSaveParts(request, pictures, documents, &custom);
+        request.accessories = AccessoryRowsOf(accessories);
+    AddAssetSaveParts(request, pictures, documents, CustomValueRowsOf(custom));
     const AssetSaveResult result = SaveAssetRecord(m_c, request, gCurrentUser.用户);
     if (!result.ok)
         return fail(name, result.message);

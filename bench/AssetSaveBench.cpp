@@ -17,7 +17,6 @@
 #include "assets/AssetSave.h"
 #include "bench/BenchDatabase.h"
 #include "platform/db/Connection.h"
-#include "platform/grid/FlexGrid.h"
 #include "schema/Schema.h"
 #include "shell/core/ShellProcedures.h"
 
@@ -50,13 +49,13 @@ bool prepare(Connection& c)
 }
 
 // Every accessory edited: 1,000 updates.
-void fillGrid(FlexGrid& grid)
+std::vector<AccessoryRow> editedAccessories()
 {
-    grid.setFormatString(QStringLiteral("编号|物品编号|名称|规格|单位|单价|数量|入帐日期|过保日期|备注"));
-    for (int i = 0; i < kAccessories; ++i) {
-        grid.AddItem(accessoryNo(i) + QStringLiteral("\t13000010\t打印机\t\t台\t6\t2\t2026-01-01\t\t改"));
-        grid.setRowData(grid.Rows() - 1, ASSET_ROW_MODIFIED);
-    }
+    std::vector<AccessoryRow> rows;
+    for (int i = 0; i < kAccessories; ++i)
+        rows.push_back({ASSET_ROW_MODIFIED, accessoryNo(i), QStringLiteral("13000010"), QStringLiteral("打印机"),
+                        QStringLiteral("6"), QStringLiteral("2"), QStringLiteral("2026-01-01"), {}, QStringLiteral("改")});
+    return rows;
 }
 
 // The editor's save of the asset, its backups and its 1,000 accessories.
@@ -66,14 +65,13 @@ public:
     {
         if (!m_connection.open(BenchDatabaseTarget(QStringLiteral("asset-save.db"))) || !prepare(m_connection))
             return false;
-        fillGrid(m_grid);
         m_request.fields.资产编号 = kAsset;
         m_request.fields.物品编号 = QStringLiteral("13000010");
         m_request.fields.物品名称 = QStringLiteral("打印机");
         m_request.fields.资产数量 = QStringLiteral("1");
         m_request.fields.使用部门编号 = QStringLiteral("30001");
         m_request.editedAssetNo = kAsset;
-        m_request.accessories = &m_grid;
+        m_request.accessories = editedAccessories();
         return true;
     }
     // The version is read as the editor reads it when it loads, untimed.
@@ -87,7 +85,6 @@ public:
 
 private:
     Connection m_connection;
-    FlexGrid m_grid;
     AssetSaveRequest m_request;
 };
 

@@ -45,17 +45,6 @@ const std::pair<const char*, int> kStateGroups[] = {{"申领单据", DOC_GROUP_P
                                                      {"调拨单据", DOC_GROUP_TRANSFERS}};
 const std::pair<const char*, int> kPlainGroups[] = {{"盘点单据", DOC_GROUP_STOCKTAKING}, {"报损单据", DOC_GROUP_DAMAGE}};
 
-// The four items of "转出库单" and the issue types they start.
-struct PrefillTarget {
-    const char* caption;
-    int type;
-    const char* right;  // the one the main window's tile asks before it opens the same window
-};
-const PrefillTarget kPrefillTargets[] = {{"销售出库", DOC_TYPE_SALES_ISSUE, "56"},
-                                         {"采购退货", DOC_TYPE_PURCHASE_RETURN, "57"},
-                                         {"生产资料", DOC_TYPE_MATERIAL_ISSUE, "58"},
-                                         {"其它出库", DOC_TYPE_OTHER_ISSUE, "59"}};
-
 QString text(const char* utf8)
 {
     return QString::fromUtf8(utf8);
@@ -101,9 +90,10 @@ DocumentListWindow::DocumentListWindow(bool ownDocuments, QWidget* parent) : Win
     connect(m_menu->addAction(QStringLiteral("选中汇总")), &QAction::triggered, this, [this] { SummarizeDocumentGoods(false); });
     connect(m_menu->addAction(QStringLiteral("全部汇总")), &QAction::triggered, this, [this] { SummarizeDocumentGoods(true); });
     QMenu* issue = m_menu->addMenu(QStringLiteral("转出库单"));
-    for (const PrefillTarget& target : kPrefillTargets)
-        connect(issue->addAction(text(target.caption)), &QAction::triggered, this,
-                [this, type = target.type] { PrefillIssue(type); });
+    for (const DocumentType& type : DocumentTypes())
+        if (!type.prefill.caption.isEmpty())
+            connect(issue->addAction(type.prefill.caption), &QAction::triggered, this,
+                    [this, docType = type.type] { PrefillIssue(docType); });
     if (!m_own) {
         m_menu->addSeparator();
         connect(m_menu->addAction(QStringLiteral("单据反冲")), &QAction::triggered, this,
@@ -323,39 +313,20 @@ void DocumentListWindow::SummarizeDocumentGoods(bool all)
     WindowLoader::loadModeless(new GoodsSummaryWindow);
 }
 
-namespace {
-
-// The kind of issue whose window is being filled in, as the refusal names it.
-QString issueName(int docType)
-{
-    switch (docType) {
-    case DOC_TYPE_SALES_ISSUE:
-        return QStringLiteral("销售出库单");
-    case DOC_TYPE_PURCHASE_RETURN:
-        return QStringLiteral("采购退货单");
-    case DOC_TYPE_MATERIAL_ISSUE:
-        return QStringLiteral("生产领料单");
-    default:
-        return QStringLiteral("其它出库单");
-    }
-}
-
-} // namespace
-
 void DocumentListWindow::PrefillIssue(int docType)
 {
     const DocumentType* type = FindDocumentType(docType);
-    const auto target = std::find_if(std::begin(kPrefillTargets), std::end(kPrefillTargets),
-                                     [docType](const PrefillTarget& t) { return t.type == docType; });
-    if (!type || target == std::end(kPrefillTargets))
+    if (!type || type->prefill.caption.isEmpty())
         return;
-    if (!RequireRight(text(target->right)))
+    if (!RequireRight(type->entryRight))
         return;
+    const QString window = QString::fromLatin1(type->entryWindow);
     // A window being filled in keeps its lines: the new ones would replace them.
-    if (Window* open = WindowLoader::findOpen(type->entryWindow)) {
+    if (Window* open = WindowLoader::findOpen(window)) {
         open->raise();
         open->activateWindow();
-        MessageBoxService::show(QStringLiteral("正在填写") + issueName(docType) + QStringLiteral(",请处理完或关闭后再操作!"));
+        MessageBoxService::show(QStringLiteral("正在填写") + type->prefill.windowText
+                                + QStringLiteral(",请处理完或关闭后再操作!"));
         return;
     }
     const std::optional<DocumentStatement> lines = AggregateDocumentLines(gConnection, chosenNumbers(false), gCurrentUser.公司.编号);
@@ -364,7 +335,7 @@ void DocumentListWindow::PrefillIssue(int docType)
         return;
     }
     PendingLinesQueryOf(docType) = {lines->sql, lines->params};
-    OpenWindow(type->entryWindow);
+    OpenWindow(window);
 }
 
 QAction* DocumentListWindow::menuAction(const QString& caption) const

@@ -1,5 +1,7 @@
 #include "movements/MovementReviewNumbers.h"
 
+#include <utility>
+
 #include "stock/DocumentTypes.h"
 #include "stock/ReviewWindows.h"
 
@@ -10,20 +12,15 @@ QString gDamageViewNo;
 
 void RegisterMovementReviewOpeners()
 {
-    const struct {
-        int type;
-        const char* window;
-        QString* number;
-    } openers[] = {
-        {DOC_TYPE_ASSEMBLY, "AssemblyReviewWindow", &gAssemblyReviewNo},
-        {DOC_TYPE_TRANSFER, "TransferReviewWindow", &gTransferReviewNo},
-        {DOC_TYPE_PICKUP, "PickupReviewWindow", &gPickupReviewNo},
-        {DOC_TYPE_DAMAGE, "DamageViewWindow", &gDamageViewNo},
+    const std::pair<int, QString*> openers[] = {
+        {DOC_TYPE_ASSEMBLY, &gAssemblyReviewNo},
+        {DOC_TYPE_TRANSFER, &gTransferReviewNo},
+        {DOC_TYPE_PICKUP, &gPickupReviewNo},
+        {DOC_TYPE_DAMAGE, &gDamageViewNo},
     };
-    for (const auto& o : openers) {
-        const QString window = QString::fromLatin1(o.window);
-        QString* number = o.number;
-        RegisterReviewOpener(o.type, [window, number](const QString& docNo) {
+    for (const auto& [type, number] : openers) {
+        const QString window = QString::fromLatin1(FindDocumentType(type)->reviewWindow);
+        RegisterReviewOpener(type, [window, number](const QString& docNo) {
             return OpenReviewWindow(window, *number, docNo);
         });
     }

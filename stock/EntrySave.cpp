@@ -1,7 +1,5 @@
 #include "stock/EntrySave.h"
 
-#include <map>
-
 #include "platform/db/Connection.h"
 #include "platform/text/Decimal4.h"
 #include "platform/text/TypedNumber.h"
@@ -13,53 +11,6 @@
 namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
-
-const std::map<int, EntrySaveTexts>& textTable()
-{
-    auto t = [](const char* incomplete, const char* question, const char* header, const char* line,
-                const char* success) {
-        return EntrySaveTexts{QString::fromUtf8(incomplete), QString::fromUtf8(question), QString::fromUtf8(header),
-                              QString::fromUtf8(line), QString::fromUtf8(success)};
-    };
-    static const std::map<int, EntrySaveTexts> table = {
-        {DOC_TYPE_OTHER_RECEIPT,
-         t("请完整填写入库单据信息！", "请确认本次入库明细是否正确,继续请点击是。", "保存库单信息出错！",
-           "保存入库商品信息'", "入库单保存成功！")},
-        {DOC_TYPE_PURCHASE_RECEIPT,
-         t("请完整填写采购单据信息！", "请确认本次采购明细是否正确,继续请点击是。", "保存库单信息出错！",
-           "保存采购商品信息'", "采购单保存成功！")},
-        {DOC_TYPE_SALES_RETURN,
-         t("请完整填写退货单据信息！", "请确认本次退货明细是否正确,继续请点击是。", "保存单据信息出错！",
-           "保存入库商品信息'", "销售退货单保存成功！")},
-        {DOC_TYPE_PRODUCTION_RECEIPT,
-         t("请完整填写入库单据信息！", "请确认本次入库明细是否正确,继续请点击是。", "保存库单信息出错！",
-           "保存入库商品信息'", "入库单保存成功！")},
-        {DOC_TYPE_OTHER_ISSUE,
-         t("请完整填写出库单据信息！", "请确认本次出库明细是否正确,继续请点击是。", "保存库单信息出错！",
-           "保存出库商品信息'", "出库单据保存成功！")},
-        {DOC_TYPE_SALES_ISSUE,
-         t("请完整填写出库单据信息！", "请确认本次销售明细是否正确,继续请点击是。", "保存库单信息出错！",
-           "保存出库商品信息'", "销售单据保存成功！")},
-        {DOC_TYPE_PURCHASE_RETURN,
-         t("请完整填写出库单据信息！", "请确认本次出库明细是否正确,继续请点击是。", "保存库单信息出错！",
-           "保存出库商品信息'", "出库单据保存成功！")},
-        {DOC_TYPE_MATERIAL_ISSUE,
-         t("请完整填写出库单据信息！", "请确认本次领料明细是否正确,继续请点击是。", "保存库单信息出错！",
-           "保存出库商品信息'", "出库单据保存成功！")},
-    };
-    return table;
-}
-
-bool hasReceiver(int type)
-{
-    return type == DOC_TYPE_OTHER_ISSUE || type == DOC_TYPE_SALES_ISSUE || type == DOC_TYPE_PURCHASE_RETURN
-        || type == DOC_TYPE_MATERIAL_ISSUE || type == DOC_TYPE_SALES_RETURN;
-}
-
-bool hasMethod(int type)
-{
-    return type == DOC_TYPE_OTHER_RECEIPT || type == DOC_TYPE_OTHER_ISSUE;
-}
 
 bool chosen(const QString& code)
 {
@@ -87,28 +38,19 @@ QString lineFailure(const EntrySaveTexts& texts, const QString& name)
 
 } // namespace
 
-const EntrySaveTexts* EntrySaveTextsOf(int type)
-{
-    const auto it = textTable().find(type);
-    return it == textTable().end() ? nullptr : &it->second;
-}
-
-bool IsIssueType(int type)
-{
-    return type == DOC_TYPE_OTHER_ISSUE || type == DOC_TYPE_SALES_ISSUE || type == DOC_TYPE_PURCHASE_RETURN
-        || type == DOC_TYPE_MATERIAL_ISSUE;
-}
-
 bool EntryDocumentComplete(const EntryDocumentInput& in)
 {
+    const DocumentType* kind = FindDocumentType(in.type);
+    if (!kind || !kind->receiptOrIssue)
+        return false;
     if (in.number.isEmpty() || in.handler.isEmpty() || !chosen(in.warehouse) || in.lines.empty())
         return false;
-    if (hasMethod(in.type) && !chosen(in.methodCode))
+    if (kind->chosenMethod && !chosen(in.methodCode))
         return false;
-    if (in.type == DOC_TYPE_OTHER_RECEIPT && !chosen(in.partnerCode))
+    if (kind->entry.partner == EntryPartner::SupplierList && !chosen(in.partnerCode))
         return false;
     // A sales return may go without a returner; the issues need their receiver.
-    if (IsIssueType(in.type) && in.partnerCode.isEmpty())
+    if (kind->issue && in.partnerCode.isEmpty())
         return false;
     return true;
 }
@@ -116,15 +58,16 @@ bool EntryDocumentComplete(const EntryDocumentInput& in)
 EntrySaveOutcome SaveEntryDocument(Connection& connection, const EntryDocumentInput& in)
 {
     EntrySaveOutcome outcome;
-    const EntrySaveTexts* texts = EntrySaveTextsOf(in.type);
     const DocumentType* kind = FindDocumentType(in.type);
-    if (!texts || !kind)
+    if (!kind || !kind->receiptOrIssue)
         return outcome;
+    const EntrySaveTexts* texts = &kind->save;
+    const EntryWindowKind& form = kind->entry;
     if (!EntryDocumentComplete(in)) {
         outcome.message = texts->incomplete;
         return outcome;
     }
-    const bool issue = IsIssueType(in.type);
+    const bool issue = kind->issue;
 
     StockDocumentHeader h;
     h.编号 = in.number;
@@ -135,37 +78,32 @@ EntrySaveOutcome SaveEntryDocument(Connection& connection, const EntryDocumentIn
     h.现付金额 = amountOf(in.cash);
     h.记账 = amountOf(in.onAccount);
     h.单据类型 = in.type;
-    h.方式 = hasMethod(in.type) ? in.methodText : kind->method;
-    if (hasReceiver(in.type)) {
+    h.方式 = kind->chosenMethod ? in.methodText : kind->method;
+    if (kind->receiver) {
         // The kind came with the code from the picker that delivered it.
         if (in.receiverKind == RECEIVER_EMPLOYEE)
             h.申请人 = in.partnerCode;
         else
             h.供应商编号 = in.partnerCode;
-    } else if (in.type == DOC_TYPE_OTHER_RECEIPT || in.type == DOC_TYPE_PURCHASE_RECEIPT) {
+    } else if (form.partner == EntryPartner::SupplierList || form.partner == EntryPartner::SupplierPick) {
         h.供应商编号 = in.partnerCode;
-        h.发票号 = in.invoiceNo;
     }
-    if (in.type == DOC_TYPE_SALES_RETURN || in.type == DOC_TYPE_PURCHASE_RETURN)
+    if (form.invoiceField)
+        h.发票号 = in.invoiceNo;
+    if (form.originalNoField)
         h.原单号 = in.originalNo;
-    if (in.type == DOC_TYPE_PRODUCTION_RECEIPT)
+    if (form.productionDateField)
         h.生产日期 = in.productionDate.toString(kDateFormat);
 
+    // The batch of a receipt's lines: the invoice, the returned document or
+    // the production date. Issue lines keep the batch they were picked from.
     QString lineBatch;
-    switch (in.type) {
-    case DOC_TYPE_OTHER_RECEIPT:
-    case DOC_TYPE_PURCHASE_RECEIPT:
+    if (form.invoiceField)
         lineBatch = in.invoiceNo;
-        break;
-    case DOC_TYPE_SALES_RETURN:
+    else if (form.originalNoField)
         lineBatch = in.originalNo;
-        break;
-    case DOC_TYPE_PRODUCTION_RECEIPT:
+    else if (form.productionDateField)
         lineBatch = in.productionDate.toString(kDateFormat);
-        break;
-    default:
-        break;
-    }
 
     // Every cell is read before anything is written: a text the database
     // would store (or refuse) differently on each backend never reaches it.
@@ -209,7 +147,7 @@ EntrySaveOutcome SaveEntryDocument(Connection& connection, const EntryDocumentIn
     }
 
     StockSaveRules rules;
-    rules.flowKey = hasMethod(in.type) ? in.methodCode.toInt() : in.type;
+    rules.flowKey = kind->chosenMethod ? in.methodCode.toInt() : in.type;
     rules.initiator = in.initiator;
     const SaveResult result = SaveStockDocument(connection, h, lines, rules);
     auto nameAt = [&names](int index) {

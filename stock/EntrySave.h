@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "access/ApproverTokens.h"
+#include "stock/DocumentTypes.h"
 #include "stock/EntryState.h"
 
 class Connection;
@@ -46,17 +47,6 @@ struct EntryDocumentInput {
     std::vector<EntryLineInput> lines;  // every grid row under the captions
     Approver initiator;
 };
-
-struct EntrySaveTexts {
-    QString incomplete;
-    QString question;
-    QString headerFailure;
-    QString lineFailureHead;  // + name + "'出错！"
-    QString success;
-};
-// The texts of a receipt or issue type (1, 2, 7 to 12); nullptr for others.
-const EntrySaveTexts* EntrySaveTextsOf(int type);
-bool IsIssueType(int type);
 
 // Number, handler, warehouse, at least one line, and the type's own parts
 // (method, supplier of other receipts, receiver of the issues).

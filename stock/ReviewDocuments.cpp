@@ -3,7 +3,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <array>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
@@ -16,29 +15,6 @@
 namespace {
 
 const QString kAlreadyApproved = QStringLiteral("该单据已被审核，无需再审！");
-
-const std::array<ReviewKind, 8>& kinds()
-{
-    static const std::array<ReviewKind, 8> table = {{
-        {1, "OtherReceiptReviewWindow", false, QStringLiteral("入库单"), QStringLiteral("进货仓："),
-         QStringLiteral("审批了入库单据:"), QStringLiteral("入库单审核出错！请联系管理员")},
-        {2, "OtherIssueReviewWindow", true, QStringLiteral("出库单"), QStringLiteral("出货仓："), QString(),
-         QStringLiteral("入库单审核出错！请联系管理员")},
-        {7, "PurchaseReceiptReviewWindow", false, QStringLiteral("采购单"), QStringLiteral("进货仓："),
-         QStringLiteral("审核采购单:"), QStringLiteral("采购单审核出错！请联系管理员")},
-        {8, "SalesReturnReviewWindow", false, QStringLiteral("销售退货单"), QStringLiteral("退回仓："),
-         QStringLiteral("审核销售退货单据:"), QStringLiteral("销售退货单审核出错！请联系管理员")},
-        {9, "SalesIssueReviewWindow", true, QStringLiteral("销售单"), QStringLiteral("出货仓："),
-         QStringLiteral("审核销售单据:"), QStringLiteral("销售单审核出错！请联系管理员")},
-        {10, "PurchaseReturnReviewWindow", true, QStringLiteral("采购退货单"), QStringLiteral("退货仓："),
-         QStringLiteral("审核退货单:"), QStringLiteral("入库单审核出错！请联系管理员")},
-        {11, "ProductionReceiptReviewWindow", false, QStringLiteral("生产入库单"), QStringLiteral("存货仓："),
-         QStringLiteral("审核入库单据:"), QStringLiteral("生产单审核出错！请联系管理员")},
-        {12, "MaterialIssueReviewWindow", true, QStringLiteral("生产领料单"), QStringLiteral("发货仓："),
-         QStringLiteral("审核生产领料单:"), QStringLiteral("领料单审核出错！请联系管理员")},
-    }};
-    return table;
-}
 
 // The saved document's own warehouse code is kept even when its warehouse
 // row is gone, so a re-save never moves the document by accident.
@@ -96,14 +72,6 @@ QVariant textOrNull(const QString& text)
 }
 
 } // namespace
-
-const ReviewKind* FindReviewKind(int type)
-{
-    for (const ReviewKind& kind : kinds())
-        if (kind.type == type)
-            return &kind;
-    return nullptr;
-}
 
 std::optional<ReviewHeader> LoadReviewHeader(Connection& connection, int type, const QString& number)
 {

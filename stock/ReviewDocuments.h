@@ -7,22 +7,10 @@
 #include <vector>
 
 #include "stock/DocumentSave.h"
+#include "stock/DocumentTypes.h"
 
 class Connection;
 class Dialect;
-
-// What the review window of a receipt or issue type shows and says.
-struct ReviewKind {
-    int type = 0;
-    const char* windowName = "";
-    bool issue = false;         // lines stored negative, shown absolute, with their batch column
-    QString heading;            // 标签7, also the title of the printed list
-    QString warehouseLabel;
-    QString logText;            // followed by the number; empty: the approval writes no log row
-    QString errorText;          // the approval failed
-};
-// The eight receipt and issue types; nullptr for any other.
-const ReviewKind* FindReviewKind(int type);
 
 // The header of a document as its review window shows it.
 struct ReviewHeader {

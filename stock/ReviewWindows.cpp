@@ -6,6 +6,7 @@
 #include "platform/ui/WindowLoader.h"
 #include "shell/core/WindowRegistry.h"
 #include "stock/Desk.h"
+#include "stock/DocumentTypes.h"
 #include "stock/ReviewWindow.h"
 
 QString gOtherReceiptReviewNo;
@@ -19,9 +20,10 @@ QString gMaterialIssueReviewNo;
 
 namespace {
 
-ReviewOpener byName(const char* className, QString& numberGlobal)
+// The opener of a type's review window, by the window its descriptor names.
+ReviewOpener openerOf(int type, QString& numberGlobal)
 {
-    const QString name = QString::fromLatin1(className);
+    const QString name = QString::fromLatin1(FindDocumentType(type)->reviewWindow);
     return [name, &numberGlobal](const QString& number) { return OpenReviewWindow(name, numberGlobal, number); };
 }
 
@@ -30,14 +32,14 @@ QMap<int, ReviewOpener>& openers()
     // The receipt and issue types are known here; the types of the
     // subsystems above are added when they register their windows.
     static QMap<int, ReviewOpener> table = {
-        {1, byName("OtherReceiptReviewWindow", gOtherReceiptReviewNo)},
-        {2, byName("OtherIssueReviewWindow", gOtherIssueReviewNo)},
-        {7, byName("PurchaseReceiptReviewWindow", gPurchaseReceiptReviewNo)},
-        {8, byName("SalesReturnReviewWindow", gSalesReturnReviewNo)},
-        {9, byName("SalesIssueReviewWindow", gSalesIssueReviewNo)},
-        {10, byName("PurchaseReturnReviewWindow", gPurchaseReturnReviewNo)},
-        {11, byName("ProductionReceiptReviewWindow", gProductionReceiptReviewNo)},
-        {12, byName("MaterialIssueReviewWindow", gMaterialIssueReviewNo)},
+        {DOC_TYPE_OTHER_RECEIPT, openerOf(DOC_TYPE_OTHER_RECEIPT, gOtherReceiptReviewNo)},
+        {DOC_TYPE_OTHER_ISSUE, openerOf(DOC_TYPE_OTHER_ISSUE, gOtherIssueReviewNo)},
+        {DOC_TYPE_PURCHASE_RECEIPT, openerOf(DOC_TYPE_PURCHASE_RECEIPT, gPurchaseReceiptReviewNo)},
+        {DOC_TYPE_SALES_RETURN, openerOf(DOC_TYPE_SALES_RETURN, gSalesReturnReviewNo)},
+        {DOC_TYPE_SALES_ISSUE, openerOf(DOC_TYPE_SALES_ISSUE, gSalesIssueReviewNo)},
+        {DOC_TYPE_PURCHASE_RETURN, openerOf(DOC_TYPE_PURCHASE_RETURN, gPurchaseReturnReviewNo)},
+        {DOC_TYPE_PRODUCTION_RECEIPT, openerOf(DOC_TYPE_PRODUCTION_RECEIPT, gProductionReceiptReviewNo)},
+        {DOC_TYPE_MATERIAL_ISSUE, openerOf(DOC_TYPE_MATERIAL_ISSUE, gMaterialIssueReviewNo)},
     };
     return table;
 }

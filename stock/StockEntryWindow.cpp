@@ -12,8 +12,6 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include <map>
-
 #include "access/EmployeePicker.h"
 #include "masterdata/ColumnCaps.h"
 #include "masterdata/GoodsCatalogue.h"
@@ -59,121 +57,6 @@ const char* const kSourceHeader =
     "LEFT JOIN 员工信息 ON 库单信息.申请人 = 员工信息.编号 "
     "LEFT JOIN 供应商信息 ON 库单信息.供应商编号 = 供应商信息.编号 WHERE 库单信息.编号 = ?";
 
-const std::map<int, EntryWindowKind>& kinds()
-{
-    static const std::map<int, EntryWindowKind> table = [] {
-        std::map<int, EntryWindowKind> t;
-        auto add = [&t](EntryWindowKind k) { t[k.type] = std::move(k); };
-        const QString issueHides = QStringLiteral("库存数量");
-
-        EntryWindowKind k;
-        k.type = DOC_TYPE_OTHER_RECEIPT;
-        k.className = "OtherReceiptWindow";
-        k.label7 = QStringLiteral("入库单");
-        k.warehouseLabel = QStringLiteral("进货仓：");
-        k.partner = EntryPartner::SupplierList;
-        k.partnerLabel = QStringLiteral("供应商：");
-        k.methodType = 1;
-        k.invoiceField = true;
-        k.print = EntryPrint::GridTitledByMethod;
-        add(k);
-
-        k = EntryWindowKind();
-        k.type = DOC_TYPE_PURCHASE_RECEIPT;
-        k.className = "PurchaseReceiptWindow";
-        k.label7 = QStringLiteral("采购单");
-        k.warehouseLabel = QStringLiteral("进货仓：");
-        k.partner = EntryPartner::SupplierPick;
-        k.partnerLabel = QStringLiteral("供应商：");
-        k.invoiceField = true;
-        k.print = EntryPrint::Template;
-        k.templateName = QStringLiteral("cg.grf");
-        k.templateTitle = QStringLiteral("收　货　单");
-        add(k);
-
-        k = EntryWindowKind();
-        k.type = DOC_TYPE_SALES_RETURN;
-        k.className = "SalesReturnWindow";
-        k.label7 = QStringLiteral("销售退货单");
-        k.warehouseLabel = QStringLiteral("退回仓：");
-        k.partner = EntryPartner::Receiver;
-        k.partnerLabel = QStringLiteral("客  户：");
-        k.receiverBoxName = QStringLiteral("Edit_退货方");
-        k.originalNoField = true;
-        k.hideAfterRefresh = QStringList{QStringLiteral("商品编号")};
-        k.print = EntryPrint::Template;
-        k.templateName = QStringLiteral("XT.grf");
-        k.templateTitle = QStringLiteral("销售退货单");
-        add(k);
-
-        k = EntryWindowKind();
-        k.type = DOC_TYPE_PRODUCTION_RECEIPT;
-        k.className = "ProductionReceiptWindow";
-        k.label7 = QStringLiteral("生产入库单");
-        k.warehouseLabel = QStringLiteral("存货仓：");
-        k.productionDateField = true;
-        k.remarkFromPick = false;
-        add(k);
-
-        k = EntryWindowKind();
-        k.type = DOC_TYPE_OTHER_ISSUE;
-        k.className = "OtherIssueWindow";
-        k.layout = LineLayout::Issue;
-        k.label7 = QStringLiteral("出库单");
-        k.warehouseLabel = QStringLiteral("出货仓：");
-        k.partner = EntryPartner::Receiver;
-        k.partnerLabel = QStringLiteral("收货方：");
-        k.receiverBoxName = QStringLiteral("Edit_收货方");
-        k.methodType = 0;
-        k.hideAfterRefresh = QStringList{issueHides};
-        k.noWarehouseText = QStringLiteral("请先选择出货仓库!");
-        k.print = EntryPrint::GridTitledByMethod;
-        add(k);
-
-        k = EntryWindowKind();
-        k.type = DOC_TYPE_SALES_ISSUE;
-        k.className = "SalesIssueWindow";
-        k.layout = LineLayout::Issue;
-        k.label7 = QStringLiteral("销售单");
-        k.warehouseLabel = QStringLiteral("出货仓：");
-        k.partner = EntryPartner::Receiver;
-        k.partnerLabel = QStringLiteral("客  户：");
-        k.receiverBoxName = QStringLiteral("Edit_收货方");
-        k.hideAfterRefresh = QStringList{issueHides};
-        k.noWarehouseText = QStringLiteral("请先选择出货仓库!");
-        add(k);
-
-        k = EntryWindowKind();
-        k.type = DOC_TYPE_PURCHASE_RETURN;
-        k.className = "PurchaseReturnWindow";
-        k.layout = LineLayout::Issue;
-        k.label7 = QStringLiteral("采购退货单");
-        k.warehouseLabel = QStringLiteral("退货仓：");
-        k.partner = EntryPartner::Receiver;
-        k.partnerLabel = QStringLiteral("供应商：");
-        k.receiverBoxName = QStringLiteral("Edit_供货方");
-        k.originalNoField = true;
-        k.hideAfterRefresh = QStringList{issueHides};
-        k.noWarehouseText = QStringLiteral("请先选择接货仓库!");
-        add(k);
-
-        k = EntryWindowKind();
-        k.type = DOC_TYPE_MATERIAL_ISSUE;
-        k.className = "MaterialIssueWindow";
-        k.layout = LineLayout::Issue;
-        k.label7 = QStringLiteral("生产领料单");
-        k.warehouseLabel = QStringLiteral("发货仓：");
-        k.partner = EntryPartner::Receiver;
-        k.partnerLabel = QStringLiteral("领料方：");
-        k.receiverBoxName = QStringLiteral("Edit_收货方");
-        k.hideAfterRefresh = QStringList{issueHides};
-        k.noWarehouseText = QStringLiteral("请先选择发货仓库!");
-        add(k);
-        return t;
-    }();
-    return table;
-}
-
 QLineEdit* readOnlyBox(QWidget* parent, const QString& name)
 {
     auto* box = new QLineEdit(parent);
@@ -200,18 +83,12 @@ QString comboCode(const QComboBox* combo)
 
 } // namespace
 
-const EntryWindowKind* FindEntryWindowKind(int type)
-{
-    const auto it = kinds().find(type);
-    return it == kinds().end() ? nullptr : &it->second;
-}
-
 StockEntryWindow::StockEntryWindow(int type, QWidget* parent)
     : Window(parent), m_kind(FindEntryWindowKind(type)), m_lineRecords(&gConnection)
 {
     Q_ASSERT(m_kind);
     setObjectName(QString::fromLatin1(m_kind->className));
-    const bool issue = m_kind->layout == LineLayout::Issue;
+    const bool issue = lineLayout() == LineLayout::Issue;
     setWindowTitle(issue ? QStringLiteral("物品出库") : QStringLiteral("物品入库"));
     resize(760, 520);
 
@@ -374,7 +251,7 @@ void StockEntryWindow::onCreated()
     PresetDocumentDate(*Time_日期);
 
     FlexGrid* g = CreateStyledGrid(外形框1, 外形框1, 0);
-    DocumentLineGrid::Options options = DocumentLineGrid::ForLayout(m_kind->layout);
+    DocumentLineGrid::Options options = DocumentLineGrid::ForLayout(lineLayout());
     options.hideAfterRefresh = m_kind->hideAfterRefresh;
     options.pick.remarkFromPick = m_kind->remarkFromPick;
     options.totalsChanged = [this] { UpdateTotals(); };
@@ -384,7 +261,7 @@ void StockEntryWindow::onCreated()
     Edit_单号->setText(DrawDocumentNumber(gConnection, m_kind->type));
     Edit_经手人->setText(gCurrentUser.用户.名称);
 
-    if (m_kind->layout == LineLayout::Issue) {
+    if (lineLayout() == LineLayout::Issue) {
         const PendingLinesQuery pending = PendingLinesQueryOf(m_kind->type);
         if (!pending.isEmpty()) {
             if (!m_lineRecords.open(pending.sql, pending.params))
@@ -407,11 +284,16 @@ void StockEntryWindow::onFirstActivated()
 
 void StockEntryWindow::onWillBeDestroyed()
 {
-    if (m_kind->layout == LineLayout::Issue)
+    if (lineLayout() == LineLayout::Issue)
         PendingLinesQueryOf(m_kind->type) = PendingLinesQuery();
     if (FlexGrid* g = grid())
         g->setDataSource(nullptr);
     m_lineRecords.close();
+}
+
+LineLayout StockEntryWindow::lineLayout() const
+{
+    return IsIssueType(m_kind->type) ? LineLayout::Issue : LineLayout::Receipt;
 }
 
 QString StockEntryWindow::warehouseCode() const
@@ -422,7 +304,7 @@ QString StockEntryWindow::warehouseCode() const
 void StockEntryWindow::AddGoods()
 {
     QPointer<StockEntryWindow> self(this);
-    if (m_kind->layout == LineLayout::Issue) {
+    if (lineLayout() == LineLayout::Issue) {
         const QString warehouse = warehouseCode();
         if (warehouse == QStringLiteral("-1")) {
             MessageBoxService::show(m_kind->noWarehouseText);
@@ -621,7 +503,8 @@ void StockEntryWindow::TakeOverSourceDocument()
     if (!Edit_原单号 || !m_receiverBox || !m_lines)
         return;
     const QString number = Edit_原单号->text();
-    const bool purchase = m_kind->type == DOC_TYPE_PURCHASE_RETURN;
+    // An issue's grid also shows each line's batch and its stock.
+    const bool purchase = lineLayout() == LineLayout::Issue;
     QString sql = QString::fromUtf8(purchase ? kPurchaseSourceLines : kSalesSourceLines);
     sql.replace(QStringLiteral("{AMOUNT}"),
                 gConnection.dialect().money(purchase ? QStringLiteral("ABS(库房明细.数量) * 库房明细.单价")

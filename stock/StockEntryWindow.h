@@ -6,6 +6,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/ui/Window.h"
 #include "stock/DocumentLineGrid.h"
+#include "stock/DocumentTypes.h"
 #include "stock/EntrySave.h"
 
 class FlexGrid;
@@ -20,45 +21,6 @@ class QMenu;
 class QPushButton;
 class StatusBar;
 struct GoodsPick;
-
-// Who stands beside the warehouse in the header.
-enum class EntryPartner {
-    None,          // production receipts
-    SupplierList,  // other receipts: CB_供应商 lists partners and groups
-    SupplierPick,  // purchase receipts: Edit_供应商 filled by the partner picker
-    Receiver,      // issues and sales returns: an employee or a partner
-};
-
-enum class EntryPrint {
-    GridTitledByMethod,  // the list of lines, titled with the chosen method
-    GridTitledByLabel,   // the same, titled with 标签7
-    Template,            // a designed document
-};
-
-// What makes one of the eight entry windows what it is.
-struct EntryWindowKind {
-    int type = 0;
-    const char* className = "";
-    LineLayout layout = LineLayout::Receipt;
-    QString label7;
-    QString warehouseLabel;
-    EntryPartner partner = EntryPartner::None;
-    QString partnerLabel;
-    QString receiverBoxName;  // Edit_收货方, Edit_退货方 or Edit_供货方
-    int methodType = -1;      // 操作方式.类型 listed in CB_方式; -1: no method
-    bool invoiceField = false;
-    bool originalNoField = false;
-    bool productionDateField = false;
-    QStringList hideAfterRefresh;
-    QString noWarehouseText;  // issues: 添加 without a warehouse
-    bool remarkFromPick = true;
-    EntryPrint print = EntryPrint::GridTitledByLabel;
-    QString templateName;   // "cg.grf" / "XT.grf"
-    QString templateTitle;  // its 参数1
-};
-
-// The descriptor of a receipt or issue type; nullptr for any other type.
-const EntryWindowKind* FindEntryWindowKind(int type);
 
 // The frame every receipt and issue entry window shares: the header, the
 // line grid over 外形框1, the buttons and the status bar, laid out and wired
@@ -136,6 +98,7 @@ protected:
 private:
     void buildHeader(QGridLayout* fields);
     QString warehouseCode() const;
+    LineLayout lineLayout() const;
 
     const EntryWindowKind* m_kind;
     DocumentLineGrid* m_lines = nullptr;

@@ -36,26 +36,8 @@ void registerEntry()
 
 void OpenStockEntryWindow(int type)
 {
-    switch (type) {
-    case DOC_TYPE_OTHER_RECEIPT:
-        return openEntry<OtherReceiptWindow>();
-    case DOC_TYPE_PURCHASE_RECEIPT:
-        return openEntry<PurchaseReceiptWindow>();
-    case DOC_TYPE_SALES_RETURN:
-        return openEntry<SalesReturnWindow>();
-    case DOC_TYPE_PRODUCTION_RECEIPT:
-        return openEntry<ProductionReceiptWindow>();
-    case DOC_TYPE_OTHER_ISSUE:
-        return openEntry<OtherIssueWindow>();
-    case DOC_TYPE_SALES_ISSUE:
-        return openEntry<SalesIssueWindow>();
-    case DOC_TYPE_PURCHASE_RETURN:
-        return openEntry<PurchaseReturnWindow>();
-    case DOC_TYPE_MATERIAL_ISSUE:
-        return openEntry<MaterialIssueWindow>();
-    default:
-        return;
-    }
+    if (const EntryWindowKind* kind = FindEntryWindowKind(type))
+        OpenWindow(QString::fromLatin1(kind->className));
 }
 
 void RegisterStockWindows()

@@ -17,6 +17,11 @@
 #include <memory>
 
 #include "access/EmployeePicker.h"
+#include "assets/AssetEditAccessoryPage.h"
+#include "assets/AssetEditCustomPage.h"
+#include "assets/AssetEditDocumentPage.h"
+#include "assets/AssetEditMainPage.h"
+#include "assets/AssetEditPicturePage.h"
 #include "assets/AssetEditWindow.h"
 #include "assets/AssetPictureWindow.h"
 #include "assets/AssetSave.h"
@@ -91,10 +96,10 @@ protected:
     // A new asset of 研发组 with goods 打印机, quantity 2.
     static void fillNewAsset(AssetEditWindow& w)
     {
-        w.OnGoodsPicked({QStringLiteral("13000010"), QStringLiteral("打印机"), QStringLiteral("X1"), QStringLiteral("台"),
+        w.mainPage()->OnGoodsPicked({QStringLiteral("13000010"), QStringLiteral("打印机"), QStringLiteral("X1"), QStringLiteral("台"),
                          QStringLiteral("1500"), QStringLiteral("某厂"), {}, {}, {}});
-        w.Edit_数量->setText(QStringLiteral("2"));
-        w.OnDepartmentPicked(QStringLiteral("30003"), QStringLiteral("研发组"));
+        w.mainPage()->Edit_数量->setText(QStringLiteral("2"));
+        w.mainPage()->OnDepartmentPicked(QStringLiteral("30003"), QStringLiteral("研发组"));
     }
 
     static void showPage(AssetEditWindow& w, const char* caption)
@@ -143,32 +148,32 @@ TEST_P(AssetEditWindowTest, NewAssetWithEveryPartIsOneCommitAndEachFailingWriter
     QPointer<AssetEditWindow> w = openEditor();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("增加固定资产"));
-    const QString number = w->Edit_资产编号->text();
+    const QString number = w->mainPage()->Edit_资产编号->text();
     EXPECT_TRUE(number.startsWith(QStringLiteral("GDZC") + QDate::currentDate().toString(QStringLiteral("yyyy"))));
     fillNewAsset(*w);
-    EXPECT_EQ(w->Edit_资产总值->text(), QStringLiteral("3000"));
-    EXPECT_TRUE(w->Edit_规格->text().isEmpty());  // 规格 stays empty: a new asset does not copy the picked goods' model
+    EXPECT_EQ(w->mainPage()->Edit_资产总值->text(), QStringLiteral("3000"));
+    EXPECT_TRUE(w->mainPage()->Edit_规格->text().isEmpty());  // 规格 stays empty: a new asset does not copy the picked goods' model
 
     showPage(*w, "附属资产");
     for (const char* price : {"20", "30"})
-        w->OnAccessoryPicked({QStringLiteral("13000011"), QStringLiteral("笔记本"), {}, QStringLiteral("台"),
+        w->accessoryPage()->OnAccessoryPicked({QStringLiteral("13000011"), QStringLiteral("笔记本"), {}, QStringLiteral("台"),
                               QString::fromUtf8(price), {}, {}, QStringLiteral("1"), QStringLiteral("备用")});
-    FlexGrid& accessories = *w->accessoryGrid();
+    FlexGrid& accessories = *w->accessoryPage()->grid();
     ASSERT_EQ(accessories.Rows(), 3);
     showPage(*w, "图片信息");
-    w->StorePendingPicture(imageBytes(8, 6, "JPEG"), QStringLiteral("正面"), 1);
-    w->StorePendingPicture(imageBytes(8, 6, "JPEG"), QStringLiteral("背面"), 1);
+    w->picturePage()->StorePendingPicture(imageBytes(8, 6, "JPEG"), QStringLiteral("正面"), 1);
+    w->picturePage()->StorePendingPicture(imageBytes(8, 6, "JPEG"), QStringLiteral("背面"), 1);
     showPage(*w, "文档管理");
     const QString manual = writeFile("说明书.txt", "manual");
     files.answer(manual);
-    w->AddAssetDocument();
+    w->documentPage()->AddAssetDocument();
     showPage(*w, "自定义信息");
-    FlexGrid& custom = *w->customGrid();
+    FlexGrid& custom = *w->customPage()->grid();
     ASSERT_EQ(custom.Rows(), 3);  // the two global items, empty
     const int colour = custom.FindRow(QStringLiteral("颜色"), 1, custom.ColIndex(QStringLiteral("项目名称")));
     custom.setTextMatrix(colour, custom.ColIndex(QStringLiteral("项目内容")), QStringLiteral("黑"));
     emit custom.afterEdit(colour, custom.ColIndex(QStringLiteral("项目内容")));
-    w->AddCustomItemRow(QStringLiteral("ZDY0000009"), QStringLiteral("序列号"), QStringLiteral("S-1"));
+    w->customPage()->AddCustomItemRow(QStringLiteral("ZDY0000009"), QStringLiteral("序列号"), QStringLiteral("S-1"));
 
     const QString planted = gAssetPictureChanges.at(0).图片编号;
     struct Failure {
@@ -227,12 +232,12 @@ TEST_P(AssetEditWindowTest, ModificationIsLockedBackedUpAndAnUnchangedSaveDoesNo
     QPointer<AssetEditWindow> w = openEditor();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("查看/修改资产信息"));
-    EXPECT_EQ(w->Edit_资产编号->text(), QStringLiteral("A1"));
-    EXPECT_TRUE(w->Edit_资产编号->isReadOnly());
-    EXPECT_TRUE(w->Button_选择部门->isHidden());
-    EXPECT_FALSE(w->CB_存放地点->isEnabled());
-    EXPECT_EQ(w->Edit_使用人员->text(), QStringLiteral("李四"));
-    EXPECT_EQ(w->CB_来源->currentText(), QStringLiteral("购入"));
+    EXPECT_EQ(w->mainPage()->Edit_资产编号->text(), QStringLiteral("A1"));
+    EXPECT_TRUE(w->mainPage()->Edit_资产编号->isReadOnly());
+    EXPECT_TRUE(w->mainPage()->Button_选择部门->isHidden());
+    EXPECT_FALSE(w->mainPage()->CB_存放地点->isEnabled());
+    EXPECT_EQ(w->mainPage()->Edit_使用人员->text(), QStringLiteral("李四"));
+    EXPECT_EQ(w->mainPage()->CB_来源->currentText(), QStringLiteral("购入"));
 
     // A second opener keeps the first asset.
     list->setRow(2);
@@ -254,7 +259,7 @@ TEST_P(AssetEditWindowTest, ModificationIsLockedBackedUpAndAnUnchangedSaveDoesNo
     OpenWindow(QStringLiteral("OpenAssetEditor"));
     w = openEditor();
     ASSERT_TRUE(w);
-    w->Edit_备注->setText(QStringLiteral("换了硒鼓"));
+    w->mainPage()->Edit_备注->setText(QStringLiteral("换了硒鼓"));
     save(*w);
     EXPECT_EQ(boxes.texts().mid(2), Texts({"本次操作将会被记录留档,是否继续保存?", "固定资产保存成功。"}));
     EXPECT_FALSE(w);
@@ -284,12 +289,12 @@ TEST_P(AssetEditWindowTest, OpenersCheckRightsAndACopyIsSavedAsANewAsset)
     QPointer<AssetEditWindow> w = openEditor();
     ASSERT_TRUE(w);
     EXPECT_TRUE(gEditedAssetNo.isEmpty());
-    EXPECT_NE(w->Edit_资产编号->text(), QStringLiteral("A1"));
-    EXPECT_EQ(w->Edit_使用部门->text(), QStringLiteral("研发组"));
-    EXPECT_FALSE(w->Edit_资产编号->isReadOnly());
-    const QString copy = w->Edit_资产编号->text();
+    EXPECT_NE(w->mainPage()->Edit_资产编号->text(), QStringLiteral("A1"));
+    EXPECT_EQ(w->mainPage()->Edit_使用部门->text(), QStringLiteral("研发组"));
+    EXPECT_FALSE(w->mainPage()->Edit_资产编号->isReadOnly());
+    const QString copy = w->mainPage()->Edit_资产编号->text();
     showPage(*w, "附属资产");
-    EXPECT_EQ(w->accessoryGrid()->Rows(), 1);  // the source's accessories stay with it
+    EXPECT_EQ(w->accessoryPage()->grid()->Rows(), 1);  // the source's accessories stay with it
     save(*w);
     EXPECT_EQ(boxes.texts().mid(2), Texts({"即将保存固定资产,是否继续?", "固定资产保存成功。"}));
     EXPECT_EQ(rows(QStringLiteral("SELECT 使用部门编号, 使用人编号 FROM 固定资产 WHERE 资产编号 = ?"), {copy}),
@@ -301,21 +306,21 @@ TEST_P(AssetEditWindowTest, DateFieldsTakeOnlyAChosenDate)
     QPointer<AssetEditWindow> w = openEditor();
     ASSERT_TRUE(w);
     // Into an empty field and out again without choosing: still empty.
-    w->OpenDateBox(w->Edit_过保日期);
-    EXPECT_TRUE(w->Edit_过保日期->isHidden());
+    w->mainPage()->OpenDateBox(w->mainPage()->Edit_过保日期);
+    EXPECT_TRUE(w->mainPage()->Edit_过保日期->isHidden());
     QFocusEvent out(QEvent::FocusOut);
-    QApplication::sendEvent(w->Tmr_过保日期, &out);
-    EXPECT_TRUE(w->Edit_过保日期->text().isEmpty());
-    EXPECT_FALSE(w->Edit_过保日期->isHidden());
+    QApplication::sendEvent(w->mainPage()->Tmr_过保日期, &out);
+    EXPECT_TRUE(w->mainPage()->Edit_过保日期->text().isEmpty());
+    EXPECT_FALSE(w->mainPage()->Edit_过保日期->isHidden());
     // Today chosen with Enter is taken; another day chosen and left is taken.
-    w->OpenDateBox(w->Edit_过保日期);
+    w->mainPage()->OpenDateBox(w->mainPage()->Edit_过保日期);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(w->Tmr_过保日期, &enter);
-    EXPECT_EQ(w->Edit_过保日期->text(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-    w->OpenDateBox(w->Edit_生产日期);
-    w->Tmr_生产日期->setDate(QDate(2025, 3, 4));
-    QApplication::sendEvent(w->Tmr_生产日期, &out);
-    EXPECT_EQ(w->Edit_生产日期->text(), QStringLiteral("2025-03-04"));
+    QApplication::sendEvent(w->mainPage()->Tmr_过保日期, &enter);
+    EXPECT_EQ(w->mainPage()->Edit_过保日期->text(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    w->mainPage()->OpenDateBox(w->mainPage()->Edit_生产日期);
+    w->mainPage()->Tmr_生产日期->setDate(QDate(2025, 3, 4));
+    QApplication::sendEvent(w->mainPage()->Tmr_生产日期, &out);
+    EXPECT_EQ(w->mainPage()->Edit_生产日期->text(), QStringLiteral("2025-03-04"));
 }
 
 TEST_P(AssetEditWindowTest, TypedDatesAndAmountsThatDoNotReadAreRefusedAndKept)
@@ -330,11 +335,11 @@ TEST_P(AssetEditWindowTest, TypedDatesAndAmountsThatDoNotReadAreRefusedAndKept)
         const char* message;
     };
     const Case cases[] = {
-        {w->Edit_过保日期, "2026-02-30", "固定资产保存失败！错误信息:\r\n过保日期不是有效日期"},
-        {w->Edit_生产日期, "2026-13-45", "固定资产保存失败！错误信息:\r\n生产日期不是有效日期"},
-        {w->Edit_单价, "abc", "固定资产保存失败！错误信息:\r\n单价\"abc\"不是数字"},
-        {w->Edit_资产总值, "1e20", "固定资产保存失败！错误信息:\r\n总值\"1e20\"超出范围"},
-        {w->Edit_数量, "0.00001", "请设定固定资产的数量！！"},
+        {w->mainPage()->Edit_过保日期, "2026-02-30", "固定资产保存失败！错误信息:\r\n过保日期不是有效日期"},
+        {w->mainPage()->Edit_生产日期, "2026-13-45", "固定资产保存失败！错误信息:\r\n生产日期不是有效日期"},
+        {w->mainPage()->Edit_单价, "abc", "固定资产保存失败！错误信息:\r\n单价\"abc\"不是数字"},
+        {w->mainPage()->Edit_资产总值, "1e20", "固定资产保存失败！错误信息:\r\n总值\"1e20\"超出范围"},
+        {w->mainPage()->Edit_数量, "0.00001", "请设定固定资产的数量！！"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -350,24 +355,24 @@ TEST_P(AssetEditWindowTest, TypedDatesAndAmountsThatDoNotReadAreRefusedAndKept)
 
     // Typed into the date box itself: it stays open with the text, and the
     // field keeps what it had.
-    w->OpenDateBox(w->Edit_过保日期);
+    w->mainPage()->OpenDateBox(w->mainPage()->Edit_过保日期);
     QApplication::processEvents();
-    auto* dateBox = qobject_cast<DateBox*>(w->Tmr_过保日期);
+    auto* dateBox = qobject_cast<DateBox*>(w->mainPage()->Tmr_过保日期);
     ASSERT_NE(dateBox, nullptr);
     dateBox->lineEdit()->selectAll();
-    QTest::keyClicks(w->Tmr_过保日期, QStringLiteral("2026-02-30"));
+    QTest::keyClicks(w->mainPage()->Tmr_过保日期, QStringLiteral("2026-02-30"));
     QFocusEvent out(QEvent::FocusOut);
-    QApplication::sendEvent(w->Tmr_过保日期, &out);
-    EXPECT_FALSE(w->Tmr_过保日期->isHidden());
-    EXPECT_EQ(w->Tmr_过保日期->text(), QStringLiteral("2026-02-30"));
+    QApplication::sendEvent(w->mainPage()->Tmr_过保日期, &out);
+    EXPECT_FALSE(w->mainPage()->Tmr_过保日期->isHidden());
+    EXPECT_EQ(w->mainPage()->Tmr_过保日期->text(), QStringLiteral("2026-02-30"));
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("过保日期不是有效日期"));
-    EXPECT_TRUE(w->Edit_过保日期->text().isEmpty());
+    EXPECT_TRUE(w->mainPage()->Edit_过保日期->text().isEmpty());
     // A real date typed without its zeros is taken as that date.
     dateBox->lineEdit()->selectAll();
-    QTest::keyClicks(w->Tmr_过保日期, QStringLiteral("2027-2-3"));
+    QTest::keyClicks(w->mainPage()->Tmr_过保日期, QStringLiteral("2027-2-3"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(w->Tmr_过保日期, &enter);
-    EXPECT_EQ(w->Edit_过保日期->text(), QStringLiteral("2027-02-03"));
+    QApplication::sendEvent(w->mainPage()->Tmr_过保日期, &enter);
+    EXPECT_EQ(w->mainPage()->Edit_过保日期->text(), QStringLiteral("2027-02-03"));
     save(*w);
     EXPECT_FALSE(w);
     EXPECT_EQ(rows(QStringLiteral("SELECT CAST(过保日期 AS VARCHAR(10)) FROM 固定资产 WHERE 过保日期 IS NOT NULL")),
@@ -378,19 +383,19 @@ TEST_P(AssetEditWindowTest, PickersChangePersonAndDepartmentTogether)
 {
     QPointer<AssetEditWindow> w = openEditor();
     ASSERT_TRUE(w);
-    w->Button_选择人员->click();
+    w->mainPage()->Button_选择人员->click();
     ASSERT_TRUE(gEmployeePickCallback);
     gEmployeePickCallback({QStringLiteral("1000003"), QStringLiteral("李四"), QStringLiteral("30002"), QStringLiteral("技术部")});
-    EXPECT_EQ(w->Edit_使用部门->text(), QStringLiteral("技术部"));
-    w->Button_选择部门->click();
+    EXPECT_EQ(w->mainPage()->Edit_使用部门->text(), QStringLiteral("技术部"));
+    w->mainPage()->Button_选择部门->click();
     ASSERT_TRUE(gBasicDataPickCallback);
     EXPECT_EQ(gBasicDataPickMode, 2);
     gBasicDataPickCallback(QStringLiteral("30002"), QStringLiteral("技术部"));
-    EXPECT_EQ(w->Edit_使用人员->text(), QStringLiteral("李四"));
+    EXPECT_EQ(w->mainPage()->Edit_使用人员->text(), QStringLiteral("李四"));
     gBasicDataPickCallback(QStringLiteral("30001"), QStringLiteral("财务部"));
-    EXPECT_TRUE(w->Edit_使用人员->text().isEmpty());
+    EXPECT_TRUE(w->mainPage()->Edit_使用人员->text().isEmpty());
     // A picker that answers after the editor has gone changes nothing.
-    w->Button_选择物品->click();
+    w->mainPage()->Button_选择物品->click();
     const GoodsPickReceiver late = gGoodsPickCallback;
     w->forceClose();
     settle();
@@ -409,37 +414,37 @@ TEST_P(AssetEditWindowTest, DocumentLimitAndPendingPictureAndDocumentChanges)
     ASSERT_TRUE(w);
 
     showPage(*w, "文档管理");
-    ASSERT_EQ(w->超级列表框_文档信息->count(), 1);
+    ASSERT_EQ(w->documentPage()->超级列表框_文档信息->count(), 1);
     const QString big = writeFile("big.bin", QByteArray(kAssetDocumentLimit, 'x'));
     const QString fits = writeFile("fits.bin", QByteArray(kAssetDocumentLimit - 1, 'y'));
     const QString last = writeFile("last.txt", "last");
     files.answer(big);
-    w->AddAssetDocument();
+    w->documentPage()->AddAssetDocument();
     EXPECT_EQ(boxes.texts(), Texts({"为了利于数据传输保存,请不要添加大于5M的文件!!"}));
     files.answer(fits);
-    w->AddAssetDocument();
-    ASSERT_EQ(w->超级列表框_文档信息->count(), 2);
+    w->documentPage()->AddAssetDocument();
+    ASSERT_EQ(w->documentPage()->超级列表框_文档信息->count(), 2);
     // Added, then deleted before the save: no row.
-    w->超级列表框_文档信息->setCurrentRow(1);
+    w->documentPage()->超级列表框_文档信息->setCurrentRow(1);
     boxes.answer(MessageBoxService::Yes);
-    w->DeleteAssetDocumentItem();
+    w->documentPage()->DeleteAssetDocumentItem();
     // A stored document replaced twice keeps the last file under its name.
-    w->超级列表框_文档信息->setCurrentRow(0);
+    w->documentPage()->超级列表框_文档信息->setCurrentRow(0);
     files.answer(fits);
-    w->ModifyAssetDocument();
+    w->documentPage()->ModifyAssetDocument();
     files.answer(last);
-    w->ModifyAssetDocument();
+    w->documentPage()->ModifyAssetDocument();
 
     showPage(*w, "图片信息");
-    ASSERT_EQ(w->超级列表框_图片信息->count(), 1);
-    w->StorePendingPicture(imageBytes(4, 4, "JPEG"), QStringLiteral("新"), 1);
-    w->超级列表框_图片信息->setCurrentRow(1);
+    ASSERT_EQ(w->picturePage()->超级列表框_图片信息->count(), 1);
+    w->picturePage()->StorePendingPicture(imageBytes(4, 4, "JPEG"), QStringLiteral("新"), 1);
+    w->picturePage()->超级列表框_图片信息->setCurrentRow(1);
     boxes.answer(MessageBoxService::Yes);
-    w->DeleteAssetPicture();
+    w->picturePage()->DeleteAssetPicture();
     EXPECT_EQ(gAssetPictureChanges.size(), 0);
-    w->超级列表框_图片信息->setCurrentRow(0);
-    w->StorePendingPicture(imageBytes(5, 5, "JPEG"), QStringLiteral("第二次"), 0);
-    w->StorePendingPicture(imageBytes(6, 6, "JPEG"), QStringLiteral("第三次"), 0);
+    w->picturePage()->超级列表框_图片信息->setCurrentRow(0);
+    w->picturePage()->StorePendingPicture(imageBytes(5, 5, "JPEG"), QStringLiteral("第二次"), 0);
+    w->picturePage()->StorePendingPicture(imageBytes(6, 6, "JPEG"), QStringLiteral("第三次"), 0);
     EXPECT_EQ(gAssetPictureChanges.size(), 1);
 
     save(*w);

@@ -8,7 +8,6 @@
 
 #include "assets/AssetEditorParts.h"
 #include "assets/AssetOperations.h"
-#include "platform/grid/FlexGrid.h"
 #include "platform/ui/MessageBoxService.h"
 #include "testsupport/ProgramTest.h"
 
@@ -45,14 +44,10 @@ protected:
         return f;
     }
 
-    // An accessory grid with the editor's columns; rows carry their states.
     void addAccessoryRow(const QString& no, const QString& price, const QString& quantity, int state)
     {
-        if (accessories.Cols() == 0)
-            accessories.setFormatString(QStringLiteral("编号|物品编号|名称|规格|单位|单价|数量|入帐日期|过保日期|备注"));
-        accessories.AddItem(no + QStringLiteral("\t13000011\t鼠标\t\t个\t") + price + u'\t' + quantity
-                            + QStringLiteral("\t\t\t备用"));
-        accessories.setRowData(accessories.Rows() - 1, state);
+        accessories.push_back({state, no, QStringLiteral("13000011"), QStringLiteral("鼠标"), price, quantity, {}, {},
+                               QStringLiteral("备用")});
     }
 
     AssetSaveResult save(const AssetFields& fields, const QString& edited = {}, const AssetVersion& loaded = {},
@@ -62,7 +57,7 @@ protected:
         request.fields = fields;
         request.editedAssetNo = edited;
         request.loaded = loaded;
-        request.accessories = &accessories;
+        request.accessories = accessories;
         return SaveAssetRecord(on, request, gCurrentUser.用户);
     }
 
@@ -71,7 +66,7 @@ protected:
         return column(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromUtf8(table)).value(0).toInt();
     }
 
-    FlexGrid accessories;
+    std::vector<AccessoryRow> accessories;
 };
 
 TEST_P(AssetSaveTest, CompanyOfDepartmentClimbsToTheCompanyAndStopsOnALoop)
@@ -166,13 +161,12 @@ TEST_P(AssetSaveTest, FailingAccessoryOrPartRollsEverythingBack)
     EXPECT_TRUE(result.message.startsWith(QStringLiteral("资产配件保存失败！错误信息:\r\n"))) << result.message.toStdString();
     EXPECT_EQ(count("固定资产"), 0);
     EXPECT_EQ(count("附属设备"), 0);
-    EXPECT_EQ(accessories.RowData(2).toInt(), ASSET_ROW_NEW);  // the window keeps its states
 
     // A later part that fails undoes the asset and its accessories too.
-    accessories.setTextMatrix(2, 5, QStringLiteral("20"));
+    accessories[1].单价 = QStringLiteral("20");
     AssetSaveRequest request;
     request.fields = newAsset();
-    request.accessories = &accessories;
+    request.accessories = accessories;
     request.parts.push_back({QStringLiteral("自定义信息保存失败！错误信息:\r\n"), [](Connection& c, const QString&) {
                                  c.setError(QStringLiteral("重复的自定义项目"));
                                  return false;
@@ -207,7 +201,7 @@ TEST_P(AssetSaveTest, AccessoryCellsTakeOnlyNumbers)
     int saved = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.price);
-        accessories.setRows(std::min(accessories.Rows(), 1));  // the heading stays
+        accessories.clear();
         addAccessoryRow(QStringLiteral("FSZC%1").arg(saved + 1, 10, 10, QLatin1Char('0')), QString::fromUtf8(c.price),
                         QStringLiteral("1"), ASSET_ROW_NEW);
         const QByteArray assetNo = QStringLiteral("GDZC2026%1").arg(saved, 6, 10, QLatin1Char('0')).toUtf8();
@@ -237,8 +231,8 @@ TEST_P(AssetSaveTest, AccessoryRefusedByDatabaseRollsBack)
     EXPECT_EQ(count("固定资产"), 0);
     EXPECT_EQ(count("附属设备"), 0);
 
-    // Once the second number is changed, the same grid saves both.
-    accessories.setTextMatrix(2, 0, QStringLiteral("FSZC0000000002"));
+    // Once the second number is changed, the same rows save both.
+    accessories[1].编号 = QStringLiteral("FSZC0000000002");
     ASSERT_TRUE(save(newAsset()).ok);
     EXPECT_EQ(count("附属设备"), 2);
 }
@@ -360,12 +354,10 @@ TEST_P(AssetSaveTest, AWriteToARowDeletedMeanwhileFailsTheWholeSave)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         exec(QStringLiteral("DELETE FROM 附属设备"));
-        accessories.setRows(accessories.FixedRows());
+        accessories.clear();
         addAccessoryRow(QStringLiteral("FSZC0000000001"), QStringLiteral("5"), QStringLiteral("3"), c.accessoryState);
-        FlexGrid custom;
-        custom.setFormatString(QStringLiteral("项目编号|项目名称|项目内容"));
-        custom.AddItem(QStringLiteral("ZDY0000009\t颜色\t黑"));
-        custom.setRowData(1, c.customState);
+        const std::vector<CustomValueRow> custom = {
+            {c.customState, QStringLiteral("ZDY0000009"), QStringLiteral("颜色"), QStringLiteral("黑")}};
         const std::optional<AssetVersion> loaded = AssetVersionOf(conn, QStringLiteral("GDZC2026000001"));
         ASSERT_TRUE(loaded);
 
@@ -374,7 +366,7 @@ TEST_P(AssetSaveTest, AWriteToARowDeletedMeanwhileFailsTheWholeSave)
         request.fields.资产数量 = QStringLiteral("5");
         request.editedAssetNo = QStringLiteral("GDZC2026000001");
         request.loaded = *loaded;
-        request.accessories = &accessories;
+        request.accessories = accessories;
         request.parts.push_back({QStringLiteral("自定义信息保存失败！错误信息:\r\n"), [&custom](Connection& on, const QString& no) {
                                      return SaveAssetCustomData(on, no, custom);
                                  }});
@@ -390,12 +382,36 @@ TEST_P(AssetSaveTest, AWriteToARowDeletedMeanwhileFailsTheWholeSave)
 // stored, an empty value as empty text.
 TEST_P(AssetSaveTest, EditedCustomLineWithoutAStoredRowIsInsertedWithEmptyText)
 {
-    FlexGrid custom;
-    custom.setFormatString(QStringLiteral("项目编号|项目名称|项目内容"));
-    custom.AddItem(QStringLiteral("ZDY0000001\t产地\t"));
-    custom.setRowData(1, ASSET_ROW_MODIFIED);
+    const std::vector<CustomValueRow> custom = {
+        {ASSET_ROW_MODIFIED, QStringLiteral("ZDY0000001"), QStringLiteral("产地"), QString()}};
     ASSERT_TRUE(SaveAssetCustomData(conn, QStringLiteral("GDZC2026000001"), custom)) << conn.errorText().toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT 自定编号, COALESCE(自定数据, 'NULL') FROM 自定数据")), Texts({"ZDY0000001|"}));
+}
+
+// Texts left empty are stored as NULL on both backends; only a custom line
+// of a global item the asset had no value for keeps an emptied value as
+// empty text.
+TEST_P(AssetSaveTest, EmptyTextsAreStoredAsNullSaveOneCustomLine)
+{
+    exec(QStringLiteral("INSERT INTO 自定数据 (资产编号, 自定编号, 自定名称, 自定数据) "
+                        "VALUES ('GDZC2026000001', 'ZDY0000002', '颜色', '黑')"));
+    addAccessoryRow(QStringLiteral("FSZC0000000001"), QStringLiteral("20"), QString(), ASSET_ROW_NEW);
+    accessories[0].备注.clear();
+    AssetSaveRequest request;
+    request.fields = newAsset();
+    request.fields.资产规格 = QString();
+    request.fields.备注 = QStringLiteral("");
+    request.accessories = accessories;
+    AddAssetSaveParts(request, {}, {},
+                      {{ASSET_ROW_NEW, QStringLiteral("ZDY0000001"), QStringLiteral("产地"), QString()},
+                       {ASSET_ROW_MODIFIED, QStringLiteral("ZDY0000002"), QStringLiteral("颜色"), QString()},
+                       {ASSET_ROW_MODIFIED, QStringLiteral("ZDY0000003"), QStringLiteral("重量"), QString()}});
+    const AssetSaveResult result = SaveAssetRecord(conn, request, gCurrentUser.用户);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 资产规格, 供应商, 备注, 出厂日期 FROM 固定资产")), Texts({"NULL|NULL|NULL|NULL"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 备注, 入帐日期 FROM 附属设备")), Texts({"NULL|NULL|NULL"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 自定编号, COALESCE(自定数据, 'NULL') FROM 自定数据 ORDER BY 自定编号")),
+              Texts({"ZDY0000001|NULL", "ZDY0000002|NULL", "ZDY0000003|"}));
 }
 
 TEST_P(AssetSaveTest, TwoClientsAddingTheSameNumberMakeOneAsset)

@@ -35,6 +35,7 @@
 #include "masterdata/PartnerManagerWindow.h"
 #include "masterdata/Partners.h"
 #include "masterdata/Warehouses.h"
+#include "assets/AssetEditMainPage.h"
 #include "assets/AssetEditWindow.h"
 #include "assets/AssetLoanRecordsWindow.h"
 #include "assets/AssetLoanWindow.h"
@@ -639,17 +640,17 @@ TEST_P(EndToEnd, AWorkingDayThroughTheRealWindows)
     QPointer<AssetEditWindow> editor = openWindow<AssetEditWindow>("AssetEditWindow");
     ASSERT_TRUE(editor);
     QApplication::sendEvent(editor, &activate);
-    const QString assetNo = editor->Edit_资产编号->text();
-    editor->Button_选择物品->click();
+    const QString assetNo = editor->mainPage()->Edit_资产编号->text();
+    editor->mainPage()->Button_选择物品->click();
     settle();
     auto* picker = openWindow<GoodsManagerWindow>(GoodsManagerWindow::kWindowName);
     ASSERT_TRUE(picker);
     pickIn(*picker, assetGoods);
     settle();
-    editor->Button_选择部门->click();
+    editor->mainPage()->Button_选择部门->click();
     settle();
     pickOrgUnit(purchasing);
-    editor->Edit_数量->setText(QStringLiteral("1"));
+    editor->mainPage()->Edit_数量->setText(QStringLiteral("1"));
     boxes.answer(MessageBoxService::Yes);
     editor->Button_保存->click();
     settle();

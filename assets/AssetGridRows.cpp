@@ -1,0 +1,36 @@
+#include "assets/AssetGridRows.h"
+
+#include <cmath>
+
+#include "assets/AssetWindowParts.h"
+#include "platform/grid/FlexGrid.h"
+
+std::vector<AccessoryRow> AccessoryRowsOf(const FlexGrid& grid)
+{
+    std::vector<AccessoryRow> rows;
+    for (int row = 1; row < grid.Rows(); ++row) {
+        const auto cell = [&grid, row](int col) { return grid.TextMatrix(row, col); };
+        rows.push_back({grid.RowData(row).toInt(), cell(0), cell(1), cell(2), cell(5), cell(6), cell(7), cell(8), cell(9)});
+    }
+    return rows;
+}
+
+std::vector<CustomValueRow> CustomValueRowsOf(const FlexGrid& grid)
+{
+    const int noCol = ColumnByCaption(grid, QStringLiteral("项目编号"));
+    const int nameCol = ColumnByCaption(grid, QStringLiteral("项目名称"));
+    const int valueCol = ColumnByCaption(grid, QStringLiteral("项目内容"));
+    std::vector<CustomValueRow> rows;
+    for (int row = 1; row < grid.Rows(); ++row)
+        rows.push_back({grid.RowData(row).toInt(), grid.TextMatrix(row, noCol), grid.TextMatrix(row, nameCol),
+                        grid.TextMatrix(row, valueCol)});
+    return rows;
+}
+
+bool GridHasChanges(const FlexGrid& grid)
+{
+    for (int row = 1; row < grid.Rows(); ++row)
+        if (std::fabs(grid.RowData(row).toDouble()) > 0.0000001)
+            return true;
+    return false;
+}
