@@ -9,6 +9,9 @@
 #include "access/UserRightsWindow.h"
 #include "platform/ui/WindowLoader.h"
 #include "shell/core/WindowRegistry.h"
+#include "access/AccessGlobals.h"
+#include "masterdata/MasterDataWindows.h"
+#include "shell/core/GlobalsReset.h"
 
 void RegisterAccessWindows()
 {
@@ -19,4 +22,10 @@ void RegisterAccessWindows()
     RegisterWindow(DocTypeFlowWindow::kWindowName, OpenDocTypeFlowWindow);
     RegisterWindow(FlowDesignerWindow::kWindowName, OpenFlowDesignerWindow);
     RegisterWindow(FlowControlCenterWindow::kWindowName, OpenFlowControlCenterWindow);
+}
+
+void RegisterAccessGlobalsReset()
+{
+    RegisterMasterDataGlobalsReset();
+    RegisterGlobalsReset(&ResetAccessGlobals);
 }

@@ -35,7 +35,9 @@
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
 #include "shell/GridOptions.h"
+#include "shell/ShellWindows.h"
 #include "shell/core/Globals.h"
+#include "shell/core/GlobalsReset.h"
 #include "shell/core/ListFilling.h"
 #include "shell/core/WindowRegistry.h"
 
@@ -504,4 +506,10 @@ void ResetAssetsGlobals()
     gAssetLogEnd.clear();
     gAssetLogCompany = QStringLiteral("-1");
     ResetAssetDetailGlobals();
+}
+
+void RegisterAssetsGlobalsReset()
+{
+    RegisterShellGlobalsReset();
+    RegisterGlobalsReset(&ResetAssetsGlobals);
 }

@@ -31,6 +31,8 @@ extern FlexGrid* gAssetPropertyGrid;
 // Puts the globals above back in their starting state; tests call it
 // between cases.
 void ResetAssetsGlobals();
+// Registers that reset, and those of the subsystems assets stands on.
+void RegisterAssetsGlobalsReset();
 
 // Refills the asset list from the tree's current node (or, with
 // gReuseAssetTreeNode, the last filtered node) and refreshes the property

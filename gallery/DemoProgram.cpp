@@ -62,6 +62,7 @@ DemoProgram::DemoProgram(const QString& programFolder)
                 return;
             }
         }
+    RegisterAllGlobalsResets();
     ResetProgramGlobals();
     RegisterAllProcedures();
     ClearWindowRegistry();

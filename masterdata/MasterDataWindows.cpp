@@ -10,6 +10,8 @@
 #include "masterdata/PartnerManagerWindow.h"
 #include "platform/ui/WindowLoader.h"
 #include "shell/core/WindowRegistry.h"
+#include "masterdata/MasterDataGlobals.h"
+#include "shell/core/GlobalsReset.h"
 
 void RegisterMasterDataWindows()
 {
@@ -24,4 +26,9 @@ void RegisterMasterDataWindows()
     RegisterWindow(CategoryTreePickerWindow::kWindowName, OpenCategoryTreePicker);
     RegisterWindow(GoodsCategoryAddWindow::kWindowName, [] { OpenGoodsCategoryDialog(false); });
     RegisterWindow(GoodsCategoryEditWindow::kWindowName, [] { OpenGoodsCategoryDialog(true); });
+}
+
+void RegisterMasterDataGlobalsReset()
+{
+    RegisterGlobalsReset(&ResetMasterDataGlobals);
 }

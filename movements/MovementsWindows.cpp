@@ -13,6 +13,10 @@
 #include "shell/core/WindowRegistry.h"
 #include "stock/DocumentTypes.h"
 #include "stock/ReviewWindows.h"
+#include "movements/GoodsMovements.h"
+#include "movements/MovementReviewNumbers.h"
+#include "shell/core/GlobalsReset.h"
+#include "stock/StockWindows.h"
 
 void RegisterMovementsWindows()
 {
@@ -35,4 +39,13 @@ void RegisterMovementsProcedures()
 {
     RegisterProcedure(QStringLiteral("删除单据"), {"@单据编号"}, &DeleteDocumentProcedure);
     RegisterProcedure(QStringLiteral("单据反冲"), {"@单据编号"}, &ReverseDocumentProcedure);
+}
+
+void RegisterMovementsGlobalsReset()
+{
+    RegisterStockGlobalsReset();
+    RegisterGlobalsReset(&ResetMovementReviewNumbers);
+    RegisterGlobalsReset(&ResetDocumentQueryGlobals);
+    RegisterGlobalsReset(&ResetGoodsMovementGlobals);
+    RegisterGlobalsReset(&ResetStocktakingGlobals);
 }

@@ -7,3 +7,7 @@ void RegisterMovementsWindows();
 // Registers the stored procedures of this subsystem; called once from the
 // program's list of all procedures.
 void RegisterMovementsProcedures();
+
+// Registers the reset of this subsystem's globals, and of those it stands
+// on, for the tests that reset them between cases.
+void RegisterMovementsGlobalsReset();

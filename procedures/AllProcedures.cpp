@@ -2,6 +2,7 @@
 
 #include "access/ApprovalFlows.h"
 #include "assets/AssetOperations.h"
+#include "assets/Assets.h"
 #include "movements/MovementsWindows.h"
 #include "shell/core/ShellProcedures.h"
 #include "stock/StockPosting.h"
@@ -13,4 +14,10 @@ void RegisterAllProcedures()
     RegisterAssetProcedures();
     RegisterStockProcedures();
     RegisterMovementsProcedures();
+}
+
+void RegisterAllGlobalsResets()
+{
+    RegisterAssetsGlobalsReset();
+    RegisterMovementsGlobalsReset();
 }

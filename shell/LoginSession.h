@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "shell/core/CurrentUser.h"
+
 class Connection;
 class ConfigDocument;
 
@@ -19,10 +21,6 @@ struct LoginRequest {
 // The password text is reduced to its digest before anything else sees it.
 // A check that cannot run puts the text to show into *failure.
 bool PerformLogin(LoginRequest request, ConfigDocument& config, QString* failure = nullptr);
-
-// Fills gCurrentUser from the employee, company and department tables; an
-// employee without a department gets the company in its place.
-void LoadCurrentUser(Connection& connection, const QString& employeeCode);
 
 // Login names remembered in config.dat, oldest first; the last is the default.
 QStringList RememberedLoginNames(const ConfigDocument& config);

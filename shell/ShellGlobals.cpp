@@ -5,29 +5,11 @@
 #include "shell/OnlineUpdate.h"
 #include "shell/ProgramEnd.h"
 #include "shell/ReportDesignerWindow.h"
-#include "shell/core/Globals.h"
-#include "shell/core/GridReport.h"
-#include "shell/core/WindowRegistry.h"
 
 void ResetShellGlobals()
 {
-    ReleaseGlobals();
-    gMainMode = 0;
-    gLoginOk = 0;
-    // The painters keep the canvases of the windows that bound them.
-    gBasicDataPainter = ItemListPainter();
-    gNavMenuPainter = ItemListPainterAlt();
-    gBasicDataKind = 0;
-    gFlowDocType = 0;
-    gDocumentQueryTarget = 0;
-    gAssetLogQueryKind = 0;
-
-    gReportObject.reset();
-    gReportGrid.clear();
-    gReportSelectedOnly = 0;
     gUpdateSettings = {};
     gPendingReplacements.clear();
-    ClearWindowRegistry();
     SetProgramEndAction(nullptr);
 
     gAssetListGrid = nullptr;

@@ -1,9 +1,6 @@
 #pragma once
 
-// Puts every global of the shell back in its starting state: the shared
-// ones of shell/core (connection closed, nobody logged in, opener
-// parameters, painters, grid report, update list, window registry, the
-// program's end action) and the program's own (asset main window, report
-// designer). A test calls it between cases so that nothing one case leaves
-// behind reaches the next.
+// Puts the program's own globals back in their starting state (update
+// list, the program's end action, asset main window, report designer); the
+// shared ones of shell/core are the core's to reset.
 void ResetShellGlobals();

@@ -10,6 +10,9 @@
 #include "shell/WarehouseMainWindow.h"
 #include "shell/core/Globals.h"
 #include "shell/core/WindowRegistry.h"
+#include "access/AccessWindows.h"
+#include "shell/ShellGlobals.h"
+#include "shell/core/GlobalsReset.h"
 
 bool OpenMainWindowOfMode()
 {
@@ -26,4 +29,10 @@ void RegisterShellWindows()
     Startup().login = RunLoginWindow;
     Startup().runStartupScript = [] { RunStartupScript(); };
     Startup().openMainWindow = OpenMainWindowOfMode;
+}
+
+void RegisterShellGlobalsReset()
+{
+    RegisterAccessGlobalsReset();
+    RegisterGlobalsReset(&ResetShellGlobals);
 }

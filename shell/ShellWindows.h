@@ -6,3 +6,7 @@ void RegisterShellWindows();
 
 // Opens the main window of gMainMode; false when it is not there.
 bool OpenMainWindowOfMode();
+
+// Registers the reset of this subsystem's globals, and of those it stands
+// on, for the tests that reset them between cases.
+void RegisterShellGlobalsReset();

@@ -13,6 +13,10 @@
 #include "stock/ReviewWindow.h"
 #include "stock/SalesIssueWindow.h"
 #include "stock/SalesReturnWindow.h"
+#include "access/AccessWindows.h"
+#include "shell/core/GlobalsReset.h"
+#include "stock/EntryState.h"
+#include "stock/ReviewWindows.h"
 
 namespace {
 
@@ -48,4 +52,11 @@ void RegisterStockWindows()
     registerEntry<MaterialIssueWindow>();
     RegisterReviewWindows();
     RegisterDeskWindows();
+}
+
+void RegisterStockGlobalsReset()
+{
+    RegisterAccessGlobalsReset();
+    RegisterGlobalsReset(&ResetStockGlobals);
+    RegisterGlobalsReset(&ResetReviewGlobals);
 }

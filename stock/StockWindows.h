@@ -8,3 +8,7 @@ void RegisterStockWindows();
 // forward: the per-type state (receiver kind, pending lines) allows one at a
 // time. Other types do nothing.
 void OpenStockEntryWindow(int type);
+
+// Registers the reset of this subsystem's globals, and of those it stands
+// on, for the tests that reset them between cases.
+void RegisterStockGlobalsReset();

@@ -3,26 +3,24 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSemaphore>
+#include <QThread>
 
-#include "access/AccessGlobals.h"
-#include "assets/Assets.h"
-#include "masterdata/MasterDataGlobals.h"
-#include "movements/DocumentQueryWindows.h"
-#include "movements/MovementReviewNumbers.h"
-#include "movements/GoodsMovements.h"
-#include "movements/Stocktaking.h"
+#include <memory>
+#include <vector>
+
 #include "platform/db/Dialect.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/Window.h"
-#include "procedures/AllProcedures.h"
 #include "schema/Schema.h"
-#include "shell/LoginSession.h"
-#include "shell/ShellGlobals.h"
 #include "shell/core/ConnectionSettingsFile.h"
-#include "stock/EntryState.h"
-#include "stock/ReviewWindows.h"
+#include "shell/core/CurrentUser.h"
+#include "shell/core/GlobalsReset.h"
+#include "shell/core/ShellProcedures.h"
+#include "testsupport/TestedParts.h"
 
 namespace {
 
@@ -163,16 +161,7 @@ void ExpectEveryQuestionScripted(const ScriptedMessageBoxes& boxes)
 
 void ResetProgramGlobals()
 {
-    ResetShellGlobals();
-    ResetMasterDataGlobals();
-    ResetAccessGlobals();
-    ResetAssetsGlobals();
-    ResetReviewGlobals();
-    ResetStockGlobals();
-    ResetMovementReviewNumbers();
-    ResetDocumentQueryGlobals();
-    ResetGoodsMovementGlobals();
-    ResetStocktakingGlobals();
+    ResetRegisteredGlobals();
 }
 
 void CloseProgramWindows()
@@ -187,8 +176,9 @@ void ProgramTest::SetUp()
 {
     if (GetParam() == Backend::PostgreSQL && !TestDatabase::postgresAvailable())
         GTEST_SKIP() << "PostgreSQL test server not running (SK_PG_PORT unset); run scripts/test";
+    RegisterShellProcedures();
+    RegisterTestedPartsAgain();
     ResetProgramGlobals();
-    RegisterAllProcedures();
     if (GetParam() == Backend::PostgreSQL) {
         QString error;
         const QString schemaTemplate = SchemaTemplateDatabase(&error);
@@ -294,6 +284,33 @@ void ProgramTest::allowAgain(const QString& table)
 bool ProgramTest::openAnother(Connection& other) const
 {
     return other.open(db->target());
+}
+
+void ProgramTest::atOnce(int clients, const std::function<void(Connection&, int)>& call) const
+{
+    QSemaphore ready;
+    QSemaphore go;
+    std::vector<QString> errors(static_cast<size_t>(clients));
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int i = 0; i < clients; ++i) {
+        threads.emplace_back(QThread::create([&, i] {
+            Connection own;  // a connection belongs to the thread that opened it
+            const bool opened = openAnother(own);
+            if (!opened)
+                errors[static_cast<size_t>(i)] = own.errorText();
+            ready.release();
+            go.acquire();
+            if (opened)
+                call(own, i);
+        }));
+        threads.back()->start();
+    }
+    ready.acquire(clients);
+    go.release(clients);
+    for (auto& t : threads)
+        EXPECT_TRUE(t->wait(QDeadlineTimer(60000)));
+    for (const QString& error : errors)
+        EXPECT_TRUE(error.isEmpty()) << "another client: " << error.toStdString();
 }
 
 void ProgramTest::settle()

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -20,14 +21,15 @@
 #include "shell/core/Globals.h"
 
 // The program as a test meets it, on each backend: a fresh program folder
-// (STOREKEEPER_HOME), a fresh database with the full schema, every stored
-// procedure registered, gConnection open on it and gConnectionSettings
+// (STOREKEEPER_HOME), a fresh database with the full schema, the stored
+// procedures of the core and of the subsystems the test program registered
+// (testsupport/TestedParts.h), gConnection open on it and gConnectionSettings
 // leading there (on SQLite the database is DataBase/测试.db in the program
 // folder), message boxes, modal
 // windows, input boxes and file dialogs answered by the test. Tear-down
 // closes the windows left open, deletes what they left for deletion, resets
-// every subsystem's globals and fails the test when a question found no
-// answer the test had queued.
+// the globals of the core and of every registered subsystem and fails the
+// test when a question found no answer the test had queued.
 //
 //   class StockTest : public ProgramTest {          // a subsystem fixture adds only its seed rows
 //   protected:
@@ -84,6 +86,10 @@ protected:
 
     // One more client of the same database.
     bool openAnother(Connection& other) const;
+    // Runs `call` on `clients` more clients, each opened on a thread of its
+    // own and all released at the same moment; returns once every one has
+    // ended (a client that cannot open or does not end in time fails the test).
+    void atOnce(int clients, const std::function<void(Connection& own, int client)>& call) const;
 
     // Lets queued events run and deletes what is waiting for deletion.
     static void settle();
@@ -114,7 +120,8 @@ ConnectionSettings SettingsFor(const DatabaseTarget& target);
 
 // Fails the running test for every question that found no queued answer.
 void ExpectEveryQuestionScripted(const ScriptedMessageBoxes& boxes);
-// Every subsystem's globals back to their starting state; closes gConnection.
+// The globals of the core and of every registered subsystem back to their
+// starting state; closes gConnection.
 void ResetProgramGlobals();
 // Closes every window still open and deletes what waits for deletion.
 void CloseProgramWindows();

@@ -1,9 +1,6 @@
-#include <QThread>
-
 #include <gtest/gtest.h>
 
-#include <latch>
-#include <memory>
+#include <functional>
 #include <vector>
 
 #include "assets/tests/AssetOperationsFixture.h"
@@ -52,27 +49,8 @@ protected:
     template <typename Result>
     std::vector<Result> atOnce(int clients, const std::function<Result(Connection&, int client)>& work)
     {
-        std::vector<Result> results(clients);
-        std::vector<QString> errors(clients);
-        std::latch start(clients);
-        std::vector<std::unique_ptr<QThread>> threads;
-        for (int i = 0; i < clients; ++i) {
-            threads.emplace_back(QThread::create([&, i] {
-                Connection own;  // a connection belongs to the thread that opened it
-                const bool opened = openAnother(own);
-                start.arrive_and_wait();
-                if (!opened) {
-                    errors[i] = own.errorText();
-                    return;
-                }
-                results[i] = work(own, i);
-            }));
-            threads.back()->start();
-        }
-        for (auto& t : threads)
-            EXPECT_TRUE(t->wait(QDeadlineTimer(60000)));
-        for (const QString& e : errors)
-            EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+        std::vector<Result> results(static_cast<size_t>(clients));
+        ProgramTest::atOnce(clients, [&](Connection& own, int i) { results[static_cast<size_t>(i)] = work(own, i); });
         return results;
     }
 };

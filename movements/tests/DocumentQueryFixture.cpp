@@ -1,25 +1,16 @@
 #include "movements/tests/DocumentQueryFixture.h"
 
-#include <QDeadlineTimer>
-#include <QSemaphore>
-#include <QThread>
-
-#include <memory>
-
 #include "platform/db/Recordset.h"
 #include "stock/StockPosting.h"
 
 void DocumentQueryTest::SetUp()
 {
-    ProgramTest::SetUp();
+    StockKit::SetUp();
     if (IsSkipped() || HasFatalFailure())
         return;
     exec(QStringLiteral("INSERT INTO 部门信息 (编号, 名称, 上级) VALUES ('30001', '采购部', '20001'), "
                         "('30002', '销售部', '20001')"));
-    exec(QStringLiteral("INSERT INTO 员工信息 (编号, 名称, 上级, 部门, 店面编号, 职位) VALUES "
-                        "('1000001', '管理员', '30001', '30001', '20001', '部门经理'), "
-                        "('1000002', '张三', '30001', '30001', '20001', '会计'), "
-                        "('1000003', '李四', '30002', '30002', '20001', '部门经理')"));
+    addPeople();
     exec(QStringLiteral("INSERT INTO 仓库信息 (编号, 名称) VALUES ('1', '一号库'), ('2', '二号库')"));
     exec(QStringLiteral("INSERT INTO 仓库查看权限 (仓库编号, 员工编号) VALUES ('1', '1000002'), ('1', '1000003'), "
                         "('2', '1000003')"));
@@ -56,28 +47,6 @@ void DocumentQueryTest::storePosted(Document document)
                              << conn.errorText().toStdString();
 }
 
-void DocumentQueryTest::putStock(const QString& goods, const QString& batch, const char* quantity, const char* price,
-                                 const QString& warehouse, const QString& company)
-{
-    exec(QStringLiteral("INSERT INTO 库存信息 (公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价) VALUES (?, ?, ?, ?, ?, ?)"),
-         {company, warehouse, goods, batch, QString::fromUtf8(quantity), QString::fromUtf8(price)});
-}
-
-QStringList DocumentQueryTest::stockOf(const QString& goods, const QString& warehouse)
-{
-    Recordset rs(&conn);
-    QStringList out;
-    if (!rs.open(QStringLiteral("SELECT 发票号, 数量, 单价 FROM 库存信息 WHERE 商品编号 = ? AND 仓库编号 = ? "
-                                "ORDER BY 发票号, 公司编号"),
-                 {goods, warehouse})) {
-        ADD_FAILURE() << conn.errorText().toStdString();
-        return out;
-    }
-    for (; !rs.eof(); rs.moveNext())
-        out << QStringLiteral("%1:%2@%3").arg(rs.text(0), rs.decimal(1)->text(), rs.decimal(2)->text());
-    return out;
-}
-
 QStringList DocumentQueryTest::listed(const DocumentStatement& statement)
 {
     QStringList out = rows(statement.sql, statement.params);
@@ -97,26 +66,4 @@ QStringList DocumentQueryTest::numbers(const DocumentStatement& statement)
         out << rs.field(QStringLiteral("编号")).toString();
     out.sort();
     return out;
-}
-
-void DocumentQueryTest::atOnce(const std::function<void(Connection&, int)>& call)
-{
-    QSemaphore ready;
-    QSemaphore go;
-    std::vector<std::unique_ptr<QThread>> threads;
-    for (int i = 0; i < 2; ++i) {
-        threads.emplace_back(QThread::create([&, i] {
-            Connection own;
-            const bool opened = openAnother(own);
-            ready.release();
-            go.acquire();
-            if (opened)
-                call(own, i);
-        }));
-        threads.back()->start();
-    }
-    ready.acquire(2);
-    go.release(2);
-    for (auto& t : threads)
-        EXPECT_TRUE(t->wait(QDeadlineTimer(60000)));
 }

@@ -3,12 +3,11 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <utility>
 #include <vector>
 
 #include "movements/DocumentQueries.h"
-#include "testsupport/ProgramTest.h"
+#include "testsupport/StockKit.h"
 
 // The program fixture with documents to list: employees 1000001 管理员
 // (department 30001 采购部), 1000002 张三 (30001) and 1000003 李四 (30002
@@ -16,7 +15,7 @@
 // categories 12000001 原料 and 12000002 成品 with goods 13000010 to 13000019
 // (the first five 原料, the rest 成品); partners 150001 甲公司 and 150002 乙公司.
 // 张三 is logged in with the given rights.
-class DocumentQueryTest : public ProgramTest {
+class DocumentQueryTest : public StockKit {
 protected:
     void SetUp() override;
 
@@ -59,16 +58,8 @@ protected:
     // Stored effective and posted from its lines, as an effective save leaves it.
     void storePosted(Document document);
 
-    void putStock(const QString& goods, const QString& batch, const char* quantity, const char* price = "1",
-                  const QString& warehouse = QStringLiteral("1"), const QString& company = QStringLiteral("20001"));
-    // "batch:quantity@price" of every stock row of the goods, by batch and company.
-    QStringList stockOf(const QString& goods, const QString& warehouse = QStringLiteral("1"));
-
     // The rows of a statement, fields joined by "|", sorted.
     QStringList listed(const DocumentStatement& statement);
     // The column 编号 of a list statement, sorted.
     QStringList numbers(const DocumentStatement& statement);
-
-    // Runs the call on two more clients (0 and 1) released at the same moment.
-    void atOnce(const std::function<void(Connection& own, int client)>& call);
 };

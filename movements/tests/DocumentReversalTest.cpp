@@ -229,7 +229,7 @@ TEST_P(DocumentReversalTest, TwoClientsReversingOneDocumentRestoreOnce)
 {
     issue(QStringLiteral("XSD1"), DOC_STATUS_EFFECTIVE);
     std::vector<int> results(2, -1);
-    atOnce([&](Connection& own, int client) {
+    atOnce(2, [&](Connection& own, int client) {
         results[static_cast<size_t>(client)] = CallReverseProcedure(own, QStringLiteral("XSD1"));
     });
     std::sort(results.begin(), results.end());
@@ -265,7 +265,7 @@ TEST_P(DocumentReversalTest, ReversalAgainstFinalApprovalLeavesNoHalfState)
 
     ApproveOutcome approval = ApproveOutcome::Error;
     int reversal = -1;
-    atOnce([&](Connection& own, int client) {
+    atOnce(2, [&](Connection& own, int client) {
         if (client == 0)
             approval = ApproveAndPost(own, DOC_TYPE_SALES_ISSUE, QStringLiteral("XSD1"),
                                       MakeApprover(QStringLiteral("1000001"), QStringLiteral("30001"), QStringLiteral("部门经理")))

@@ -23,7 +23,7 @@ protected:
 // quantity would be stored positive while stock moves out.
 TEST_P(MovementSavesTest, BadNumbersAreRefusedBeforeAnythingIsWritten)
 {
-    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
     using Save = std::function<MovementOutcome(const std::vector<MovementLine>&)>;
     const MovementHeader h = header(QStringLiteral("X1"));
     const std::vector<MovementLine> product{line(11, "1")};
@@ -64,13 +64,13 @@ TEST_P(MovementSavesTest, BadNumbersAreRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(count("库单信息"), QStringLiteral("1"));  // the receipt behind the stock
     EXPECT_EQ(count("库房明细"), QStringLiteral("1"));
     EXPECT_EQ(count("申领单据"), QStringLiteral("0"));
-    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:10"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:10"}));
 }
 
 TEST_P(MovementSavesTest, AssemblyTakesMaterialsOutOfTheirBatchesAndProductsIntoTheEmptyBatch)
 {
-    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
-    putStock(QStringLiteral("13000011"), QStringLiteral("P2"), "10");
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    receiveStock(QStringLiteral("13000011"), QStringLiteral("P2"), "10");
     MovementHeader h = header(QStringLiteral("ZCD1"));
     const MovementOutcome r = SaveAssemblyDocument(
         conn, h, {line(10, "2", "3"), line(11, "1", "", "P2")}, {line(12, "1", "9", ""), line(13, "", "")});
@@ -81,10 +81,10 @@ TEST_P(MovementSavesTest, AssemblyTakesMaterialsOutOfTheirBatchesAndProductsInto
               Texts({"13000010|-2|3|P1|NULL", "13000011|-1|0|P2|NULL", "13000012|1|9|NULL|", "13000013|0|0|NULL|"}));
     EXPECT_EQ(rows(QStringLiteral("SELECT 方式, 状态, 收货仓编号, 备注, 审核人 FROM 库单信息 WHERE 编号 = 'ZCD1'")),
               Texts({"拆装单|1|NULL||"}));
-    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:8"}));
-    EXPECT_EQ(stockOf(QStringLiteral("13000011")), Texts({"P2:9"}));
-    EXPECT_EQ(stockOf(QStringLiteral("13000012")), Texts({":1"}));
-    EXPECT_TRUE(stockOf(QStringLiteral("13000013")).isEmpty());
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:8"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000011")), Texts({"P2:9"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000012")), Texts({":1"}));
+    EXPECT_TRUE(quantitiesOf(QStringLiteral("13000013")).isEmpty());
     EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
 }
 
@@ -92,41 +92,41 @@ TEST_P(MovementSavesTest, AssemblyTakesMaterialsOutOfTheirBatchesAndProductsInto
 // a material whose goods was renamed to nothing still leaves stock.
 TEST_P(MovementSavesTest, AssemblyApprovalPostsMaterialsWhoseNameWasBlanked)
 {
-    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
     bindFlow(DOC_TYPE_ASSEMBLY, {"{1000001$}"});
     const MovementOutcome saved =
         SaveAssemblyDocument(conn, header(QStringLiteral("ZCD1")), {line(10, "4")}, {line(12, "1", "1", "")});
     ASSERT_TRUE(saved.done) << saved.message.toStdString();
     EXPECT_EQ(saved.message, QStringLiteral("商品装拆信息保存成功,请等待审核！"));
     EXPECT_EQ(state(QStringLiteral("ZCD1")), DOC_STATUS_PENDING);
-    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:10"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:10"}));
     exec(QStringLiteral("UPDATE 商品信息 SET 名称 = '' WHERE 编号 = '13000010'"));
 
     const MovementOutcome r = ApproveMovementDocument(conn, DOC_TYPE_ASSEMBLY, QStringLiteral("ZCD1"), person(1));
     EXPECT_EQ(r.message, QStringLiteral("更新库存信息成功！"));
-    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:6"}));
-    EXPECT_EQ(stockOf(QStringLiteral("13000012")), Texts({":1"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:6"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000012")), Texts({":1"}));
     EXPECT_EQ(logEvents(), Texts({"审核装拆单据:ZCD1"}));
     EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
 }
 
 TEST_P(MovementSavesTest, ShortMaterialRollsTheAssemblyBack)
 {
-    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "1");
-    putStock(QStringLiteral("13000011"), QStringLiteral("P1"), "1");
-    putStock(QStringLiteral("13000012"), QStringLiteral("P1"), "1");
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "1");
+    receiveStock(QStringLiteral("13000011"), QStringLiteral("P1"), "1");
+    receiveStock(QStringLiteral("13000012"), QStringLiteral("P1"), "1");
     const MovementOutcome r = SaveAssemblyDocument(conn, header(QStringLiteral("ZCD1")),
                                                    {line(10, "1"), line(11, "1"), line(12, "2")}, {line(13, "1")});
     EXPECT_EQ(r.message, QStringLiteral("商品12:库存不足!"));
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库房明细 WHERE 单据编号 = 'ZCD1'")), Texts({"0"}));
-    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:1"}));
-    EXPECT_TRUE(stockOf(QStringLiteral("13000013")).isEmpty());
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:1"}));
+    EXPECT_TRUE(quantitiesOf(QStringLiteral("13000013")).isEmpty());
 }
 
 // A bound flow does not hold a damage report back.
 TEST_P(MovementSavesTest, DamageIsAlwaysEffectiveAndPosted)
 {
-    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
     bindFlow(DOC_TYPE_DAMAGE, {"{1000001$}"});
     const MovementOutcome r = SaveDamageDocument(conn, header(QStringLiteral("BSD1")), {line(10, "3", "2")},
                                                  QString(), QStringLiteral("6"));
@@ -135,7 +135,7 @@ TEST_P(MovementSavesTest, DamageIsAlwaysEffectiveAndPosted)
     EXPECT_EQ(rows(QStringLiteral("SELECT 方式, 状态, 现付金额, 记账, 流程 FROM 库单信息 WHERE 编号 = 'BSD1'")),
               Texts({"报损|1|0|6|NULL"}));
     EXPECT_EQ(storedLines(QStringLiteral("BSD1")), Texts({"1|-3|P1"}));
-    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:7"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:7"}));
     EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
 }
 
@@ -170,20 +170,20 @@ TEST_P(MovementSavesTest, DamageHeaderAmountsThatAreNoNumberAreRefusedByName)
 
 TEST_P(MovementSavesTest, TwoDamageReportsCannotOverdrawABatch)
 {
-    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "5");
-    const QStringList messages = atOnce([&](Connection& own, int i) {
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "5");
+    const QStringList messages = messagesAtOnce([&](Connection& own, int i) {
         return SaveDamageDocument(own, header(QStringLiteral("BSD%1").arg(i)), {line(10, "4")}, QString(), QString());
     });
     EXPECT_EQ(messages, Texts({"出库单据保存成功！", "商品10:P1库存不足!"}));
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库单信息 WHERE 单据类型 = 14")), Texts({"1"}));
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库房明细 WHERE 单据类型 = 14")), Texts({"1"}));
-    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:1"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:1"}));
     EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
 }
 
 TEST_P(MovementSavesTest, RequisitionWritesItsOwnTablesAndNoStock)
 {
-    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "5");
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "5");
     MovementHeader h = header(QStringLiteral("SLD1"));
     h.备注 = QStringLiteral("急用");
     const MovementOutcome r = SaveRequisitionDocument(conn, h, RequisitionApplicant(QStringLiteral("1000003")),
@@ -195,7 +195,7 @@ TEST_P(MovementSavesTest, RequisitionWritesItsOwnTablesAndNoStock)
     EXPECT_EQ(rows(QStringLiteral("SELECT 商品编号, 数量, 单价, 状态, 单据类型, 发票号 FROM 申领明细 ORDER BY ID")),
               Texts({"13000010|2|1.5|0|4|NULL", "13000011|NULL|NULL|0|4|NULL"}));
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 申领明细 WHERE 操作日期 IS NULL")), Texts({"0"}));
-    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:5"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:5"}));
     EXPECT_EQ(RequisitionApplicant(QStringLiteral("abc")), QStringLiteral("0"));
 }
 
@@ -203,7 +203,7 @@ TEST_P(MovementSavesTest, RequisitionWritesItsOwnTablesAndNoStock)
 // stock alone until its last step.
 TEST_P(MovementSavesTest, WaitingDocumentsKeepTheirFlowAndLeaveStockAlone)
 {
-    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
     using Save = std::function<MovementOutcome(const MovementHeader&)>;
     const std::vector<MovementLine> lines{line(10, "4")};
     const struct {
@@ -230,9 +230,9 @@ TEST_P(MovementSavesTest, WaitingDocumentsKeepTheirFlowAndLeaveStockAlone)
                        {QString::fromUtf8(s.number)}),
                   QStringList{QStringLiteral("0|{1000001$}|20261217%1").arg(s.type, 3, 10, QLatin1Char('0'))});
     }
-    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:10"}));
-    EXPECT_TRUE(stockOf(QStringLiteral("13000010"), QStringLiteral("2")).isEmpty());
-    EXPECT_TRUE(stockOf(QStringLiteral("13000012")).isEmpty());
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:10"}));
+    EXPECT_TRUE(quantitiesOf(QStringLiteral("13000010"), QStringLiteral("2")).isEmpty());
+    EXPECT_TRUE(quantitiesOf(QStringLiteral("13000012")).isEmpty());
 }
 
 // A row with something in it but no name refuses the save, where it used
@@ -240,8 +240,8 @@ TEST_P(MovementSavesTest, WaitingDocumentsKeepTheirFlowAndLeaveStockAlone)
 // cell is passed over.
 TEST_P(MovementSavesTest, UnnamedRowRefusesTheSaveAndBlankRowsArePassedOver)
 {
-    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
-    putStock(QStringLiteral("13000011"), QStringLiteral("P1"), "10");
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    receiveStock(QStringLiteral("13000011"), QStringLiteral("P1"), "10");
     MovementLine unnamed = line(14, "1");
     unnamed.名称 = QStringLiteral(" \u3000");
     const MovementLine blank{QStringLiteral(" "), QString(), QString(), QString(), QString(), QString()};
@@ -271,8 +271,8 @@ TEST_P(MovementSavesTest, UnnamedRowRefusesTheSaveAndBlankRowsArePassedOver)
                     .done);
     EXPECT_EQ(rows(QStringLiteral("SELECT 商品编号, 数量 FROM 库房明细 WHERE 单据编号 = 'ZCD1' ORDER BY ID")),
               Texts({"13000010|-1", "13000011|-1", "13000012|1", "13000013|1"}));
-    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:9"}));
-    EXPECT_EQ(stockOf(QStringLiteral("13000011")), Texts({"P1:9"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:9"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000011")), Texts({"P1:9"}));
     EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
 }
 
@@ -280,15 +280,15 @@ TEST_P(MovementSavesTest, UnnamedRowRefusesTheSaveAndBlankRowsArePassedOver)
 TEST_P(MovementSavesTest, ShortThirdDamageLineLeavesNothing)
 {
     for (int n : {10, 11, 12})
-        putStock(QStringLiteral("130000%1").arg(n), QStringLiteral("P1"), "5");
+        receiveStock(QStringLiteral("130000%1").arg(n), QStringLiteral("P1"), "5");
     const MovementOutcome r = SaveDamageDocument(conn, header(QStringLiteral("BSD1")),
                                                  {line(10, "1"), line(11, "2"), line(12, "6")}, QString(), QString());
     EXPECT_FALSE(r.done);
     EXPECT_EQ(r.message, QStringLiteral("商品12:P1库存不足!"));
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库单信息 WHERE 编号 = 'BSD1'")), Texts({"0"}));
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库房明细 WHERE 单据编号 = 'BSD1'")), Texts({"0"}));
-    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:5"}));
-    EXPECT_EQ(stockOf(QStringLiteral("13000011")), Texts({"P1:5"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:5"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000011")), Texts({"P1:5"}));
 }
 
 class PickupApprovalTest : public MovementsTest {
@@ -303,7 +303,7 @@ protected:
 // A pickup is approved as a transfer is, and fails with the transfer's text.
 TEST_P(PickupApprovalTest, FailedApprovalShowsTheTransfersText)
 {
-    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
     bindFlow(DOC_TYPE_PICKUP, {"{1000001$}"});
     ASSERT_TRUE(SaveTransferDocument(conn, DOC_TYPE_PICKUP, header(QStringLiteral("LHD1")), {line(10, "1")}).done);
     RegisterProcedure(QStringLiteral("单据审批"), {"@单据类型", "@单据编号", "@员工编号", "@部门编号", "@职位名称"},
@@ -315,7 +315,7 @@ TEST_P(PickupApprovalTest, FailedApprovalShowsTheTransfersText)
 
 TEST_P(PickupApprovalTest, StepAlreadyDoneAndFinal)
 {
-    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
     bindFlow(DOC_TYPE_PICKUP, {"{1000001$}", "{1000003$}"});
     ASSERT_TRUE(SaveTransferDocument(conn, DOC_TYPE_PICKUP, header(QStringLiteral("LHD1")), {line(10, "2.5")}).done);
     const QString no = QStringLiteral("LHD1");
@@ -324,19 +324,19 @@ TEST_P(PickupApprovalTest, StepAlreadyDoneAndFinal)
     EXPECT_EQ(ApproveMovementDocument(conn, DOC_TYPE_PICKUP, no, person(1)).message, QStringLiteral("审核完毕"));
     EXPECT_EQ(ApproveMovementDocument(conn, DOC_TYPE_PICKUP, no, person(1)).message,
               QStringLiteral("该单据已被审核，无需再审！"));
-    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:10"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:10"}));
     const MovementOutcome final = ApproveMovementDocument(conn, DOC_TYPE_PICKUP, no, person(3));
     EXPECT_EQ(final.message, QStringLiteral("更新库存信息成功！"));
     EXPECT_TRUE(final.done);
-    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:7.5"}));
-    EXPECT_EQ(stockOf(QStringLiteral("13000010"), QStringLiteral("2")), Texts({"P1:2.5"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:7.5"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010"), QStringLiteral("2")), Texts({"P1:2.5"}));
     EXPECT_EQ(logEvents(), Texts({"审核领货单:LHD1", "审核领货单:LHD1"}));
     EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
 }
 
 TEST_P(PickupApprovalTest, ShortBatchAtTheFinalStepKeepsTheDocumentWaiting)
 {
-    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
     bindFlow(DOC_TYPE_PICKUP, {"{1000001$}"});
     ASSERT_TRUE(SaveTransferDocument(conn, DOC_TYPE_PICKUP, header(QStringLiteral("LHD1")), {line(10, "8")}).done);
     ASSERT_TRUE(SaveDamageDocument(conn, header(QStringLiteral("BSD1")), {line(10, "5")}, QString(), QString()).done);
@@ -345,21 +345,21 @@ TEST_P(PickupApprovalTest, ShortBatchAtTheFinalStepKeepsTheDocumentWaiting)
     EXPECT_EQ(r.message, QStringLiteral("商品10:P1库存不足!"));
     EXPECT_EQ(state(QStringLiteral("LHD1")), DOC_STATUS_PENDING);
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 审批进度 WHERE 单据编号 = 'LHD1'")), Texts({"1"}));
-    EXPECT_TRUE(stockOf(QStringLiteral("13000010"), QStringLiteral("2")).isEmpty());
+    EXPECT_TRUE(quantitiesOf(QStringLiteral("13000010"), QStringLiteral("2")).isEmpty());
     EXPECT_TRUE(logEvents().isEmpty());
 }
 
 TEST_P(PickupApprovalTest, TwoApproversFinishingAtOnceMoveStockOnce)
 {
-    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
     bindFlow(DOC_TYPE_PICKUP, {"{部门经理$}"});
     ASSERT_TRUE(SaveTransferDocument(conn, DOC_TYPE_PICKUP, header(QStringLiteral("LHD1")), {line(10, "4")}).done);
-    const QStringList messages = atOnce([&](Connection& own, int i) {
+    const QStringList messages = messagesAtOnce([&](Connection& own, int i) {
         return ApproveMovementDocument(own, DOC_TYPE_PICKUP, QStringLiteral("LHD1"), person(i == 0 ? 1 : 3));
     });
     EXPECT_EQ(messages, Texts({"更新库存信息成功！", "该单据已被审核，无需再审！"}));
-    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:6"}));
-    EXPECT_EQ(stockOf(QStringLiteral("13000010"), QStringLiteral("2")), Texts({"P1:4"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:6"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010"), QStringLiteral("2")), Texts({"P1:4"}));
     EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
 }
 

@@ -73,7 +73,7 @@ protected:
 
 TEST_P(MovementWindowsTest, TransferWindowIgnoresARepeatedBatchAndSaves)
 {
-    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
     auto* w = open<TransferWindow>();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->Time_日期->date(), QDate::currentDate());
@@ -102,7 +102,7 @@ TEST_P(MovementWindowsTest, TransferWindowIgnoresARepeatedBatchAndSaves)
     settle();
     EXPECT_EQ(boxes.texts().mid(2), Texts({"请确认本次调拨明细是否正确,继续请点击是。", "调拨单据保存成功！"}));
     EXPECT_EQ(WindowLoader::findOpen(QStringLiteral("TransferWindow")), nullptr);
-    EXPECT_EQ(stockOf(QStringLiteral("13000010"), QStringLiteral("2")), Texts({"P1:4"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010"), QStringLiteral("2")), Texts({"P1:4"}));
 }
 
 TEST_P(MovementWindowsTest, PickupWindowMergesRepeatedPicksAndKeepsTotals)
@@ -131,7 +131,7 @@ TEST_P(MovementWindowsTest, PickupWindowMergesRepeatedPicksAndKeepsTotals)
 
 TEST_P(MovementWindowsTest, TransferReviewShowsTheSourceLinesAndApproves)
 {
-    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
     bindFlow(DOC_TYPE_TRANSFER, {"{1000002$}"});
     MovementHeader h = header(QStringLiteral("DBD1"));
     h.initiator = person(1);  // 张三 approves what 管理员 entered
@@ -156,12 +156,12 @@ TEST_P(MovementWindowsTest, TransferReviewShowsTheSourceLinesAndApproves)
     settle();
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("更新库存信息成功！"));
     EXPECT_EQ(WindowLoader::findOpen(QStringLiteral("TransferReviewWindow")), nullptr);
-    EXPECT_EQ(stockOf(QStringLiteral("13000010"), QStringLiteral("2")), Texts({"P1:4"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010"), QStringLiteral("2")), Texts({"P1:4"}));
 }
 
 TEST_P(MovementWindowsTest, AssemblyWindowAsksFirstAndSavesBothLineSets)
 {
-    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
     auto* w = open<AssemblyWindow>();
     ASSERT_NE(w, nullptr);
     boxes.answer(MessageBoxService::No);
@@ -188,14 +188,14 @@ TEST_P(MovementWindowsTest, AssemblyWindowAsksFirstAndSavesBothLineSets)
     w->Button_保存->click();
     settle();
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("商品装拆成功！"));
-    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:8"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:8"}));
     EXPECT_EQ(rows(QStringLiteral("SELECT 商品编号, 数量 FROM 库房明细 WHERE 单据类型 = 3 ORDER BY ID")),
               Texts({"13000010|-2", "13000012|0"}));
 }
 
 TEST_P(MovementWindowsTest, AssemblyReviewSplitsTheLinesBySign)
 {
-    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
     bindFlow(DOC_TYPE_ASSEMBLY, {"{1000002$}"});
     MovementHeader h = header(QStringLiteral("ZCD1"));
     h.initiator = person(1);
@@ -210,7 +210,7 @@ TEST_P(MovementWindowsTest, AssemblyReviewSplitsTheLinesBySign)
     w->Button_审核->click();
     settle();
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("更新库存信息成功！"));
-    EXPECT_EQ(stockOf(QStringLiteral("13000012")), Texts({":1"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000012")), Texts({":1"}));
 }
 
 TEST_P(MovementWindowsTest, RequisitionAppliesForTheUserUnlessAnotherIsPicked)
@@ -241,7 +241,7 @@ TEST_P(MovementWindowsTest, RequisitionAppliesForTheUserUnlessAnotherIsPicked)
 
 TEST_P(MovementWindowsTest, DamageWindowPostsAtOnceAndTheViewShowsIt)
 {
-    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
     auto* w = open<DamageWindow>();
     ASSERT_NE(w, nullptr);
     w->Button_添加->click();
@@ -256,7 +256,7 @@ TEST_P(MovementWindowsTest, DamageWindowPostsAtOnceAndTheViewShowsIt)
     settle();
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("出库单据保存成功！"));
     EXPECT_EQ(rows(QStringLiteral("SELECT 状态, 现付金额, 记账 FROM 库单信息 WHERE 单据类型 = 14")), Texts({"1|0|9"}));
-    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:7"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:7"}));
 
     ASSERT_TRUE(OpenReviewWindowForType(DOC_TYPE_DAMAGE, number));
     settle();
@@ -274,7 +274,7 @@ TEST_P(MovementWindowsTest, DamageWindowPostsAtOnceAndTheViewShowsIt)
 
 TEST_P(MovementWindowsTest, ShortBatchKeepsTheWindowWithItsLines)
 {
-    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
     auto* w = open<DamageWindow>();
     ASSERT_NE(w, nullptr);
     choose(w->CB_仓库, "一号库");
@@ -286,7 +286,7 @@ TEST_P(MovementWindowsTest, ShortBatchKeepsTheWindowWithItsLines)
     ASSERT_EQ(WindowLoader::findOpen(QStringLiteral("DamageWindow")), w);
     EXPECT_EQ(w->grid()->Rows(), 2);
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库单信息 WHERE 单据类型 = 14")), Texts({"0"}));
-    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:10"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:10"}));
 }
 
 SK_INSTANTIATE_BACKENDS(MovementWindowsTest);

@@ -8,7 +8,7 @@
 #include "shell/core/ProgramFolder.h"
 #include "shell/core/ReportFiles.h"
 #include "shell/core/WindowRegistry.h"
-#include "testsupport/ProgramTest.h"
+#include "testsupport/StockKit.h"
 
 // Stock to count and to look at, on either backend.
 //   Company 1 本公司; warehouses 501 总仓 and 502 分仓.
@@ -17,11 +17,11 @@
 //   3001 打印机 (电器, no stock anywhere).
 //   The user 1000002 张三 (company 1) may see 501 only.
 // Stock rows are added by each test with addStock.
-class StockQueriesTest : public ProgramTest {
+class StockQueriesTest : public StockKit {
 protected:
     void SetUp() override
     {
-        ProgramTest::SetUp();
+        StockKit::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         for (const char* sql : {
@@ -42,7 +42,7 @@ protected:
 
     void TearDown() override
     {
-        ProgramTest::TearDown();
+        StockKit::TearDown();
         ClearWindowRegistry();
     }
 
@@ -54,11 +54,10 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(SK_SOURCE_DIR "/Reports/") + QString::fromUtf8(file), target));
     }
 
+    // A stock row of company 1.
     void addStock(const QString& warehouse, const QString& goods, const QString& batch, const QString& quantity,
                   const QString& price)
     {
-        exec(QStringLiteral("INSERT INTO 库存信息 (公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价) "
-                            "VALUES ('1', ?, ?, COALESCE(?, ''), CAST(? AS NUMERIC), CAST(? AS NUMERIC))"),
-             {warehouse, goods, batch, quantity, price});
+        putStock(goods, batch, quantity, price, warehouse, QStringLiteral("1"));
     }
 };

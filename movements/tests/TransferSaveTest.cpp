@@ -18,7 +18,7 @@ protected:
 
 TEST_P(TransferSaveTest, TransferWithoutFlowMovesTheBatchBetweenWarehouses)
 {
-    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
     const MovementOutcome r = save(QStringLiteral("DBD1"), {line(10, "4", "2.5")});
     ASSERT_TRUE(r.done) << r.message.toStdString();
     EXPECT_TRUE(r.effective);
@@ -26,32 +26,32 @@ TEST_P(TransferSaveTest, TransferWithoutFlowMovesTheBatchBetweenWarehouses)
     EXPECT_EQ(rows(QStringLiteral("SELECT 仓库编号, 收货仓编号, 方式, 状态, 单据类型 FROM 库单信息 WHERE 编号 = 'DBD1'")),
               Texts({"1|2|调拨单|1|5"}));
     EXPECT_EQ(storedLines(QStringLiteral("DBD1")), Texts({"1|-4|P1", "2|4|P1"}));
-    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:6"}));
-    EXPECT_EQ(stockOf(QStringLiteral("13000010"), QStringLiteral("2")), Texts({"P1:4"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:6"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010"), QStringLiteral("2")), Texts({"P1:4"}));
     EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
 }
 
 TEST_P(TransferSaveTest, TransferWithFlowWaitsUntilTheFinalApprovalPostsIt)
 {
-    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
     bindFlow(DOC_TYPE_TRANSFER, {"{1000001$}", "{1000003$}"});
     const MovementOutcome saved = save(QStringLiteral("DBD1"), {line(10, "4")});
     ASSERT_TRUE(saved.done) << saved.message.toStdString();
     EXPECT_FALSE(saved.effective);
     EXPECT_EQ(state(QStringLiteral("DBD1")), DOC_STATUS_PENDING);
-    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:10"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:10"}));
 
     const MovementOutcome step = ApproveMovementDocument(conn, DOC_TYPE_TRANSFER, QStringLiteral("DBD1"), person(1));
     EXPECT_EQ(step.message, QStringLiteral("审核完毕"));
     EXPECT_TRUE(step.done);
     EXPECT_EQ(state(QStringLiteral("DBD1")), DOC_STATUS_PENDING);
-    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:10"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:10"}));
 
     const MovementOutcome final = ApproveMovementDocument(conn, DOC_TYPE_TRANSFER, QStringLiteral("DBD1"), person(3));
     EXPECT_EQ(final.message, QStringLiteral("更新库存信息成功！"));
     EXPECT_EQ(state(QStringLiteral("DBD1")), DOC_STATUS_EFFECTIVE);
-    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:6"}));
-    EXPECT_EQ(stockOf(QStringLiteral("13000010"), QStringLiteral("2")), Texts({"P1:4"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:6"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010"), QStringLiteral("2")), Texts({"P1:4"}));
     EXPECT_EQ(logEvents(), Texts({"审核调拨单:DBD1", "审核调拨单:DBD1"}));
     EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
 }
@@ -59,19 +59,19 @@ TEST_P(TransferSaveTest, TransferWithFlowWaitsUntilTheFinalApprovalPostsIt)
 // Stock may have left the batch between the save and the last approval.
 TEST_P(TransferSaveTest, ShortBatchAtApprovalUndoesTheStep)
 {
-    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
     bindFlow(DOC_TYPE_TRANSFER, {"{1000001$}"});
     ASSERT_TRUE(save(QStringLiteral("DBD1"), {line(11, "1", "1", "Q"), line(10, "8")}).done);
     exec(QStringLiteral("UPDATE 库存信息 SET 数量 = 5"));
     exec(QStringLiteral("UPDATE 库房明细 SET 数量 = 5 WHERE 单据编号 LIKE 'RKD%'"));
-    putStock(QStringLiteral("13000011"), QStringLiteral("Q"), "3");
+    receiveStock(QStringLiteral("13000011"), QStringLiteral("Q"), "3");
 
     const MovementOutcome r = ApproveMovementDocument(conn, DOC_TYPE_TRANSFER, QStringLiteral("DBD1"), person(1));
     EXPECT_FALSE(r.done);
     EXPECT_EQ(r.message, QStringLiteral("商品10:P1库存不足!"));
     EXPECT_EQ(state(QStringLiteral("DBD1")), DOC_STATUS_PENDING);
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 审批记录")), Texts({"0"}));
-    EXPECT_EQ(stockOf(QStringLiteral("13000011")), Texts({"Q:3"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000011")), Texts({"Q:3"}));
     EXPECT_TRUE(logEvents().isEmpty());
     EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
 }
@@ -79,14 +79,14 @@ TEST_P(TransferSaveTest, ShortBatchAtApprovalUndoesTheStep)
 // Every stored row is posted once: out of the warehouse and back in.
 TEST_P(TransferSaveTest, SameWarehouseTransferNetsZero)
 {
-    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
     ASSERT_TRUE(save(QStringLiteral("DBD1"), {line(10, "4")}, DOC_TYPE_TRANSFER, QStringLiteral("1")).done);
     bindFlow(DOC_TYPE_TRANSFER, {"{1000001$}"});
     ASSERT_TRUE(save(QStringLiteral("DBD2"), {line(10, "10")}, DOC_TYPE_TRANSFER, QStringLiteral("1")).done);
     const MovementOutcome r = ApproveMovementDocument(conn, DOC_TYPE_TRANSFER, QStringLiteral("DBD2"), person(1));
     EXPECT_EQ(r.message, QStringLiteral("更新库存信息成功！"));
     EXPECT_EQ(storedLines(QStringLiteral("DBD2")), Texts({"1|-10|P1", "1|10|P1"}));
-    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:10"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:10"}));
     EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
 }
 
@@ -94,7 +94,7 @@ TEST_P(TransferSaveTest, SameWarehouseTransferNetsZero)
 // passed over and an empty quantity is 0.
 TEST_P(TransferSaveTest, EmptyNameIsRefusedAndEmptyQuantityIsZero)
 {
-    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
     MovementLine unnamed = line(12, "1");
     unnamed.名称 = QStringLiteral(" \u3000");
     const MovementOutcome refused =
@@ -115,15 +115,15 @@ TEST_P(TransferSaveTest, EmptyNameIsRefusedAndEmptyQuantityIsZero)
 TEST_P(TransferSaveTest, ThirdLineShortLeavesNothing)
 {
     for (int n : {10, 11, 12})
-        putStock(QStringLiteral("130000%1").arg(n), QStringLiteral("P1"), "5");
+        receiveStock(QStringLiteral("130000%1").arg(n), QStringLiteral("P1"), "5");
     const MovementOutcome r =
         save(QStringLiteral("LHD1"), {line(10, "1"), line(11, "2"), line(12, "6")}, DOC_TYPE_PICKUP);
     EXPECT_FALSE(r.done);
     EXPECT_EQ(r.message, QStringLiteral("商品12:P1库存不足!"));
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库单信息 WHERE 编号 = 'LHD1'")), Texts({"0"}));
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库房明细 WHERE 单据编号 = 'LHD1'")), Texts({"0"}));
-    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:5"}));
-    EXPECT_TRUE(stockOf(QStringLiteral("13000010"), QStringLiteral("2")).isEmpty());
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:5"}));
+    EXPECT_TRUE(quantitiesOf(QStringLiteral("13000010"), QStringLiteral("2")).isEmpty());
 }
 
 TEST_P(TransferSaveTest, CompletenessNamesTheDocument)
@@ -138,13 +138,13 @@ TEST_P(TransferSaveTest, CompletenessNamesTheDocument)
 // Two clients take 6 of the last 10 of one batch at the same moment.
 TEST_P(TransferSaveTest, TwoTransfersCannotOverdrawABatch)
 {
-    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
-    const QStringList messages = atOnce([&](Connection& own, int i) {
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    const QStringList messages = messagesAtOnce([&](Connection& own, int i) {
         return SaveTransferDocument(own, DOC_TYPE_TRANSFER, header(QStringLiteral("DBD%1").arg(i)), {line(10, "6")});
     });
     EXPECT_EQ(messages, Texts({"商品10:P1库存不足!", "调拨单据保存成功！"}));
-    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:4"}));
-    EXPECT_EQ(stockOf(QStringLiteral("13000010"), QStringLiteral("2")), Texts({"P1:6"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:4"}));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010"), QStringLiteral("2")), Texts({"P1:6"}));
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库房明细 WHERE 单据类型 = 5")), Texts({"2"}));
     EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
 }

@@ -4,7 +4,7 @@
 
 #include "platform/testing/TestDatabase.h"
 #include "schema/Schema.h"
-#include "procedures/AllProcedures.h"
+#include "shell/core/ShellProcedures.h"
 
 TEST(DocumentTypes, EveryTypeHasItsPrefixSequenceAndSign)
 {
@@ -51,7 +51,7 @@ protected:
         BackendTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        RegisterAllProcedures();
+        RegisterShellProcedures();
         QString error;
         ASSERT_TRUE(EnsureSchema(conn, &error)) << error.toStdString();
     }

@@ -11,29 +11,9 @@
 #include "stock/DocumentTypes.h"
 #include "stock/StockPosting.h"
 #include "stock/tests/StockFixture.h"
+#include "testsupport/LockWaiter.h"
 
-class GoodsDeleteWhilePostingTest : public StockTest {
-protected:
-    // Waits until another session of the server waits for a lock (PostgreSQL);
-    // SQLite's writers queue on the database lock, which cannot be seen.
-    bool waitForLockWaiter()
-    {
-        if (!onPostgres())
-            return true;
-        Connection watcher;
-        if (!openAnother(watcher))
-            return false;
-        const QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired()) {
-            const QStringList waiting = QueryColumn(
-                watcher, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'"));
-            if (waiting.value(0).toInt() > 0)
-                return true;
-            QThread::msleep(10);
-        }
-        return false;
-    }
-};
+class GoodsDeleteWhilePostingTest : public StockTest {};
 
 // Goods received while somebody deletes them are hidden, not deleted.
 TEST_P(GoodsDeleteWhilePostingTest, PostingUnderWayMakesTheDeleteHide)
@@ -58,7 +38,7 @@ TEST_P(GoodsDeleteWhilePostingTest, PostingUnderWayMakesTheDeleteHide)
     } else {
         other->start();
         ASSERT_TRUE(started.tryAcquire(1, 30000));
-        ASSERT_TRUE(waitForLockWaiter());
+        ASSERT_TRUE(WaitForLockWaiter(conn));
         ASSERT_TRUE(conn.commitTrans());
     }
     ASSERT_TRUE(other->wait(QDeadlineTimer(60000)));
@@ -101,7 +81,7 @@ TEST_P(GoodsDeleteWhilePostingTest, DeleteUnderWayMakesThePostingWait)
                 posted = way.post(own);
         }));
         other->start();
-        ASSERT_TRUE(waitForLockWaiter());
+        ASSERT_TRUE(WaitForLockWaiter(conn));
         exec(QStringLiteral("UPDATE 商品信息 SET 隐藏 = 1 WHERE 编号 = '13000010'"));
         ASSERT_TRUE(conn.commitTrans());
         ASSERT_TRUE(other->wait(QDeadlineTimer(60000)));

@@ -5,8 +5,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <functional>
 #include <memory>
-#include <thread>
 
 #include "modules/common/Grants.h"
 #include "modules/common/tests/ModulesTest.h"
@@ -38,6 +38,36 @@ protected:
         exec("INSERT INTO 仓库信息 (编号, 名称) VALUES ('5', '二号库'), ('6', '六号库')");
         exec("INSERT INTO 仓库查看权限 (仓库编号, 员工编号) VALUES ('5', '1000012'), ('5', '1000013'), "
              "('6', '1000013')");
+    }
+
+    // Runs `save` on a second client while this one's open transaction holds
+    // what it writes, then commits: on PostgreSQL the save starts first and
+    // the commit waits until it waits for this transaction; an SQLite writer
+    // cannot be seen waiting, so there the save comes after the commit. The
+    // save's error text when it failed, empty when it saved.
+    QString saveWhileHeld(const std::function<bool(Connection& second)>& save)
+    {
+        bool saved = false;
+        QString error;
+        std::unique_ptr<QThread> other(QThread::create([&] {
+            Connection second;
+            if (!openAnother(second)) {
+                error = second.errorText();
+                return;
+            }
+            saved = save(second);
+            error = second.errorText();
+        }));
+        if (onSqlite()) {
+            EXPECT_TRUE(conn.commitTrans());
+            other->start();
+        } else {
+            other->start();
+            EXPECT_TRUE(WaitForLockWaiter(conn)) << "the other save did not wait for this one";
+            EXPECT_TRUE(conn.commitTrans());
+        }
+        EXPECT_TRUE(other->wait(QDeadlineTimer(60000)));
+        return saved ? QString() : error + QStringLiteral(" (not saved)");
     }
 
     // A real double click on a data row (or the caption row, 0) of a grid.
@@ -175,27 +205,14 @@ TEST_P(GrantWindowsTest, CategoryListEdits)
 TEST_P(GrantWindowsTest, ConcurrentCategoryGrantsKeepBoth)
 {
     exec(QStringLiteral("UPDATE 员工信息 SET 商品权限 = '1' WHERE 编号 = '1000011'"));
-    const DatabaseTarget target = conn.target();
     ASSERT_TRUE(conn.beginTrans());
     ASSERT_TRUE(SaveCategoryGrants(conn, gCurrentUser, {QStringLiteral("3"), QStringLiteral("甲")},
                                    {{QStringLiteral("1000011"), false}}));
-    bool otherSaved = false;
-    QString otherError;
-    std::thread other([&] {
-        Connection second;
-        if (!second.open(target)) {
-            otherError = second.errorText();
-            return;
-        }
-        otherSaved = SaveCategoryGrants(second, UserRecord{}, {QStringLiteral("5"), QStringLiteral("乙")},
-                                        {{QStringLiteral("1000011"), false}});
-        otherError = second.errorText();
-        second.close();
+    const QString otherError = saveWhileHeld([](Connection& second) {
+        return SaveCategoryGrants(second, UserRecord{}, {QStringLiteral("5"), QStringLiteral("乙")},
+                                  {{QStringLiteral("1000011"), false}});
     });
-    QThread::msleep(300);  // the other save is now waiting for this transaction
-    ASSERT_TRUE(conn.commitTrans());
-    other.join();
-    EXPECT_TRUE(otherSaved) << otherError.toStdString();
+    EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
     const QString list = column(QStringLiteral("SELECT 商品权限 FROM 员工信息 WHERE 编号 = '1000011'")).value(0);
     EXPECT_EQ(list, QStringLiteral(",1,3,5")) << list.toStdString();
 }
@@ -208,29 +225,10 @@ TEST_P(GrantWindowsTest, ConcurrentWarehouseGrantsStoreOneRow)
     const std::vector<GrantRow> grant{{QStringLiteral("1000011"), false}};
     ASSERT_TRUE(conn.beginTrans());
     ASSERT_TRUE(SaveWarehouseGrants(conn, gCurrentUser, warehouse, grant));
-    bool otherSaved = false;
-    QString otherError;
-    std::unique_ptr<QThread> other(QThread::create([&] {
-        Connection second;
-        if (!openAnother(second)) {
-            otherError = second.errorText();
-            return;
-        }
-        otherSaved = SaveWarehouseGrants(second, UserRecord{}, warehouse, grant);
-        otherError = second.errorText();
-    }));
-    if (onSqlite()) {
-        // The other writer would wait for this one; here it can only come after it.
-        ASSERT_TRUE(conn.commitTrans());
-        other->start();
-    } else {
-        other->start();
-        // Without one key the other save does not wait: it stores a second row.
-        EXPECT_TRUE(WaitForLockWaiter(conn)) << "the other save did not wait for this one";
-        ASSERT_TRUE(conn.commitTrans());
-    }
-    ASSERT_TRUE(other->wait(QDeadlineTimer(60000)));
-    EXPECT_TRUE(otherSaved) << otherError.toStdString();
+    // Without one key the other save does not wait on PostgreSQL: it stores a second row.
+    const QString otherError = saveWhileHeld(
+        [&](Connection& second) { return SaveWarehouseGrants(second, UserRecord{}, warehouse, grant); });
+    EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
     EXPECT_EQ(grantsOf("6"), Texts({"1000011", "1000013"}));
 }
 
