@@ -66,15 +66,7 @@ set(SK_DIALECT_CALLERS
   schema/Schema.cpp  # each schema step's statements for one backend
   testsupport/)
 set(SK_NOT_YET_BEHIND_DATA_LAYER
-  stock/DocumentSave.cpp
-  stock/StockPosting.cpp
-  stock/StockPosting.h
-  movements/DocumentReversal.cpp
-  access/ApprovalFlows.cpp
-  stock/ReviewDocuments.cpp
-  stock/tests/EntryWindowsTest.cpp
-  assets/AssetSave.cpp
-  assets/Depreciation.cpp)
+  assets/AssetSave.cpp)
 
 function(sk_fence target)
   cmake_parse_arguments(ARG "" "" "FILES;ALLOW" ${ARGN})

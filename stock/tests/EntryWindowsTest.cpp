@@ -564,7 +564,7 @@ TEST_P(EntryWindowsTest, ASingleVisibleWarehouseIsChosenAndNoneRefusesTheIssuePi
 
 TEST_P(EntryWindowsTest, WindowSaveRunsNoStatementBeyondTheService)
 {
-    if (backend() != Backend::SQLite)
+    if (!onSqlite())
         GTEST_SKIP() << "statements are counted on the embedded database";
     stockIn("13000010", "B1", "10", "2");
     QPointer<OtherIssueWindow> w = open<OtherIssueWindow>();
