@@ -15,6 +15,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
+#include "platform/testing/StatementCounter.h"
 #include "platform/ui/StatusBar.h"
 #include "shell/core/ProgramFolder.h"
 #include "stock/DocumentTypes.h"
@@ -28,9 +29,7 @@
 #include "stock/SalesReturnWindow.h"
 #include "stock/StockPosting.h"
 #include "stock/StockWindows.h"
-#include "stock/StockPosting.h"
 #include "stock/tests/EntryFixture.h"
-#include "testsupport/StatementCounter.h"
 
 class EntryWindowsTest : public EntryTest {};
 

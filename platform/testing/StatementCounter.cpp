@@ -1,4 +1,4 @@
-#include "testsupport/StatementCounter.h"
+#include "platform/testing/StatementCounter.h"
 
 #include <sqlite3.h>
 
