@@ -45,7 +45,7 @@ TEST_P(StatementBatchTest, StatementsRunInOrderWithTheirValuesBound)
     EXPECT_EQ(batch.text(read, 0, 1), tricky);
     EXPECT_EQ(batch.decimal(read, 0, 2), Decimal4::fromUnits(35000));
     EXPECT_TRUE(batch.isNull(read, 1, 1)) << "an empty text is stored as NULL";
-    EXPECT_EQ(batch.integer(read, 1, 2), 8);
+    EXPECT_EQ(batch.decimal(read, 1, 2), Decimal4::fromUnits(80000));
 }
 
 TEST_P(StatementBatchTest, FirstFailureMarksTheTransactionAndNothingAfterItRuns)
