@@ -73,8 +73,7 @@ set(SK_NOT_YET_BEHIND_DATA_LAYER
   access/ApprovalFlows.cpp
   stock/ReviewDocuments.cpp
   stock/tests/EntryWindowsTest.cpp
-  assets/AssetSave.cpp
-  assets/Depreciation.cpp)
+  assets/AssetSave.cpp)
 
 function(sk_fence target)
   cmake_parse_arguments(ARG "" "" "FILES;ALLOW" ${ARGN})
