@@ -60,11 +60,6 @@ QString documentCompany(Connection& c, const ReviewedDocument& d)
     return d.userCompany;
 }
 
-QVariant textOrNull(const QString& text)
-{
-    return text.isEmpty() ? QVariant() : QVariant(text);
-}
-
 } // namespace
 
 std::optional<ReviewHeader> LoadReviewHeader(Connection& connection, int type, const QString& number)
@@ -187,13 +182,13 @@ bool ResaveReviewedDocument(Connection& connection, const ReviewedDocument& d, Q
         headerOk = c.execute(QStringLiteral("UPDATE 库单信息 SET 仓库编号 = ?, 供应商编号 = ?, 申请人 = ?, 备注 = ?, "
                                             "现付金额 = ?, 记账 = ? WHERE 编号 = ? AND 状态 = 0"),
                              {d.warehouse, d.receiverIsEmployee ? QVariant() : QVariant(d.partner),
-                              d.receiverIsEmployee ? QVariant(d.partner) : QVariant(), textOrNull(d.remark), cash,
+                              d.receiverIsEmployee ? QVariant(d.partner) : QVariant(), d.remark, cash,
                               onAccount, d.number},
                              &updated);
     } else {
         headerOk = c.execute(QStringLiteral("UPDATE 库单信息 SET 仓库编号 = ?, 供应商编号 = ?, 备注 = ?, 现付金额 = ?, "
                                             "记账 = ? WHERE 编号 = ? AND 状态 = 0"),
-                             {d.warehouse, textOrNull(d.partner), textOrNull(d.remark), cash, onAccount, d.number},
+                             {d.warehouse, d.partner, d.remark, cash, onAccount, d.number},
                              &updated);
     }
     if (!headerOk)
