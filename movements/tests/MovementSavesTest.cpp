@@ -143,7 +143,7 @@ TEST_P(MovementSavesTest, DamageIsAlwaysEffectiveAndPosted)
 // refused by its name before anything is written, never stored as 0.
 TEST_P(MovementSavesTest, DamageHeaderAmountsThatAreNoNumberAreRefusedByName)
 {
-    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
     const struct {
         const char* cash;
         const char* onAccount;
@@ -160,7 +160,7 @@ TEST_P(MovementSavesTest, DamageHeaderAmountsThatAreNoNumberAreRefusedByName)
         EXPECT_FALSE(r.done);
         EXPECT_EQ(r.message, QString::fromUtf8(c.message));
         EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库单信息 WHERE 编号 = 'BSD1'")), Texts({"0"}));
-        EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:10"}));
+        EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:10"}));
     }
     const MovementOutcome r = SaveDamageDocument(conn, header(QStringLiteral("BSD1")), {line(10, "3", "2")},
                                                  QStringLiteral("1,000"), QStringLiteral("-994"));
