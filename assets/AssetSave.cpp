@@ -2,12 +2,10 @@
 
 #include <QHash>
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
-#include "platform/db/SqliteStatement.h"
+#include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/TypedDate.h"
@@ -86,73 +84,27 @@ TypedValue numberOrNull(const QString& text)
     return {n.value->toDb(), {}};
 }
 
-// One statement for many rows: prepared once and bound anew for each row,
-// so an asset with a thousand accessories is not parsed a thousand times.
-// SQLite runs it straight on its handle: the driver's query renames every
-// marker and converts each value on every run, which cost more than the
-// update itself.
-class RepeatedStatement {
+// A write for many rows that must, for a stored row, touch exactly one: none
+// means someone else changed or deleted it since it was loaded.
+class RowWrite {
 public:
-    // The handle is looked up once: finding it goes through the driver's
-    // connection registry, which showed in a save of a thousand rows.
-    RepeatedStatement(Connection& connection, const char* sql)
-        : m_connection(connection), m_sql(QString::fromUtf8(sql)), m_handle(connection.sqliteHandle())
-    {
-    }
+    RowWrite(Connection& connection, const char* sql) : m_connection(connection), m_statement(connection, QString::fromUtf8(sql)) {}
 
-    bool run(const QVariantList& params)
-    {
-        if (m_handle) {
-            if (!m_sqlite)
-                m_sqlite.emplace(m_handle, m_sql);
-            if (m_sqlite->run(params)) {
-                m_changed = m_sqlite->changes();
-                return true;
-            }
-            m_connection.setError(m_sqlite->error());
-            return false;
-        }
-        if (!m_query) {
-            m_query.emplace(m_connection.database());
-            m_query->setForwardOnly(true);
-            if (!m_query->prepare(m_sql))
-                return failed();
-        }
-        for (int i = 0; i < params.size(); ++i)
-            m_query->bindValue(i, BindableValue(params.at(i)));
-        if (!m_query->exec())
-            return failed();
-        m_changed = m_query->numRowsAffected();
-        return true;
-    }
+    bool run(const QVariantList& params) { return m_statement.run(params); }
 
-    // Runs a write that must touch exactly one row: none means someone else
-    // changed or deleted it since it was loaded.
     bool runOnOneRow(const QVariantList& params)
     {
-        if (!run(params))
+        if (!m_statement.run(params))
             return false;
-        if (m_changed == 1)
+        if (m_statement.rowsAffected() == 1)
             return true;
         m_connection.setError(kChangedMeanwhile);
         return false;
     }
 
 private:
-    bool failed()
-    {
-        const QSqlError error = m_query->lastError();
-        const QString text = error.databaseText().trimmed();
-        m_connection.setError(text.isEmpty() ? error.text().trimmed() : text);
-        return false;
-    }
-
     Connection& m_connection;
-    QString m_sql;
-    sqlite3* m_handle;
-    std::optional<SqliteStatement> m_sqlite;
-    std::optional<QSqlQuery> m_query;
-    qint64 m_changed = 0;
+    Statement m_statement;
 };
 
 AssetSaveResult refused(const QString& message, int icon)
@@ -203,9 +155,9 @@ namespace {
 bool saveAccessories(Connection& connection, const QString& assetNo, const std::vector<AccessoryRow>& rows,
                      bool storedAsset)
 {
-    RepeatedStatement insert(connection, kInsertAccessory);
-    RepeatedStatement update(connection, kUpdateAccessory);
-    RepeatedStatement remove(connection, kDeleteAccessory);
+    RowWrite insert(connection, kInsertAccessory);
+    RowWrite update(connection, kUpdateAccessory);
+    RowWrite remove(connection, kDeleteAccessory);
     for (const AccessoryRow& row : rows) {
         const QString& shownName = row.名称.isEmpty() ? row.编号 : row.名称;
         if (row.state == ASSET_ROW_NEW || row.state == ASSET_ROW_MODIFIED) {

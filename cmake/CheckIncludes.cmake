@@ -23,7 +23,6 @@
 #   SK_FENCE_BACKEND_WORDS     regex of backend types no line of code names
 #   SK_FENCE_BACKEND_BRANCH    regex of a choice by backend ("Backend::") ...
 #   SK_FENCE_DIALECT_CALLERS   ... which only these files and folders make
-#   SK_FENCE_NOT_YET_BEHIND    files exempt from the backend fence for now
 cmake_minimum_required(VERSION 3.25)
 include(${RULES})
 
@@ -90,10 +89,7 @@ foreach(file ${SK_FENCE_FILES})
 
   set(backend_fenced FALSE)
   if(NOT file_rel MATCHES "^platform/")
-    _sk_listed(${file_rel} "${SK_FENCE_NOT_YET_BEHIND}" not_yet)
-    if(NOT not_yet)
-      set(backend_fenced TRUE)
-    endif()
+    set(backend_fenced TRUE)
   endif()
   if(backend_fenced)
     _sk_listed(${file_rel} "${SK_FENCE_DIALECT_CALLERS}" dialect_caller)

@@ -54,8 +54,6 @@ set(SK_CHECK_INCLUDES ${CMAKE_CURRENT_LIST_DIR}/CheckIncludes.cmake)
 #   for parameterized cases, onSqlite()/onPostgres() of ProgramTest and
 #   BackendTest, isEmbedded() of a DatabaseTarget. testsupport/ itself is the
 #   one place above the platform where a test's database is made for a backend.
-# SK_NOT_YET_BEHIND_DATA_LAYER lists the files still reaching past the data
-# layer; each leaves the list when its hot path moves to the statement API.
 set(SK_BACKEND_HEADERS
   platform/db/SqliteStatement.h platform/db/PgPipeline.h
   sqlite3.h libpq-fe.h
@@ -65,8 +63,6 @@ set(SK_BACKEND_BRANCH "Backend::")
 set(SK_DIALECT_CALLERS
   schema/Schema.cpp  # each schema step's statements for one backend
   testsupport/)
-set(SK_NOT_YET_BEHIND_DATA_LAYER
-  assets/AssetSave.cpp)
 
 function(sk_fence target)
   cmake_parse_arguments(ARG "" "" "FILES;ALLOW" ${ARGN})
@@ -81,7 +77,6 @@ set(SK_FENCE_BACKEND_HEADERS [==[${SK_BACKEND_HEADERS}]==])
 set(SK_FENCE_BACKEND_WORDS [==[${SK_BACKEND_WORDS}]==])
 set(SK_FENCE_BACKEND_BRANCH [==[${SK_BACKEND_BRANCH}]==])
 set(SK_FENCE_DIALECT_CALLERS [==[${SK_DIALECT_CALLERS}]==])
-set(SK_FENCE_NOT_YET_BEHIND [==[${SK_NOT_YET_BEHIND_DATA_LAYER}]==])
 " @ONLY)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DRULES=${rules} -DSTAMP=${stamp} -P ${SK_CHECK_INCLUDES}
