@@ -19,7 +19,7 @@
 #include <set>
 
 #include "assets/AssetDetailTabs.h"
-#include "assets/AssetDetailWindows.h"
+#include "assets/AssetDetailWindowRegistration.h"
 #include "assets/AssetEditWindow.h"
 #include "assets/AssetLogWindows.h"
 #include "assets/AssetOperations.h"
