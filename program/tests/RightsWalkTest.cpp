@@ -18,6 +18,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowLoader.h"
 #include "program/AllWindows.h"
+#include "assets/AssetMainCommands.h"
 #include "shell/NavigationCommands.h"
 #include "shell/core/RightCheck.h"
 #include "shell/core/WindowRegistry.h"
