@@ -62,7 +62,7 @@ struct Unwalked {
     const char* reason;
 };
 const Unwalked kUnwalked[] = {
-    {"shell/AssetMainWindow.cpp", "AssetDeleteWindow",
+    {"assets/AssetMainCommands.cpp", "AssetDeleteWindow",
      "the action of the asset toolbar's 删除, whose table entry asks right 15 before it runs"},
 };
 
