@@ -5,8 +5,10 @@
 #include "assets/AssetMainCommands.h"
 #include "assets/AssetMainWindow.h"
 #include "platform/db/Recordset.h"
+#include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/testing/TempProgramFolder.h"
 #include "platform/ui/WindowLoader.h"
+#include "shell/BackupRestoreWindow.h"
 #include "shell/NavigationCommands.h"
 #include "shell/core/Globals.h"
 #include "shell/core/ProgramEnd.h"
@@ -28,6 +30,31 @@ TEST(AssetMainWindowStart, LoginInAssetModeOpensIt)
     ASSERT_TRUE(window);
     window->forceClose();
     EXPECT_FALSE(gAssetListGrid);
+}
+
+// A restore closes every window but the main windows, which the shell knows
+// by name only; the asset one stays open and is not asked to end the program.
+TEST(AssetMainWindowStart, RestoreLeavesItOpen)
+{
+    TempProgramFolder folder;
+    ScriptedMessageBoxes boxes;
+    RegisterShellWindows();
+    RegisterAssetMainWindow();
+    RegisterWindow(QStringLiteral("StartDeskTimer"), [] {});
+    const int mode = gMainMode;
+    gMainMode = 2;
+    ASSERT_TRUE(OpenMainWindowOfMode());
+    gMainMode = mode;
+    Window other;
+    other.show();
+
+    EXPECT_TRUE(CloseOtherWindows(nullptr));
+    EXPECT_FALSE(other.isVisible());
+    Window* window = WindowLoader::findOpen(QStringLiteral("AssetMainWindow"));
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(boxes.shown().empty());
+    window->forceClose();
 }
 
 namespace {
