@@ -16,6 +16,7 @@
 #include "access/EmployeePicker.h"
 #include "access/Employees.h"
 #include "access/Passwords.h"
+#include "access/UserRightsWindow.h"
 #include "masterdata/ColumnCaps.h"
 #include "masterdata/CompanyListWindow.h"
 #include "masterdata/MasterDataGlobals.h"
@@ -479,7 +480,7 @@ void EmployeeManagerWindow::askForRights()
                                 QStringLiteral("提示")))
         return;
     gRightsEmployee = m_editedEmployee;
-    OpenWindow(QStringLiteral("UserRightsWindow"));
+    OpenWindow(UserRightsWindow::kWindowName);
 }
 
 void EmployeeManagerWindow::updateEmployee()
@@ -517,7 +518,7 @@ void EmployeeManagerWindow::OpenUserRights()
     if (m_editedEmployee.编号.isEmpty())
         return;
     gRightsEmployee = m_editedEmployee;
-    OpenWindow(QStringLiteral("UserRightsWindow"));
+    OpenWindow(UserRightsWindow::kWindowName);
 }
 
 void EmployeeManagerWindow::EmployeeToolbar(const QString& caption)

@@ -1,5 +1,6 @@
 #include "access/EmployeePicker.h"
 
+#include "access/EmployeeManagerWindow.h"
 #include "shell/core/WindowRegistry.h"
 
 EmployeePickCallback gEmployeePickCallback;
@@ -7,5 +8,5 @@ OrgUnitPickCallback gEmployeePickCallbackAlt;
 
 void PickEmployee()
 {
-    OpenWindow(QStringLiteral("EmployeeManagerWindow"));
+    OpenWindow(EmployeeManagerWindow::kWindowName);
 }

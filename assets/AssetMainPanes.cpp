@@ -49,7 +49,7 @@ FlexGrid* gAssetPropertyGrid = nullptr;
 namespace {
 
 const QString kEditorOpen = QStringLiteral("正在修改或添加固定资产,请处理完后再操作!");
-const QString kAssetEditWindow = QStringLiteral("AssetEditWindow");
+const QString kAssetEditWindow = AssetEditWindow::kWindowName;
 
 // The panes sit in the window's client area below the two toolbars; the
 // template places them in window coordinates that count the toolbars and,

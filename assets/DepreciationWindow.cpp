@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include "assets/AssetWindowParts.h"
+#include "masterdata/CategoryTreePickerWindow.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "masterdata/MasterDataRules.h"
 #include "platform/report/Report.h"
@@ -276,7 +277,7 @@ void DepreciationWindow::PickDepreciationDepartments()
     };
     gCategoryPickMode = CATEGORY_PICK_ORG;
     gCategoryPickSingle = 0;
-    OpenWindow(QStringLiteral("CategoryTreePickerWindow"));
+    OpenWindow(CategoryTreePickerWindow::kWindowName);
 }
 
 void DepreciationWindow::PickDepreciationCategories()
@@ -290,5 +291,5 @@ void DepreciationWindow::PickDepreciationCategories()
     };
     gCategoryPickMode = CATEGORY_PICK_ASSET;
     gCategoryPickSingle = 0;
-    OpenWindow(QStringLiteral("CategoryTreePickerWindow"));
+    OpenWindow(CategoryTreePickerWindow::kWindowName);
 }

@@ -17,6 +17,8 @@
 #include "movements/DocumentReversal.h"
 #include "movements/GoodsSummaryWindow.h"
 #include "movements/QueryWindowParts.h"
+#include "movements/StocktakingWindow.h"
+#include "movements/TransferWindow.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/StatusBar.h"
@@ -264,10 +266,10 @@ void DocumentListWindow::ToolbarClicked(const QString& caption)
     } else if (caption == QStringLiteral("物品调拨")) {
         // The main window asks for these rights before it opens the same windows.
         if (RequireRight(QStringLiteral("33")))
-            OpenWindow(QStringLiteral("TransferWindow"));
+            OpenWindow(TransferWindow::kWindowName);
     } else if (caption == QStringLiteral("仓库盘点")) {
         if (RequireRight(QStringLiteral("36")))
-            OpenWindow(QStringLiteral("StocktakingWindow"));
+            OpenWindow(StocktakingWindow::kWindowName);
     } else if (caption == QStringLiteral("退出")) {
         close();
     } else if (caption == QStringLiteral("查找单据")) {

@@ -12,10 +12,12 @@
 #include <QVBoxLayout>
 
 #include "access/EmployeePicker.h"
+#include "masterdata/CategoryTreePickerWindow.h"
 #include "masterdata/GoodsCatalogue.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "masterdata/MasterDataRules.h"
 #include "masterdata/PartnerManagerWindow.h"
+#include "movements/GoodsMovementQueryDialog.h"
 #include "movements/QueryWindowParts.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/Canvas.h"
@@ -137,7 +139,7 @@ DocumentSummaryWindow::DocumentSummaryWindow(QWidget* parent) : Window(parent)
             SetBoxTag(self->Edit_提交部门, codes);
         };
         gCategoryPickMode = CATEGORY_PICK_ORG;
-        OpenWindow(QStringLiteral("CategoryTreePickerWindow"));
+        OpenWindow(CategoryTreePickerWindow::kWindowName);
     });
     connect(Button_选择类别, &QPushButton::clicked, this, [self] {
         gCategoryPickCallback = [self](const QString& codes, const QString& names) {
@@ -147,7 +149,7 @@ DocumentSummaryWindow::DocumentSummaryWindow(QWidget* parent) : Window(parent)
             SetBoxTag(self->Edit_物品类别, codes);
         };
         gCategoryPickMode = CATEGORY_PICK_GOODS;
-        OpenWindow(QStringLiteral("CategoryTreePickerWindow"));
+        OpenWindow(CategoryTreePickerWindow::kWindowName);
     });
     connect(Button_选择类别1, &QPushButton::clicked, this, [self] {
         gEmployeePickCallback = [self](const EmployeePick& pick) {
@@ -256,7 +258,7 @@ void DocumentSummaryWindow::OpenMovementOfRow()
     if (row < 1 || m_grid->TextMatrix(row, 0).isEmpty())
         return;
     gMovementGoodsNo = m_grid->TextMatrix(row, 0);
-    OpenWindow(QStringLiteral("GoodsMovementQueryDialog"));
+    OpenWindow(GoodsMovementQueryDialog::kWindowName);
 }
 
 void DocumentSummaryWindow::OnPartnerPicked(const QString& code, const QString& name)

@@ -8,6 +8,8 @@
 #include "masterdata/GoodsCatalogue.h"
 #include "movements/GoodsMovements.h"
 #include "movements/StockStatus.h"
+#include "movements/StocktakingWindow.h"
+#include "movements/TransferWindow.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportViewer.h"
 #include "platform/ui/StatusBar.h"
@@ -138,10 +140,10 @@ void StockStatusWindow::RunToolbarCommand(int button)
         // Holding the stock view is no licence to move or count stock: the
         // main window's rights for the same windows hold here too.
         if (RequireRight(QStringLiteral("33")))
-            OpenWindow(QStringLiteral("TransferWindow"));
+            OpenWindow(TransferWindow::kWindowName);
     } else if (command == QStringLiteral("仓库盘点")) {
         if (RequireRight(QStringLiteral("36")))
-            OpenWindow(QStringLiteral("StocktakingWindow"));
+            OpenWindow(StocktakingWindow::kWindowName);
     } else if (command == QStringLiteral("退出")) {
         close();
     } else if (command == QStringLiteral("查看明细")) {

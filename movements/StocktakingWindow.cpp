@@ -9,6 +9,7 @@
 #include <QLineEdit>
 
 #include "movements/Stocktaking.h"
+#include "movements/StocktakingResultWindow.h"
 #include "movements/StocktakingSave.h"
 #include "movements/StockWindowParts.h"
 #include "platform/db/Recordset.h"
@@ -440,7 +441,7 @@ void StocktakingWindow::OpenStocktakingResult()
         if (m_grid->TextMatrix(0, col) != QStringLiteral("数量"))
             gStocktakingColumnWidths << m_grid->ColWidth(col);
     gStocktakingCompany = chosenData(Cb_公司);
-    OpenWindow(QStringLiteral("StocktakingResultWindow"));
+    OpenWindow(StocktakingResultWindow::kWindowName);
 }
 
 void StocktakingWindow::onSizeChanged()

@@ -8,6 +8,14 @@
 #include "masterdata/CompanyListWindow.h"
 #include "masterdata/GoodsManagerWindow.h"
 #include "masterdata/PartnerManagerWindow.h"
+#include "movements/AssemblyWindow.h"
+#include "movements/DamageWindow.h"
+#include "movements/DocumentQueryDialog.h"
+#include "movements/DocumentSummaryWindow.h"
+#include "movements/PickupWindow.h"
+#include "movements/StockStatusWindow.h"
+#include "movements/StocktakingWindow.h"
+#include "movements/TransferWindow.h"
 #include "shell/BackupRestoreWindow.h"
 #include "shell/OnlineUpdateWindow.h"
 #include "shell/ReportDesignerWindow.h"
@@ -16,6 +24,8 @@
 #include "shell/core/ModuleLoader.h"
 #include "shell/core/ProgramEnd.h"
 #include "shell/core/SystemLog.h"
+#include "stock/DeskWindow.h"
+#include "stock/DocumentTypes.h"
 
 namespace {
 
@@ -33,7 +43,7 @@ NavigationAction openWith(int& global, int value, const QString& window)
 
 NavigationAction stockStatusPair()
 {
-    return OpenWindowsAction({QStringLiteral("StockStatusWaitWindow"), QStringLiteral("StockStatusWindow")});
+    return OpenWindowsAction({StockStatusWaitWindow::kWindowName, StockStatusWindow::kWindowName});
 }
 
 NavigationAction reportModule(const QString& module, const QString& logEvent)
@@ -52,7 +62,7 @@ NavigationAction module(const QString& name, const QString& logEvent = {})
 
 NavigationAction documentQuery(int target)
 {
-    return openWith(gDocumentQueryTarget, target, QStringLiteral("DocumentQueryDialog"));
+    return openWith(gDocumentQueryTarget, target, DocumentQueryDialog::kWindowName);
 }
 
 // The commands shared by both inbound and outbound report popups.
@@ -72,25 +82,34 @@ void appendReportMenus(Commands& c)
     c.push_back({out + "单据查询", {}, documentQuery(1)});
 }
 
+// The receipt and issue tiles, also reached from the 仓库管理 menu; each
+// opens its type's entry window under its entry right.
 struct TileTarget {
     const char* caption;
-    const char* right;
-    const char* window;
+    int type;
 };
-
-// The receipt and issue tiles, also reached from the 仓库管理 menu.
 const TileTarget kReceiptTiles[] = {
-    {"采购入库", "52", "PurchaseReceiptWindow"},
-    {"销售退货", "53", "SalesReturnWindow"},
-    {"生产入库", "54", "ProductionReceiptWindow"},
-    {"其它入库", "55", "OtherReceiptWindow"},
+    {"采购入库", DOC_TYPE_PURCHASE_RECEIPT},
+    {"销售退货", DOC_TYPE_SALES_RETURN},
+    {"生产入库", DOC_TYPE_PRODUCTION_RECEIPT},
+    {"其它入库", DOC_TYPE_OTHER_RECEIPT},
 };
 const TileTarget kIssueTiles[] = {
-    {"销售出库", "56", "SalesIssueWindow"},
-    {"采购退货", "57", "PurchaseReturnWindow"},
-    {"生产领料", "58", "MaterialIssueWindow"},
-    {"其它出库", "59", "OtherIssueWindow"},
+    {"销售出库", DOC_TYPE_SALES_ISSUE},
+    {"采购退货", DOC_TYPE_PURCHASE_RETURN},
+    {"生产领料", DOC_TYPE_MATERIAL_ISSUE},
+    {"其它出库", DOC_TYPE_OTHER_ISSUE},
 };
+
+QString tileRight(const TileTarget& t)
+{
+    return FindDocumentType(t.type)->entryRight;
+}
+
+NavigationAction openTile(const TileTarget& t)
+{
+    return open(FindDocumentType(t.type)->entryWindow);
+}
 
 // The approval steps of one document type, from a menu that is never shown.
 const FlowTypeItem kWarehouseFlowTypes[] = {
@@ -108,7 +127,7 @@ const std::vector<NavigationCommand>& WarehouseMenuCommands()
         const QString sys = QStringLiteral("系统管理 > ");
         c.push_back({sys + "重新登录", {}, [] { Relogin(true); }});
         c.push_back({sys + "用户管理", "39", open(EmployeeManagerWindow::kWindowName)});
-        c.push_back({sys + "我的工作", {}, open("DeskWindow")});
+        c.push_back({sys + "我的工作", {}, open(DeskWindow::kWindowName)});
         c.push_back({sys + "流程管理", {}, open(FlowControlCenterWindow::kWindowName)});
         c.push_back({sys + "修改密码", {}, open(ChangePasswordWindow::kWindowName)});
         const QString basic = QStringLiteral("基础数据 > ");
@@ -119,19 +138,19 @@ const std::vector<NavigationCommand>& WarehouseMenuCommands()
         const QString store = QStringLiteral("仓库管理 > ");
         c.push_back({store + "物品信息", "27", open(GoodsManagerWindow::kWindowName)});
         for (const TileTarget& t : kReceiptTiles)
-            c.push_back({store + "物品入库 > " + t.caption, t.right, open(t.window)});
+            c.push_back({store + "物品入库 > " + t.caption, tileRight(t), openTile(t)});
         for (const TileTarget& t : kIssueTiles)
-            c.push_back({store + "物品出库 > " + t.caption, t.right, open(t.window)});
-        c.push_back({store + "物品装拆", "32", open("AssemblyWindow")});
-        c.push_back({store + "物品调拨", "33", open("TransferWindow")});
-        c.push_back({store + "查看库存", "34", open("StockStatusWindow")});
-        c.push_back({store + "仓库盘点", "36", open("StocktakingWindow")});
+            c.push_back({store + "物品出库 > " + t.caption, tileRight(t), openTile(t)});
+        c.push_back({store + "物品装拆", "32", open(AssemblyWindow::kWindowName)});
+        c.push_back({store + "物品调拨", "33", open(TransferWindow::kWindowName)});
+        c.push_back({store + "查看库存", "34", open(StockStatusWindow::kWindowName)});
+        c.push_back({store + "仓库盘点", "36", open(StocktakingWindow::kWindowName)});
         c.push_back({store + "单据查询", "37", documentQuery(1)});
-        c.push_back({store + "单据总汇", "38", open("DocumentSummaryWindow")});
+        c.push_back({store + "单据总汇", "38", open(DocumentSummaryWindow::kWindowName)});
         const QString reports = QStringLiteral("报表中心 > ");
         c.push_back({reports + "报表模板设计器", {}, open(ReportDesignerWindow::kWindowName)});
         c.push_back({reports + "单据查询", {}, documentQuery(1)});
-        c.push_back({reports + "单据总汇", "38", open("DocumentSummaryWindow")});
+        c.push_back({reports + "单据总汇", "38", open(DocumentSummaryWindow::kWindowName)});
         const QString maintenance = QStringLiteral("系统维护 > ");
         c.push_back({maintenance + "数据备份", "50", open(kBackupCommand)});
         c.push_back({maintenance + "数据恢复", {}, open(BackupRestoreWindow::kWindowName)});
@@ -164,24 +183,24 @@ const std::vector<NavigationCommand>& WarehouseTileCommands()
         c.push_back({basic + "职务信息", {}, openWith(gBasicDataKind, 8, BasicDataWindow::kWindowName)});
         const QString in = QStringLiteral("入库管理 > ");
         for (const TileTarget& t : kReceiptTiles)
-            c.push_back({in + t.caption, t.right, open(t.window)});
+            c.push_back({in + t.caption, tileRight(t), openTile(t)});
         c.push_back({in + "库存状况", "34", stockStatusPair()});
         c.push_back({in + "出入库方式", {}, openWith(gBasicDataKind, 1, BasicDataWindow::kWindowName)});
         const QString out = QStringLiteral("出库管理 > ");
         for (const TileTarget& t : kIssueTiles)
-            c.push_back({out + t.caption, t.right, open(t.window)});
+            c.push_back({out + t.caption, tileRight(t), openTile(t)});
         c.push_back({out + "库存状况", "34", stockStatusPair()});
         c.push_back({out + "出入库方式", {}, openWith(gBasicDataKind, 1, BasicDataWindow::kWindowName)});
         const QString stock = QStringLiteral("库存管理 > ");
-        c.push_back({stock + "库存调拨", "33", open("TransferWindow")});
-        c.push_back({stock + "商品装拆", "32", open("AssemblyWindow")});
-        c.push_back({stock + "库存盘点", "36", open("StocktakingWindow")});
+        c.push_back({stock + "库存调拨", "33", open(TransferWindow::kWindowName)});
+        c.push_back({stock + "商品装拆", "32", open(AssemblyWindow::kWindowName)});
+        c.push_back({stock + "库存盘点", "36", open(StocktakingWindow::kWindowName)});
         c.push_back({stock + "库存状况", "34", stockStatusPair()});
-        c.push_back({stock + "库存报损", "49", open("DamageWindow")});
-        c.push_back({stock + "商品领用", "48", open("PickupWindow")});
+        c.push_back({stock + "库存报损", "49", open(DamageWindow::kWindowName)});
+        c.push_back({stock + "商品领用", "48", open(PickupWindow::kWindowName)});
         const QString reports = QStringLiteral("报表统计 > ");
         c.push_back({reports + "我的单据", {}, documentQuery(2)});
-        c.push_back({reports + "单据汇总", "38", open("DocumentSummaryWindow")});
+        c.push_back({reports + "单据汇总", "38", open(DocumentSummaryWindow::kWindowName)});
         c.push_back({reports + "单据查询", {}, documentQuery(1)});
         const QString sys = QStringLiteral("系统管理 > ");
         c.push_back({sys + "修改密码", {}, open(ChangePasswordWindow::kWindowName)});
@@ -192,7 +211,7 @@ const std::vector<NavigationCommand>& WarehouseTileCommands()
         c.push_back({sys + "报表设计", {}, open(ReportDesignerWindow::kWindowName)});
         c.push_back({sys + "系统日志", "96", module("eventjournal", "查看系统日志")});
         c.push_back({sys + "在线升级", {}, open(kStartOnlineUpdate)});
-        c.push_back({QStringLiteral("header > 图形按钮4"), {}, open("DeskWindow")});
+        c.push_back({QStringLiteral("header > 图形按钮4"), {}, open(DeskWindow::kWindowName)});
         return c;
     }();
     return commands;

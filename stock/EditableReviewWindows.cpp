@@ -12,6 +12,7 @@
 #include "masterdata/GoodsCatalogue.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "masterdata/MasterDataRules.h"
+#include "masterdata/PartnerManagerWindow.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/MessageBoxService.h"
 #include "shell/core/Globals.h"
@@ -91,7 +92,7 @@ PurchaseReceiptReviewWindow::PurchaseReceiptReviewWindow(QWidget* parent)
             if (self && !self->isClosing())
                 self->OnSupplierPicked(code, name);
         };
-        OpenWindow(QStringLiteral("PartnerManagerWindow"));
+        OpenWindow(PartnerManagerWindow::kWindowName);
     });
     connect(Button_添加, &QPushButton::clicked, this, [this] { PickGoodsForReceipt(); });
     connect(Button_删除, &QPushButton::clicked, this, [this] { DeleteReceiptLine(); });
@@ -267,7 +268,7 @@ void SalesIssueReviewWindow::PickPartnerReceiver()
         if (self && !self->isClosing())
             self->OnReceiverPicked(code, name, RECEIVER_PARTNER);
     };
-    OpenWindow(QStringLiteral("PartnerManagerWindow"));
+    OpenWindow(PartnerManagerWindow::kWindowName);
 }
 
 void SalesIssueReviewWindow::OnReceiverPicked(const QString& code, const QString& name, int kind)

@@ -17,6 +17,7 @@
 #include "masterdata/GoodsCatalogue.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "masterdata/MasterDataRules.h"
+#include "masterdata/PartnerManagerWindow.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
@@ -368,7 +369,7 @@ void StockEntryWindow::PickReceiverFromPartners()
         if (self)
             self->OnReceiverPicked(code, name, RECEIVER_PARTNER);
     };
-    OpenWindow(QStringLiteral("PartnerManagerWindow"));
+    OpenWindow(PartnerManagerWindow::kWindowName);
 }
 
 void StockEntryWindow::OnReceiverPicked(const QString& code, const QString& name, int receiverKind)
@@ -387,7 +388,7 @@ void StockEntryWindow::PickSupplier()
         if (self)
             self->OnSupplierPicked(code, name);
     };
-    OpenWindow(QStringLiteral("PartnerManagerWindow"));
+    OpenWindow(PartnerManagerWindow::kWindowName);
 }
 
 void StockEntryWindow::OnSupplierPicked(const QString& code, const QString& name)
