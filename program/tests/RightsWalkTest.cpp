@@ -90,14 +90,17 @@ QString site(const QString& source, const QString& target)
 QSet<QString> OpenersOfGuardedWindows()
 {
     const QSet<QString> guarded = GuardedWindows();
-    static const QRegularExpression open(
-        QStringLiteral(R"re(\bOpenWindow\s*\(\s*(?:QStringLiteral\s*\()?\s*"([^"]+)")re"));
+    // By the name written out, or by the window's own constant: every window
+    // is registered under its class's name.
+    static const QRegularExpression open(QStringLiteral(
+        R"re(\bOpenWindow\s*\(\s*(?:(?:QStringLiteral\s*\()?\s*"([^"]+)"|(\w+)::kWindowName\b))re"));
     QSet<QString> sites;
     for (const SourceFile& source : ProgramSourceFiles(QStringLiteral(SK_SOURCE_DIR))) {
         if (source.path.endsWith(QStringLiteral("shell/NavigationCommands.cpp")))
             continue;
         for (auto m = open.globalMatch(source.text); m.hasNext();) {
-            const QString target = m.next().captured(1);
+            const QRegularExpressionMatch match = m.next();
+            const QString target = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
             if (guarded.contains(target))
                 sites.insert(site(source.path, target));
         }
