@@ -134,11 +134,20 @@ TEST_F(OnlineUpdate, ReplacementWaitsForTheProgramToEnd)
 
 TEST_F(OnlineUpdate, NothingPendingWritesNoScript)
 {
-    const QStringList before = QDir::temp().entryList({QStringLiteral("storekeeper-update-*")});
+    // A temporary folder of its own: other tests, here or in other test
+    // programs running at the same time, write and remove their scripts' folders.
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QByteArray previous = qgetenv("TMPDIR");
+    const bool hadPrevious = qEnvironmentVariableIsSet("TMPDIR");
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
     EXPECT_TRUE(ReplaceUpdatedFiles(0));
-    // Scripts of earlier tests may still be removing their own folders meanwhile.
-    for (const QString& name : QDir::temp().entryList({QStringLiteral("storekeeper-update-*")}))
-        EXPECT_TRUE(before.contains(name)) << name.toStdString();
+    const QStringList written = QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    if (hadPrevious)
+        qputenv("TMPDIR", previous);
+    else
+        qunsetenv("TMPDIR");
+    EXPECT_TRUE(written.isEmpty()) << written.join(u' ').toStdString();
 }
 
 TEST_F(OnlineUpdate, ListComesFromTheFallbackOnlyWhenThePrimaryFails)
