@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/grid/FlexCellText.h"
 #include "platform/grid/FlexGridFrame.h"
 #include "platform/text/Decimal4.h"
 
@@ -275,8 +276,3 @@ private:
     QPoint m_lastMousePos;
     bool m_moving = false;
 };
-
-// Text shown for `text` under a grid column format such as "0#.##",
-// "#,##0.00" or "0#." (digit placeholders 0 and #, "." and ","). Texts that
-// are no number, and the empty format, stay as they are.
-QString FormatGridNumber(const QString& text, const QString& format);

@@ -3,39 +3,8 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
+#include "platform/grid/FlexCellText.h"
 #include "platform/grid/WinColor.h"
-#include "platform/text/TypedNumber.h"
-
-bool FlexReadNumber(const QString& text, double* out)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    bool ok = false;
-    double v = t.toDouble(&ok);
-    if (!ok && t.contains(u',')) {
-        QString plain = t;
-        plain.remove(u',');
-        v = plain.toDouble(&ok);
-    }
-    if (ok && out)
-        *out = v;
-    return ok;
-}
-
-std::optional<Decimal4> FlexReadDecimal(const QString& text)
-{
-    return ReadTypedNumber(text).value;
-}
-
-bool FlexIsCheckedText(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    double v = 0;
-    return FlexReadNumber(t, &v) && v != 0;
-}
 
 Qt::Alignment FlexAlignment(int flex, bool numeric)
 {

@@ -14,13 +14,6 @@
 #include "platform/grid/FlexGridFrame.h"
 #include "platform/text/Decimal4.h"
 
-// A cell text read as a number (a thousands separator is allowed); false when it is none.
-bool FlexReadNumber(const QString& text, double* out);
-// The same text read as an exact amount, as a save reads it: no value for
-// what a save would refuse.
-std::optional<Decimal4> FlexReadDecimal(const QString& text);
-// A tick box text: "-1" or any other non-zero number, or "true".
-bool FlexIsCheckedText(const QString& text);
 Qt::Alignment FlexAlignment(int flexAlignment, bool numeric);
 
 // Private parts of FlexGrid: its storage, the table model over it and the view.
