@@ -52,13 +52,9 @@ const char* const kCreateBatch =
     "INSERT INTO 库存信息 (公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价) "
     "VALUES (COALESCE(?, ''), ?, ?, COALESCE(?, ''), 0, 0) RETURNING ID";
 const char* const kWriteBatch = "UPDATE 库存信息 SET 数量 = ?, 单价 = ? WHERE ID = ?";
-// The batches a stored document's lines were posted to, read at once: the
-// lines' keys never pass through here, so a large reversal costs little
-// more than writing its batches.
-const char* const kDocumentBatches =
-    "SELECT s.ID, s.公司编号, s.仓库编号, s.商品编号, s.发票号, s.数量, s.单价 FROM 库房明细 AS l "
-    "JOIN 库单信息 AS d ON d.编号 = l.单据编号 JOIN 库存信息 AS s ON s.公司编号 = COALESCE(l.店面编号, '') "
-    "AND s.仓库编号 = l.仓库编号 AND s.商品编号 = l.商品编号 AND s.发票号 = %1 WHERE l.单据编号 = ?";
+const char* const kBatchOfLine =
+    "LEFT JOIN 库存信息 AS s ON s.公司编号 = COALESCE(l.店面编号, '') AND s.仓库编号 = l.仓库编号 "
+    "AND s.商品编号 = l.商品编号 AND s.发票号 = %1";
 
 QVariantList keyValues(const BatchKey& key)
 {
@@ -73,6 +69,15 @@ QStringList keyTexts(const BatchKey& key)
 RowsValue keyRows()
 {
     return RowsValue({QStringLiteral("c"), QStringLiteral("w"), QStringLiteral("g"), QStringLiteral("b")});
+}
+
+// A whole amount is bound as a whole number, which the column keeps as it
+// keeps the amount's text, without the text being made and read back.
+QVariant stored(Decimal4 value)
+{
+    if (value.units() % Decimal4::kScale == 0)
+        return QVariant(static_cast<qlonglong>(value.units() / Decimal4::kScale));
+    return value.toDb();
 }
 
 // A stored quantity or price: NULL counts as 0; anything else must be an
@@ -98,12 +103,10 @@ void readBalance(StoredBatch& b, const StatementRow& row, int quantity, int pric
 
 class OneByOneStore : public BatchStore {
 public:
-    OneByOneStore(Connection& c, const QString& document) : m_c(c), m_document(document) {}
+    explicit OneByOneStore(Connection& c) : m_c(c) {}
 
     bool find(StoredBatches& batches) override
     {
-        if (!m_document.isEmpty() && !findDocumentBatches(batches))
-            return false;
         Statement find(m_c, QString::fromUtf8(kFindBatch));
         std::optional<Statement> create;
         for (auto& [key, b] : batches) {
@@ -135,31 +138,14 @@ public:
                 continue;
             if (!write)
                 write.emplace(m_c, QString::fromUtf8(kWriteBatch));
-            if (!write->run({b.quantity.toDb(), b.price.toDb(), b.id}))
+            if (!write->run({stored(b.quantity), stored(b.price), b.id}))
                 return false;
         }
         return true;
     }
 
 private:
-    bool findDocumentBatches(StoredBatches& batches)
-    {
-        Statement read(m_c, QString::fromUtf8(kDocumentBatches)
-                                .arg(PostingBatchSql(QStringLiteral("d.单据类型"), QStringLiteral("l.发票号"))));
-        return read.run({m_document}, [&batches](const StatementRow& row) {
-            const auto found =
-                batches.find({row.text(1), row.text(2), row.text(3), row.text(4)});
-            if (found == batches.end() || found->second.present)
-                return;
-            StoredBatch& b = found->second;
-            b.id = row.integer(0);
-            readBalance(b, row, 5, 6);
-            b.present = true;
-        });
-    }
-
     Connection& m_c;
-    QString m_document;
 };
 
 // On a server, in one round trip (with whatever the caller has waiting):
@@ -258,11 +244,32 @@ private:
 
 } // namespace
 
-std::unique_ptr<BatchStore> MakeBatchStore(Connection& connection, StatementBatch* prior, const QString& document)
+std::unique_ptr<BatchStore> MakeBatchStore(Connection& connection, StatementBatch* prior)
 {
     if (connection.dialect().locksRows())
         return std::make_unique<LockedSetStore>(connection, prior);
-    return std::make_unique<OneByOneStore>(connection, document);
+    return std::make_unique<OneByOneStore>(connection);
+}
+
+bool ReadsBatchesWithLines(const Connection& connection)
+{
+    return !connection.dialect().locksRows();
+}
+
+QString BatchOfLineJoin()
+{
+    return QString::fromUtf8(kBatchOfLine).arg(PostingBatchSql(QStringLiteral("d.单据类型"), QStringLiteral("l.发票号")));
+}
+
+StoredBatch ReadBatchWithLine(const StatementRow& row, int idColumn)
+{
+    StoredBatch b;
+    if (row.isNull(idColumn))
+        return b;
+    b.id = row.integer(idColumn);
+    readBalance(b, row, idColumn + 1, idColumn + 2);
+    b.present = true;
+    return b;
 }
 
 void QueueGoodsLockStatements(StatementBatch& batch, const std::set<QString>& goods)

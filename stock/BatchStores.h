@@ -12,6 +12,7 @@
 
 class Connection;
 class StatementBatch;
+class StatementRow;
 
 // (company, warehouse, goods, batch): the key of a 库存信息 row, and the
 // canonical order in which every posting locks its rows.
@@ -41,12 +42,21 @@ public:
 
 // The store for `connection`: on a server the batches are found and
 // written a set at a time in one round trip each, locked; elsewhere one by
-// one, each by a statement prepared once. With `prior` the statements go
-// to the server with the caller's (and the writes wait there for its
-// commit); the caller has then locked the goods (QueueGoodsLockStatements).
-// `document`, when given, names the stored document the postings come
-// from, whose batches can then be read at once.
-std::unique_ptr<BatchStore> MakeBatchStore(Connection& connection, StatementBatch* prior, const QString& document);
+// one, each by a statement prepared once, and a batch already present (read
+// with the lines that post to it, see ReadBatchWithLine) is left as read.
+// With `prior` the statements go to the server with the caller's (and the
+// writes wait there for its commit); the caller has then locked the goods
+// (QueueGoodsLockStatements).
+std::unique_ptr<BatchStore> MakeBatchStore(Connection& connection, StatementBatch* prior);
+
+// Where a store reads batches without locking them (the database holds
+// everything for the writing transaction), a stored document's lines can
+// bring their batches along: the SQL that joins 库存信息 as `s` to the line
+// `l` of document `d` it posts to, and the batch read from such a row
+// (columns ID, 数量, 单价 from `idColumn` on; not present when no row joined).
+bool ReadsBatchesWithLines(const Connection& connection);
+QString BatchOfLineJoin();
+StoredBatch ReadBatchWithLine(const StatementRow& row, int idColumn);
 
 // Queues in `batch` the locks that keep the goods from being deleted until
 // the transaction ends (codes in canonical order).

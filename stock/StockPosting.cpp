@@ -9,6 +9,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/Statement.h"
 #include "platform/db/StatementBatch.h"
 #include "platform/db/StoredProcedures.h"
 #include "platform/db/Transaction.h"
@@ -23,10 +24,11 @@ const QString kOut = QStringLiteral("OUT");
 // A batch posted more often than this in one document takes the path that
 // reads the balances: each further posting of it costs one statement.
 constexpr size_t kMaxMovesPerBatch = 4;
+// A stored document's lines in posting order, with (%1) the batches they
+// post to where those are read without locks.
 const char* const kDocumentLines =
-    "SELECT 库房明细.店面编号, 库房明细.仓库编号, 库房明细.商品编号, 库房明细.数量, 库房明细.单价, "
-    "库房明细.发票号, 库单信息.单据类型 FROM 库房明细 JOIN 库单信息 ON 库单信息.编号 = 库房明细.单据编号 "
-    "WHERE 库房明细.单据编号 = ? ORDER BY 库房明细.ID%1";
+    "SELECT l.店面编号, l.仓库编号, l.商品编号, l.数量, l.单价, l.发票号, d.单据类型%1 "
+    "FROM 库房明细 AS l JOIN 库单信息 AS d ON d.编号 = l.单据编号 %2 WHERE l.单据编号 = ? ORDER BY l.ID%3";
 const char* const kLedgerLines =
     "SELECT COALESCE(库房明细.店面编号, ''), 库房明细.仓库编号, 库房明细.商品编号, %1, SUM(库房明细.数量) "
     "FROM 库房明细 JOIN 库单信息 ON 库单信息.编号 = 库房明细.单据编号 WHERE 库单信息.状态 = 1 "
@@ -63,8 +65,8 @@ bool bringsIn(const StockPosting& p)
 class PostingRun {
 public:
     PostingRun(Connection& c, const std::vector<StockPosting>& postings, StatementBatch* prior = nullptr,
-               QString document = {})
-        : m_c(c), m_postings(postings), m_prior(prior), m_document(std::move(document))
+               const std::vector<StoredBatch>* read = nullptr)
+        : m_c(c), m_postings(postings), m_prior(prior), m_read(read)
     {
     }
 
@@ -80,9 +82,17 @@ public:
             }
             StoredBatch& b = m_batches.try_emplace(keyOf(p)).first->second;
             b.receiving = b.receiving || bringsIn(p);
+            if (m_read && !b.present && (*m_read)[m_slots.size()].present) {
+                const StoredBatch& read = (*m_read)[m_slots.size()];
+                b.id = read.id;
+                b.quantity = read.quantity;
+                b.price = read.price;
+                b.unreadable = read.unreadable;
+                b.present = true;
+            }
             m_slots.push_back(&b);
         }
-        const std::unique_ptr<BatchStore> store = MakeBatchStore(m_c, m_prior, m_document);
+        const std::unique_ptr<BatchStore> store = MakeBatchStore(m_c, m_prior);
         if (!store->find(m_batches))
             return databaseFailure();
         const PostingResult result = apply();
@@ -118,19 +128,20 @@ private:
     Connection& m_c;
     const std::vector<StockPosting>& m_postings;
     StatementBatch* m_prior;  // the caller's statements waiting to be sent, if any
-    QString m_document;       // the stored document the postings come from, if any
+    const std::vector<StoredBatch>* m_read;  // by posting: its batch as read with its line, if it was
     StoredBatches m_batches;  // canonical order: locks are always taken in it
     std::vector<StoredBatch*> m_slots;  // by posting; nullptr for an invalid one
 };
 
-PostingResult postGuarded(Connection& connection, const std::vector<StockPosting>& postings, const QString& document)
+PostingResult postGuarded(Connection& connection, const std::vector<StockPosting>& postings,
+                          const std::vector<StoredBatch>* read = nullptr)
 {
     if (postings.empty())
         return {};
     Transaction tx(connection);
     if (tx.failed())
         return {STOCK_FAILED, -1, true};
-    const PostingResult result = PostingRun(connection, postings, nullptr, document).run();
+    const PostingResult result = PostingRun(connection, postings, nullptr, read).run();
     if (!result.ok()) {
         tx.rollback();
         return result;
@@ -140,13 +151,14 @@ PostingResult postGuarded(Connection& connection, const std::vector<StockPosting
     return result;
 }
 
-PostingResult postWithin(Connection& connection, const std::vector<StockPosting>& postings, const QString& document)
+PostingResult postWithin(Connection& connection, const std::vector<StockPosting>& postings,
+                         const std::vector<StoredBatch>* read = nullptr)
 {
     if (postings.empty())
         return {};
     if (connection.transactionDepth() == 0)
-        return postGuarded(connection, postings, document);
-    return PostingRun(connection, postings, nullptr, document).run();
+        return postGuarded(connection, postings, read);
+    return PostingRun(connection, postings, nullptr, read).run();
 }
 
 bool canQueue(const Connection& connection, const std::vector<StockPosting>& postings)
@@ -158,12 +170,12 @@ bool canQueue(const Connection& connection, const std::vector<StockPosting>& pos
 
 PostingResult PostStockLines(Connection& connection, const std::vector<StockPosting>& postings)
 {
-    return postGuarded(connection, postings, {});
+    return postGuarded(connection, postings);
 }
 
 PostingResult PostWithinTransaction(Connection& connection, const std::vector<StockPosting>& postings)
 {
-    return postWithin(connection, postings, {});
+    return postWithin(connection, postings);
 }
 
 PostingResult PostWithinTransaction(Connection& connection, const std::vector<StockPosting>& postings,
@@ -254,26 +266,40 @@ std::optional<StockPosting> LinePosting(int documentType, const QString& company
 
 namespace {
 
+// The postings of a stored document's lines; with `read`, by posting, the
+// batch each was read with (a present one only where batches are read
+// without locks).
 std::optional<std::vector<StockPosting>> documentPostings(Connection& connection, const QString& docNo,
-                                                          std::vector<int>* lines, bool latestFirst)
+                                                          std::vector<int>* lines, bool latestFirst,
+                                                          std::vector<StoredBatch>* read = nullptr)
 {
-    Recordset rs(&connection);
-    if (!rs.open(QString::fromUtf8(kDocumentLines).arg(latestFirst ? QStringLiteral(" DESC") : QString()), {docNo}))
-        return std::nullopt;
+    const bool withBatches = read && ReadsBatchesWithLines(connection);
+    Statement statement(connection, QString::fromUtf8(kDocumentLines)
+                                        .arg(withBatches ? QStringLiteral(", s.ID, s.数量, s.单价") : QString(),
+                                             withBatches ? BatchOfLineJoin() : QString(),
+                                             latestFirst ? QStringLiteral(" DESC") : QString()));
     std::vector<StockPosting> postings;
-    postings.reserve(static_cast<size_t>(rs.recordCount()));
     if (lines)
         lines->clear();
-    for (int position = 0; !rs.eof(); rs.moveNext(), ++position) {
-        std::optional<StockPosting> posting =
-            LinePosting(rs.field(6).toInt(), rs.text(0), rs.text(1), rs.text(2), rs.decimal(3).value_or(Decimal4()),
-                        rs.decimal(4).value_or(Decimal4()), rs.field(5));
+    if (read)
+        read->clear();
+    int position = 0;
+    const bool ok = statement.run({docNo}, [&](const StatementRow& row) {
+        const int at = position++;
+        std::optional<StockPosting> posting = LinePosting(
+            static_cast<int>(row.integer(6)), row.text(0), row.text(1), row.text(2),
+            row.decimal(3).value_or(Decimal4()), row.decimal(4).value_or(Decimal4()),
+            row.isNull(5) ? QVariant() : QVariant(row.text(5)));
         if (!posting)
-            continue;
+            return;
         postings.push_back(std::move(*posting));
         if (lines)
-            lines->push_back(position);
-    }
+            lines->push_back(at);
+        if (read)
+            read->push_back(withBatches ? ReadBatchWithLine(row, 7) : StoredBatch());
+    });
+    if (!ok)
+        return std::nullopt;
     return postings;
 }
 
@@ -290,11 +316,12 @@ namespace {
 PostingResult postDocument(Connection& connection, const QString& docNo, bool guarded)
 {
     std::vector<int> lines;
-    const std::optional<std::vector<StockPosting>> postings = DocumentPostings(connection, docNo, &lines);
+    std::vector<StoredBatch> read;
+    const std::optional<std::vector<StockPosting>> postings = documentPostings(connection, docNo, &lines, false, &read);
     if (!postings)
         return {STOCK_FAILED, -1, true};
     PostingResult result =
-        guarded ? postGuarded(connection, *postings, docNo) : postWithin(connection, *postings, docNo);
+        guarded ? postGuarded(connection, *postings, &read) : postWithin(connection, *postings, &read);
     if (result.index >= 0)
         result.index = lines[static_cast<size_t>(result.index)];
     return result;
@@ -314,12 +341,13 @@ PostingResult PostDocumentWithinTransaction(Connection& connection, const QStrin
 
 PostingResult UndoDocumentPosting(Connection& connection, const QString& docNo)
 {
-    std::optional<std::vector<StockPosting>> postings = documentPostings(connection, docNo, nullptr, true);
+    std::vector<StoredBatch> read;
+    std::optional<std::vector<StockPosting>> postings = documentPostings(connection, docNo, nullptr, true, &read);
     if (!postings)
         return {STOCK_FAILED, -1, true};
     for (StockPosting& posting : *postings)
         posting.undo = true;
-    return postGuarded(connection, *postings, docNo);
+    return postGuarded(connection, *postings, &read);
 }
 
 std::optional<int> UpdateStockProcedure(Connection& connection, const QString& operation, const QString& company,
