@@ -1,7 +1,7 @@
 #pragma once
 
 #include "assets/AssetSheetWindow.h"
-#include "shell/AssetMainWindow.h"
+#include "assets/AssetMainWindow.h"
 
 // "删除固定资产": deletes one asset logically (modal).
 class AssetDeleteWindow : public AssetSheetWindow {

@@ -25,7 +25,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/AssetMainWindow.h"
+#include "assets/AssetMainWindow.h"
 #include "shell/core/Globals.h"
 #include "shell/core/SerialNumbers.h"
 #include "shell/core/StyledGrid.h"

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 #include "access/EmployeePicker.h"
-#include "assets/AssetEditWindow.h"
+#include "assets/AssetEditorParts.h"
 #include "assets/AssetOperations.h"
 #include "assets/AssetWindowParts.h"
 #include "assets/Assets.h"

@@ -17,14 +17,12 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/AssetMainWindow.h"
+#include "assets/AssetMainWindow.h"
 #include "shell/core/Globals.h"
 #include "shell/core/RightCheck.h"
 #include "shell/core/SystemLog.h"
 #include "shell/core/WindowRegistry.h"
 
-bool gAssetCopyMode = false;
-QList<QPair<QString, QString>> gAssetFieldSnapshot;
 
 namespace {
 

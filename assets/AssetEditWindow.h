@@ -17,11 +17,6 @@ class Canvas;
 class PictureButton;
 class QTabWidget;
 
-// Editor state that lives with the open editor: the copy flag its opener
-// sets, and the main-tab values as they were loaded (control name, value).
-extern bool gAssetCopyMode;
-extern QList<QPair<QString, QString>> gAssetFieldSnapshot;
-
 // "增加固定资产": registers a new asset, shows and modifies one
 // (gEditedAssetNo) or registers a copy of one (gAssetCopyMode), with its
 // accessories, documents, pictures and custom values, one page each; the

@@ -21,6 +21,8 @@
 
 QList<PictureChange> gAssetPictureChanges;
 QList<DocumentChange> gAssetDocumentChanges;
+bool gAssetCopyMode = false;
+QList<QPair<QString, QString>> gAssetFieldSnapshot;
 
 namespace {
 

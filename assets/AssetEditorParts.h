@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <vector>
@@ -39,6 +40,12 @@ struct DocumentChange {
 // The changes of the open editor, in the order the user made them.
 extern QList<PictureChange> gAssetPictureChanges;
 extern QList<DocumentChange> gAssetDocumentChanges;
+
+// Editor state that lives with the open editor, shared by the window and its
+// main page: the copy flag its opener sets, and the main-tab values as they
+// were loaded (control name, value).
+extern bool gAssetCopyMode;
+extern QList<QPair<QString, QString>> gAssetFieldSnapshot;
 
 // A document must stay below this size, when chosen and when saved.
 inline constexpr qint64 kAssetDocumentLimit = 5242880;

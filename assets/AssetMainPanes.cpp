@@ -18,8 +18,9 @@
 #include <array>
 #include <set>
 
+#include "access/AccessWindows.h"
 #include "assets/AssetDetailTabs.h"
-#include "assets/AssetDetailWindows.h"
+#include "assets/AssetDetailWindowRegistration.h"
 #include "assets/AssetEditWindow.h"
 #include "assets/AssetLogWindows.h"
 #include "assets/AssetOperations.h"
@@ -34,10 +35,9 @@
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/GridOptions.h"
-#include "shell/ShellWindows.h"
 #include "shell/core/Globals.h"
 #include "shell/core/GlobalsReset.h"
+#include "shell/core/GridOptions.h"
 #include "shell/core/ListFilling.h"
 #include "shell/core/WindowRegistry.h"
 
@@ -457,6 +457,7 @@ bool OnAssetTreeChar(QChar typed)
 
 void RegisterAssetWindows()
 {
+    RegisterAssetMainWindow();
     AssetMainWindow::setPanesAttacher(attachPanes);
     RegisterAssetOperationWindows();
     // An open editor keeps its asset and only comes forward.
@@ -506,10 +507,14 @@ void ResetAssetsGlobals()
     gAssetLogEnd.clear();
     gAssetLogCompany = QStringLiteral("-1");
     ResetAssetDetailGlobals();
+    gRepairAssetNo.clear();
+    gDeletionAsset = {};
+    gDeleteAssetRow = 0;
+    gSuppressTreeToggle = 0;
 }
 
 void RegisterAssetsGlobalsReset()
 {
-    RegisterShellGlobalsReset();
+    RegisterAccessGlobalsReset();
     RegisterGlobalsReset(&ResetAssetsGlobals);
 }

@@ -14,7 +14,7 @@
 #include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
-#include "shell/AssetMainWindow.h"
+#include "assets/AssetMainWindow.h"
 #include "shell/core/Globals.h"
 #include "shell/core/SystemLog.h"
 

@@ -7,15 +7,15 @@
 #include <optional>
 #include <vector>
 
-#include "shell/AssetMainWindow.h"
+#include "assets/AssetMainWindow.h"
 
 class Dialect;
 class FlexGrid;
 class TreeBox;
 
 // The fixed-asset register as the rest of the program reaches it. The asset
-// list is the shell's gAssetListGrid; SelectedAsset and GetCurrentAssetRow
-// come with the shell's AssetMainWindow.h.
+// list is gAssetListGrid; SelectedAsset and GetCurrentAssetRow come with
+// AssetMainWindow.h.
 
 // The asset number the asset editor works on; its opener sets it.
 extern QString gEditedAssetNo;
@@ -117,6 +117,6 @@ void GroupAssetGridByName();
 // The card template of a kind: Reports/Card.json or Reports/Cardmini.json.
 QString AssetCardTemplatePath(int kind);
 
-// Attaches the panes to AssetMainWindow and registers the card, export and
-// grouping commands by the names the menus open.
+// Registers AssetMainWindow, attaches the panes to it and registers the card,
+// export and grouping commands by the names the menus open.
 void RegisterAssetWindows();

@@ -27,7 +27,7 @@
 #include "stock/DocumentSave.h"
 #include "stock/DocumentTypes.h"
 #include "stock/ReviewWindow.h"
-#include "stock/ReviewWindows.h"
+#include "stock/ReviewWindowRegistration.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "shell/core/Globals.h"
 #include "shell/core/WindowRegistry.h"
 #include "stock/DeskWindow.h"
-#include "stock/ReviewWindows.h"
+#include "stock/ReviewWindowRegistration.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

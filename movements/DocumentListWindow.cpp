@@ -31,7 +31,7 @@
 #include "stock/DocumentLineGrid.h"
 #include "stock/DocumentTypes.h"
 #include "stock/EntryState.h"
-#include "stock/ReviewWindows.h"
+#include "stock/ReviewWindowRegistration.h"
 
 namespace {
 

@@ -8,14 +8,28 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "movements/DocumentQueryWindow.h"
-#include "movements/MyDocumentsWindow.h"
+#include <utility>
+
 #include "movements/DocumentQueries.h"
 #include "movements/QueryWindowParts.h"
 #include "platform/ui/DateBox.h"
-#include "platform/ui/WindowLoader.h"
 #include "shell/core/Globals.h"
 #include "shell/core/SystemLog.h"
+
+namespace {
+
+DocumentListOpener& listOpener()
+{
+    static DocumentListOpener opener;
+    return opener;
+}
+
+} // namespace
+
+void RegisterDocumentListOpener(DocumentListOpener opener)
+{
+    listOpener() = std::move(opener);
+}
 
 DocumentQueryDialog::DocumentQueryDialog(QWidget* parent) : Window(parent)
 {
@@ -71,19 +85,16 @@ void DocumentQueryDialog::RunDocumentQuery()
     choice.warehouse = CB_仓库->currentIndex() < 0 ? QStringLiteral("-1") : QString::number(CB_仓库->currentData().toLongLong());
     choice.group = CB_单据类型->currentIndex() < 0 ? 0 : static_cast<int>(CB_单据类型->currentData().toLongLong());
     const QString period = start + QStringLiteral(" 至 ") + end;
-    if (gDocumentQueryTarget == 1) {
+    const int target = gDocumentQueryTarget;
+    if (target == 1) {
         gDocumentQueryConditions = choice;
-        if (auto* open = qobject_cast<DocumentListWindow*>(WindowLoader::findOpen(DocumentQueryWindow::kWindowName)))
-            open->Refresh();
         WriteSystemLog(QStringLiteral("查看") + CB_仓库->currentText() + CB_单据类型->currentText() + QStringLiteral("单据:")
                        + period);
-        OpenDocumentQueryWindow();
-    } else if (gDocumentQueryTarget == 2) {
+    } else if (target == 2) {
         gMyDocumentsConditions = choice;
-        if (auto* open = qobject_cast<DocumentListWindow*>(WindowLoader::findOpen(MyDocumentsWindow::kWindowName)))
-            open->Refresh();
         WriteSystemLog(QStringLiteral("查看私人单据:") + period);
-        OpenMyDocumentsWindow();
     }
+    if ((target == 1 || target == 2) && listOpener())
+        listOpener()(target);
     close();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/ui/Window.h"
 
 class QComboBox;
@@ -28,3 +30,9 @@ public:
 protected:
     void onCreated() override;
 };
+
+// Shows the list a query was made for (gDocumentQueryTarget 1 or 2): the
+// open one is refreshed and comes forward, otherwise it opens. The lists open
+// this dialog, so their registration hands it the way back to them.
+using DocumentListOpener = std::function<void(int target)>;
+void RegisterDocumentListOpener(DocumentListOpener opener);

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "stock/DocumentTypes.h"
-#include "stock/ReviewWindows.h"
+#include "stock/ReviewWindowRegistration.h"
 
 QString gAssemblyReviewNo;
 QString gTransferReviewNo;

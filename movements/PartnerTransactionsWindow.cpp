@@ -13,7 +13,7 @@
 #include "shell/core/GridReport.h"
 #include "shell/core/StyledGrid.h"
 #include "shell/core/SystemLog.h"
-#include "stock/ReviewWindows.h"
+#include "stock/ReviewWindowRegistration.h"
 
 PartnerTransactionsWindow::PartnerTransactionsWindow(QWidget* parent) : Window(parent)
 {

@@ -4,6 +4,7 @@
 #include "assets/AssetOperations.h"
 #include "assets/Assets.h"
 #include "movements/MovementsWindows.h"
+#include "shell/ShellWindows.h"
 #include "shell/core/ShellProcedures.h"
 #include "stock/StockPosting.h"
 
@@ -18,6 +19,7 @@ void RegisterAllProcedures()
 
 void RegisterAllGlobalsResets()
 {
+    RegisterShellGlobalsReset();
     RegisterAssetsGlobalsReset();
     RegisterMovementsGlobalsReset();
 }

@@ -176,14 +176,6 @@ bool restoreSqlite(const DatabaseTarget& target, const QString& file, QString* e
 
 } // namespace
 
-DatabaseTarget MasterConnectionTarget(const DatabaseTarget& target)
-{
-    DatabaseTarget master = target;
-    if (!master.isEmbedded())
-        master.database = QStringLiteral("postgres");
-    return master;
-}
-
 bool CheckBackupFile(const DatabaseTarget& target, const QString& file, QString* error)
 {
     if (!QFileInfo(file).isFile()) {

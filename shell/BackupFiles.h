@@ -25,7 +25,3 @@ bool RestoreBackupFile(const DatabaseTarget& target, const QString& file, QStrin
 
 // Gives the room of deleted rows back to the file system.
 bool CompactDatabase(Connection& connection, QString* error);
-
-// The maintenance database of the server, used while the program's own
-// database is being replaced.
-DatabaseTarget MasterConnectionTarget(const DatabaseTarget& target);

@@ -10,18 +10,16 @@
 
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/AssetMainWindow.h"
 #include "shell/DatabaseBackup.h"
-#include "shell/NavigationCommands.h"
 #include "shell/ProgramStart.h"
-#include "shell/WarehouseMainWindow.h"
 #include "shell/core/Globals.h"
+#include "shell/core/ProgramEnd.h"
 #include "shell/core/RightCheck.h"
 #include "shell/core/WindowRegistry.h"
 
 namespace {
 
-const QStringList kMainWindows = {WarehouseMainWindow::kWindowName, AssetMainWindow::kWindowName};
+const QStringList kMainWindows = {kWarehouseMainWindowName, kAssetMainWindowName};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Window.h"
+#include "shell/core/SharedWindowNames.h"
 
 class QPushButton;
 class QTabWidget;
@@ -12,7 +13,7 @@ class BackupRestoreWindow : public Window {
     Q_OBJECT
 
 public:
-    static constexpr const char* kWindowName = "BackupRestoreWindow";
+    static constexpr const char* kWindowName = kBackupRestoreWindowName;
     explicit BackupRestoreWindow(QWidget* parent = nullptr);
 
     QTabWidget* 选择夹1;
@@ -29,8 +30,8 @@ protected:
     void onFirstActivated() override;
 };
 
-// Menu commands: back up now (BackupMenuCommand) and compress the database.
-inline constexpr const char* kBackupCommand = "BackupCommand";
+// Menu commands: back up now (kBackupCommand, BackupMenuCommand) and compress
+// the database.
 inline constexpr const char* kCompressDatabaseCommand = "CompressDatabaseCommand";
 
 // Registers the backup window and the two commands with the window registry.

@@ -7,8 +7,7 @@
 #include "platform/grid/WinColor.h"
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/MessageBoxService.h"
-#include "shell/AssetMainWindow.h"
-#include "shell/GridOptions.h"
+#include "shell/core/GridOptions.h"
 #include "shell/core/Globals.h"
 #include "shell/core/SettingsFile.h"
 

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "platform/ui/Window.h"
+#include "shell/core/SharedWindowNames.h"
 #include "shell/core/Records.h"
 
 class QGroupBox;
@@ -25,7 +26,7 @@ private:
 class GridColorWindow : public Window {
     Q_OBJECT
 public:
-    static constexpr const char* kWindowName = "GridColorWindow";
+    static constexpr const char* kWindowName = kGridColorWindowName;
     explicit GridColorWindow(QWidget* parent = nullptr);
 
     QGroupBox* 分组框1;

@@ -1,28 +1,21 @@
 #include "shell/NavigationCommands.h"
 
-#include <QApplication>
-#include <QLibrary>
-#include <QProcess>
-#include <QStandardPaths>
-
 #include "access/ChangePasswordWindow.h"
+#include "access/DocTypeFlowWindow.h"
+#include "access/EmployeeManagerWindow.h"
+#include "access/FlowControlCenterWindow.h"
 #include "masterdata/BasicDataWindow.h"
 #include "masterdata/CompanyListWindow.h"
 #include "masterdata/GoodsManagerWindow.h"
 #include "masterdata/PartnerManagerWindow.h"
-#include "shell/AssetMainWindow.h"
 #include "shell/BackupRestoreWindow.h"
-#include "shell/GridColorWindow.h"
-#include "shell/GridOptions.h"
 #include "shell/OnlineUpdateWindow.h"
 #include "shell/ReportDesignerWindow.h"
-#include "shell/VisibleColumnsWindow.h"
+#include "shell/core/DesktopTools.h"
 #include "shell/core/Globals.h"
-#include "shell/ProgramEnd.h"
 #include "shell/core/ModuleLoader.h"
-#include "shell/core/RightCheck.h"
+#include "shell/core/ProgramEnd.h"
 #include "shell/core/SystemLog.h"
-#include "shell/core/WindowRegistry.h"
 
 namespace {
 
@@ -35,22 +28,12 @@ NavigationAction open(const QString& window)
 
 NavigationAction openWith(int& global, int value, const QString& window)
 {
-    return {[&global, value, window] {
-                global = value;
-                OpenWindow(window);
-            },
-            {window}};
+    return OpenWithAction(global, value, window);
 }
 
 NavigationAction stockStatusPair()
 {
-    const QString wait = QStringLiteral("StockStatusWaitWindow");
-    const QString status = QStringLiteral("StockStatusWindow");
-    return {[wait, status] {
-                OpenWindow(wait);
-                OpenWindow(status);
-            },
-            {wait, status}};
+    return OpenWindowsAction({QStringLiteral("StockStatusWaitWindow"), QStringLiteral("StockStatusWindow")});
 }
 
 NavigationAction reportModule(const QString& module, const QString& logEvent)
@@ -70,26 +53,6 @@ NavigationAction module(const QString& name, const QString& logEvent = {})
 NavigationAction documentQuery(int target)
 {
     return openWith(gDocumentQueryTarget, target, QStringLiteral("DocumentQueryDialog"));
-}
-
-void startFirstFound(const QStringList& programs)
-{
-    for (const QString& program : programs) {
-        const QString path = QStandardPaths::findExecutable(program);
-        if (!path.isEmpty()) {
-            QProcess::startDetached(path, {});
-            return;
-        }
-    }
-}
-
-std::function<void()>& reloginAction()
-{
-    static std::function<void()> action = [] {
-        QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
-        EndProgram(0);
-    };
-    return action;
 }
 
 // The commands shared by both inbound and outbound report popups.
@@ -129,56 +92,14 @@ const TileTarget kIssueTiles[] = {
     {"其它出库", "59", "OtherIssueWindow"},
 };
 
-struct FlowTypeItem {
-    const char* place;
-    int docType;
-};
 // The approval steps of one document type, from a menu that is never shown.
 const FlowTypeItem kWarehouseFlowTypes[] = {
     {"入库单 > 采购入库单", 7}, {"入库单 > 销售退货单", 8}, {"入库单 > 生产入库单", 11}, {"入库单 > 其它入库单", 1},
     {"出库单 > 销售出库单", 9}, {"出库单 > 采购退货单", 10}, {"出库单 > 生产领料单", 12}, {"出库单 > 其它出库单", 2},
     {"装拆单", 3}, {"调拨单", 5}, {"领货单", 13},
 };
-const FlowTypeItem kAssetFlowTypes[] = {
-    {"入库单", 1}, {"出库单", 2}, {"装拆单", 3}, {"申领单", 4}, {"调拨单", 5},
-};
-
-template <size_t N>
-void appendHiddenFlowMenu(Commands& c, const FlowTypeItem (&items)[N])
-{
-    for (const FlowTypeItem& item : items)
-        c.push_back({kHiddenFlowMenu + QStringLiteral(" > ") + QString::fromUtf8(item.place), {},
-                     openWith(gFlowDocType, item.docType, QStringLiteral("DocTypeFlowWindow"))});
-}
 
 } // namespace
-
-void NavigationAction::operator()() const
-{
-    if (m_run)
-        m_run();
-}
-
-NavigationAction OpenWindowAction(const QString& name)
-{
-    return {[name] { OpenWindow(name); }, {name}};
-}
-
-void RunNavigationCommand(const NavigationCommand& command)
-{
-    if (!command.right.isEmpty() && !RequireRight(command.right))
-        return;
-    if (command.action)
-        command.action();
-}
-
-const NavigationCommand* FindNavigationCommand(const std::vector<NavigationCommand>& commands, const QString& place)
-{
-    for (const NavigationCommand& c : commands)
-        if (c.place == place)
-            return &c;
-    return nullptr;
-}
 
 const std::vector<NavigationCommand>& WarehouseMenuCommands()
 {
@@ -186,12 +107,12 @@ const std::vector<NavigationCommand>& WarehouseMenuCommands()
         Commands c;
         const QString sys = QStringLiteral("系统管理 > ");
         c.push_back({sys + "重新登录", {}, [] { Relogin(true); }});
-        c.push_back({sys + "用户管理", "39", open("EmployeeManagerWindow")});
+        c.push_back({sys + "用户管理", "39", open(EmployeeManagerWindow::kWindowName)});
         c.push_back({sys + "我的工作", {}, open("DeskWindow")});
-        c.push_back({sys + "流程管理", {}, open("FlowControlCenterWindow")});
+        c.push_back({sys + "流程管理", {}, open(FlowControlCenterWindow::kWindowName)});
         c.push_back({sys + "修改密码", {}, open(ChangePasswordWindow::kWindowName)});
         const QString basic = QStringLiteral("基础数据 > ");
-        c.push_back({basic + "部门员工", "39", open("EmployeeManagerWindow")});
+        c.push_back({basic + "部门员工", "39", open(EmployeeManagerWindow::kWindowName)});
         c.push_back({basic + "基础资料", {}, openWith(gBasicDataKind, 1, BasicDataWindow::kWindowName)});
         c.push_back({basic + "物品信息", "27", open(GoodsManagerWindow::kWindowName)});
         c.push_back({basic + "合作伙伴", {}, open(PartnerManagerWindow::kWindowName)});
@@ -221,7 +142,7 @@ const std::vector<NavigationCommand>& WarehouseMenuCommands()
         c.push_back({tools + "记事本", {}, StartTextEditor});
         c.push_back({tools + "屏幕锁", {}, CallScreenLock});
         appendReportMenus(c);
-        appendHiddenFlowMenu(c, kWarehouseFlowTypes);
+        AppendHiddenFlowMenu(c, kWarehouseFlowTypes, DocTypeFlowWindow::kWindowName);
         return c;
     }();
     return commands;
@@ -237,7 +158,7 @@ const std::vector<NavigationCommand>& WarehouseTileCommands()
         c.push_back({basic + "合作伙伴", {}, open(PartnerManagerWindow::kWindowName)});
         c.push_back({basic + "单位信息", {}, openWith(gBasicDataKind, 7, BasicDataWindow::kWindowName)});
         c.push_back({basic + "公司信息", {}, open(CompanyListWindow::kWindowName)});
-        c.push_back({basic + "员工信息", {}, open("EmployeeManagerWindow")});
+        c.push_back({basic + "员工信息", {}, open(EmployeeManagerWindow::kWindowName)});
         c.push_back({basic + "学历信息", {}, openWith(gBasicDataKind, 10, BasicDataWindow::kWindowName)});
         c.push_back({basic + "籍贯信息", {}, openWith(gBasicDataKind, 9, BasicDataWindow::kWindowName)});
         c.push_back({basic + "职务信息", {}, openWith(gBasicDataKind, 8, BasicDataWindow::kWindowName)});
@@ -264,7 +185,7 @@ const std::vector<NavigationCommand>& WarehouseTileCommands()
         c.push_back({reports + "单据查询", {}, documentQuery(1)});
         const QString sys = QStringLiteral("系统管理 > ");
         c.push_back({sys + "修改密码", {}, open(ChangePasswordWindow::kWindowName)});
-        c.push_back({sys + "流程设置", {}, open("FlowControlCenterWindow")});
+        c.push_back({sys + "流程设置", {}, open(FlowControlCenterWindow::kWindowName)});
         c.push_back({sys + "数据备份", "50", open(kBackupCommand)});
         c.push_back({sys + "数据初始化", "87", module("seedloader")});
         c.push_back({sys + "数据恢复", {}, open(BackupRestoreWindow::kWindowName)});
@@ -277,146 +198,3 @@ const std::vector<NavigationCommand>& WarehouseTileCommands()
     return commands;
 }
 
-const std::vector<NavigationCommand>& AssetMenuCommands()
-{
-    static const Commands commands = [] {
-        Commands c;
-        const QString sys = QStringLiteral("系统管理 > ");
-        c.push_back({sys + "重新登录", {}, [] { Relogin(false); }});
-        c.push_back({sys + "用户管理", {}, {}});
-        c.push_back({sys + "我的工作", {}, open("DeskWindow")});
-        c.push_back({sys + "流程管理", {}, open("FlowDesignerWindow")});
-        c.push_back({sys + "修改密码", {}, open(ChangePasswordWindow::kWindowName)});
-        const QString view = QStringLiteral("视图 > ");
-        c.push_back({view + "设置不滚动列", {}, open(kFixedColumnsCommand)});
-        c.push_back({view + "设置可视列", {}, open(VisibleColumnsWindow::kWindowName)});
-        c.push_back({view + "设置列表色彩", {}, open(GridColorWindow::kWindowName)});
-        const QString basic = QStringLiteral("基础数据 > ");
-        c.push_back({basic + "部门员工", "39", open("EmployeeManagerWindow")});
-        c.push_back({basic + "基础资料", {}, open(BasicDataWindow::kWindowName)});
-        c.push_back({basic + "合作伙伴", {}, open(PartnerManagerWindow::kWindowName)});
-        c.push_back({basic + "全局定义", {}, open("CustomFieldListWindow")});
-        const QString asset = QStringLiteral("资产管理 > ");
-        c.push_back({asset + "增加资产", "11", open("AssetEditWindow")});
-        c.push_back({asset + "修改资产", {}, open("OpenAssetEditor")});
-        c.push_back({asset + "复制资产", {}, open("CopyAsset")});
-        c.push_back({asset + "拆分资产", {}, {}});
-        c.push_back({asset + "删除资产", {}, {}});
-        c.push_back({asset + "折旧明细", "25", open("DepreciationWindow")});
-        c.push_back({asset + "清理资产", {}, open("OpenAssetDisposal")});
-        c.push_back({asset + "清理日志", {}, openWith(gAssetLogQueryKind, 4, "AssetLogQueryWindow")});
-        c.push_back({asset + "删除日志", {}, openWith(gAssetLogQueryKind, 5, "AssetLogQueryWindow")});
-        c.push_back({asset + "维修日志", {}, openWith(gAssetLogQueryKind, 3, "AssetLogQueryWindow")});
-        c.push_back({asset + "调拨日志", {}, openWith(gAssetLogQueryKind, 2, "AssetLogQueryWindow")});
-        c.push_back({asset + "资产维修", {}, open(kOpenAssetRepair)});
-        c.push_back({asset + "资产借出", {}, open("OpenAssetLoan")});
-        c.push_back({asset + "资产归还", "23", open("AssetLoanRecordsWindow")});
-        c.push_back({asset + "资产调拨", {}, open("OpenAssetTransfer")});
-        const QString store = QStringLiteral("仓库管理 > ");
-        c.push_back({store + "物品信息", "27", open(GoodsManagerWindow::kWindowName)});
-        c.push_back({store + "物品入库", "29", open("OtherReceiptWindow")});
-        c.push_back({store + "物品出库", "30", open("OtherIssueWindow")});
-        c.push_back({store + "物品申领", "31", open("RequisitionWindow")});
-        c.push_back({store + "物品装拆", "32", open("AssemblyWindow")});
-        c.push_back({store + "物品调拨", "33", open("TransferWindow")});
-        c.push_back({store + "查看库存", "34", open("StockStatusWindow")});
-        c.push_back({store + "仓库盘点", "36", open("StocktakingWindow")});
-        c.push_back({store + "单据查询", "37", documentQuery(1)});
-        c.push_back({store + "单据汇总", "38", open("DocumentSummaryWindow")});
-        const QString data = QStringLiteral("数据管理 > ");
-        c.push_back({data + "数据备份", "50", open(kBackupCommand)});
-        c.push_back({data + "数据恢复", {}, open(BackupRestoreWindow::kWindowName)});
-        c.push_back({data + "导出数据", {}, {}});
-        c.push_back({data + "导入数据", {}, {}});
-        c.push_back({data + "数据初始化", {}, {}});
-        const QString reports = QStringLiteral("报表中心 > ");
-        c.push_back({reports + "报表模板设计器", {}, open(ReportDesignerWindow::kWindowName)});
-        for (const char* card : {"打印选中的资产卡片(大)", "打印选中的资产卡片(小)", "表格导出到Excel文件", "只导选中到Excel文件",
-                                 "打印全部资产档案卡(大)", "打印全部资产档案卡(小)"})
-            c.push_back({reports + card, {}, open(QString::fromUtf8(card))});
-        c.push_back({QStringLiteral("测试菜单 > 分组测试"), {}, open("GroupAssetGridByName")});
-        const QString tools = QStringLiteral("辅助工具 > ");
-        c.push_back({tools + "计算器", {}, StartCalculator});
-        c.push_back({tools + "记事本", {}, StartTextEditor});
-        c.push_back({tools + "屏幕锁", {}, CallScreenLock});
-        const QString help = QStringLiteral("帮助  > ");
-        for (const char* item : {"用户指南", "官方网站", "关于软件"})
-            c.push_back({help + item, {}, {}});
-        appendHiddenFlowMenu(c, kAssetFlowTypes);
-        return c;
-    }();
-    return commands;
-}
-
-const std::vector<NavigationCommand>& AssetWarehouseToolbarCommands()
-{
-    // Compared by caption in this order; 物品导购 does nothing.
-    static const Commands commands = {
-        {QStringLiteral("物品信息"), QStringLiteral("27"), open(GoodsManagerWindow::kWindowName)},
-        {QStringLiteral("物品装拆"), QStringLiteral("32"), open("AssemblyWindow")},
-        {QStringLiteral("物品入库"), QStringLiteral("29"), open("OtherReceiptWindow")},
-        {QStringLiteral("物品出库"), QStringLiteral("30"), open("OtherIssueWindow")},
-        {QStringLiteral("物品申领"), QStringLiteral("31"), open("RequisitionWindow")},
-        {QStringLiteral("物品调拨"), QStringLiteral("33"), open("TransferWindow")},
-        {QStringLiteral("查看库存"), QStringLiteral("34"), stockStatusPair()},
-        {QStringLiteral("仓库盘点"), QStringLiteral("36"), open("StocktakingWindow")},
-        {QStringLiteral("单据查询"), QStringLiteral("37"), documentQuery(1)},
-        {QStringLiteral("单据汇总"), QStringLiteral("38"), open("DocumentSummaryWindow")},
-    };
-    return commands;
-}
-
-const std::vector<NavigationCommand>& AssetToolbarCommands()
-{
-    // Compared by caption in this order; captions not listed do nothing.
-    static const Commands commands = {
-        {QStringLiteral("增加"), QStringLiteral("11"), open("AssetEditWindow")},
-        {QStringLiteral("维修"), {}, {OpenAssetRepair, {QStringLiteral("AssetRepairWindow")}}},
-        {QStringLiteral("调拨"), {}, open("OpenAssetTransfer")},
-        {QStringLiteral("修改"), {}, open("OpenAssetEditor")},
-        {QStringLiteral("借出"), {}, open("OpenAssetLoan")},
-        // The small card, as the menu's 打印选中的资产卡片(小).
-        {QStringLiteral("打印"), {}, open(QStringLiteral("打印选中的资产卡片(小)"))},
-        {QStringLiteral("清理"), {}, open("OpenAssetDisposal")},
-        {QStringLiteral("复制"), {}, open("CopyAsset")},
-        {QStringLiteral("折旧"), QStringLiteral("25"), open("DepreciationWindow")},
-        {QStringLiteral("归还"), QStringLiteral("23"), open("AssetLoanRecordsWindow")},
-        {QStringLiteral("删除"), QStringLiteral("15"), {OpenAssetDeletion, {QStringLiteral("AssetDeleteWindow")}}},
-    };
-    return commands;
-}
-
-void StartCalculator()
-{
-    startFirstFound({QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"), QStringLiteral("galculator"),
-                     QStringLiteral("xcalc")});
-}
-
-void StartTextEditor()
-{
-    startFirstFound({QStringLiteral("gedit"), QStringLiteral("kate"), QStringLiteral("mousepad"),
-                     QStringLiteral("xed"), QStringLiteral("leafpad")});
-}
-
-void CallScreenLock()
-{
-    // An outside library found by its bare name; absent, nothing happens.
-    QLibrary library(QStringLiteral("deskguard"));
-    if (!library.load())
-        return;
-    if (auto lock = reinterpret_cast<void (*)()>(library.resolve("SysLock")))
-        lock();
-    library.unload();
-}
-
-void Relogin(bool logFirst)
-{
-    if (logFirst)
-        WriteSystemLog(QStringLiteral("退出重登"));
-    reloginAction()();
-}
-
-void SetReloginAction(std::function<void()> action)
-{
-    reloginAction() = std::move(action);
-}

@@ -1,73 +1,10 @@
 #pragma once
 
-#include <QString>
-
-#include <QStringList>
-
-#include <concepts>
-#include <functional>
-#include <type_traits>
 #include <vector>
 
-// What a navigation command does, with the names of the registered windows
-// and commands it opens, so that a test can find a target nobody registers.
-class NavigationAction {
-public:
-    NavigationAction() = default;
-    template <typename F>
-        requires std::invocable<F> && (!std::same_as<std::decay_t<F>, NavigationAction>)
-    NavigationAction(F run, QStringList opens = {}) : m_run(std::move(run)), m_opens(std::move(opens))
-    {
-    }
+#include "shell/core/NavigationCommand.h"
 
-    void operator()() const;
-    explicit operator bool() const { return static_cast<bool>(m_run); }
-    const QStringList& opens() const { return m_opens; }
-
-private:
-    std::function<void()> m_run;
-    QStringList m_opens;
-};
-
-// Opens the registered window or command `name`.
-NavigationAction OpenWindowAction(const QString& name);
-
-// One menu item, tile or toolbar button of a main window: an optional right
-// code, then the action (set an opener parameter and open a window, open a
-// module, start a tool). `place` is the menu path or page and tile caption,
-// parts joined by " > ".
-struct NavigationCommand {
-    QString place;
-    QString right;  // empty: no right check
-    NavigationAction action;
-};
-
-// Checks the right (refusal: the standard text, nothing else happens), then
-// runs the action.
-void RunNavigationCommand(const NavigationCommand& command);
-
-// The top-level menu of the document-type flow commands: built like the
-// others but never shown.
-inline const QString kHiddenFlowMenu = QStringLiteral("R流程管理");
-
+// The command tables of the warehouse main window: its menu bar and the
+// tiles of its pages.
 const std::vector<NavigationCommand>& WarehouseMenuCommands();
 const std::vector<NavigationCommand>& WarehouseTileCommands();
-const std::vector<NavigationCommand>& AssetMenuCommands();
-const std::vector<NavigationCommand>& AssetWarehouseToolbarCommands();
-// The asset toolbar but its 退出, which the window handles itself.
-const std::vector<NavigationCommand>& AssetToolbarCommands();
-
-// The command at a place; nullptr when there is none.
-const NavigationCommand* FindNavigationCommand(const std::vector<NavigationCommand>& commands, const QString& place);
-
-// Desktop tools of the 辅助功能 menus; failures pass silently.
-void StartCalculator();
-void StartTextEditor();
-void CallScreenLock();
-
-// Starts a new instance of the program and ends this one; the warehouse
-// window logs "退出重登" first.
-void Relogin(bool logFirst);
-// Seam for tests: what Relogin does after logging (default: start the
-// program's executable again and quit).
-void SetReloginAction(std::function<void()> action);

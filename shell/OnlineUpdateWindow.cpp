@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/WindowLoader.h"
-#include "shell/ProgramEnd.h"
+#include "shell/core/ProgramEnd.h"
 #include "shell/core/WindowRegistry.h"
 
 namespace {

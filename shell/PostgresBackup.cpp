@@ -15,7 +15,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
-#include "shell/BackupFiles.h"
 
 namespace {
 
@@ -186,6 +185,14 @@ bool swapDatabases(Connection& admin, const QString& live, const QString& restor
 }
 
 } // namespace
+
+DatabaseTarget MasterConnectionTarget(const DatabaseTarget& target)
+{
+    DatabaseTarget master = target;
+    if (!master.isEmbedded())
+        master.database = QStringLiteral("postgres");
+    return master;
+}
 
 bool PostgresDump(const DatabaseTarget& target, const QString& file, QString* error)
 {

@@ -9,3 +9,7 @@ struct DatabaseTarget;
 bool PostgresDump(const DatabaseTarget& target, const QString& file, QString* error);
 bool PostgresCheckArchive(const DatabaseTarget& target, const QString& file, QString* error);
 bool PostgresRestore(const DatabaseTarget& target, const QString& file, QString* error);
+
+// The maintenance database of the server, used while the program's own
+// database is being replaced.
+DatabaseTarget MasterConnectionTarget(const DatabaseTarget& target);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/ui/Window.h"
+#include "shell/core/SharedWindowNames.h"
 #include "shell/core/ReportHosts.h"
 
 class Report;
@@ -17,7 +18,7 @@ class ReportDesignerWindow : public Window {
     Q_OBJECT
 
 public:
-    static constexpr const char* kWindowName = "ReportDesignerWindow";
+    static constexpr const char* kWindowName = kReportDesignerWindowName;
     explicit ReportDesignerWindow(QWidget* parent = nullptr);
     ~ReportDesignerWindow() override;
 

@@ -1,7 +1,7 @@
 #include "shell/ShellWindows.h"
 
-#include "shell/AssetMainWindow.h"
 #include "shell/BackupRestoreWindow.h"
+#include "shell/GridOptionCommands.h"
 #include "shell/LoginWindow.h"
 #include "shell/OnlineUpdateWindow.h"
 #include "shell/ProgramStart.h"
@@ -9,6 +9,7 @@
 #include "shell/StartupScript.h"
 #include "shell/WarehouseMainWindow.h"
 #include "shell/core/Globals.h"
+#include "shell/core/SharedWindowNames.h"
 #include "shell/core/WindowRegistry.h"
 #include "access/AccessWindows.h"
 #include "shell/ShellGlobals.h"
@@ -16,13 +17,13 @@
 
 bool OpenMainWindowOfMode()
 {
-    return OpenWindow(gMainMode == 1 ? WarehouseMainWindow::kWindowName : AssetMainWindow::kWindowName);
+    return OpenWindow(gMainMode == 1 ? kWarehouseMainWindowName : kAssetMainWindowName);
 }
 
 void RegisterShellWindows()
 {
     RegisterWindow(WarehouseMainWindow::kWindowName, OpenWarehouseMainWindow);
-    RegisterAssetMainWindow();
+    RegisterGridOptions();
     RegisterReportDesignerWindow();
     RegisterBackupWindows();
     RegisterOnlineUpdateWindow();

@@ -5,8 +5,7 @@
 #include <QPushButton>
 
 #include "platform/grid/FlexGrid.h"
-#include "shell/AssetMainWindow.h"
-#include "shell/GridOptions.h"
+#include "shell/core/GridOptions.h"
 #include "shell/core/SettingsFile.h"
 #include "shell/core/StyledGrid.h"
 

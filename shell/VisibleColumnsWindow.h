@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Window.h"
+#include "shell/core/SharedWindowNames.h"
 
 class FlexGrid;
 class QCheckBox;
@@ -13,7 +14,7 @@ class QPushButton;
 class VisibleColumnsWindow : public Window {
     Q_OBJECT
 public:
-    static constexpr const char* kWindowName = "VisibleColumnsWindow";
+    static constexpr const char* kWindowName = kVisibleColumnsWindowName;
     explicit VisibleColumnsWindow(QWidget* parent = nullptr);
 
     QFrame* 外形框1;

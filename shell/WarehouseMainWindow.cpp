@@ -20,7 +20,7 @@
 #include "platform/ui/WindowLoader.h"
 #include "shell/NavigationCommands.h"
 #include "shell/core/Globals.h"
-#include "shell/ProgramEnd.h"
+#include "shell/core/ProgramEnd.h"
 #include "shell/core/SystemLog.h"
 #include "shell/core/WindowRegistry.h"
 

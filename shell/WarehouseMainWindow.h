@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ui/Window.h"
+#include "shell/core/SharedWindowNames.h"
 
 class Canvas;
 class PictureButton;
@@ -19,7 +20,7 @@ class WarehouseMainWindow : public Window {
     Q_OBJECT
 
 public:
-    static constexpr const char* kWindowName = "WarehouseMainWindow";
+    static constexpr const char* kWindowName = kWarehouseMainWindowName;
     explicit WarehouseMainWindow(QWidget* parent = nullptr);
 
     Canvas* Pic_标题头背景;

@@ -130,17 +130,14 @@ public:
         return true;
     }
 
-    bool write(const StoredBatches& batches) override
+    bool write(const std::vector<const StoredBatch*>& changed) override
     {
-        std::optional<Statement> write;
-        for (const auto& [key, b] : batches) {
-            if (!b.changed)
-                continue;
-            if (!write)
-                write.emplace(m_c, QString::fromUtf8(kWriteBatch));
-            if (!write->run({stored(b.quantity), stored(b.price), b.id}))
+        if (changed.empty())
+            return true;
+        Statement write(m_c, QString::fromUtf8(kWriteBatch));
+        for (const StoredBatch* b : changed)
+            if (!write.run({stored(b->quantity), stored(b->price), b->id}))
                 return false;
-        }
         return true;
     }
 
@@ -201,7 +198,7 @@ public:
 
     // With the caller's statements the writes wait among them, to go to the
     // server with the caller's next ones (its commit).
-    bool write(const StoredBatches& batches) override
+    bool write(const std::vector<const StoredBatch*>& changed) override
     {
         const QStringList names{QStringLiteral("id"), QStringLiteral("q"), QStringLiteral("p")};
         RowsValue rows(names);
@@ -210,10 +207,8 @@ public:
                 m_batch.add(QString::fromUtf8(kWriteBatches), {rows.value()});
             rows = RowsValue(names);
         };
-        for (const auto& [key, b] : batches) {
-            if (!b.changed)
-                continue;
-            rows.append({QString::number(b.id), b.quantity.exactText(), b.price.exactText()});
+        for (const StoredBatch* b : changed) {
+            rows.append({QString::number(b->id), b->quantity.exactText(), b->price.exactText()});
             if (rows.size() == kChunk)
                 flush();
         }

@@ -36,8 +36,8 @@ public:
     // database locks rows, in canonical order; receiving batches that are
     // missing get a row, which holds nothing for the postings (not present).
     virtual bool find(StoredBatches& batches) = 0;
-    // Writes every changed batch back.
-    virtual bool write(const StoredBatches& batches) = 0;
+    // Writes these batches back.
+    virtual bool write(const std::vector<const StoredBatch*>& changed) = 0;
 };
 
 // The store for `connection`: on a server the batches are found and

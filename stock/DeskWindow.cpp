@@ -20,7 +20,7 @@
 #include "shell/core/StyledGrid.h"
 #include "shell/core/WindowRegistry.h"
 #include "stock/Desk.h"
-#include "stock/ReviewWindows.h"
+#include "stock/ReviewWindowRegistration.h"
 
 namespace {
 

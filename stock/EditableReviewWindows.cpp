@@ -21,7 +21,6 @@
 #include "stock/DocumentTypes.h"
 #include "stock/EntryState.h"
 #include "stock/ReviewWindow.h"
-#include "stock/ReviewWindows.h"
 
 namespace {
 

@@ -19,17 +19,23 @@
 #include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/StatusBar.h"
-#include "platform/ui/WindowLoader.h"
 #include "shell/core/Globals.h"
 #include "shell/core/GridReport.h"
 #include "shell/core/ListFilling.h"
 #include "shell/core/ReportFiles.h"
 #include "shell/core/StyledGrid.h"
 #include "shell/core/SystemLog.h"
-#include "shell/core/WindowRegistry.h"
 #include "stock/DocumentLineGrid.h"
 #include "stock/DocumentTypes.h"
-#include "stock/ReviewWindows.h"
+
+QString gOtherReceiptReviewNo;
+QString gOtherIssueReviewNo;
+QString gPurchaseReceiptReviewNo;
+QString gSalesReturnReviewNo;
+QString gSalesIssueReviewNo;
+QString gPurchaseReturnReviewNo;
+QString gProductionReceiptReviewNo;
+QString gMaterialIssueReviewNo;
 
 bool gPurchaseReceiptReviewEditable = false;
 bool gSalesIssueReviewEditable = false;
@@ -512,28 +518,4 @@ void MaterialIssueReviewWindow::showHeader(const ReviewHeader& h)
 {
     ReviewWindow::showHeader(h);
     Edit_领料方->setText(h.employeeThenPartner());
-}
-
-namespace {
-
-template <typename W>
-void registerReview()
-{
-    RegisterWindow(QString::fromLatin1(W::kWindowName), [] {
-        WindowLoader::loadModeless(QString::fromLatin1(W::kWindowName), [] { return new W; });
-    });
-}
-
-} // namespace
-
-void RegisterReviewWindows()
-{
-    registerReview<OtherReceiptReviewWindow>();
-    registerReview<OtherIssueReviewWindow>();
-    registerReview<PurchaseReceiptReviewWindow>();
-    registerReview<SalesReturnReviewWindow>();
-    registerReview<SalesIssueReviewWindow>();
-    registerReview<PurchaseReturnReviewWindow>();
-    registerReview<ProductionReceiptReviewWindow>();
-    registerReview<MaterialIssueReviewWindow>();
 }

@@ -19,6 +19,19 @@ class StatusBar;
 struct GoodsPick;
 enum class PickKey;
 
+// The review windows show one saved document each. An opener hands the
+// document number over through the window's number global; the window
+// copies it when it is created, so a later opener never changes what an
+// open window approves.
+extern QString gOtherReceiptReviewNo;
+extern QString gOtherIssueReviewNo;
+extern QString gPurchaseReceiptReviewNo;
+extern QString gSalesReturnReviewNo;
+extern QString gSalesIssueReviewNo;
+extern QString gPurchaseReturnReviewNo;
+extern QString gProductionReceiptReviewNo;
+extern QString gMaterialIssueReviewNo;
+
 // Edit permission, state as loaded and receiver kind of the two review
 // windows whose documents an approver may change.
 extern bool gPurchaseReceiptReviewEditable;
@@ -260,6 +273,3 @@ public:
 protected:
     void showHeader(const ReviewHeader& header) override;
 };
-
-// Registers the eight review windows with the window registry.
-void RegisterReviewWindows();

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -74,22 +75,21 @@ public:
     {
         // Each posting finds its batch once here: looking keys of four texts
         // up again for every step cost more than the steps themselves.
+        // A batch read with its line is known by its row: its key is not
+        // needed to find it, nor to write it back.
         m_slots.reserve(m_postings.size());
-        for (const StockPosting& p : m_postings) {
+        for (size_t i = 0; i < m_postings.size(); ++i) {
+            const StockPosting& p = m_postings[i];
             if (!validPosting(p)) {
                 m_slots.push_back(nullptr);
                 continue;
             }
+            if (m_read && (*m_read)[i].present) {
+                m_slots.push_back(&m_readBatches.try_emplace((*m_read)[i].id, (*m_read)[i]).first->second);
+                continue;
+            }
             StoredBatch& b = m_batches.try_emplace(keyOf(p)).first->second;
             b.receiving = b.receiving || bringsIn(p);
-            if (m_read && !b.present && (*m_read)[m_slots.size()].present) {
-                const StoredBatch& read = (*m_read)[m_slots.size()];
-                b.id = read.id;
-                b.quantity = read.quantity;
-                b.price = read.price;
-                b.unreadable = read.unreadable;
-                b.present = true;
-            }
             m_slots.push_back(&b);
         }
         const std::unique_ptr<BatchStore> store = MakeBatchStore(m_c, m_prior);
@@ -98,7 +98,14 @@ public:
         const PostingResult result = apply();
         if (!result.ok())
             return result;
-        if (!store->write(m_batches))
+        std::vector<const StoredBatch*> changed;
+        for (const auto& [key, b] : m_batches)
+            if (b.changed)
+                changed.push_back(&b);
+        for (const auto& [id, b] : m_readBatches)
+            if (b.changed)
+                changed.push_back(&b);
+        if (!store->write(changed))
             return databaseFailure();
         return result;
     }
@@ -130,6 +137,7 @@ private:
     StatementBatch* m_prior;  // the caller's statements waiting to be sent, if any
     const std::vector<StoredBatch>* m_read;  // by posting: its batch as read with its line, if it was
     StoredBatches m_batches;  // canonical order: locks are always taken in it
+    std::unordered_map<qint64, StoredBatch> m_readBatches;  // by row ID: those read with their lines
     std::vector<StoredBatch*> m_slots;  // by posting; nullptr for an invalid one
 };
 

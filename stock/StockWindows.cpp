@@ -16,7 +16,7 @@
 #include "access/AccessWindows.h"
 #include "shell/core/GlobalsReset.h"
 #include "stock/EntryState.h"
-#include "stock/ReviewWindows.h"
+#include "stock/ReviewWindowRegistration.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "assets/AssetDetailWindows.h"
+#include "assets/AssetDetailWindowRegistration.h"
 #include "assets/DepreciationWindow.h"
 #include "assets/tests/AssetsFixture.h"
 #include "masterdata/MasterDataGlobals.h"

@@ -9,7 +9,7 @@
 
 #include "movements/DocumentQueryDialog.h"
 #include "movements/DocumentQueryWindow.h"
-#include "movements/DocumentQueryWindows.h"
+#include "movements/DocumentQueryWindowRegistration.h"
 #include "movements/GoodsSummaryWindow.h"
 #include "movements/MovementReviewNumbers.h"
 #include "movements/MyDocumentsWindow.h"
@@ -21,7 +21,8 @@
 #include "stock/DocumentLineGrid.h"
 #include "stock/EntryState.h"
 #include "stock/StockWindows.h"
-#include "stock/ReviewWindows.h"
+#include "stock/ReviewWindow.h"
+#include "stock/ReviewWindowRegistration.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "movements/AssemblyWindow.h"
 #include "movements/DamageViewWindow.h"
 #include "movements/DamageWindow.h"
-#include "movements/MovementDocumentWindows.h"
+#include "movements/MovementDocumentWindowRegistration.h"
 #include "movements/PickupWindow.h"
 #include "movements/RequisitionWindow.h"
 #include "movements/TransferReviewWindow.h"
@@ -22,7 +22,7 @@
 #include "platform/ui/WindowLoader.h"
 #include "shell/core/WindowRegistry.h"
 #include "stock/DocumentTypes.h"
-#include "stock/ReviewWindows.h"
+#include "stock/ReviewWindowRegistration.h"
 #include "stock/StockPosting.h"
 
 class MovementWindowsTest : public MovementsTest {

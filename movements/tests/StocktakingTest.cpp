@@ -14,7 +14,7 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/TreeBox.h"
-#include "stock/ReviewWindows.h"
+#include "stock/ReviewWindowRegistration.h"
 #include "StockQueriesFixture.h"
 
 // Stock of 总仓 (501): 复印纸 batch P1 3 at 2.5 and the empty batch 1 at 2,

@@ -11,10 +11,35 @@ public:
     explicit EmbeddedRow(const SqliteStatement& statement) : m_statement(statement) {}
     bool isNull(int column) const override { return m_statement.type(column) == SqliteStatement::Null; }
     qint64 integer(int column) const override { return m_statement.integer(column); }
-    QString text(int column) const override { return DbValueText(m_statement.value(column)); }
+    // Texts and whole numbers, most of what a row holds, are read straight
+    // from the column: going through a QVariant showed in large reads.
+    QString text(int column) const override
+    {
+        switch (m_statement.type(column)) {
+        case SqliteStatement::Text: {
+            const auto [data, size] = m_statement.utf8(column);
+            return QString::fromUtf8(data, size);
+        }
+        case SqliteStatement::Integer:
+            return QString::number(m_statement.integer(column));
+        default:
+            return DbValueText(m_statement.value(column));
+        }
+    }
     std::optional<Decimal4> decimal(int column) const override
     {
-        return isNull(column) ? std::nullopt : Decimal4::fromDb(m_statement.value(column));
+        switch (m_statement.type(column)) {
+        case SqliteStatement::Null:
+            return std::nullopt;
+        case SqliteStatement::Integer: {
+            const qint64 whole = m_statement.integer(column);
+            if (whole > Decimal4::kMaxStoredUnits / Decimal4::kScale || whole < -Decimal4::kMaxStoredUnits / Decimal4::kScale)
+                return Decimal4::fromDb(m_statement.value(column));
+            return Decimal4::fromUnits(whole * Decimal4::kScale);
+        }
+        default:
+            return Decimal4::fromDb(m_statement.value(column));
+        }
     }
 
 private:

@@ -16,6 +16,7 @@
 #include "platform/testing/SourceFiles.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/TreeBox.h"
+#include "assets/AssetMainCommands.h"
 #include "shell/NavigationCommands.h"
 #include "shell/core/ListFilling.h"
 #include "shell/core/WindowRegistry.h"

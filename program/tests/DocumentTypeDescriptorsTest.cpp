@@ -9,7 +9,7 @@
 #include "program/AllWindows.h"
 #include "shell/NavigationCommands.h"
 #include "shell/core/WindowRegistry.h"
-#include "stock/ReviewWindows.h"
+#include "stock/ReviewWindowRegistration.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/AssetMainWindow.h"
-#include "shell/GridOptions.h"
+#include "assets/AssetMainWindow.h"
+#include "shell/core/GridOptions.h"
 #include "shell/VisibleColumnsWindow.h"
 #include "shell/core/Globals.h"
 

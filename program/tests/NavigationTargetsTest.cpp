@@ -11,7 +11,7 @@
 #include "platform/testing/SourceFiles.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/ToolBar.h"
-#include "shell/AssetMainWindow.h"
+#include "assets/AssetMainWindow.h"
 #include "shell/NavigationCommands.h"
 #include "shell/WarehouseMainWindow.h"
 #include "shell/core/WindowRegistry.h"

@@ -18,6 +18,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowLoader.h"
 #include "program/AllWindows.h"
+#include "assets/AssetMainCommands.h"
 #include "shell/NavigationCommands.h"
 #include "shell/core/RightCheck.h"
 #include "shell/core/WindowRegistry.h"
@@ -61,7 +62,7 @@ struct Unwalked {
     const char* reason;
 };
 const Unwalked kUnwalked[] = {
-    {"shell/AssetMainWindow.cpp", "AssetDeleteWindow",
+    {"assets/AssetMainCommands.cpp", "AssetDeleteWindow",
      "the action of the asset toolbar's 删除, whose table entry asks right 15 before it runs"},
 };
 

@@ -40,7 +40,7 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
 #include "program/AllWindows.h"
-#include "shell/AssetMainWindow.h"
+#include "assets/AssetMainWindow.h"
 #include "shell/core/WindowRegistry.h"
 #include "testsupport/GridClicks.h"
 

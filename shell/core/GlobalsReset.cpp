@@ -5,7 +5,9 @@
 
 #include "shell/core/Globals.h"
 #include "platform/report/Report.h"
+#include "shell/core/GridOptions.h"
 #include "shell/core/GridReport.h"
+#include "shell/core/ProgramEnd.h"
 #include "shell/core/WindowRegistry.h"
 
 namespace {
@@ -28,6 +30,8 @@ void resetCoreGlobals()
     gFlowDocType = 0;
     gDocumentQueryTarget = 0;
     gAssetLogQueryKind = 0;
+    gAssetListGrid = nullptr;
+    SetProgramEndAction(nullptr);
 
     gReportObject.reset();
     gReportGrid.clear();

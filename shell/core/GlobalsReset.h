@@ -9,6 +9,6 @@
 // Adds a reset; one already registered is kept once.
 void RegisterGlobalsReset(void (*reset)());
 // The core's globals first (connection closed, nobody logged in, opener
-// parameters, painters, grid report, window registry), then every
-// registered reset in the order registered.
+// parameters, painters, grid report, asset list, program end action, window
+// registry), then every registered reset in the order registered.
 void ResetRegisteredGlobals();

@@ -1,4 +1,4 @@
-#include "shell/GridOptions.h"
+#include "shell/GridOptionCommands.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -16,10 +16,10 @@
 #include "platform/testing/ScriptedWindows.h"
 #include "platform/testing/TempProgramFolder.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/AssetMainWindow.h"
 #include "shell/GridColorWindow.h"
 #include "shell/VisibleColumnsWindow.h"
 #include "shell/core/Globals.h"
+#include "shell/core/GridOptions.h"
 #include "shell/core/SettingsFile.h"
 #include "shell/core/WindowRegistry.h"
 #include "testsupport/ProgramTest.h"
@@ -232,28 +232,3 @@ TEST_F(GridOptionsTest, FixedColumnsAreAskedKeptAndApplied)
     EXPECT_EQ(configValue(QStringLiteral("Config"), QStringLiteral("FixedCols")), QStringLiteral("0"));
     EXPECT_EQ(grid.FrozenCols(), 0);
 }
-
-class AssetListOptions : public ProgramTest {};
-
-TEST_P(AssetListOptions, RefilledListTakesTheSavedOptions)
-{
-    ASSERT_TRUE(WriteConfigValue(ConfigFilePath(), QStringLiteral("Config/Visible"), QStringLiteral("Col"),
-                                 QStringLiteral("[$资产编号]")));
-    gGridColors = kDefaultGridColors;
-    gFixedColumnsSetting = QStringLiteral("2");
-    OpenAssetMainWindow();
-    Window* window = WindowLoader::findOpen(QStringLiteral("AssetMainWindow"));
-    ASSERT_TRUE(window && gAssetListGrid);
-    EXPECT_EQ(gAssetListGrid->BackColorSel(), kDefaultGridColors.backColorSel);
-    EXPECT_EQ(gAssetListGrid->BackColorAlternate(), kDefaultGridColors.backColorAlternate);
-    EXPECT_EQ(gAssetListGrid->FrozenCols(), 2);
-
-    Recordset rs(&gConnection);
-    ASSERT_TRUE(rs.open(QStringLiteral("SELECT 'ZC0001' AS 资产编号, '打印机' AS 资产名称, '正常' AS 状态")));
-    gAssetListGrid->setDataSource(&rs);
-    ASSERT_EQ(gAssetListGrid->TextMatrix(0, 1), QStringLiteral("资产编号"));
-    EXPECT_EQ(hiddenColumns(*gAssetListGrid), (std::set<int>{2, 3}));
-    gAssetListGrid->setDataSource(nullptr);
-}
-
-SK_INSTANTIATE_BACKENDS(AssetListOptions);

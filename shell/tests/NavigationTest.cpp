@@ -110,17 +110,4 @@ TEST_P(Navigation, InitialisationRefusedWritesNoLogRow)
     EXPECT_EQ(rs.field(0).toInt(), 0);
 }
 
-TEST_P(Navigation, ReloginLogsInTheWarehouseWindowOnly)
-{
-    int restarts = 0;
-    SetReloginAction([&restarts] { ++restarts; });
-    run(WarehouseMenuCommands(), QStringLiteral("系统管理 > 重新登录"));
-    run(AssetMenuCommands(), QStringLiteral("系统管理 > 重新登录"));
-    EXPECT_EQ(restarts, 2);
-    Recordset rs(&gConnection);
-    ASSERT_TRUE(rs.open(QStringLiteral("SELECT 操作事件 FROM 系统日志")));
-    ASSERT_EQ(rs.recordCount(), 1);
-    EXPECT_EQ(rs.text(0), QStringLiteral("退出重登"));
-}
-
 SK_INSTANTIATE_BACKENDS(Navigation);

@@ -17,7 +17,7 @@
 #include "platform/testing/ScriptedWindows.h"
 #include "platform/testing/TempProgramFolder.h"
 #include "platform/testing/TestFiles.h"
-#include "shell/ProgramEnd.h"
+#include "shell/core/ProgramEnd.h"
 #include "shell/tests/WidgetTexts.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
 #include "shell/core/Globals.h"
-#include "shell/ProgramEnd.h"
+#include "shell/core/ProgramEnd.h"
 #include "shell/core/RightCheck.h"
 #include "shell/core/WindowRegistry.h"
 #include "testsupport/ProgramTest.h"

@@ -20,7 +20,7 @@
 #include "stock/Desk.h"
 #include "stock/DocumentTypes.h"
 #include "stock/ReviewWindow.h"
-#include "stock/ReviewWindows.h"
+#include "stock/ReviewWindowRegistration.h"
 #include "stock/StockWindows.h"
 #include "stock/tests/StockFixture.h"
 #include "testsupport/GridClicks.h"

@@ -1,4 +1,4 @@
-#include "stock/ReviewWindows.h"
+#include "stock/ReviewWindowRegistration.h"
 
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowLoader.h"

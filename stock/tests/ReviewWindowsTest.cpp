@@ -24,7 +24,7 @@
 #include "platform/report/ReportOutput.h"
 #include "platform/ui/StatusBar.h"
 #include "stock/DocumentTypes.h"
-#include "stock/ReviewWindows.h"
+#include "stock/ReviewWindowRegistration.h"
 #include "stock/StockWindows.h"
 #include "stock/tests/StockFixture.h"
 

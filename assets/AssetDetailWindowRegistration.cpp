@@ -1,4 +1,4 @@
-#include "assets/AssetDetailWindows.h"
+#include "assets/AssetDetailWindowRegistration.h"
 
 #include "assets/AssetDetailTabs.h"
 #include "assets/Depreciation.h"

@@ -6,7 +6,9 @@
 #include <functional>
 #include <vector>
 
+#include "assets/AssetMainCommands.h"
 #include "platform/ui/Window.h"
+#include "shell/core/SharedWindowNames.h"
 
 class FlexGrid;
 class QAction;
@@ -21,34 +23,20 @@ class StatusBar;
 class ToolBar;
 class TreeBox;
 
-// An asset of the asset list: its number and name (columns 1 and 2).
-struct SelectedAsset {
-    QString 资产编号;
-    QString 资产名称;
-};
-
-// The asset list of the fixed-asset main window; nullptr while that window
-// is not open. The asset register fills it; the shell reads its current row
-// and applies the grid options to it.
-extern FlexGrid* gAssetListGrid;
-
-// Opener parameters of the repair and delete windows.
-extern QString gRepairAssetNo;
-extern SelectedAsset gDeletionAsset;
-extern int gDeleteAssetRow;
 // Set by the asset register when the chosen tree node has children, so the
 // expand or collapse that the same click starts is cancelled once.
 extern int gSuppressTreeToggle;
 
-// "固定资产管理系统": the main window of the fixed-asset mode. The shell owns
+// "固定资产管理系统": the main window of the fixed-asset mode. The window owns
 // the menu bar, the two toolbars, the exit question and the accessory date
-// box; the category tree, the asset list, the detail pages and the status
-// bar are panes that the asset register fills.
+// box; the category tree, the asset list (gAssetListGrid), the detail pages
+// and the status bar are panes that the asset register fills. The shell
+// opens it after the login by its registered name.
 class AssetMainWindow : public Window {
     Q_OBJECT
 
 public:
-    static constexpr const char* kWindowName = "AssetMainWindow";
+    static constexpr const char* kWindowName = kAssetMainWindowName;
     explicit AssetMainWindow(QWidget* parent = nullptr);
     ~AssetMainWindow() override;
 
@@ -103,16 +91,6 @@ private:
 
     std::vector<std::pair<QString, QAction*>> m_menuItems;
 };
-
-// The asset number and name of the asset list's current row; both empty when
-// no data row is current or the list is not there.
-SelectedAsset GetCurrentAssetRow();
-// Right "18"; opens the repair window for the current asset.
-void OpenAssetRepair();
-inline constexpr const char* kOpenAssetRepair = "OpenAssetRepair";
-// Called after right "15" was granted: opens the delete window for the
-// current asset.
-void OpenAssetDeletion();
 
 void OpenAssetMainWindow();
 // Registers the window and the commands it offers by name.

@@ -1,4 +1,4 @@
-#include "movements/MovementDocumentWindows.h"
+#include "movements/MovementDocumentWindowRegistration.h"
 
 #include "movements/AssemblyReviewWindow.h"
 #include "movements/AssemblyWindow.h"

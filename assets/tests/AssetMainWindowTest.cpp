@@ -1,4 +1,4 @@
-#include "shell/AssetMainWindow.h"
+#include "assets/AssetMainWindow.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -8,17 +8,18 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
-#include "platform/testing/TempProgramFolder.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/ShellWindows.h"
 #include "shell/core/Globals.h"
-#include "shell/ProgramEnd.h"
+#include "shell/core/ProgramEnd.h"
+#include "shell/core/SettingsFile.h"
 #include "shell/core/RightCheck.h"
 #include "shell/core/WindowRegistry.h"
 #include "testsupport/ProgramTest.h"
@@ -298,17 +299,31 @@ TEST_P(AssetMainWindowTest, DateBoxDisappearsWhenItLosesTheFocus)
 
 SK_INSTANTIATE_BACKENDS(AssetMainWindowTest);
 
-TEST(AssetMainWindowStart, LoginInAssetModeOpensIt)
+class AssetListOptions : public ProgramTest {};
+
+TEST_P(AssetListOptions, RefilledListTakesTheSavedOptions)
 {
-    TempProgramFolder folder;
-    RegisterShellWindows();
-    RegisterWindow(QStringLiteral("StartDeskTimer"), [] {});
-    const int mode = gMainMode;
-    gMainMode = 2;
-    EXPECT_TRUE(OpenMainWindowOfMode());
-    gMainMode = mode;
+    ASSERT_TRUE(WriteConfigValue(ConfigFilePath(), QStringLiteral("Config/Visible"), QStringLiteral("Col"),
+                                 QStringLiteral("[$资产编号]")));
+    gGridColors = kDefaultGridColors;
+    gFixedColumnsSetting = QStringLiteral("2");
+    OpenAssetMainWindow();
     Window* window = WindowLoader::findOpen(QStringLiteral("AssetMainWindow"));
-    ASSERT_TRUE(window);
-    window->forceClose();
-    EXPECT_FALSE(gAssetListGrid);
+    ASSERT_TRUE(window && gAssetListGrid);
+    EXPECT_EQ(gAssetListGrid->BackColorSel(), kDefaultGridColors.backColorSel);
+    EXPECT_EQ(gAssetListGrid->BackColorAlternate(), kDefaultGridColors.backColorAlternate);
+    EXPECT_EQ(gAssetListGrid->FrozenCols(), 2);
+
+    Recordset rs(&gConnection);
+    ASSERT_TRUE(rs.open(QStringLiteral("SELECT 'ZC0001' AS 资产编号, '打印机' AS 资产名称, '正常' AS 状态")));
+    gAssetListGrid->setDataSource(&rs);
+    ASSERT_EQ(gAssetListGrid->TextMatrix(0, 1), QStringLiteral("资产编号"));
+    std::set<int> hidden;
+    for (int col = 0; col < gAssetListGrid->Cols(); ++col)
+        if (gAssetListGrid->ColHidden(col))
+            hidden.insert(col);
+    EXPECT_EQ(hidden, (std::set<int>{2, 3}));
+    gAssetListGrid->setDataSource(nullptr);
 }
+
+SK_INSTANTIATE_BACKENDS(AssetListOptions);

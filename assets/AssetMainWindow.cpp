@@ -1,4 +1,4 @@
-#include "shell/AssetMainWindow.h"
+#include "assets/AssetMainWindow.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -20,17 +20,11 @@
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/GridOptions.h"
-#include "shell/NavigationCommands.h"
-#include "shell/ProgramEnd.h"
-#include "shell/core/RightCheck.h"
+#include "shell/core/GridOptions.h"
+#include "shell/core/ProgramEnd.h"
 #include "shell/core/StyledGrid.h"
 #include "shell/core/WindowRegistry.h"
 
-FlexGrid* gAssetListGrid = nullptr;
-QString gRepairAssetNo;
-SelectedAsset gDeletionAsset;
-int gDeleteAssetRow = 0;
 int gSuppressTreeToggle = 0;
 
 namespace {
@@ -312,35 +306,6 @@ void AssetMainWindow::onWillBeDestroyed()
         gAssetListGrid = nullptr;
 }
 
-SelectedAsset GetCurrentAssetRow()
-{
-    // Group rows of the list's grouped view are no assets.
-    if (!gAssetListGrid || gAssetListGrid->Row() < 1 || gAssetListGrid->IsSubtotal(gAssetListGrid->Row()))
-        return {};
-    const int row = gAssetListGrid->Row();
-    return {gAssetListGrid->TextMatrix(row, 1), gAssetListGrid->TextMatrix(row, 2)};
-}
-
-void OpenAssetRepair()
-{
-    if (!RequireRight(QStringLiteral("18")))
-        return;
-    const SelectedAsset asset = GetCurrentAssetRow();
-    if (asset.资产编号.isEmpty())
-        return;
-    gRepairAssetNo = asset.资产编号;
-    OpenWindow(QStringLiteral("AssetRepairWindow"));
-}
-
-void OpenAssetDeletion()
-{
-    gDeletionAsset = GetCurrentAssetRow();
-    if (gDeletionAsset.资产编号.isEmpty())
-        return;
-    gDeleteAssetRow = gAssetListGrid->Row();
-    OpenWindow(QStringLiteral("AssetDeleteWindow"));
-}
-
 void OpenAssetMainWindow()
 {
     WindowLoader::loadModeless(AssetMainWindow::kWindowName, [] { return new AssetMainWindow; });
@@ -350,5 +315,4 @@ void RegisterAssetMainWindow()
 {
     RegisterWindow(AssetMainWindow::kWindowName, OpenAssetMainWindow);
     RegisterWindow(kOpenAssetRepair, OpenAssetRepair);
-    RegisterGridOptions();
 }

@@ -6,8 +6,14 @@
 
 class FlexGrid;
 
-// The user's options of the asset list (gAssetListGrid): colours, visible
-// columns and frozen columns, kept in config.dat.
+// The user's options of the asset list: colours, visible columns and frozen
+// columns, kept in config.dat. The asset main window shows the list; the
+// shell's option windows change it.
+
+// The asset list of the fixed-asset main window; nullptr while that window
+// is not open. The asset register fills it; the option windows apply the
+// options to it.
+extern FlexGrid* gAssetListGrid;
 
 // The colours of "Config/Color" when config.dat has none.
 inline constexpr GridColors kDefaultGridColors{255, 16709118, 16772829, 11337727};
@@ -24,10 +30,3 @@ void ApplyAssetListOptions(FlexGrid& grid);
 // After every refill of the list: hides the non-fixed columns that the saved
 // choice does not name and, always, the column headed "状态".
 void ApplyVisibleColumnsSetting(FlexGrid& grid);
-
-// Menu "设置不滚动列": asks for the number of frozen columns and keeps it.
-void FixedColumnsCommand();
-inline constexpr const char* kFixedColumnsCommand = "FixedColumnsCommand";
-
-// Registers the two option windows and the frozen-columns command.
-void RegisterGridOptions();

@@ -4,18 +4,9 @@
 
 #include <functional>
 
-// The review windows show one saved document each. An opener hands the
-// document number over through the window's number global; the window
-// copies it when it is created, so a later opener never changes what an
-// open window approves.
-extern QString gOtherReceiptReviewNo;
-extern QString gOtherIssueReviewNo;
-extern QString gPurchaseReceiptReviewNo;
-extern QString gSalesReturnReviewNo;
-extern QString gSalesIssueReviewNo;
-extern QString gPurchaseReturnReviewNo;
-extern QString gProductionReceiptReviewNo;
-extern QString gMaterialIssueReviewNo;
+// Registers the eight review windows of receipts and issues with the window
+// registry; the lists and the desk reach them through the openers below.
+void RegisterReviewWindows();
 
 // What the opener of one document type does with a document number; false
 // when nothing was opened (a refused request).

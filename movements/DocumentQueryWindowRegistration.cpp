@@ -1,4 +1,4 @@
-#include "movements/DocumentQueryWindows.h"
+#include "movements/DocumentQueryWindowRegistration.h"
 
 #include "movements/DocumentQueryDialog.h"
 #include "movements/DocumentQueryWindow.h"
@@ -16,6 +16,16 @@ void RegisterDocumentQueryWindows()
     });
     RegisterWindow(DocumentQueryWindow::kWindowName, OpenDocumentQueryWindow);
     RegisterWindow(MyDocumentsWindow::kWindowName, OpenMyDocumentsWindow);
+    RegisterDocumentListOpener([](int target) {
+        const bool own = target == 2;
+        const QString name = QString::fromLatin1(own ? MyDocumentsWindow::kWindowName : DocumentQueryWindow::kWindowName);
+        if (auto* open = qobject_cast<DocumentListWindow*>(WindowLoader::findOpen(name)))
+            open->Refresh();
+        if (own)
+            OpenMyDocumentsWindow();
+        else
+            OpenDocumentQueryWindow();
+    });
     RegisterWindow(DocumentSummaryWindow::kWindowName, [] {
         WindowLoader::loadModeless(DocumentSummaryWindow::kWindowName, [] { return new DocumentSummaryWindow; });
     });

@@ -1,4 +1,4 @@
-#include "stock/ReviewWindows.h"
+#include "stock/ReviewWindowRegistration.h"
 
 #include <QMap>
 
@@ -8,15 +8,6 @@
 #include "stock/Desk.h"
 #include "stock/DocumentTypes.h"
 #include "stock/ReviewWindow.h"
-
-QString gOtherReceiptReviewNo;
-QString gOtherIssueReviewNo;
-QString gPurchaseReceiptReviewNo;
-QString gSalesReturnReviewNo;
-QString gSalesIssueReviewNo;
-QString gPurchaseReturnReviewNo;
-QString gProductionReceiptReviewNo;
-QString gMaterialIssueReviewNo;
 
 namespace {
 
@@ -44,7 +35,27 @@ QMap<int, ReviewOpener>& openers()
     return table;
 }
 
+template <typename W>
+void registerReview()
+{
+    RegisterWindow(QString::fromLatin1(W::kWindowName), [] {
+        WindowLoader::loadModeless(QString::fromLatin1(W::kWindowName), [] { return new W; });
+    });
+}
+
 } // namespace
+
+void RegisterReviewWindows()
+{
+    registerReview<OtherReceiptReviewWindow>();
+    registerReview<OtherIssueReviewWindow>();
+    registerReview<PurchaseReceiptReviewWindow>();
+    registerReview<SalesReturnReviewWindow>();
+    registerReview<SalesIssueReviewWindow>();
+    registerReview<PurchaseReturnReviewWindow>();
+    registerReview<ProductionReceiptReviewWindow>();
+    registerReview<MaterialIssueReviewWindow>();
+}
 
 void RegisterReviewOpener(int type, ReviewOpener opener)
 {
