@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "access/FlowControls.h"
 #include "access/FlowDesign.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"

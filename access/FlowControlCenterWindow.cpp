@@ -7,7 +7,7 @@
 #include "access/AccessGlobals.h"
 #include "access/FlowDesign.h"
 #include "access/FlowDesignerWindow.h"
-#include "access/FlowWindowParts.h"
+#include "access/FlowControls.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"

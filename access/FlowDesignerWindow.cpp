@@ -9,6 +9,7 @@
 
 #include "access/AccessGlobals.h"
 #include "access/CheckTrees.h"
+#include "access/FlowControls.h"
 #include "access/FlowDesign.h"
 #include "masterdata/ColumnCaps.h"
 #include "platform/db/Recordset.h"

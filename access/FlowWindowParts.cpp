@@ -2,24 +2,12 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QTreeWidgetItem>
 
 #include "access/AccessGlobals.h"
 #include "access/ApproverChooserWindow.h"
-#include "access/CheckTrees.h"
 #include "masterdata/MasterDataRules.h"
 #include "platform/ui/PictureButton.h"
-#include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/GradientButton.h"
-#include "shell/core/ListFilling.h"
-
-namespace {
-
-const char* const kOrgUnits =
-    "SELECT 编号, 名称, '0' AS 上级 FROM 公司信息 UNION ALL SELECT 编号, 名称, 上级 FROM 部门信息 ORDER BY 上级";
-
-} // namespace
 
 void FlowLevelBoxes::build(QWidget* parent, int left, int top)
 {
@@ -87,20 +75,4 @@ void AddFlowExplanation(QWidget* parent, int left, int top)
         auto* label = new QLabel(QString::fromUtf8(lines[i]), parent);
         label->setGeometry(left, top + i * 18, 520, 18);
     }
-}
-
-PictureButton* FlowButton(QWidget* parent, const QString& caption, int left, int top)
-{
-    auto* button = new PictureButton(parent);
-    button->setTag(caption);
-    button->setGeometry(left, top, 84, 28);
-    GradientButton().Paint(button);
-    return button;
-}
-
-void FillOrgCheckTree(TreeBox* tree)
-{
-    tree->clear();
-    FillTreeFromQuery(QStringLiteral("公司部门"), tree, QString::fromUtf8(kOrgUnits), 0);
-    MakeCheckable(tree);
 }

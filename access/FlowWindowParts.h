@@ -11,7 +11,6 @@
 class PictureButton;
 class QLineEdit;
 class QWidget;
-class TreeBox;
 
 // The five level boxes of the two flow windows with their chooser buttons
 // (图形按钮4, 5, 8, 7, 6 for levels 1 to 5) and the explanation above them.
@@ -31,9 +30,3 @@ struct FlowLevelBoxes {
 
 // The four lines that explain the levels.
 void AddFlowExplanation(QWidget* parent, int left, int top);
-// The painted buttons 帮助 (no action), 保存 and 取消 in a row.
-PictureButton* FlowButton(QWidget* parent, const QString& caption, int left, int top);
-
-// Company and department tree under "公司部门" with check boxes; each node's
-// value is its code read as a number.
-void FillOrgCheckTree(TreeBox* tree);

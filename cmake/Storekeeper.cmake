@@ -55,7 +55,7 @@ set(SK_CHECK_INCLUDES ${CMAKE_CURRENT_LIST_DIR}/CheckIncludes.cmake)
 #   BackendTest, isEmbedded() of a DatabaseTarget. testsupport/ itself is the
 #   one place above the platform where a test's database is made for a backend.
 set(SK_BACKEND_HEADERS
-  platform/db/SqliteStatement.h platform/db/PgPipeline.h
+  platform/db/SqliteStatement.h platform/db/PgPipeline.h platform/db/PgSession.h
   sqlite3.h libpq-fe.h
   QtSql QSqlQuery QSqlDatabase QSqlDriver QSqlResult QSqlQueryModel QSqlTableModel QSqlRelationalTableModel)
 set(SK_BACKEND_WORDS "sqlite3|PGconn|PGresult|QSql(Query|Database|Driver|Result)|SqliteStatement|PgPipeline")

@@ -11,14 +11,12 @@
 #include "masterdata/ColumnCaps.h"
 #include "masterdata/Categories.h"
 #include "masterdata/CategoryTreePickerWindow.h"
-#include "masterdata/GoodsManagerWindow.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Width.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/TreeBox.h"
-#include "platform/ui/WindowLoader.h"
 #include "shell/core/Globals.h"
 #include "shell/core/ModuleLoader.h"
 
@@ -201,13 +199,4 @@ void GoodsCategoryEditWindow::confirm()
         }
     }
     close();
-}
-
-void OpenGoodsCategoryDialog(bool modify)
-{
-    Window* manager = WindowLoader::findOpen(GoodsManagerWindow::kWindowName);
-    TreeBox* tree = manager ? manager->findChild<TreeBox*>() : nullptr;
-    Window* dialog = modify ? static_cast<Window*>(new GoodsCategoryEditWindow(tree))
-                            : static_cast<Window*>(new GoodsCategoryAddWindow(tree));
-    WindowLoader::loadModal(dialog, manager);
 }

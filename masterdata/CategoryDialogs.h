@@ -9,8 +9,8 @@ class QLineEdit;
 class QPushButton;
 class TreeBox;
 
-// "添加商品分类" and "修改商品分类", opened modally by the goods manager over
-// its category tree, which they change in place (the tree is handed to
+// "添加商品分类" and "修改商品分类", opened modally by the goods manager
+// (OpenGoodsCategoryDialog) over its category tree, which they change in place (the tree is handed to
 // them). The parent is chosen through the category picker.
 class CategoryDialog : public Window {
     Q_OBJECT
@@ -57,7 +57,3 @@ protected:
     void onCreated() override;
     void confirm() override;
 };
-
-// Loads the add (or modify) dialog modally over the open goods manager and
-// its category tree (the one tree that window has).
-void OpenGoodsCategoryDialog(bool modify);

@@ -1,6 +1,7 @@
 #include "masterdata/CompanyListWindow.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTabWidget>
@@ -81,12 +82,6 @@ QTreeWidgetItem* CompanyListWindow::selectedItem() const
     return selected.isEmpty() ? nullptr : selected.first();
 }
 
-QString CompanyListWindow::selectedName() const
-{
-    const QTreeWidgetItem* item = selectedItem();
-    return item ? item->text(1) : QString();
-}
-
 void CompanyListWindow::renameSelected(const QString& name)
 {
     if (QTreeWidgetItem* item = selectedItem())
@@ -95,7 +90,9 @@ void CompanyListWindow::renameSelected(const QString& name)
 
 void CompanyListWindow::OpenCompanyAdd()
 {
-    WindowLoader::loadModal(new CompanyAddWindow, this);
+    auto* dialog = new CompanyAddWindow;
+    connect(dialog, &CompanyAddWindow::companyAdded, this, &CompanyListWindow::appendCompany);
+    WindowLoader::loadModal(dialog, this);
 }
 
 void CompanyListWindow::OpenCompanyRename()
@@ -107,7 +104,10 @@ void CompanyListWindow::OpenCompanyRename()
     }
     gRenamedCompanyCode = item->text(2);
     gCompanyRenameFromList = 1;
-    WindowLoader::loadModal(new CompanyRenameWindow, this);
+    auto* dialog = new CompanyRenameWindow;
+    dialog->编辑框1->setText(item->text(1));
+    connect(dialog, &CompanyRenameWindow::companyRenamed, this, &CompanyListWindow::renameSelected);
+    WindowLoader::loadModal(dialog, this);
 }
 
 void CompanyListWindow::DeleteTickedCompanies()

@@ -28,9 +28,8 @@ public:
     void OpenCompanyRename();
     void DeleteTickedCompanies();
 
-    // Used by the add and rename dialogs.
+    // Follow the add and rename dialogs.
     void appendCompany(const QString& code, const QString& name);
-    QString selectedName() const;
     void renameSelected(const QString& name);
 
 protected:

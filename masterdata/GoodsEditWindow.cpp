@@ -14,7 +14,6 @@
 
 #include "masterdata/ColumnCaps.h"
 #include "masterdata/GoodsItems.h"
-#include "masterdata/GoodsManagerWindow.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/Decimal4.h"
 #include "platform/text/Width.h"
@@ -29,8 +28,8 @@ constexpr quint32 kOutboundColor = 255;
 
 } // namespace
 
-GoodsEditWindow::GoodsEditWindow(GoodsManagerWindow* manager)
-    : GoodsFormWindow(gGoodsEditItem, manager), m_manager(manager)
+GoodsEditWindow::GoodsEditWindow(QWidget* owner)
+    : GoodsFormWindow(gGoodsEditItem, owner)
 {
     setWindowTitle(QStringLiteral("添加商品"));
     resize(464, 372);
@@ -84,9 +83,10 @@ GoodsEditWindow::GoodsEditWindow(GoodsManagerWindow* manager)
     });
 }
 
-void OpenGoodsEditWindow(GoodsManagerWindow* manager)
+GoodsEditWindow* OpenGoodsEditWindow(QWidget* owner)
 {
-    WindowLoader::loadModeless(GoodsEditWindow::kWindowName, [manager] { return new GoodsEditWindow(manager); });
+    return qobject_cast<GoodsEditWindow*>(
+        WindowLoader::loadModeless(GoodsEditWindow::kWindowName, [owner] { return new GoodsEditWindow(owner); }));
 }
 
 void GoodsEditWindow::onCreated()
@@ -143,13 +143,13 @@ bool GoodsEditWindow::save()
 
     const bool adds = adding();
     const WriteResult outcome = adds ? AddGoodsItem(gConnection, item) : UpdateGoodsItem(gConnection, item);
-    if (outcome.ok() && m_manager) {
+    if (outcome.ok()) {
         const QStringList row{item.编号, ToHalfWidth(item.名称), item.规格, item.单位, item.单价, item.产地, item.备注,
                               QStringLiteral("1")};
         if (adds)
-            m_manager->appendGoodsRow(row);
+            emit goodsAdded(row);
         else
-            m_manager->rewriteGoodsRow(item.编号, row);
+            emit goodsRewritten(item.编号, row);
     }
     if (!outcome.message.isEmpty())
         MessageBoxService::show(outcome.message);

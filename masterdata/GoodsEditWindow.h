@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QPointer>
+#include <QStringList>
 
 #include <vector>
 
@@ -8,7 +8,6 @@
 #include "platform/db/Recordset.h"
 
 class FlexGrid;
-class GoodsManagerWindow;
 class QFrame;
 class QLabel;
 class QPlainTextEdit;
@@ -22,8 +21,8 @@ class GoodsEditWindow : public GoodsFormWindow {
 
 public:
     static constexpr const char* kWindowName = "GoodsEditWindow";
-    // The goods manager whose list shows what is saved (also the owner).
-    explicit GoodsEditWindow(GoodsManagerWindow* manager = nullptr);
+    // `owner`: the goods manager, whose list follows goodsAdded and goodsRewritten.
+    explicit GoodsEditWindow(QWidget* owner = nullptr);
 
     QTabWidget* 选择夹1;
     QLineEdit* Edit_商品产地;
@@ -40,6 +39,11 @@ public:
     // The page "高级"'s list, read again.
     void showMovements();
 
+signals:
+    // A stored item as the goods list shows it: a new row, or the row of `code` written again.
+    void goodsAdded(const QStringList& row);
+    void goodsRewritten(const QString& code, const QStringList& row);
+
 protected:
     void onCreated() override;
     void onWillBeDestroyed() override;
@@ -47,11 +51,11 @@ protected:
     void clearForm() override;
 
 private:
-    QPointer<GoodsManagerWindow> m_manager;
     FlexGrid* m_movementGrid = nullptr;
     Recordset m_movements;
     std::vector<int> m_outboundRows;
 };
 
-// Opens the goods editor modeless (one at a time) for gGoodsEditItem.
-void OpenGoodsEditWindow(GoodsManagerWindow* manager);
+// Opens the goods editor modeless (one at a time) for gGoodsEditItem; the
+// open one comes to the front. nullptr when it closed itself while being created.
+GoodsEditWindow* OpenGoodsEditWindow(QWidget* owner);

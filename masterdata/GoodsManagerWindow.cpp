@@ -321,7 +321,7 @@ void GoodsManagerWindow::openItemEditor(int row)
         if (WindowLoader::findOpen(GoodsEditWindow::kWindowName))
             return;
         gGoodsEditItem.编号 = code;
-        OpenGoodsEditWindow(this);
+        openGoodsEditor();
     } else if (level == QLatin1String("2")) {
         if (WindowLoader::findOpen(PackageEditWindow::kWindowName))
             return;
@@ -527,7 +527,18 @@ void GoodsManagerWindow::addItem(bool package)
     if (package)
         OpenPackageEditWindow();
     else
-        OpenGoodsEditWindow(this);
+        openGoodsEditor();
+}
+
+void GoodsManagerWindow::openGoodsEditor()
+{
+    // An editor open already keeps the list it was opened for.
+    const bool wasOpen = WindowLoader::findOpen(GoodsEditWindow::kWindowName) != nullptr;
+    GoodsEditWindow* editor = OpenGoodsEditWindow(this);
+    if (!editor || wasOpen)
+        return;
+    connect(editor, &GoodsEditWindow::goodsAdded, this, &GoodsManagerWindow::appendGoodsRow);
+    connect(editor, &GoodsEditWindow::goodsRewritten, this, &GoodsManagerWindow::rewriteGoodsRow);
 }
 
 void GoodsManagerWindow::modifyItem()
@@ -592,4 +603,13 @@ void GoodsManagerWindow::showMovements()
         return;
     gMovementGoodsNo = m_grid->TextMatrix(row, kColNo);
     OpenWindow(QStringLiteral("GoodsMovementQueryDialog"));
+}
+
+void OpenGoodsCategoryDialog(bool modify)
+{
+    Window* manager = WindowLoader::findOpen(GoodsManagerWindow::kWindowName);
+    TreeBox* tree = manager ? manager->findChild<TreeBox*>() : nullptr;
+    Window* dialog = modify ? static_cast<Window*>(new GoodsCategoryEditWindow(tree))
+                            : static_cast<Window*>(new GoodsCategoryAddWindow(tree));
+    WindowLoader::loadModal(dialog, manager);
 }

@@ -52,6 +52,9 @@ public:
     // row of the modified item rewritten (columns 编号 to 备注).
     void appendGoodsRow(const QStringList& texts);
     void rewriteGoodsRow(const QString& code, const QStringList& texts);
+    // Opens the goods editor for gGoodsEditItem over this window; a new
+    // editor's saves show in this list.
+    void openGoodsEditor();
 
 protected:
     void onCreated() override;
@@ -95,3 +98,7 @@ private:
 // Opens the goods manager modeless, as the navigation does: an open one in
 // the manager role comes forward; an open picker is left to its opener.
 void OpenGoodsManagerWindow();
+
+// Loads the category add (or modify) dialog modally over the open goods
+// manager and its category tree (the one tree that window has).
+void OpenGoodsCategoryDialog(bool modify);

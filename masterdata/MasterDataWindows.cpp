@@ -17,7 +17,10 @@ void RegisterMasterDataWindows()
 {
     RegisterWindow(GoodsManagerWindow::kWindowName, OpenGoodsManagerWindow);
     RegisterWindow(GoodsEditWindow::kWindowName, [] {
-        OpenGoodsEditWindow(qobject_cast<GoodsManagerWindow*>(WindowLoader::findOpen(GoodsManagerWindow::kWindowName)));
+        if (auto* manager = qobject_cast<GoodsManagerWindow*>(WindowLoader::findOpen(GoodsManagerWindow::kWindowName)))
+            manager->openGoodsEditor();
+        else
+            OpenGoodsEditWindow(nullptr);
     });
     RegisterWindow(PackageEditWindow::kWindowName, OpenPackageEditWindow);
     RegisterWindow(BasicDataWindow::kWindowName, OpenBasicDataWindow);

@@ -5,24 +5,17 @@
 #include <QTreeWidgetItem>
 
 #include "masterdata/ColumnCaps.h"
-#include "masterdata/CompanyListWindow.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "masterdata/OrgUnits.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Width.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/TreeBox.h"
-#include "platform/ui/WindowLoader.h"
 #include "shell/core/Globals.h"
 
 namespace {
 
 const QString kCompanyHint = QStringLiteral("提示：该公司与工员管理相关联");
-
-CompanyListWindow* OpenCompanyList()
-{
-    return qobject_cast<CompanyListWindow*>(WindowLoader::findOpen(CompanyListWindow::kWindowName));
-}
 
 QString CurrentCaption(const TreeBox* tree)
 {
@@ -44,8 +37,7 @@ void CompanyAddWindow::confirm()
     const WriteResult result = AddCompany(gConnection, name);
     if (TellUnfinished(result, QStringLiteral("公司增加失败！请重试"), MessageBoxService::Plain, [this] { close(); }))
         return;
-    if (CompanyListWindow* list = OpenCompanyList())
-        list->appendCompany(result.code, name);
+    emit companyAdded(result.code, name);
     close();
 }
 
@@ -59,12 +51,9 @@ CompanyRenameWindow::CompanyRenameWindow(TreeBox* orgTree, QWidget* parent)
 
 void CompanyRenameWindow::onCreated()
 {
-    if (gCompanyRenameFromList == 1) {
-        if (CompanyListWindow* list = OpenCompanyList())
-            编辑框1->setText(list->selectedName());
-    } else {
+    // The company list has filled in the name it shows.
+    if (gCompanyRenameFromList != 1)
         编辑框1->setText(CurrentCaption(m_tree));
-    }
 }
 
 void CompanyRenameWindow::onWillBeDestroyed()
@@ -79,8 +68,7 @@ void CompanyRenameWindow::confirm()
         return;
     const QString name = 编辑框1->text();
     if (gCompanyRenameFromList == 1) {
-        if (CompanyListWindow* list = OpenCompanyList())
-            list->renameSelected(name);
+        emit companyRenamed(name);
     } else if (m_tree && m_tree->currentItem()) {
         m_tree->currentItem()->setText(0, name);
     }

@@ -18,17 +18,26 @@ class CompanyAddWindow : public NameDialog {
 public:
     explicit CompanyAddWindow(QWidget* parent = nullptr);
 
+signals:
+    // A company was stored; the list that opened the dialog shows it.
+    void companyAdded(const QString& code, const QString& name);
+
 protected:
     void confirm() override;
 };
 
 // "修改公司名称": the company gRenamedCompanyCode, from the company list
-// (gCompanyRenameFromList 1) or from the tree's current node.
+// (gCompanyRenameFromList 1, which fills in the name and follows
+// companyRenamed) or from the tree's current node.
 class CompanyRenameWindow : public NameDialog {
     Q_OBJECT
 
 public:
     explicit CompanyRenameWindow(TreeBox* orgTree = nullptr, QWidget* parent = nullptr);
+
+signals:
+    // The company was renamed for the company list.
+    void companyRenamed(const QString& name);
 
 protected:
     void onCreated() override;

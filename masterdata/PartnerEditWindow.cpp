@@ -13,7 +13,6 @@
 
 #include "masterdata/ColumnCaps.h"
 #include "masterdata/MasterDataGlobals.h"
-#include "masterdata/PartnerManagerWindow.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/PinyinInitials.h"
 #include "platform/ui/MessageBoxService.h"
@@ -24,12 +23,6 @@
 namespace {
 
 const char* const kGroupList = "SELECT 编号, 名称 FROM 供应商信息 WHERE 级别 = 0 ORDER BY ID";
-
-void RefreshManagerList()
-{
-    if (auto* manager = qobject_cast<PartnerManagerWindow*>(WindowLoader::findOpen(PartnerManagerWindow::kWindowName)))
-        manager->LoadPartnerList();
-}
 
 void askForName()
 {
@@ -178,7 +171,7 @@ bool PartnerEditWindow::add()
     // modifies it instead of adding it once more.
     gEditedPartnerCode = result.code;
     setWindowTitle(QStringLiteral("供应商信息"));
-    RefreshManagerList();
+    emit partnerSaved();
     return true;
 }
 
@@ -187,7 +180,7 @@ bool PartnerEditWindow::update()
     const WriteResult result = UpdatePartner(gConnection, record());
     if (TellUnfinished(result, QStringLiteral("更新供应商信息失败！请重试。"), MessageBoxService::Warning, askForName))
         return false;
-    RefreshManagerList();
+    emit partnerSaved();
     return true;
 }
 
@@ -213,7 +206,8 @@ void PartnerEditWindow::ApplyPartner()
     save();
 }
 
-void OpenPartnerEditWindow()
+PartnerEditWindow* OpenPartnerEditWindow()
 {
-    WindowLoader::loadModeless(PartnerEditWindow::kWindowName, [] { return new PartnerEditWindow; });
+    return qobject_cast<PartnerEditWindow*>(
+        WindowLoader::loadModeless(PartnerEditWindow::kWindowName, [] { return new PartnerEditWindow; }));
 }

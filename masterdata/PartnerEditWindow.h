@@ -9,7 +9,7 @@ class QPushButton;
 class QTabWidget;
 
 // "添加供应商" / "供应商信息": adds a partner, or modifies gEditedPartnerCode.
-// At most one is open; the manager's list follows each save.
+// At most one is open; the manager's list follows partnerSaved.
 class PartnerEditWindow : public Window {
     Q_OBJECT
 
@@ -40,6 +40,10 @@ public:
     void ConfirmPartner();
     void ApplyPartner();
 
+signals:
+    // A partner was added or modified.
+    void partnerSaved();
+
 protected:
     void onCreated() override;
     void onWillBeDestroyed() override;
@@ -53,5 +57,6 @@ private:
     bool update();
 };
 
-// Opens the editor modeless (the open one comes to the front).
-void OpenPartnerEditWindow();
+// Opens the editor modeless (the open one comes to the front); nullptr
+// when it closed itself while being created.
+PartnerEditWindow* OpenPartnerEditWindow();

@@ -94,6 +94,21 @@ void PartnerManagerWindow::onCreated()
     LoadPartnerList();
     m_grid->setRow(0);
     LoadPartnerGroupTree();
+    // An editor left open by an earlier manager goes on saving into this list.
+    if (auto* editor = qobject_cast<PartnerEditWindow*>(WindowLoader::findOpen(PartnerEditWindow::kWindowName)))
+        followEditor(editor);
+}
+
+void PartnerManagerWindow::openEditor()
+{
+    if (PartnerEditWindow* editor = OpenPartnerEditWindow())
+        followEditor(editor);
+}
+
+void PartnerManagerWindow::followEditor(PartnerEditWindow* editor)
+{
+    connect(editor, &PartnerEditWindow::partnerSaved, this, &PartnerManagerWindow::LoadPartnerList,
+            Qt::UniqueConnection);
 }
 
 void PartnerManagerWindow::onWillBeDestroyed()
@@ -144,14 +159,14 @@ void PartnerManagerWindow::PickPartnerRow()
         MessageBoxService::show(QStringLiteral("正在修改或添加供应商,请处理完后再操作!"), MessageBoxService::Information);
     else
         gEditedPartnerCode = code;
-    OpenPartnerEditWindow();
+    openEditor();
 }
 
 void PartnerManagerWindow::PartnerToolbar(const QString& caption)
 {
     const int row = m_grid->Row();
     if (caption == QStringLiteral("添加")) {
-        OpenPartnerEditWindow();
+        openEditor();
     } else if (caption == QStringLiteral("修改")) {
         if (row < 1)
             return;
@@ -160,7 +175,7 @@ void PartnerManagerWindow::PartnerToolbar(const QString& caption)
                                     MessageBoxService::Information);
         else
             gEditedPartnerCode = m_grid->TextMatrix(row, 0);
-        OpenPartnerEditWindow();
+        openEditor();
     } else if (caption == QStringLiteral("删除")) {
         deletePartner();
     } else if (caption == QStringLiteral("打印")) {

@@ -6,6 +6,7 @@
 #include "platform/ui/Window.h"
 
 class FlexGrid;
+class PartnerEditWindow;
 class QAction;
 class QFrame;
 class QToolBar;
@@ -46,6 +47,9 @@ private:
     void renameGroup();
     void deleteGroup();
     void openDealings(int kind);
+    // Opens the partner editor; the list follows what it saves.
+    void openEditor();
+    void followEditor(PartnerEditWindow* editor);
     // The current tree node when it is a group (not the root, not the node
     // of unplaced groups); nullptr otherwise.
     QTreeWidgetItem* currentGroupNode() const;

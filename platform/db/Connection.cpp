@@ -18,11 +18,9 @@
 #include <set>
 #include <vector>
 
-#include "platform/db/PgPipeline.h"
+#include "platform/db/PgSession.h"
 #include "platform/db/SqliteStatement.h"
-#include "platform/db/StatementBatch.h"
 #include "platform/db/StatementText.h"
-#include "platform/text/Numbers.h"
 
 namespace {
 
@@ -83,11 +81,6 @@ QString pgErrorCode(const PGresult* result)
     return code ? QString::fromLatin1(code) : QString();
 }
 
-// What TextKeepingEmpty wraps an empty text in, so that binding can tell it
-// from the empty texts that mean NULL.
-struct KeptEmptyText {
-};
-
 // Values that the SQLite handle stores exactly as the Qt driver would: texts,
 // whole numbers, doubles and NULL. Dates, times and bytes the driver writes
 // in formats of its own, which stored rows keep, so they stay with it.
@@ -122,43 +115,6 @@ QString describe(const QSqlError& error)
 }
 
 } // namespace
-
-QVariant TextKeepingEmpty(const QString& text)
-{
-    return text.isEmpty() ? QVariant::fromValue(KeptEmptyText{}) : QVariant(text);
-}
-
-QVariant BindableValue(const QVariant& value)
-{
-    if (value.metaType() == QMetaType::fromType<KeptEmptyText>())
-        return QVariant(QString(QLatin1String("")));
-    if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
-        return QVariant(QMetaType::fromType<QString>());
-    if (!value.isValid())
-        return QVariant(QMetaType::fromType<QString>());
-    return value;
-}
-
-QString DbValueText(const QVariant& value)
-{
-    if (value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QTime:
-        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return NumberText(value.toDouble());
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    default:
-        return value.toString();
-    }
-}
 
 void Connection::closeAllAtApplicationEnd()
 {
@@ -358,6 +314,13 @@ void Connection::finishUnfinishedRead() const
     readToEnd();
 }
 
+PGconn* Connection::postgresHandle() const
+{
+    if (m_dialect.backend() != Backend::PostgreSQL || !isOpen())
+        return nullptr;
+    return PgHandleOf(database().driver()->handle());
+}
+
 sqlite3* Connection::sqliteHandle() const
 {
     if (!m_added || m_dialect.backend() != Backend::SQLite)
@@ -404,7 +367,7 @@ bool Connection::isBroken() const
         return false;
     if (!m_added)
         return true;  // a reopen that failed
-    PGconn* handle = PgPipeline::handleOf(*this);
+    PGconn* handle = postgresHandle();
     if (!handle)
         return true;
     // A server that went away (restarted, ended the session) has left an end
@@ -534,9 +497,8 @@ void Connection::closeHandle()
             SqliteStatement::releaseKept(handle);
         // Also when the driver thinks it closed already: a later session
         // may get the same handle address and must not find these.
-        const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "pg_conn*") == 0)
-            PgPipeline::releaseKept(*static_cast<PGconn* const*>(handle.data()));
+        if (PGconn* handle = PgHandleOf(db.driver() ? db.driver()->handle() : QVariant()))
+            PgForgetKept(handle);
         if (db.isOpen())
             db.close();
     }
@@ -660,7 +622,7 @@ bool Connection::beginTrans()
 // what the server is asked about should the COMMIT's answer be lost.
 bool Connection::beginPostgres()
 {
-    PGconn* handle = PgPipeline::handleOf(*this);
+    PGconn* handle = postgresHandle();
     if (!handle) {
         setError(QStringLiteral("数据库连接未打开"));
         return false;
@@ -679,74 +641,6 @@ bool Connection::beginPostgres()
     PQclear(result);
     m_levels.push_back({});
     return true;
-}
-
-bool Connection::beginTrans(StatementBatch& with)
-{
-    PgPipeline* pipeline = with.pipeline();
-    return pipeline ? beginTrans(*pipeline) : beginTrans();
-}
-
-bool Connection::commitTrans(StatementBatch& with)
-{
-    PgPipeline* pipeline = with.pipeline();
-    if (pipeline)
-        return commitTrans(*pipeline);
-    // Statements of a batch on the embedded database have run already; one
-    // that failed has marked the level.
-    return commitTrans();
-}
-
-bool Connection::beginTrans(PgPipeline& with)
-{
-    if (m_dialect.backend() != Backend::PostgreSQL || !m_levels.empty())
-        return beginTrans();
-    clearError();
-    m_commitAnswer = CommitAnswer::Given;
-    if (!reconnectIfBroken())
-        return false;
-    if (!isOpen())
-        return beginTrans();
-    with.add(m_dialect.beginTransaction());
-    m_txid = 0;
-    m_txidAt = with.add(QStringLiteral("SELECT txid_current()"));
-    m_txidPipeline = &with;
-    m_levels.push_back({});
-    return true;
-}
-
-void Connection::takeTransactionId(const PgPipeline& pipeline)
-{
-    if (m_txidPipeline != &pipeline || m_txid != 0 || !pipeline.succeeded(m_txidAt))
-        return;
-    m_txid = pipeline.integer(m_txidAt, 0, 0);
-    m_txidPipeline = nullptr;
-}
-
-bool Connection::commitTrans(PgPipeline& with)
-{
-    if (m_dialect.backend() != Backend::PostgreSQL || m_levels.size() != 1 || m_levels.back().failed) {
-        if (!m_levels.empty() && !m_levels.back().failed && with.hasPending())
-            with.run();  // a failure marks the level, which the commit then rolls back
-        return commitTrans();
-    }
-    // The COMMIT goes out only once the transaction's id is known.
-    if (m_txid == 0 && m_txidPipeline == &with && with.firstPending() <= m_txidAt) {
-        if (!with.run())
-            return commitTrans();  // the level is marked: rolls back with the first error
-    }
-    clearError();
-    const int at = with.add(QStringLiteral("COMMIT"));
-    bool ok = with.run();
-    if (!ok && isBroken())
-        return settleLostCommit();
-    // After a failure we did not see, PostgreSQL answers COMMIT with ROLLBACK.
-    if (ok && with.commandStatus(at) != "COMMIT") {
-        ok = false;
-        setError(QStringLiteral("提交事务失败,所做的修改未保存"));
-    }
-    // A statement before COMMIT failed, so the transaction is still open.
-    return endOutermost(ok);
 }
 
 bool Connection::commitTrans()
@@ -833,7 +727,7 @@ bool Connection::settleLostCommit()
         reopenError = QStringLiteral("事务编号未知");
     } else if (!open(m_target)) {
         reopenError = m_error;
-    } else if (PGconn* handle = PgPipeline::handleOf(*this)) {
+    } else if (PGconn* handle = postgresHandle()) {
         const QByteArray id = QByteArray::number(txid);
         const char* values[] = {id.constData()};
         QElapsedTimer waited;

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "platform/db/AnswerCache.h"
+#include "platform/db/DbValues.h"
 #include "platform/db/Dialect.h"
 
 class PgPipeline;
 class QSqlError;
-class StatementBatch;
 class QThread;
+struct pg_conn;
 struct sqlite3;
 
 // Where a connection goes. Values reach the driver one by one; nothing is
@@ -69,18 +70,11 @@ public:
     // false with that first error, on both backends alike: PostgreSQL would
     // refuse everything after the failure anyway, SQLite would store the rest.
     // A level that is rolled back takes its mark with it.
+    // A StatementBatch (or PgPipeline) can carry the outermost BEGIN and
+    // COMMIT with its statements (StatementBatch::beginTrans).
     bool beginTrans();
     bool commitTrans();
     bool rollbackTrans();
-    // On PostgreSQL the outermost BEGIN waits in `with` and goes to the
-    // server with the statements added after it, and COMMIT goes with the
-    // statements still waiting there: a round trip each fewer. Otherwise
-    // (SQLite, a nested level) these are beginTrans() and commitTrans(),
-    // the commit after running what waits in `with`.
-    bool beginTrans(StatementBatch& with);
-    bool commitTrans(StatementBatch& with);
-    bool beginTrans(PgPipeline& with);
-    bool commitTrans(PgPipeline& with);
     int transactionDepth() const { return static_cast<int>(m_levels.size()); }
     // Whether a statement failed in the open level `level` (1 = outermost);
     // the innermost level when `level` is 0.
@@ -177,7 +171,9 @@ private:
     void markFailed(const QString& error, const QString& code);
     void closeHandle();
     QString storageText(const QString& text, const QString& code) const;
-    void takeTransactionId(const PgPipeline& pipeline);
+    // The libpq connection beneath an open PostgreSQL connection, else nullptr.
+    pg_conn* postgresHandle() const;
+    // Begins and commits with its statements, and reads the transaction's id.
     friend class PgPipeline;
     void runDeferred();
     void forget();
@@ -210,17 +206,3 @@ private:
     mutable const void* m_unfinishedReader = nullptr;
     mutable std::function<void()> m_readToEnd;
 };
-
-// Parameters as the database receives them: empty texts become NULL, except
-// those wrapped by TextKeepingEmpty.
-QVariant BindableValue(const QVariant& value);
-
-// A text to bind that stays '' when it is empty, for the columns whose rows
-// hold empty text rather than NULL for "nothing typed". Every other empty
-// text is bound as NULL.
-QVariant TextKeepingEmpty(const QString& text);
-
-// Text of a value read from the database, the same on both backends and
-// independent of the user's locale: dates as "yyyy-MM-dd HH:mm:ss", numbers
-// with at most 13 significant digits and no trailing zeros.
-QString DbValueText(const QVariant& value);

@@ -1,28 +1,18 @@
 #include "platform/db/PgPipeline.h"
 
-#include <QHash>
-#include <QSqlDriver>
 
 #include <libpq-fe.h>
 
-#include <map>
-
 #include "platform/db/Connection.h"
+#include "platform/db/PgSession.h"
 #include "platform/db/StatementText.h"
 
 namespace {
 
-// Statements kept on the server, per connection, by text. Connections
-// belong to one thread each, so every thread keeps its own. Beyond this
+// Statements kept on the server, per connection, by text. Beyond this
 // many texts a statement is parsed and planned every time again, so that
 // texts built for one occasion cannot fill the server's memory.
 constexpr int kKeptStatements = 64;
-
-struct Kept {
-    QHash<QString, QByteArray> names;  // statement text -> prepared name
-    int next = 0;
-};
-thread_local std::map<PGconn*, Kept> t_kept;
 
 // The text PostgreSQL reads for a value; none for NULL.
 std::optional<QByteArray> valueText(const QVariant& raw, bool* supported)
@@ -125,21 +115,6 @@ ExecStatusType readAnswer(PGconn* conn, std::vector<PGresult*>* keep, PGresult**
 
 } // namespace
 
-pg_conn* PgPipeline::handleOf(const Connection& connection)
-{
-    if (connection.backend() != Backend::PostgreSQL || !connection.isOpen())
-        return nullptr;
-    const QVariant handle = connection.database().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0)
-        return nullptr;
-    return *static_cast<PGconn* const*>(handle.data());
-}
-
-void PgPipeline::releaseKept(pg_conn* handle)
-{
-    t_kept.erase(handle);
-}
-
 PgPipeline::PgPipeline(Connection& connection) : m_connection(connection) {}
 
 PgPipeline::~PgPipeline()
@@ -185,7 +160,7 @@ bool PgPipeline::run()
         m_failedAt = static_cast<int>(from);
         return false;
     }
-    PGconn* conn = handleOf(m_connection);
+    PGconn* conn = m_connection.postgresHandle();
     if (!conn) {
         m_failedAt = static_cast<int>(from);
         return fail(QStringLiteral("数据库连接未打开"));
@@ -200,7 +175,7 @@ bool PgPipeline::run()
         }
     }
 
-    Kept& kept = t_kept[conn];
+    PgKeptStatements& kept = PgKeptOn(conn);
     // Statements prepared in this run, by position: kept only once the
     // server has taken them.
     std::vector<std::pair<size_t, QByteArray>> preparing;
@@ -288,13 +263,68 @@ bool PgPipeline::run()
         m_failedAt = static_cast<int>(end);
         firstError = m_statements[end]->refused;
     }
-    m_connection.takeTransactionId(*this);
+    takeTransactionId();
     if (m_failedAt >= 0) {
         if (firstError.isEmpty())
             firstError = QStringLiteral("数据库操作失败");
         return fail(firstError, firstCode);
     }
     return true;
+}
+
+bool PgPipeline::beginTrans()
+{
+    Connection& c = m_connection;
+    if (c.m_dialect.backend() != Backend::PostgreSQL || !c.m_levels.empty())
+        return c.beginTrans();
+    c.clearError();
+    c.m_commitAnswer = Connection::CommitAnswer::Given;
+    if (!c.reconnectIfBroken())
+        return false;
+    if (!c.isOpen())
+        return c.beginTrans();
+    add(c.m_dialect.beginTransaction());
+    c.m_txid = 0;
+    c.m_txidAt = add(QStringLiteral("SELECT txid_current()"));
+    c.m_txidPipeline = this;
+    c.m_levels.push_back({});
+    return true;
+}
+
+void PgPipeline::takeTransactionId()
+{
+    Connection& c = m_connection;
+    if (c.m_txidPipeline != this || c.m_txid != 0 || !succeeded(c.m_txidAt))
+        return;
+    c.m_txid = integer(c.m_txidAt, 0, 0);
+    c.m_txidPipeline = nullptr;
+}
+
+bool PgPipeline::commitTrans()
+{
+    Connection& c = m_connection;
+    if (c.m_dialect.backend() != Backend::PostgreSQL || c.m_levels.size() != 1 || c.m_levels.back().failed) {
+        if (!c.m_levels.empty() && !c.m_levels.back().failed && hasPending())
+            run();  // a failure marks the level, which the commit then rolls back
+        return c.commitTrans();
+    }
+    // The COMMIT goes out only once the transaction's id is known.
+    if (c.m_txid == 0 && c.m_txidPipeline == this && firstPending() <= c.m_txidAt) {
+        if (!run())
+            return c.commitTrans();  // the level is marked: rolls back with the first error
+    }
+    c.clearError();
+    const int at = add(QStringLiteral("COMMIT"));
+    bool ok = run();
+    if (!ok && c.isBroken())
+        return c.settleLostCommit();
+    // After a failure we did not see, PostgreSQL answers COMMIT with ROLLBACK.
+    if (ok && commandStatus(at) != "COMMIT") {
+        ok = false;
+        c.setError(QStringLiteral("提交事务失败,所做的修改未保存"));
+    }
+    // A statement before COMMIT failed, so the transaction is still open.
+    return c.endOutermost(ok);
 }
 
 bool PgPipeline::succeeded(int position) const

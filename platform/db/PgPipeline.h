@@ -12,8 +12,6 @@
 #include "platform/text/Decimal4.h"
 
 class Connection;
-struct pg_conn;
-struct pg_result;
 
 // platform/db's own: subsystems use StatementBatch and Statement, which run
 // on this beneath a PostgreSQL connection.
@@ -30,11 +28,6 @@ struct pg_result;
 // rest, and within a transaction the transaction has failed anyway.
 class PgPipeline {
 public:
-    // The libpq connection beneath an open PostgreSQL connection, else nullptr.
-    static pg_conn* handleOf(const Connection& connection);
-    // Forgets the statements kept for `handle`, which must happen before it is closed.
-    static void releaseKept(pg_conn* handle);
-
     explicit PgPipeline(Connection& connection);
     ~PgPipeline();
     PgPipeline(const PgPipeline&) = delete;
@@ -57,6 +50,15 @@ public:
     // Whether the statement at `position` ran without failure.
     bool succeeded(int position) const;
 
+    // The connection's outermost BEGIN waits here and goes to the server
+    // with the statements added after it, and COMMIT goes with the
+    // statements still waiting: a round trip each fewer. A nested level,
+    // or a connection on another backend, begins and commits as
+    // Connection::beginTrans() and commitTrans() do, the commit after
+    // running what waits here.
+    bool beginTrans();
+    bool commitTrans();
+
     // Answers of statements that have run.
     int rowCount(int position) const;
     qint64 rowsAffected(int position) const;
@@ -71,6 +73,8 @@ private:
     struct Statement;
     const Statement* answer(int position) const;
     bool fail(const QString& error, const QString& code = {});
+    // Keeps the id of the transaction begun here once its answer has come.
+    void takeTransactionId();
 
     Connection& m_connection;
     std::vector<std::unique_ptr<Statement>> m_statements;

@@ -6,7 +6,7 @@
 
 #include <list>
 
-#include "platform/db/Connection.h"
+#include "platform/db/DbValues.h"
 #include "platform/db/StatementText.h"
 
 static_assert(SqliteStatement::Integer == SQLITE_INTEGER && SqliteStatement::Real == SQLITE_FLOAT

@@ -90,6 +90,20 @@ bool StatementBatch::run()
     return false;
 }
 
+bool StatementBatch::beginTrans()
+{
+    return m_pipeline ? m_pipeline->beginTrans() : m_connection.beginTrans();
+}
+
+bool StatementBatch::commitTrans()
+{
+    if (m_pipeline)
+        return m_pipeline->commitTrans();
+    // Statements of a batch on the embedded database have run already; one
+    // that failed has marked the level.
+    return m_connection.commitTrans();
+}
+
 int StatementBatch::failedAt() const
 {
     return m_pipeline ? m_pipeline->failedAt() : m_failedAt;

@@ -50,6 +50,13 @@ public:
     // Whether the statement at `position` has run without failure.
     bool succeeded(int position) const;
 
+    // On a server the connection's outermost BEGIN waits in this batch and
+    // goes with the statements added after it, and COMMIT goes with the
+    // statements still waiting (PgPipeline::beginTrans). Otherwise these
+    // are the connection's beginTrans() and commitTrans().
+    bool beginTrans();
+    bool commitTrans();
+
     // Answers of statements that have run.
     int rowCount(int position) const;
     qint64 rowsAffected(int position) const;
@@ -59,14 +66,12 @@ public:
     std::optional<Decimal4> decimal(int position, int row, int column) const;
 
 private:
-    friend class Connection;
-    // The server's pipeline beneath, nullptr where statements run as added.
-    PgPipeline* pipeline() const { return m_pipeline.get(); }
     struct Ran;
     const Ran* ran(int position) const;
     QVariant valueAt(int position, int row, int column) const;
 
     Connection& m_connection;
+    // The server's pipeline beneath, nullptr where statements run as added.
     std::unique_ptr<PgPipeline> m_pipeline;
     std::vector<Ran> m_ran;
     sqlite3* m_handle = nullptr;

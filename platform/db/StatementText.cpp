@@ -3,7 +3,7 @@
 #include <cmath>
 #include <functional>
 
-#include "platform/db/Connection.h"
+#include "platform/db/DbValues.h"
 
 namespace {
 

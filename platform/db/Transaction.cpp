@@ -1,6 +1,7 @@
 #include "platform/db/Transaction.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/PgPipeline.h"
 #include "platform/db/StatementBatch.h"
 
 Transaction::Transaction(Connection& connection)
@@ -12,13 +13,13 @@ Transaction::Transaction(Connection& connection)
 Transaction::Transaction(Connection& connection, StatementBatch& with)
     : m_connection(connection)
 {
-    begun(m_connection.beginTrans(with));
+    begun(with.beginTrans());
 }
 
 Transaction::Transaction(Connection& connection, PgPipeline& with)
     : m_connection(connection)
 {
-    begun(m_connection.beginTrans(with));
+    begun(with.beginTrans());
 }
 
 void Transaction::begun(bool ok)
@@ -56,12 +57,12 @@ bool Transaction::commit()
 
 bool Transaction::commit(StatementBatch& with)
 {
-    return commitWith([this, &with] { return m_connection.commitTrans(with); });
+    return commitWith([&with] { return with.commitTrans(); });
 }
 
 bool Transaction::commit(PgPipeline& with)
 {
-    return commitWith([this, &with] { return m_connection.commitTrans(with); });
+    return commitWith([&with] { return with.commitTrans(); });
 }
 
 bool Transaction::commitWith(const std::function<bool()>& commitLevel)

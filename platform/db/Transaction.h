@@ -18,7 +18,7 @@ class Transaction {
 public:
     explicit Transaction(Connection& connection);
     // On PostgreSQL the BEGIN of an outermost transaction goes to the server
-    // with the first run of `with` (see Connection::beginTrans).
+    // with the first run of `with` (see StatementBatch::beginTrans).
     Transaction(Connection& connection, StatementBatch& with);
     Transaction(Connection& connection, PgPipeline& with);
     ~Transaction();

@@ -27,104 +27,17 @@ constexpr int kTwipsPerPixel = 15;
 // change in practice, while measuring every row of a large list would stall.
 constexpr int kAutoSizeRows = 2000;
 
-// The digits of a non-negative number rounded half up to `decimals` places,
-// taken from its shortest faithful decimal form so that 12.345 rounds to
-// 12.35 as written, not as stored in binary.
-void RoundDecimal(double value, int decimals, QString* intPart, QString* decPart)
-{
-    QString text = QString::number(value, 'f', 15);
-    const QString shortest = QString::number(value, 'g', 15);
-    if (!shortest.contains(u'e'))
-        text = shortest;
-    int dot = int(text.indexOf(u'.'));
-    QString whole = dot < 0 ? text : text.left(dot);
-    QString frac = dot < 0 ? QString() : text.mid(dot + 1);
-    const bool up = frac.size() > decimals && frac.at(decimals) >= u'5';
-    frac = frac.left(decimals).leftJustified(decimals, u'0');
-    if (up) {
-        QString digits = whole + frac;
-        int i = int(digits.size()) - 1;
-        while (i >= 0 && digits.at(i) == u'9')
-            digits[i--] = u'0';
-        if (i >= 0)
-            digits[i] = QChar(digits.at(i).unicode() + 1);
-        else
-            digits.prepend(u'1');
-        whole = digits.left(digits.size() - decimals);
-        frac = digits.right(decimals);
-    }
-    *intPart = whole;
-    *decPart = frac;
-}
-
 } // namespace
-
-// ---------------------------------------------------------------------------
-// Number formats
-
-QString FormatGridNumber(const QString& text, const QString& format)
-{
-    if (format.isEmpty())
-        return text;
-    double value = 0;
-    if (!FlexReadNumber(text, &value))
-        return text;
-    QString fmt = format;
-    fmt.replace(QLatin1String("Currency"), QLatin1String("#,##0.00"));
-    const auto isPlaceholder = [](QChar c) { return c == u'0' || c == u'#' || c == u'.' || c == u','; };
-    int first = 0;
-    while (first < fmt.size() && !isPlaceholder(fmt.at(first)))
-        ++first;
-    if (first == fmt.size())
-        return text;
-    int last = first;
-    while (last < fmt.size() && isPlaceholder(fmt.at(last)))
-        ++last;
-    const QString prefix = fmt.left(first);
-    const QString suffix = fmt.mid(last);
-    const QString pattern = fmt.mid(first, last - first);
-    const int point = pattern.indexOf(u'.');
-    const QString intPattern = point < 0 ? pattern : pattern.left(point);
-    const QString decPattern = point < 0 ? QString() : pattern.mid(point + 1).remove(u',');
-    const bool grouping = intPattern.contains(u',');
-    const QString intDigits = QString(intPattern).remove(u',');
-    // A 0 forces a digit in its place and in every place to its right.
-    const int firstZero = intDigits.indexOf(u'0');
-    const int minInt = firstZero < 0 ? 0 : int(intDigits.size()) - firstZero;
-    const int maxDec = int(decPattern.size());
-    const int minDec = int(decPattern.lastIndexOf(u'0')) + 1;
-
-    QString intPart;
-    QString decPart;
-    RoundDecimal(std::fabs(value), maxDec, &intPart, &decPart);
-    while (decPart.size() > minDec && decPart.endsWith(u'0'))
-        decPart.chop(1);
-    if (intPart == QLatin1String("0") && minInt == 0)
-        intPart.clear();
-    while (intPart.size() < minInt)
-        intPart.prepend(u'0');
-    if (grouping) {
-        for (int i = int(intPart.size()) - 3; i > 0; i -= 3)
-            intPart.insert(i, u',');
-    }
-    QString out = intPart;
-    if (!decPart.isEmpty())
-        out += u'.' + decPart;
-    if (out.isEmpty())
-        out = QStringLiteral("0");
-    const bool zero = !std::any_of(out.begin(), out.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
-    if (value < 0 && !zero)
-        out.prepend(u'-');
-    return prefix + out + suffix;
-}
 
 // ---------------------------------------------------------------------------
 // FlexGrid
 
 FlexGrid::FlexGrid(QWidget* parent) : QWidget(parent)
 {
-    m_model = new FlexGridModel(this);
-    m_view = new FlexGridView(this);
+    m_model = new FlexGridModel(this, m_frame);
+    m_model->mayEdit = [this](int row, int col) { return askBeforeEdit(row, col); };
+    m_model->edited = [this](int row, int col) { notifyAfterEdit(row, col); };
+    m_view = new FlexGridView(this, m_model);
     m_view->setModel(m_model);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -144,8 +57,8 @@ FlexGrid::FlexGrid(QWidget* parent) : QWidget(parent)
 
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
-                const int oldRow = previous.isValid() ? previous.row() + m_fixedRows : (m_fixedRows > 0 ? 0 : -1);
-                const int newRow = current.isValid() ? current.row() + m_fixedRows : (m_fixedRows > 0 ? 0 : -1);
+                const int oldRow = previous.isValid() ? previous.row() + m_frame.fixedRows : (m_frame.fixedRows > 0 ? 0 : -1);
+                const int newRow = current.isValid() ? current.row() + m_frame.fixedRows : (m_frame.fixedRows > 0 ? 0 : -1);
                 onCurrentChanged(oldRow, previous.isValid() ? previous.column() : -1, newRow,
                                  current.isValid() ? current.column() : -1);
             });
@@ -188,15 +101,15 @@ void FlexGrid::setRows(int rows)
         r.cells = QList<QString>(cols);
         return r;
     };
-    if (old >= m_fixedRows && rows >= m_fixedRows) {
+    if (old >= m_frame.fixedRows && rows >= m_frame.fixedRows) {
         if (rows > old) {
-            m_model->beginInsert(old - m_fixedRows, rows - m_fixedRows - 1);
+            m_model->beginInsert(old - m_frame.fixedRows, rows - m_frame.fixedRows - 1);
             m_model->rows.reserve(static_cast<size_t>(rows));
             for (int i = old; i < rows; ++i)
                 m_model->rows.push_back(makeRow());
             m_model->endInsert();
         } else {
-            m_model->beginRemove(rows - m_fixedRows, old - m_fixedRows - 1);
+            m_model->beginRemove(rows - m_frame.fixedRows, old - m_frame.fixedRows - 1);
             m_model->rows.resize(static_cast<size_t>(rows));
             m_model->endRemove();
         }
@@ -239,19 +152,19 @@ void FlexGrid::setCols(int cols)
 void FlexGrid::setFixedRows(int rows)
 {
     rows = qBound(0, rows, 1);
-    if (rows == m_fixedRows)
+    if (rows == m_frame.fixedRows)
         return;
     m_model->beginReset();
-    m_fixedRows = rows;
+    m_frame.fixedRows = rows;
     m_model->endReset();
-    m_view->horizontalHeader()->setVisible(m_fixedRows > 0);
+    m_view->horizontalHeader()->setVisible(m_frame.fixedRows > 0);
     applyColumns();
     applyRowStates();
 }
 
 void FlexGrid::setFixedCols(int cols)
 {
-    m_fixedCols = qMax(0, cols);
+    m_frame.fixedCols = qMax(0, cols);
     m_model->cellsChanged(0, 0, Rows() - 1, Cols() - 1);
     updateStill();
 }
@@ -264,7 +177,7 @@ void FlexGrid::setFrozenCols(int cols)
 
 int FlexGrid::stillCols() const
 {
-    return qMin(Cols(), m_fixedCols + m_frozenCols);
+    return qMin(Cols(), m_frame.fixedCols + m_frozenCols);
 }
 
 void FlexGrid::setViewRowHidden(int modelRow, bool hidden)
@@ -283,7 +196,7 @@ void FlexGrid::updateStill()
         return;
     }
     if (!m_still) {
-        m_still = new FlexGridView(this);
+        m_still = new FlexGridView(this, m_model);
         m_still->setParent(m_view);
         m_still->setModel(m_model);
         m_still->setSelectionModel(m_view->selectionModel());
@@ -441,7 +354,7 @@ int FlexGrid::CellChecked(int row, int col) const
     if (row < 0 || row >= Rows() || col < 0 || col >= Cols())
         return NoCheckbox;
     const FlexRow& r = m_model->rows[static_cast<size_t>(row)];
-    if (m_model->isBooleanColumn(col) && row >= m_fixedRows)
+    if (m_model->isBooleanColumn(col) && row >= m_frame.fixedRows)
         return FlexIsCheckedText(r.cells.at(col)) ? Checked : Unchecked;
     const FlexCellStyle* style = r.style(col);
     return style ? style->checked : NoCheckbox;
@@ -452,7 +365,7 @@ void FlexGrid::setCellChecked(int row, int col, int state)
     if (row < 0 || row >= Rows() || col < 0 || col >= Cols())
         return;
     FlexRow& r = m_model->rows[static_cast<size_t>(row)];
-    if (m_model->isBooleanColumn(col) && row >= m_fixedRows)
+    if (m_model->isBooleanColumn(col) && row >= m_frame.fixedRows)
         r.cells[col] = state == Checked ? QStringLiteral("-1") : QStringLiteral("0");
     else
         r.style(col, Cols())->checked = state;
@@ -535,7 +448,7 @@ void FlexGrid::setColFormat(int col, const QString& format)
     if (col < 0 || col >= Cols())
         return;
     m_model->columns[static_cast<size_t>(col)].format = format;
-    m_model->cellsChanged(m_fixedRows, col, Rows() - 1, col);
+    m_model->cellsChanged(m_frame.fixedRows, col, Rows() - 1, col);
 }
 
 bool FlexGrid::ColHidden(int col) const
@@ -616,12 +529,12 @@ void FlexGrid::setColDataType(int col, int type)
     m_model->columns[static_cast<size_t>(col)].dataType = type;
     if (type == DataTypeBoolean) {
         // Tick boxes hold "-1" or "0", whatever the texts were before.
-        for (int r = m_fixedRows; r < Rows(); ++r) {
+        for (int r = m_frame.fixedRows; r < Rows(); ++r) {
             QString& cell = m_model->rows[static_cast<size_t>(r)].cells[col];
             cell = FlexIsCheckedText(cell) ? QStringLiteral("-1") : QStringLiteral("0");
         }
     }
-    m_model->cellsChanged(m_fixedRows, col, Rows() - 1, col);
+    m_model->cellsChanged(m_frame.fixedRows, col, Rows() - 1, col);
 }
 
 int FlexGrid::ColAlignment(int col) const
@@ -634,7 +547,7 @@ void FlexGrid::setColAlignment(int col, int alignment)
     if (col < 0 || col >= Cols())
         return;
     m_model->columns[static_cast<size_t>(col)].alignment = alignment;
-    m_model->cellsChanged(m_fixedRows, col, Rows() - 1, col);
+    m_model->cellsChanged(m_frame.fixedRows, col, Rows() - 1, col);
 }
 
 int FlexGrid::ColSort(int col) const
@@ -658,13 +571,13 @@ void FlexGrid::AutoSize(int col1, int col2)
     col2 = qMin(Cols() - 1, col2);
     const QFontMetrics cellMetrics(m_view->font());
     const QFontMetrics captionMetrics(m_view->horizontalHeader()->font());
-    const int last = qMin(Rows(), m_fixedRows + kAutoSizeRows);
+    const int last = qMin(Rows(), m_frame.fixedRows + kAutoSizeRows);
     for (int c = col1; c <= col2; ++c) {
         int width = 0;
-        if (m_fixedRows > 0)
+        if (m_frame.fixedRows > 0)
             width = captionMetrics.horizontalAdvance(m_model->rows.front().cells.at(c)) + 16;
         const bool boolean = m_model->isBooleanColumn(c);
-        for (int r = m_fixedRows; r < last; ++r) {
+        for (int r = m_frame.fixedRows; r < last; ++r) {
             const FlexRow& row = m_model->rows[static_cast<size_t>(r)];
             const QString shown = boolean ? QString() : FormatGridNumber(row.cells.at(c), ColFormat(c));
             width = qMax(width, cellMetrics.horizontalAdvance(shown) + 10);
@@ -700,17 +613,17 @@ void FlexGrid::setRowHidden(int row, bool hidden)
         return;
     FlexRow& r = m_model->rows[static_cast<size_t>(row)];
     r.hidden = hidden;
-    if (row >= m_fixedRows)
-        setViewRowHidden(row - m_fixedRows, r.hidden || r.folded);
+    if (row >= m_frame.fixedRows)
+        setViewRowHidden(row - m_frame.fixedRows, r.hidden || r.folded);
 }
 
 int FlexGrid::RowHeight(int row) const
 {
     if (row < 0 || row >= Rows())
         return 0;
-    if (row < m_fixedRows)
+    if (row < m_frame.fixedRows)
         return m_view->horizontalHeader()->height() * kTwipsPerPixel;
-    return m_view->rowHeight(row - m_fixedRows) * kTwipsPerPixel;
+    return m_view->rowHeight(row - m_frame.fixedRows) * kTwipsPerPixel;
 }
 
 void FlexGrid::setRowHeight(int row, int twips)
@@ -719,10 +632,10 @@ void FlexGrid::setRowHeight(int row, int twips)
         return;
     m_model->rows[static_cast<size_t>(row)].heightTwips = twips;
     const int px = qMax(1, twips / kTwipsPerPixel);
-    if (row < m_fixedRows)
+    if (row < m_frame.fixedRows)
         m_view->horizontalHeader()->setFixedHeight(px);
     else
-        m_view->setRowHeight(row - m_fixedRows, qMax(px, m_rowHeightMin / kTwipsPerPixel));
+        m_view->setRowHeight(row - m_frame.fixedRows, qMax(px, m_rowHeightMin / kTwipsPerPixel));
 }
 
 void FlexGrid::setRowHeightMin(int twips)
@@ -748,22 +661,22 @@ void FlexGrid::AddItem(const QString& tabSeparated, int row)
     const QStringList parts = tabSeparated.split(u'\t');
     for (int c = 0; c < cols && c < parts.size(); ++c)
         r.cells[c] = parts.at(c);
-    if (row < m_fixedRows || row >= Rows())
+    if (row < m_frame.fixedRows || row >= Rows())
         row = Rows();
-    if (Rows() < m_fixedRows) {
-        setRows(m_fixedRows);
+    if (Rows() < m_frame.fixedRows) {
+        setRows(m_frame.fixedRows);
         row = Rows();
     }
-    m_model->beginInsert(row - m_fixedRows, row - m_fixedRows);
+    m_model->beginInsert(row - m_frame.fixedRows, row - m_frame.fixedRows);
     m_model->rows.insert(m_model->rows.begin() + row, std::move(r));
     m_model->endInsert();
 }
 
 void FlexGrid::RemoveItem(int row)
 {
-    if (row < m_fixedRows || row >= Rows())
+    if (row < m_frame.fixedRows || row >= Rows())
         return;
-    m_model->beginRemove(row - m_fixedRows, row - m_fixedRows);
+    m_model->beginRemove(row - m_frame.fixedRows, row - m_frame.fixedRows);
     m_model->rows.erase(m_model->rows.begin() + row);
     m_model->endRemove();
 }
@@ -773,7 +686,7 @@ int FlexGrid::FindRow(const QString& text, int startRow, int col, bool caseSensi
     if (col < 0 || col >= Cols())
         return -1;
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (int r = qMax(startRow, m_fixedRows); r < Rows(); ++r) {
+    for (int r = qMax(startRow, m_frame.fixedRows); r < Rows(); ++r) {
         const QString& cell = m_model->rows[static_cast<size_t>(r)].cells.at(col);
         if (fullMatch ? cell.compare(text, cs) == 0 : cell.startsWith(text, cs))
             return r;
@@ -787,7 +700,7 @@ double FlexGrid::Aggregate(int function, int row1, int col1, int row2, int col2)
         std::swap(row1, row2);
     if (col1 > col2)
         std::swap(col1, col2);
-    row1 = qMax(row1, m_fixedRows);
+    row1 = qMax(row1, m_frame.fixedRows);
     row2 = qMin(row2, Rows() - 1);
     col1 = qMax(col1, 0);
     col2 = qMin(col2, Cols() - 1);
@@ -827,31 +740,31 @@ int FlexGrid::Row() const
 {
     const QModelIndex current = m_view->currentIndex();
     if (current.isValid())
-        return current.row() + m_fixedRows;
-    return m_fixedRows > 0 ? 0 : -1;
+        return current.row() + m_frame.fixedRows;
+    return m_frame.fixedRows > 0 ? 0 : -1;
 }
 
 void FlexGrid::setRow(int row)
 {
-    if (row < m_fixedRows || row >= Rows()) {
+    if (row < m_frame.fixedRows || row >= Rows()) {
         m_view->selectionModel()->clearCurrentIndex();
         m_view->selectionModel()->clearSelection();
         return;
     }
-    const int col = qBound(0, Col() < 0 ? m_fixedCols : Col(), qMax(0, Cols() - 1));
+    const int col = qBound(0, Col() < 0 ? m_frame.fixedCols : Col(), qMax(0, Cols() - 1));
     Select(row, col);
 }
 
 int FlexGrid::Col() const
 {
     const QModelIndex current = m_view->currentIndex();
-    return current.isValid() ? current.column() : (Cols() > 0 ? m_fixedCols : -1);
+    return current.isValid() ? current.column() : (Cols() > 0 ? m_frame.fixedCols : -1);
 }
 
 void FlexGrid::setCol(int col)
 {
     const int row = Row();
-    if (row >= m_fixedRows && col >= 0 && col < Cols())
+    if (row >= m_frame.fixedRows && col >= 0 && col < Cols())
         Select(row, col);
 }
 
@@ -862,8 +775,8 @@ int FlexGrid::RowSel() const
     if (selection.isEmpty())
         return row;
     const QItemSelectionRange& range = selection.last();
-    const int top = range.top() + m_fixedRows;
-    const int bottom = range.bottom() + m_fixedRows;
+    const int top = range.top() + m_frame.fixedRows;
+    const int bottom = range.bottom() + m_frame.fixedRows;
     return row == top ? bottom : top;
 }
 
@@ -879,24 +792,24 @@ int FlexGrid::ColSel() const
 
 void FlexGrid::Select(int row, int col, int rowSel, int colSel)
 {
-    if (row < m_fixedRows || row >= Rows() || col < 0 || col >= Cols())
+    if (row < m_frame.fixedRows || row >= Rows() || col < 0 || col >= Cols())
         return;
     if (rowSel < 0)
         rowSel = row;
     if (colSel < 0)
         colSel = col;
-    rowSel = qBound(m_fixedRows, rowSel, Rows() - 1);
+    rowSel = qBound(m_frame.fixedRows, rowSel, Rows() - 1);
     colSel = qBound(0, colSel, Cols() - 1);
     QItemSelectionModel* sm = m_view->selectionModel();
-    const QModelIndex current = m_model->index(row - m_fixedRows, col);
+    const QModelIndex current = m_model->index(row - m_frame.fixedRows, col);
     QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
     if (m_selectionMode == SelectionByRow || m_selectionMode == SelectionListBox)
         flags |= QItemSelectionModel::Rows;
     else if (m_selectionMode == SelectionByColumn)
         flags |= QItemSelectionModel::Columns;
     sm->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
-    sm->select(QItemSelection(m_model->index(qMin(row, rowSel) - m_fixedRows, qMin(col, colSel)),
-                              m_model->index(qMax(row, rowSel) - m_fixedRows, qMax(col, colSel))),
+    sm->select(QItemSelection(m_model->index(qMin(row, rowSel) - m_frame.fixedRows, qMin(col, colSel)),
+                              m_model->index(qMax(row, rowSel) - m_frame.fixedRows, qMax(col, colSel))),
                flags);
 }
 
@@ -906,7 +819,7 @@ std::vector<int> FlexGrid::selectedRowList() const
     const QItemSelection selection = m_view->selectionModel()->selection();
     for (const QItemSelectionRange& range : selection) {
         for (int r = range.top(); r <= range.bottom(); ++r)
-            rows.insert(r + m_fixedRows);
+            rows.insert(r + m_frame.fixedRows);
     }
     return std::vector<int>(rows.begin(), rows.end());
 }
@@ -919,8 +832,8 @@ std::vector<int> FlexGrid::selectedRowsInSelectionOrder() const
     const QItemSelection selection = m_view->selectionModel()->selection();
     for (const QItemSelectionRange& range : selection) {
         for (int r = range.top(); r <= range.bottom(); ++r)
-            if (seen.insert(r + m_fixedRows).second)
-                rows.push_back(r + m_fixedRows);
+            if (seen.insert(r + m_frame.fixedRows).second)
+                rows.push_back(r + m_frame.fixedRows);
     }
     return rows;
 }
@@ -964,9 +877,9 @@ void FlexGrid::setSelectionMode(int mode)
 
 void FlexGrid::setEditable(int mode)
 {
-    m_editable = mode;
+    m_frame.editable = mode;
     applyEditTriggers();
-    m_model->cellsChanged(m_fixedRows, 0, Rows() - 1, Cols() - 1);
+    m_model->cellsChanged(m_frame.fixedRows, 0, Rows() - 1, Cols() - 1);
 }
 
 bool FlexGrid::isEditing() const
@@ -982,9 +895,9 @@ void FlexGrid::FinishEditing()
 void FlexGrid::applyEditTriggers()
 {
     QAbstractItemView::EditTriggers triggers = QAbstractItemView::NoEditTriggers;
-    if (m_editable == EditKeyboard)
+    if (m_frame.editable == EditKeyboard)
         triggers = QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed;
-    else if (m_editable == EditKeyboardMouse)
+    else if (m_frame.editable == EditKeyboardMouse)
         triggers = QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
             | QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked;
     m_view->setEditTriggers(triggers);
@@ -1049,13 +962,13 @@ void FlexGrid::setForeColorSel(quint32 color) { m_foreColorSel = color; applyPal
 
 void FlexGrid::setBackColorFixed(quint32 color)
 {
-    m_backColorFixed = color;
+    m_frame.backColorFixed = color;
     applyPalette();
 }
 
 void FlexGrid::setForeColorFixed(quint32 color)
 {
-    m_foreColorFixed = color;
+    m_frame.foreColorFixed = color;
     applyPalette();
 }
 
@@ -1073,9 +986,9 @@ void FlexGrid::applyPalette()
     m_view->setAlternatingRowColors(m_backColorAlternate != m_backColor);
     mirrorLook();
     QPalette hp = m_view->horizontalHeader()->palette();
-    hp.setColor(QPalette::Button, WinColorToQColor(m_backColorFixed));
-    hp.setColor(QPalette::Window, WinColorToQColor(m_backColorFixed));
-    hp.setColor(QPalette::ButtonText, WinColorToQColor(m_foreColorFixed));
+    hp.setColor(QPalette::Button, WinColorToQColor(m_frame.backColorFixed));
+    hp.setColor(QPalette::Window, WinColorToQColor(m_frame.backColorFixed));
+    hp.setColor(QPalette::ButtonText, WinColorToQColor(m_frame.foreColorFixed));
     m_view->horizontalHeader()->setPalette(hp);
     m_view->viewport()->update();
 }
@@ -1097,7 +1010,7 @@ void FlexGrid::sortByColumn(int col, int order)
     if (col < 0 || col >= Cols() || order == SortNone)
         return;
     const int keepCol = Col();
-    const int first = m_fixedRows;
+    const int first = m_frame.fixedRows;
     const int count = Rows() - first;
     if (count < 2) {
         emit afterSort(col, order);
@@ -1149,7 +1062,7 @@ void FlexGrid::sortByColumn(int col, int order)
     m_model->endReset();
     applyColumns();
     applyRowStates();
-    if (current >= m_fixedRows)
+    if (current >= m_frame.fixedRows)
         Select(current, qMax(0, keepCol));
     m_sortColumn = col;
     m_sortOrder = order;
@@ -1181,7 +1094,7 @@ void FlexGrid::Subtotal(int function, int groupOn, int totalOn, quint32 backColo
 {
     m_model->beginReset();
     auto& rows = m_model->rows;
-    rows.erase(std::remove_if(rows.begin() + qMin<int>(m_fixedRows, static_cast<int>(rows.size())), rows.end(),
+    rows.erase(std::remove_if(rows.begin() + qMin<int>(m_frame.fixedRows, static_cast<int>(rows.size())), rows.end(),
                               [](const FlexRow& r) { return r.groupLevel >= 0; }),
                rows.end());
     for (FlexRow& r : rows)
@@ -1190,9 +1103,9 @@ void FlexGrid::Subtotal(int function, int groupOn, int totalOn, quint32 backColo
     if (function != SubtotalClear && groupOn >= 0 && groupOn < cols) {
         std::vector<FlexRow> out;
         out.reserve(rows.size() * 2);
-        for (int i = 0; i < m_fixedRows && i < static_cast<int>(rows.size()); ++i)
+        for (int i = 0; i < m_frame.fixedRows && i < static_cast<int>(rows.size()); ++i)
             out.push_back(std::move(rows[static_cast<size_t>(i)]));
-        size_t i = static_cast<size_t>(m_fixedRows);
+        size_t i = static_cast<size_t>(m_frame.fixedRows);
         while (i < rows.size()) {
             const QString key = rows[i].cells.at(groupOn);
             size_t j = i;
@@ -1252,7 +1165,7 @@ void FlexGrid::setCollapsed(int row, bool collapsed)
     for (int r = row + 1; r < Rows() && m_model->rows[static_cast<size_t>(r)].groupLevel < 0; ++r) {
         FlexRow& member = m_model->rows[static_cast<size_t>(r)];
         member.folded = collapsed;
-        setViewRowHidden(r - m_fixedRows, member.hidden || member.folded);
+        setViewRowHidden(r - m_frame.fixedRows, member.hidden || member.folded);
     }
     m_model->cellsChanged(row, 0, row, Cols() - 1);
 }
@@ -1278,7 +1191,7 @@ void FlexGrid::DataRefresh()
     const bool open = rs.isOpen();
     const int fields = open ? rs.fieldCount() : 0;
     const int records = open ? rs.recordCount() : 0;
-    const int fixedCols = m_fixedCols;
+    const int fixedCols = m_frame.fixedCols;
     const int cols = fixedCols + fields;
 
     m_model->beginReset();
@@ -1299,8 +1212,8 @@ void FlexGrid::DataRefresh()
     }
     auto& rows = m_model->rows;
     rows.clear();
-    rows.resize(static_cast<size_t>(m_fixedRows + records));
-    if (m_fixedRows > 0) {
+    rows.resize(static_cast<size_t>(m_frame.fixedRows + records));
+    if (m_frame.fixedRows > 0) {
         FlexRow& caption = rows.front();
         caption.cells = QList<QString>(cols);
         for (int f = 0; f < fields; ++f)
@@ -1310,7 +1223,7 @@ void FlexGrid::DataRefresh()
     for (int f = 0; f < fields; ++f)
         boolean[static_cast<size_t>(f)] = columns[static_cast<size_t>(fixedCols + f)].dataType == DataTypeBoolean;
     for (int r = 0; r < records; ++r) {
-        const int gridRow = m_fixedRows + r;
+        const int gridRow = m_frame.fixedRows + r;
         QList<QString>& cells = rows[static_cast<size_t>(gridRow)].cells;
         cells.resize(cols);
         for (int f = 0; f < fields; ++f) {
@@ -1333,7 +1246,7 @@ void FlexGrid::DataRefresh()
     if (m_autoResize && cols > 0)
         AutoSize(0, cols - 1);
     if (records > 0)
-        setRow(m_fixedRows);
+        setRow(m_frame.fixedRows);
     emit afterDataRefresh();
 }
 
@@ -1359,12 +1272,12 @@ void FlexGrid::applyColumns()
 void FlexGrid::applyRowStates()
 {
     const int rows = Rows();
-    for (int r = m_fixedRows; r < rows; ++r) {
+    for (int r = m_frame.fixedRows; r < rows; ++r) {
         const FlexRow& row = m_model->rows[static_cast<size_t>(r)];
         if (row.hidden || row.folded)
-            setViewRowHidden(r - m_fixedRows, true);
+            setViewRowHidden(r - m_frame.fixedRows, true);
         if (row.heightTwips >= 0)
-            m_view->setRowHeight(r - m_fixedRows, row.heightTwips / kTwipsPerPixel);
+            m_view->setRowHeight(r - m_frame.fixedRows, row.heightTwips / kTwipsPerPixel);
     }
 }
 
@@ -1427,9 +1340,9 @@ void FlexGrid::notifyAfterEdit(int row, int col)
 
 QRect FlexGrid::cellRect(int row, int col) const
 {
-    if (row < m_fixedRows || row >= Rows() || col < 0 || col >= Cols())
+    if (row < m_frame.fixedRows || row >= Rows() || col < 0 || col >= Cols())
         return {};
-    const QRect r = m_view->visualRect(m_model->index(row - m_fixedRows, col));
+    const QRect r = m_view->visualRect(m_model->index(row - m_frame.fixedRows, col));
     if (r.isEmpty())
         return {};
     return QRect(m_view->viewport()->mapTo(this, r.topLeft()), r.size());
@@ -1460,10 +1373,10 @@ bool FlexGrid::eventFilter(QObject* watched, QEvent* event)
         case QEvent::MouseButtonDblClick: {
             auto* me = static_cast<QMouseEvent*>(event);
             m_lastMousePos = static_cast<QWidget*>(watched)->mapTo(this, me->position().toPoint());
-            if (body && m_outlineBar != 0) {
+            if (body && m_frame.outlineBar != 0) {
                 const QModelIndex index = view->indexAt(me->position().toPoint());
-                if (index.isValid() && IsSubtotal(index.row() + m_fixedRows)) {
-                    const int row = index.row() + m_fixedRows;
+                if (index.isValid() && IsSubtotal(index.row() + m_frame.fixedRows)) {
+                    const int row = index.row() + m_frame.fixedRows;
                     setCollapsed(row, !isCollapsed(row));
                 }
             }

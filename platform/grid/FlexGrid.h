@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/grid/FlexCellText.h"
+#include "platform/grid/FlexGridFrame.h"
 #include "platform/text/Decimal4.h"
 
 class QTableView;
@@ -22,59 +24,9 @@ class FlexGridView;
 // 1 to Rows() - 1, columns from 0 to Cols() - 1, widths are in twips
 // (15 per pixel) and colours are Windows colour values (0x00BBGGRR).
 // Every cell holds text; ValueMatrix reads it as a number.
-class FlexGrid : public QWidget {
+class FlexGrid : public QWidget, public FlexCodes {
     Q_OBJECT
 public:
-    // Editable
-    static constexpr int EditNone = 0;
-    static constexpr int EditKeyboard = 1;
-    static constexpr int EditKeyboardMouse = 2;
-    // SelectionMode
-    static constexpr int SelectionFree = 0;
-    static constexpr int SelectionByRow = 1;
-    static constexpr int SelectionByColumn = 2;
-    static constexpr int SelectionListBox = 3;
-    // ColDataType: a check box column; its cells hold "-1" (ticked) or "0".
-    static constexpr int DataTypeBoolean = 11;
-    // CellChecked
-    static constexpr int NoCheckbox = 0;
-    static constexpr int Checked = 1;
-    static constexpr int Unchecked = 2;
-    // ColAlignment / cell alignment
-    static constexpr int AlignLeftTop = 0;
-    static constexpr int AlignLeftCenter = 1;
-    static constexpr int AlignLeftBottom = 2;
-    static constexpr int AlignCenterTop = 3;
-    static constexpr int AlignCenterCenter = 4;
-    static constexpr int AlignCenterBottom = 5;
-    static constexpr int AlignRightTop = 6;
-    static constexpr int AlignRightCenter = 7;
-    static constexpr int AlignRightBottom = 8;
-    static constexpr int AlignGeneral = 9;  // numbers right, text left
-    // Sort / ColSort
-    static constexpr int SortNone = 0;
-    static constexpr int SortGenericAscending = 1;
-    static constexpr int SortGenericDescending = 2;
-    static constexpr int SortNumericAscending = 3;
-    static constexpr int SortNumericDescending = 4;
-    static constexpr int SortStringNoCaseAscending = 5;
-    static constexpr int SortStringNoCaseDescending = 6;
-    static constexpr int SortStringAscending = 7;
-    static constexpr int SortStringDescending = 8;
-    static constexpr int SortUseColSort = 10;
-    // Subtotal / Aggregate functions
-    static constexpr int SubtotalNone = 0;
-    static constexpr int SubtotalClear = 1;
-    static constexpr int SubtotalSum = 2;
-    static constexpr int SubtotalCount = 4;
-    static constexpr int SubtotalAverage = 5;
-    static constexpr int SubtotalMax = 6;
-    static constexpr int SubtotalMin = 7;
-    // ExplorerBar bits
-    static constexpr int ExplorerSort = 1;
-    static constexpr int ExplorerMove = 2;
-    static constexpr int ExplorerSortShow = 4;
-
     // Called for every value while the grid takes a recordset's rows:
     // row and column in grid addressing, the text about to be stored
     // (may be changed).
@@ -88,9 +40,9 @@ public:
     void setRows(int rows);  // keeps the texts of the rows that stay
     int Cols() const;
     void setCols(int cols);
-    int FixedRows() const { return m_fixedRows; }
+    int FixedRows() const { return m_frame.fixedRows; }
     void setFixedRows(int rows);
-    int FixedCols() const { return m_fixedCols; }
+    int FixedCols() const { return m_frame.fixedCols; }
     void setFixedCols(int cols);
     // Columns after the fixed ones that stay in place when the grid scrolls
     // sideways, as the fixed columns do.
@@ -187,7 +139,7 @@ public:
     void setSelectionMode(int mode);
 
     // --- behaviour ---------------------------------------------------------
-    int Editable() const { return m_editable; }
+    int Editable() const { return m_frame.editable; }
     void setEditable(int mode);
     // Whether a cell editor is open; FinishEditing stores its text (with
     // afterEdit) and closes it, as leaving the cell would.
@@ -206,10 +158,10 @@ public:
     // above each run of equal texts in `groupOn`, with the function over `totalOn`.
     void Subtotal(int function, int groupOn = -1, int totalOn = -1, quint32 backColor = 0x8000000Fu,
                   quint32 foreColor = 0, bool fontBold = false, const QString& caption = {});
-    int OutlineBar() const { return m_outlineBar; }
-    void setOutlineBar(int mode) { m_outlineBar = mode; }
-    int OutlineCol() const { return m_outlineCol; }
-    void setOutlineCol(int col) { m_outlineCol = col; }
+    int OutlineBar() const { return m_frame.outlineBar; }
+    void setOutlineBar(int mode) { m_frame.outlineBar = mode; }
+    int OutlineCol() const { return m_frame.outlineCol; }
+    void setOutlineCol(int col) { m_frame.outlineCol = col; }
     // Collapses or expands the rows below a group row.
     void setCollapsed(int row, bool collapsed);
     bool isCollapsed(int row) const;
@@ -229,8 +181,8 @@ public:
     quint32 BackColorAlternate() const { return m_backColorAlternate; }
     quint32 BackColorSel() const { return m_backColorSel; }
     quint32 ForeColorSel() const { return m_foreColorSel; }
-    quint32 BackColorFixed() const { return m_backColorFixed; }
-    quint32 ForeColorFixed() const { return m_foreColorFixed; }
+    quint32 BackColorFixed() const { return m_frame.backColorFixed; }
+    quint32 ForeColorFixed() const { return m_frame.foreColorFixed; }
     int GridLines() const { return m_gridLines; }
     void setGridLines(int style);
     int GridLinesFixed() const { return m_gridLinesFixed; }
@@ -275,10 +227,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class FlexGridModel;
-    friend class FlexGridView;
-
-    int modelRow(int row) const { return row - m_fixedRows; }
+    int modelRow(int row) const { return row - m_frame.fixedRows; }
     void applyColumns();
     void applyColumn(int col);
     void applyRowStates();
@@ -303,10 +252,8 @@ private:
     Recordset* m_source = nullptr;
     FilterDataHandler m_filterData;
 
-    int m_fixedRows = 1;
-    int m_fixedCols = 0;
+    FlexGridFrame m_frame;
     int m_frozenCols = 0;
-    int m_editable = EditNone;
     int m_selectionMode = SelectionFree;
     int m_explorerBar = 0;
     bool m_extendLastCol = false;
@@ -318,8 +265,6 @@ private:
     int m_autoSizeMode = 0;
     bool m_scrollTrack = false;
     bool m_autoResize = false;
-    int m_outlineBar = 0;
-    int m_outlineCol = 0;
     int m_mergeCells = 0;
     int m_sortColumn = -1;
     int m_sortOrder = SortNone;
@@ -328,13 +273,6 @@ private:
     quint32 m_backColorAlternate = 0xFFFFFF;
     quint32 m_backColorSel = 0x6A240A;
     quint32 m_foreColorSel = 0xFFFFFF;
-    quint32 m_backColorFixed = 0x8000000Fu;
-    quint32 m_foreColorFixed = 0;
     QPoint m_lastMousePos;
     bool m_moving = false;
 };
-
-// Text shown for `text` under a grid column format such as "0#.##",
-// "#,##0.00" or "0#." (digit placeholders 0 and #, "." and ","). Texts that
-// are no number, and the empty format, stay as they are.
-QString FormatGridNumber(const QString& text, const QString& format);

@@ -3,53 +3,21 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
-#include "platform/grid/FlexGrid.h"
+#include "platform/grid/FlexCellText.h"
 #include "platform/grid/WinColor.h"
-#include "platform/text/TypedNumber.h"
-
-bool FlexReadNumber(const QString& text, double* out)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    bool ok = false;
-    double v = t.toDouble(&ok);
-    if (!ok && t.contains(u',')) {
-        QString plain = t;
-        plain.remove(u',');
-        v = plain.toDouble(&ok);
-    }
-    if (ok && out)
-        *out = v;
-    return ok;
-}
-
-std::optional<Decimal4> FlexReadDecimal(const QString& text)
-{
-    return ReadTypedNumber(text).value;
-}
-
-bool FlexIsCheckedText(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    double v = 0;
-    return FlexReadNumber(t, &v) && v != 0;
-}
 
 Qt::Alignment FlexAlignment(int flex, bool numeric)
 {
     switch (flex) {
-    case FlexGrid::AlignLeftTop: return Qt::AlignLeft | Qt::AlignTop;
-    case FlexGrid::AlignLeftCenter: return Qt::AlignLeft | Qt::AlignVCenter;
-    case FlexGrid::AlignLeftBottom: return Qt::AlignLeft | Qt::AlignBottom;
-    case FlexGrid::AlignCenterTop: return Qt::AlignHCenter | Qt::AlignTop;
-    case FlexGrid::AlignCenterCenter: return Qt::AlignCenter;
-    case FlexGrid::AlignCenterBottom: return Qt::AlignHCenter | Qt::AlignBottom;
-    case FlexGrid::AlignRightTop: return Qt::AlignRight | Qt::AlignTop;
-    case FlexGrid::AlignRightCenter: return Qt::AlignRight | Qt::AlignVCenter;
-    case FlexGrid::AlignRightBottom: return Qt::AlignRight | Qt::AlignBottom;
+    case FlexCodes::AlignLeftTop: return Qt::AlignLeft | Qt::AlignTop;
+    case FlexCodes::AlignLeftCenter: return Qt::AlignLeft | Qt::AlignVCenter;
+    case FlexCodes::AlignLeftBottom: return Qt::AlignLeft | Qt::AlignBottom;
+    case FlexCodes::AlignCenterTop: return Qt::AlignHCenter | Qt::AlignTop;
+    case FlexCodes::AlignCenterCenter: return Qt::AlignCenter;
+    case FlexCodes::AlignCenterBottom: return Qt::AlignHCenter | Qt::AlignBottom;
+    case FlexCodes::AlignRightTop: return Qt::AlignRight | Qt::AlignTop;
+    case FlexCodes::AlignRightCenter: return Qt::AlignRight | Qt::AlignVCenter;
+    case FlexCodes::AlignRightBottom: return Qt::AlignRight | Qt::AlignBottom;
     default: return (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     }
 }
@@ -76,13 +44,16 @@ const FlexCellStyle* FlexRow::style(int col) const
 // ---------------------------------------------------------------------------
 // Model
 
-FlexGridModel::FlexGridModel(FlexGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
+FlexGridModel::FlexGridModel(QWidget* grid, const FlexGridFrame& frame)
+    : QAbstractTableModel(grid), m_grid(grid), m_frame(frame)
+{
+}
 
 int FlexGridModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
-    return qMax(0, static_cast<int>(rows.size()) - m_grid->m_fixedRows);
+    return qMax(0, static_cast<int>(rows.size()) - m_frame.fixedRows);
 }
 
 int FlexGridModel::columnCount(const QModelIndex& parent) const
@@ -93,14 +64,14 @@ int FlexGridModel::columnCount(const QModelIndex& parent) const
 bool FlexGridModel::isBooleanColumn(int col) const
 {
     return col >= 0 && col < static_cast<int>(columns.size())
-        && columns[static_cast<size_t>(col)].dataType == FlexGrid::DataTypeBoolean;
+        && columns[static_cast<size_t>(col)].dataType == FlexCodes::DataTypeBoolean;
 }
 
 QString FlexGridModel::displayText(const FlexRow& row, int col) const
 {
     const QString& text = row.cells.at(col);
     QString shown = row.groupLevel >= 0 ? text : FormatGridNumber(text, columns[static_cast<size_t>(col)].format);
-    if (row.groupLevel >= 0 && m_grid->m_outlineBar != 0 && col == m_grid->m_outlineCol)
+    if (row.groupLevel >= 0 && m_frame.outlineBar != 0 && col == m_frame.outlineCol)
         shown.prepend(row.collapsed ? QStringLiteral("⊞ ") : QStringLiteral("⊟ "));
     return shown;
 }
@@ -109,14 +80,14 @@ QVariant FlexGridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
-    const int gridRow = index.row() + m_grid->m_fixedRows;
+    const int gridRow = index.row() + m_frame.fixedRows;
     const int col = index.column();
     if (gridRow >= static_cast<int>(rows.size()) || col >= static_cast<int>(columns.size()))
         return {};
     const FlexRow& row = rows[static_cast<size_t>(gridRow)];
     const FlexCellStyle* style = row.style(col);
     const bool boolean = isBooleanColumn(col) && row.groupLevel < 0;
-    const bool fixedCol = col < m_grid->m_fixedCols;
+    const bool fixedCol = col < m_frame.fixedCols;
     switch (role) {
     case Qt::DisplayRole:
         return boolean ? QVariant() : QVariant(displayText(row, col));
@@ -129,8 +100,8 @@ QVariant FlexGridModel::data(const QModelIndex& index, int role) const
     case Qt::CheckStateRole:
         if (boolean)
             return FlexIsCheckedText(row.cells.at(col)) ? Qt::Checked : Qt::Unchecked;
-        if (style && style->checked != FlexGrid::NoCheckbox)
-            return style->checked == FlexGrid::Checked ? Qt::Checked : Qt::Unchecked;
+        if (style && style->checked != FlexCodes::NoCheckbox)
+            return style->checked == FlexCodes::Checked ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::TextAlignmentRole: {
         const int flex = style && style->alignment >= 0 ? style->alignment : columns[static_cast<size_t>(col)].alignment;
@@ -140,13 +111,13 @@ QVariant FlexGridModel::data(const QModelIndex& index, int role) const
         if (style && style->foreColor >= 0)
             return WinColorToQColor(quint32(style->foreColor));
         if (fixedCol)
-            return WinColorToQColor(m_grid->m_foreColorFixed);
+            return WinColorToQColor(m_frame.foreColorFixed);
         return {};
     case Qt::BackgroundRole:
         if (style && style->backColor >= 0)
             return WinColorToQColor(quint32(style->backColor));
         if (fixedCol)
-            return WinColorToQColor(m_grid->m_backColorFixed);
+            return WinColorToQColor(m_frame.backColorFixed);
         return {};
     case Qt::FontRole:
         if (style && style->bold >= 0) {
@@ -165,16 +136,16 @@ QVariant FlexGridModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(columns.size()))
         return {};
     if (role == Qt::DisplayRole)
-        return m_grid->m_fixedRows > 0 && !rows.empty() ? rows.front().cells.at(section) : QString();
+        return m_frame.fixedRows > 0 && !rows.empty() ? rows.front().cells.at(section) : QString();
     if (role == Qt::TextAlignmentRole) {
         const FlexCellStyle* style = rows.empty() ? nullptr : rows.front().style(section);
-        const int flex = style && style->alignment >= 0 ? style->alignment : FlexGrid::AlignCenterCenter;
+        const int flex = style && style->alignment >= 0 ? style->alignment : FlexCodes::AlignCenterCenter;
         return QVariant::fromValue(FlexAlignment(flex, false));
     }
     if (role == Qt::ForegroundRole)
-        return WinColorToQColor(m_grid->m_foreColorFixed);
+        return WinColorToQColor(m_frame.foreColorFixed);
     if (role == Qt::BackgroundRole)
-        return WinColorToQColor(m_grid->m_backColorFixed);
+        return WinColorToQColor(m_frame.backColorFixed);
     return {};
 }
 
@@ -182,17 +153,17 @@ Qt::ItemFlags FlexGridModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    const int gridRow = index.row() + m_grid->m_fixedRows;
+    const int gridRow = index.row() + m_frame.fixedRows;
     const int col = index.column();
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (m_grid->m_editable == FlexGrid::EditNone || col < m_grid->m_fixedCols
+    if (m_frame.editable == FlexCodes::EditNone || col < m_frame.fixedCols
         || gridRow >= static_cast<int>(rows.size()))
         return f;
     const FlexRow& row = rows[static_cast<size_t>(gridRow)];
     if (row.groupLevel >= 0)
         return f;
     const FlexCellStyle* style = row.style(col);
-    if (isBooleanColumn(col) || (style && style->checked != FlexGrid::NoCheckbox))
+    if (isBooleanColumn(col) || (style && style->checked != FlexCodes::NoCheckbox))
         return f | Qt::ItemIsUserCheckable;
     return f | Qt::ItemIsEditable;
 }
@@ -201,34 +172,34 @@ bool FlexGridModel::setData(const QModelIndex& index, const QVariant& value, int
 {
     if (!index.isValid())
         return false;
-    const int gridRow = index.row() + m_grid->m_fixedRows;
+    const int gridRow = index.row() + m_frame.fixedRows;
     const int col = index.column();
     if (gridRow >= static_cast<int>(rows.size()) || col >= static_cast<int>(columns.size()))
         return false;
     FlexRow& row = rows[static_cast<size_t>(gridRow)];
     if (role == Qt::CheckStateRole) {
-        if (!m_grid->askBeforeEdit(gridRow, col))
+        if (!mayEdit(gridRow, col))
             return false;
         const bool on = value.toInt() == Qt::Checked;
         if (isBooleanColumn(col))
             row.cells[col] = on ? QStringLiteral("-1") : QStringLiteral("0");
         else if (FlexCellStyle* style = row.style(col, static_cast<int>(columns.size())))
-            style->checked = on ? FlexGrid::Checked : FlexGrid::Unchecked;
+            style->checked = on ? FlexCodes::Checked : FlexCodes::Unchecked;
         emit dataChanged(index, index);
-        m_grid->notifyAfterEdit(gridRow, col);
+        edited(gridRow, col);
         return true;
     }
     if (role != Qt::EditRole)
         return false;
     row.cells[col] = value.toString();
     emit dataChanged(index, index);
-    m_grid->notifyAfterEdit(gridRow, col);
+    edited(gridRow, col);
     return true;
 }
 
 void FlexGridModel::cellsChanged(int gridRow1, int col1, int gridRow2, int col2)
 {
-    const int fixed = m_grid->m_fixedRows;
+    const int fixed = m_frame.fixedRows;
     if (gridRow1 < fixed)
         captionsChanged();
     const int r1 = qMax(gridRow1, fixed) - fixed;
@@ -263,9 +234,9 @@ private:
 
 } // namespace
 
-FlexGridView::FlexGridView(FlexGrid* grid) : QTableView(grid), m_grid(grid)
+FlexGridView::FlexGridView(QWidget* parent, FlexGridModel* model) : QTableView(parent), m_model(model)
 {
-    setItemDelegate(new FlexCellDelegate(grid->m_model, this));
+    setItemDelegate(new FlexCellDelegate(model, this));
 }
 
 void FlexGridView::finishEditing()
@@ -280,7 +251,7 @@ bool FlexGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* e
 {
     const bool wouldEdit = index.isValid() && state() != EditingState
         && (editTriggers() & trigger) && (model()->flags(index) & Qt::ItemIsEditable);
-    if (wouldEdit && !m_grid->askBeforeEdit(index.row() + m_grid->m_fixedRows, index.column()))
+    if (wouldEdit && !m_model->mayEdit(index.row() + m_model->frame().fixedRows, index.column()))
         return false;
     return QTableView::edit(index, trigger, event);
 }

@@ -6,21 +6,14 @@
 #include <QTableView>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "platform/grid/FlexGridFrame.h"
 #include "platform/text/Decimal4.h"
 
-class FlexGrid;
-
-// A cell text read as a number (a thousands separator is allowed); false when it is none.
-bool FlexReadNumber(const QString& text, double* out);
-// The same text read as an exact amount, as a save reads it: no value for
-// what a save would refuse.
-std::optional<Decimal4> FlexReadDecimal(const QString& text);
-// A tick box text: "-1" or any other non-zero number, or "true".
-bool FlexIsCheckedText(const QString& text);
 Qt::Alignment FlexAlignment(int flexAlignment, bool numeric);
 
 // Private parts of FlexGrid: its storage, the table model over it and the view.
@@ -61,7 +54,8 @@ struct FlexColumn {
 class FlexGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit FlexGridModel(FlexGrid* grid);
+    // `grid` owns the model and lends it its font; `frame` is the grid's own.
+    FlexGridModel(QWidget* grid, const FlexGridFrame& frame);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -82,19 +76,26 @@ public:
 
     bool isBooleanColumn(int col) const;
 
+    const FlexGridFrame& frame() const { return m_frame; }
+
     std::vector<FlexRow> rows;
     std::vector<FlexColumn> columns;
+    // The grid's answers around an edit, in grid rows: whether it may
+    // begin, and that it has ended.
+    std::function<bool(int row, int col)> mayEdit;
+    std::function<void(int row, int col)> edited;
 
 private:
     QString displayText(const FlexRow& row, int col) const;
 
-    FlexGrid* m_grid;
+    QWidget* m_grid;
+    const FlexGridFrame& m_frame;
 };
 
 class FlexGridView : public QTableView {
     Q_OBJECT
 public:
-    explicit FlexGridView(FlexGrid* grid);
+    FlexGridView(QWidget* parent, FlexGridModel* model);
 
     bool editing() const { return state() == EditingState; }
     void finishEditing();
@@ -103,5 +104,5 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
-    FlexGrid* m_grid;
+    FlexGridModel* m_model;
 };

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+class QVariant;
+struct pg_conn;
+
+// platform/db's own: what this layer keeps of a PostgreSQL session beneath
+// the Qt driver's connection.
+
+// The libpq connection behind a driver's handle, else nullptr.
+pg_conn* PgHandleOf(const QVariant& driverHandle);
+
+// Statements prepared on one session and kept there, by text. Connections
+// belong to one thread each, so every thread keeps its own.
+struct PgKeptStatements {
+    QHash<QString, QByteArray> names;  // statement text -> prepared name
+    int next = 0;
+};
+
+// The statements kept on `handle`; none yet for a new one.
+PgKeptStatements& PgKeptOn(pg_conn* handle);
+// Forgets the statements kept on `handle`, which must happen before it is
+// closed: a later session may get the same address.
+void PgForgetKept(pg_conn* handle);
