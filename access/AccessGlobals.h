@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "shell/core/Records.h"
+#include "core/Records.h"
 
 // Opener parameters and picker slots of the administration windows. An
 // opener sets them just before it loads the window; the window reads them

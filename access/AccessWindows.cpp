@@ -8,10 +8,10 @@
 #include "access/FlowDesignerWindow.h"
 #include "access/UserRightsWindow.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 #include "access/AccessGlobals.h"
 #include "masterdata/MasterDataWindows.h"
-#include "shell/core/GlobalsReset.h"
+#include "core/GlobalsReset.h"
 
 void RegisterAccessWindows()
 {

@@ -11,9 +11,9 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/TreeBox.h"
-#include "shell/core/Globals.h"
-#include "shell/core/GradientButton.h"
-#include "shell/core/StyledGrid.h"
+#include "core/Globals.h"
+#include "core/GradientButton.h"
+#include "core/StyledGrid.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
-#include "shell/core/Records.h"
+#include "core/Records.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/Globals.h"
-#include "shell/core/RightCheck.h"
+#include "core/Globals.h"
+#include "core/RightCheck.h"
 
 namespace {
 

@@ -29,13 +29,13 @@
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/Globals.h"
-#include "shell/core/GradientButton.h"
-#include "shell/core/ListFilling.h"
-#include "shell/core/RightCheck.h"
-#include "shell/core/SerialNumbers.h"
-#include "shell/core/StyledGrid.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/Globals.h"
+#include "core/GradientButton.h"
+#include "core/ListFilling.h"
+#include "core/RightCheck.h"
+#include "core/SerialNumbers.h"
+#include "core/StyledGrid.h"
+#include "core/WindowRegistry.h"
 
 namespace {
 

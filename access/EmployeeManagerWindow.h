@@ -2,7 +2,7 @@
 
 #include "platform/db/Recordset.h"
 #include "platform/ui/Window.h"
-#include "shell/core/Records.h"
+#include "core/Records.h"
 
 class FlexGrid;
 class PictureButton;

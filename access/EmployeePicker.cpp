@@ -1,12 +1,12 @@
 #include "access/EmployeePicker.h"
 
-#include "access/EmployeeManagerWindow.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 
 EmployeePickCallback gEmployeePickCallback;
 OrgUnitPickCallback gEmployeePickCallbackAlt;
 
 void PickEmployee()
 {
-    OpenWindow(EmployeeManagerWindow::kWindowName);
+    // By name: the manager window picks employees through this file.
+    OpenWindow(QStringLiteral("EmployeeManagerWindow"));
 }

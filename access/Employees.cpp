@@ -10,8 +10,8 @@
 #include "platform/text/TypedDate.h"
 #include "platform/text/TypedNumber.h"
 #include "platform/text/Width.h"
-#include "shell/core/SerialNumbers.h"
-#include "shell/core/SystemLog.h"
+#include "core/SerialNumbers.h"
+#include "core/SystemLog.h"
 
 namespace {
 

@@ -8,7 +8,7 @@ class QDate;
 
 #include <optional>
 
-#include "shell/core/WriteResult.h"
+#include "core/WriteResult.h"
 
 class Connection;
 

@@ -12,8 +12,8 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/Globals.h"
-#include "shell/core/StyledGrid.h"
+#include "core/Globals.h"
+#include "core/StyledGrid.h"
 
 namespace {
 

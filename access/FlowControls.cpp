@@ -3,8 +3,8 @@
 #include "access/CheckTrees.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/TreeBox.h"
-#include "shell/core/GradientButton.h"
-#include "shell/core/ListFilling.h"
+#include "core/GradientButton.h"
+#include "core/ListFilling.h"
 
 namespace {
 

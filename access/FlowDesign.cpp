@@ -8,8 +8,8 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/WriterLocks.h"
-#include "shell/core/SerialNumbers.h"
-#include "shell/core/SystemLog.h"
+#include "core/SerialNumbers.h"
+#include "core/SystemLog.h"
 
 namespace {
 

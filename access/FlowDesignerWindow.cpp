@@ -17,9 +17,9 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/Globals.h"
-#include "shell/core/ListFilling.h"
-#include "shell/core/RightCheck.h"
+#include "core/Globals.h"
+#include "core/ListFilling.h"
+#include "core/RightCheck.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/Gbk.h"
-#include "shell/core/Globals.h"
-#include "shell/core/InstallationSettings.h"
+#include "core/Globals.h"
+#include "core/InstallationSettings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "access/ApprovalFlows.h"
 #include "access/DocumentOutcome.h"
 #include "platform/ui/MessageBoxService.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 
 int RejectDocument(const QString& docNo)
 {

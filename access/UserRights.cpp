@@ -6,8 +6,8 @@
 #include "platform/db/Transaction.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/Numbers.h"
-#include "shell/core/ProgramFolder.h"
-#include "shell/core/SystemLog.h"
+#include "core/ProgramFolder.h"
+#include "core/SystemLog.h"
 
 namespace {
 

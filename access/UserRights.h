@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "shell/core/WriteResult.h"
+#include "core/WriteResult.h"
 
 class Connection;
 

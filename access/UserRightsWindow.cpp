@@ -16,10 +16,10 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/Globals.h"
-#include "shell/core/GradientButton.h"
-#include "shell/core/ListFilling.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/Globals.h"
+#include "core/GradientButton.h"
+#include "core/ListFilling.h"
+#include "core/WindowRegistry.h"
 
 namespace {
 

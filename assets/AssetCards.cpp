@@ -5,9 +5,9 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/report/Report.h"
 #include "platform/ui/MessageBoxService.h"
-#include "shell/core/Globals.h"
-#include "shell/core/GridReport.h"
-#include "shell/core/ReportFiles.h"
+#include "core/Globals.h"
+#include "core/GridReport.h"
+#include "core/ReportFiles.h"
 
 namespace {
 

@@ -26,10 +26,10 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
 #include "assets/AssetMainWindow.h"
-#include "shell/core/Globals.h"
-#include "shell/core/SerialNumbers.h"
-#include "shell/core/StyledGrid.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/Globals.h"
+#include "core/SerialNumbers.h"
+#include "core/StyledGrid.h"
+#include "core/WindowRegistry.h"
 
 FlexGrid* gRepairGrid = nullptr;
 FlexGrid* gAccessoryGrid = nullptr;

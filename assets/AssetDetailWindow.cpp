@@ -15,8 +15,8 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PictureButton.h"
-#include "shell/core/Globals.h"
-#include "shell/core/StyledGrid.h"
+#include "core/Globals.h"
+#include "core/StyledGrid.h"
 
 namespace {
 

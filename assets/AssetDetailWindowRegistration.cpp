@@ -4,7 +4,7 @@
 #include "assets/Depreciation.h"
 #include "assets/DepreciationWindow.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 
 void RegisterAssetDetailWindows()
 {

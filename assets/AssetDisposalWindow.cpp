@@ -16,10 +16,10 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/Globals.h"
-#include "shell/core/ListFilling.h"
-#include "shell/core/ReportFiles.h"
-#include "shell/core/RightCheck.h"
+#include "core/Globals.h"
+#include "core/ListFilling.h"
+#include "core/ReportFiles.h"
+#include "core/RightCheck.h"
 
 AssetDisposalWindow::AssetDisposalWindow(QWidget* parent)
     : AssetDetailWindow(QStringLiteral("清理资产"), QStringLiteral("清理"), parent), m_asset(gDisposalAsset)

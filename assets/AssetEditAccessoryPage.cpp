@@ -19,8 +19,8 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
-#include "shell/core/Globals.h"
-#include "shell/core/StyledGrid.h"
+#include "core/Globals.h"
+#include "core/StyledGrid.h"
 
 namespace {
 

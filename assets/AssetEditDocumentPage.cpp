@@ -9,7 +9,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBoxService.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 
 namespace {
 

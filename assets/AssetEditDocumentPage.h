@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "shell/core/ImageList.h"
+#include "core/ImageList.h"
 
 class QListWidget;
 class QPushButton;

@@ -29,9 +29,9 @@
 #include "platform/text/Decimal4.h"
 #include "platform/text/TypedNumber.h"
 #include "platform/ui/DateBox.h"
-#include "shell/core/Globals.h"
-#include "shell/core/ListFilling.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/Globals.h"
+#include "core/ListFilling.h"
+#include "core/WindowRegistry.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 
 AssetEditPicturePage::AssetEditPicturePage(QWidget* parent)
     : QWidget(parent)

@@ -18,10 +18,10 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
 #include "assets/AssetMainWindow.h"
-#include "shell/core/Globals.h"
-#include "shell/core/RightCheck.h"
-#include "shell/core/SystemLog.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/Globals.h"
+#include "core/RightCheck.h"
+#include "core/SystemLog.h"
+#include "core/WindowRegistry.h"
 
 
 namespace {

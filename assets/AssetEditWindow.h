@@ -6,7 +6,7 @@
 
 #include "assets/AssetEditorParts.h"
 #include "platform/ui/Window.h"
-#include "shell/core/GradientButton.h"
+#include "core/GradientButton.h"
 
 class AssetEditAccessoryPage;
 class AssetEditCustomPage;

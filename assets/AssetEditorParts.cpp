@@ -16,8 +16,8 @@
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/MessageBoxService.h"
-#include "shell/core/Globals.h"
-#include "shell/core/SerialNumbers.h"
+#include "core/Globals.h"
+#include "core/SerialNumbers.h"
 
 QList<PictureChange> gAssetPictureChanges;
 QList<DocumentChange> gAssetDocumentChanges;

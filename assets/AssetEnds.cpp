@@ -8,7 +8,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/text/Decimal4.h"
 #include "platform/text/TypedNumber.h"
-#include "shell/core/SystemLog.h"
+#include "core/SystemLog.h"
 
 SelectedAsset gDisposalAsset;
 int gDisposalRow = 0;

@@ -17,10 +17,10 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/Globals.h"
-#include "shell/core/GridReport.h"
-#include "shell/core/StyledGrid.h"
-#include "shell/core/SystemLog.h"
+#include "core/Globals.h"
+#include "core/GridReport.h"
+#include "core/StyledGrid.h"
+#include "core/SystemLog.h"
 
 AssetLoanRecordsWindow::AssetLoanRecordsWindow(QWidget* parent) : Window(parent)
 {

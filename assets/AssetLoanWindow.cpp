@@ -16,11 +16,11 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/Globals.h"
-#include "shell/core/ListFilling.h"
-#include "shell/core/ReportFiles.h"
-#include "shell/core/RightCheck.h"
-#include "shell/core/SystemLog.h"
+#include "core/Globals.h"
+#include "core/ListFilling.h"
+#include "core/ReportFiles.h"
+#include "core/RightCheck.h"
+#include "core/SystemLog.h"
 
 AssetLoanWindow::AssetLoanWindow(QWidget* parent)
     : AssetDetailWindow(QStringLiteral("借用资产"), QStringLiteral("保存"), parent), m_assetNo(gLoanAssetNo)

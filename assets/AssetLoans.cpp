@@ -9,7 +9,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/text/Decimal4.h"
 #include "platform/text/TypedNumber.h"
-#include "shell/core/SerialNumbers.h"
+#include "core/SerialNumbers.h"
 
 QString gLoanAssetNo;
 QString gReturnLoanNo;

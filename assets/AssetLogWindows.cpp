@@ -15,10 +15,10 @@
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/Globals.h"
-#include "shell/core/ListFilling.h"
-#include "shell/core/StyledGrid.h"
-#include "shell/core/SystemLog.h"
+#include "core/Globals.h"
+#include "core/ListFilling.h"
+#include "core/StyledGrid.h"
+#include "core/SystemLog.h"
 
 int gAssetLogKind = -1;
 QString gAssetLogStart;

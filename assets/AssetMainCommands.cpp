@@ -8,12 +8,12 @@
 #include "masterdata/GoodsManagerWindow.h"
 #include "masterdata/PartnerManagerWindow.h"
 #include "platform/grid/FlexGrid.h"
-#include "shell/core/DesktopTools.h"
-#include "shell/core/Globals.h"
-#include "shell/core/ProgramEnd.h"
-#include "shell/core/RightCheck.h"
-#include "shell/core/SharedWindowNames.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/DesktopTools.h"
+#include "core/Globals.h"
+#include "core/ProgramEnd.h"
+#include "core/RightCheck.h"
+#include "core/SharedWindowNames.h"
+#include "core/WindowRegistry.h"
 
 QString gRepairAssetNo;
 SelectedAsset gDeletionAsset;

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "shell/core/GridOptions.h"
-#include "shell/core/NavigationCommand.h"
+#include "core/GridOptions.h"
+#include "core/NavigationCommand.h"
 
 // The commands of the fixed-asset main window: its menu bar and toolbars, and
 // the openers that act on the asset list's current row (gAssetListGrid).

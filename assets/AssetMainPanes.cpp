@@ -35,11 +35,11 @@
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/Globals.h"
-#include "shell/core/GlobalsReset.h"
-#include "shell/core/GridOptions.h"
-#include "shell/core/ListFilling.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/Globals.h"
+#include "core/GlobalsReset.h"
+#include "core/GridOptions.h"
+#include "core/ListFilling.h"
+#include "core/WindowRegistry.h"
 
 QString gEditedAssetNo;
 bool gReuseAssetTreeNode = false;

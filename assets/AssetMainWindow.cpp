@@ -20,10 +20,10 @@
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/GridOptions.h"
-#include "shell/core/ProgramEnd.h"
-#include "shell/core/StyledGrid.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/GridOptions.h"
+#include "core/ProgramEnd.h"
+#include "core/StyledGrid.h"
+#include "core/WindowRegistry.h"
 
 int gSuppressTreeToggle = 0;
 

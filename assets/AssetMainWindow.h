@@ -8,7 +8,7 @@
 
 #include "assets/AssetMainCommands.h"
 #include "platform/ui/Window.h"
-#include "shell/core/SharedWindowNames.h"
+#include "core/SharedWindowNames.h"
 
 class FlexGrid;
 class QAction;

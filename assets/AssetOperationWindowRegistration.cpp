@@ -7,7 +7,7 @@
 #include "assets/AssetTransferWindow.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 
 void RegisterAssetOperationWindows()
 {

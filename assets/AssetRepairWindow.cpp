@@ -15,8 +15,8 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "assets/AssetMainWindow.h"
-#include "shell/core/Globals.h"
-#include "shell/core/SystemLog.h"
+#include "core/Globals.h"
+#include "core/SystemLog.h"
 
 AssetRepairWindow::AssetRepairWindow(QWidget* parent)
     : AssetSheetWindow(QStringLiteral("固定资产维修"), QStringLiteral("需要维修的固定资产"), 475, 403, parent),

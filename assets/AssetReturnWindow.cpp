@@ -15,8 +15,8 @@
 #include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
-#include "shell/core/Globals.h"
-#include "shell/core/SystemLog.h"
+#include "core/Globals.h"
+#include "core/SystemLog.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/text/TypedDate.h"
 #include "platform/text/TypedNumber.h"
 #include "platform/ui/MessageBoxService.h"
-#include "shell/core/SerialNumbers.h"
+#include "core/SerialNumbers.h"
 
 namespace {
 

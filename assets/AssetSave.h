@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "shell/core/Records.h"
+#include "core/Records.h"
 
 class Connection;
 

@@ -12,7 +12,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PictureButton.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 
 namespace {
 

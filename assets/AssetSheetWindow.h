@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ui/Window.h"
-#include "shell/core/GradientButton.h"
+#include "core/GradientButton.h"
 
 class Canvas;
 class QFrame;

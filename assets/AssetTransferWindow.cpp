@@ -15,10 +15,10 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/Globals.h"
-#include "shell/core/ListFilling.h"
-#include "shell/core/RightCheck.h"
-#include "shell/core/SystemLog.h"
+#include "core/Globals.h"
+#include "core/ListFilling.h"
+#include "core/RightCheck.h"
+#include "core/SystemLog.h"
 
 AssetTransferWindow::AssetTransferWindow(QWidget* parent)
     : AssetDetailWindow(QStringLiteral("资产转移"), QStringLiteral("保存"), parent), m_assetNo(gTransferAssetNo)

@@ -5,7 +5,7 @@
 #include "assets/AssetEditorParts.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Width.h"
-#include "shell/core/SystemLog.h"
+#include "core/SystemLog.h"
 
 namespace {
 

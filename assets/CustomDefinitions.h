@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "shell/core/Records.h"
-#include "shell/core/WriteResult.h"
+#include "core/Records.h"
+#include "core/WriteResult.h"
 
 class Connection;
 

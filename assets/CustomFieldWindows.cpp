@@ -23,10 +23,10 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
-#include "shell/core/Globals.h"
-#include "shell/core/ProgramFolder.h"
-#include "shell/core/StyledGrid.h"
-#include "shell/core/SystemLog.h"
+#include "core/Globals.h"
+#include "core/ProgramFolder.h"
+#include "core/StyledGrid.h"
+#include "core/SystemLog.h"
 #include "platform/ui/WindowLoader.h"
 
 CustomItemReceiver gCustomItemCallback;

@@ -7,7 +7,7 @@
 
 #include "platform/db/Recordset.h"
 #include "platform/ui/Window.h"
-#include "shell/core/GradientButton.h"
+#include "core/GradientButton.h"
 
 class Canvas;
 class FlexGrid;

@@ -22,10 +22,10 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/StatusBar.h"
-#include "shell/core/Globals.h"
-#include "shell/core/ReportFiles.h"
-#include "shell/core/SystemLog.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/Globals.h"
+#include "core/ReportFiles.h"
+#include "core/SystemLog.h"
+#include "core/WindowRegistry.h"
 
 namespace {
 

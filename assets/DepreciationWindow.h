@@ -5,7 +5,7 @@
 
 #include "assets/Assets.h"
 #include "platform/ui/Window.h"
-#include "shell/core/GradientButton.h"
+#include "core/GradientButton.h"
 
 class Canvas;
 class PictureButton;

@@ -7,7 +7,7 @@
 #include <QSaveFile>
 #include <QUrl>
 
-#include "shell/core/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "platform/db/Recordset.h"
 #include "platform/ui/MessageBoxService.h"
 #include "schema/Schema.h"
-#include "shell/core/ConnectionSettingsFile.h"
-#include "shell/core/InstallationSettings.h"
-#include "shell/core/ProgramFolder.h"
+#include "core/ConnectionSettingsFile.h"
+#include "core/InstallationSettings.h"
+#include "core/ProgramFolder.h"
 
 namespace {
 

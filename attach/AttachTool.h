@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "shell/core/Records.h"
+#include "core/Records.h"
 
 // Makes the database named by the settings ready for use: on the local
 // server the embedded file DataBase/<name>.db in the program folder (created

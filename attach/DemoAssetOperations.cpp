@@ -4,8 +4,8 @@
 
 #include "assets/AssetOperations.h"
 #include "platform/db/Connection.h"
-#include "shell/core/Globals.h"
-#include "shell/core/SystemLog.h"
+#include "core/Globals.h"
+#include "core/SystemLog.h"
 
 namespace demo_assets {
 

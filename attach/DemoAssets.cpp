@@ -18,8 +18,8 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/PinyinInitials.h"
 #include "shell/LoginSession.h"
-#include "shell/core/Globals.h"
-#include "shell/core/SystemLog.h"
+#include "core/Globals.h"
+#include "core/SystemLog.h"
 
 namespace demo_assets {
 

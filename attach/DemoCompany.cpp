@@ -1,6 +1,6 @@
 #include "attach/DemoCompany.h"
 
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 
 bool DemoCompany::fail(const QString& what, const QString& why)
 {

@@ -4,8 +4,8 @@
 #include <QHash>
 #include <QString>
 
-#include "shell/core/Records.h"
-#include "shell/core/WriteResult.h"
+#include "core/Records.h"
+#include "core/WriteResult.h"
 
 class Connection;
 

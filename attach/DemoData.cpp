@@ -6,7 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Decimal4.h"
-#include "shell/core/SystemLog.h"
+#include "core/SystemLog.h"
 #include "stock/DocumentTypes.h"
 #include "stock/EntrySave.h"
 #include "stock/EntryState.h"

@@ -16,7 +16,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
 #include "schema/Schema.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "bench/BenchDatabase.h"
 #include "platform/db/Connection.h"
 #include "schema/Schema.h"
-#include "shell/core/ShellProcedures.h"
+#include "core/ShellProcedures.h"
 
 namespace {
 

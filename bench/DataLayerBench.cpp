@@ -11,7 +11,7 @@
 #include "platform/db/Recordset.h"
 #include "procedures/AllProcedures.h"
 #include "schema/Schema.h"
-#include "shell/core/SerialNumbers.h"
+#include "core/SerialNumbers.h"
 
 namespace {
 

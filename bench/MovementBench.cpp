@@ -19,7 +19,7 @@
 #include "platform/db/Transaction.h"
 #include "procedures/AllProcedures.h"
 #include "schema/Schema.h"
-#include "shell/core/DbHelpers.h"
+#include "core/DbHelpers.h"
 #include "stock/DocumentTypes.h"
 #include "stock/StockPosting.h"
 

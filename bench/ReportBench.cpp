@@ -14,7 +14,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
-#include "shell/core/GridReport.h"
+#include "core/GridReport.h"
 
 namespace {
 

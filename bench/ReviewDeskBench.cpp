@@ -22,7 +22,7 @@
 #include "platform/ui/WindowLoader.h"
 #include "procedures/AllProcedures.h"
 #include "schema/Schema.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 #include "stock/Desk.h"
 #include "stock/DocumentSave.h"
 #include "stock/DocumentTypes.h"

@@ -29,7 +29,7 @@
 #include "platform/report/ReportViewer.h"
 #include "procedures/AllProcedures.h"
 #include "schema/Schema.h"
-#include "shell/core/ReportFiles.h"
+#include "core/ReportFiles.h"
 
 namespace {
 

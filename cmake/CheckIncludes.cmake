@@ -23,6 +23,10 @@
 #   SK_FENCE_BACKEND_WORDS     regex of backend types no line of code names
 #   SK_FENCE_BACKEND_BRANCH    regex of a choice by backend ("Backend::") ...
 #   SK_FENCE_DIALECT_CALLERS   ... which only these files and folders make
+#
+# Within the checked files, no two units (X.h with its X.cpp) may reach each
+# other through their includes: a circle means neither can be read, changed
+# or tested without the other, so one of them is not the layer it seems.
 cmake_minimum_required(VERSION 3.25)
 include(${RULES})
 
@@ -77,6 +81,19 @@ function(_sk_backend_header names out)
   set(${out} FALSE PARENT_SCOPE)
 endfunction()
 
+# A file's unit: its path in the tree without the extension.
+function(_sk_unit rel out)
+  string(REGEX REPLACE "\\.[^./]*$" "" unit "${rel}")
+  set(${out} ${unit} PARENT_SCOPE)
+endfunction()
+
+set(checked_files)
+foreach(file ${SK_FENCE_FILES})
+  get_filename_component(file ${file} ABSOLUTE)
+  list(APPEND checked_files ${file})
+endforeach()
+set(units)
+
 set(violations)
 set(backend_violations)
 foreach(file ${SK_FENCE_FILES})
@@ -86,6 +103,8 @@ foreach(file ${SK_FENCE_FILES})
   file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
   get_filename_component(file_dir ${file} DIRECTORY)
   file(RELATIVE_PATH file_rel ${SK_FENCE_ROOT} ${file})
+  _sk_unit(${file_rel} file_unit)
+  list(APPEND units ${file_unit})
 
   set(backend_fenced FALSE)
   if(NOT file_rel MATCHES "^platform/")
@@ -145,6 +164,12 @@ foreach(file ${SK_FENCE_FILES})
     if(rel MATCHES "^\\.\\./")
       continue()  # outside the source tree (system or generated)
     endif()
+    if(resolved IN_LIST checked_files)
+      _sk_unit(${rel} included_unit)
+      if(NOT included_unit STREQUAL file_unit)
+        list(APPEND includes_of_${file_unit} ${included_unit})
+      endif()
+    endif()
     set(ok FALSE)
     foreach(regex ${allow_regex})
       if(rel MATCHES "${regex}")
@@ -156,6 +181,52 @@ foreach(file ${SK_FENCE_FILES})
       list(APPEND violations "  ${file_rel} includes ${rel}")
     endif()
   endforeach()
+endforeach()
+
+# Peels off every unit that includes no other remaining unit or is included
+# by none; what is left lies on a circle (or between two).
+list(REMOVE_DUPLICATES units)
+set(remaining ${units})
+set(peeled TRUE)
+while(peeled)
+  set(peeled FALSE)
+  set(kept)
+  foreach(unit ${remaining})
+    set(reaches FALSE)
+    foreach(other ${includes_of_${unit}})
+      if(other IN_LIST remaining)
+        set(reaches TRUE)
+        break()
+      endif()
+    endforeach()
+    set(reached FALSE)
+    if(reaches)
+      foreach(other ${remaining})
+        if(unit IN_LIST includes_of_${other})
+          set(reached TRUE)
+          break()
+        endif()
+      endforeach()
+    endif()
+    if(reaches AND reached)
+      list(APPEND kept ${unit})
+    else()
+      set(peeled TRUE)
+    endif()
+  endforeach()
+  set(remaining ${kept})
+endwhile()
+set(circles)
+foreach(unit ${remaining})
+  set(targets)
+  foreach(other ${includes_of_${unit}})
+    if(other IN_LIST remaining)
+      list(APPEND targets ${other})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES targets)
+  list(JOIN targets ", " targets)
+  list(APPEND circles "  ${unit} includes ${targets}")
 endforeach()
 
 if(backend_violations)
@@ -173,5 +244,12 @@ if(violations)
                       "${text}\n"
                       "It may include: ${allowed}. Declare the dependency "
                       "(sk_add_subsystem(... DEPENDS ...)) or move the code down to where both can see it.")
+endif()
+if(circles)
+  list(JOIN circles "\n" text)
+  message(FATAL_ERROR "Include fence of ${SK_FENCE_NAME}: these files include each other in a circle\n"
+                      "${text}\n"
+                      "Let the lower one tell the upper through a callback, a signal or the window "
+                      "registry, or move what both need into a file of its own.")
 endif()
 file(TOUCH ${STAMP})

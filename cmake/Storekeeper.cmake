@@ -88,7 +88,7 @@ set(SK_FENCE_DIALECT_CALLERS [==[${SK_DIALECT_CALLERS}]==])
 endfunction()
 
 # The shell's common services (skcore) sit under every subsystem and module.
-set(SK_CORE_ALLOW platform/ shell/core/)
+set(SK_CORE_ALLOW platform/ core/)
 
 # Tests may also use the test fixture and the one list of every subsystem's
 # procedures; both sit above all subsystems.
@@ -112,7 +112,7 @@ endfunction()
 # libraries of the declared subsystems and LIBS. Sources are globbed: a new
 # file is picked up by the next build.
 #
-# Its files may include platform/, schema/, shell/core/, their own folder and
+# Its files may include platform/, schema/, core/, their own folder and
 # the public headers of the subsystems in DEPENDS: the headers directly in
 # that subsystem's folder, or only its PUBLIC_HEADERS when it lists them.
 # Tests may also include testsupport/, procedures/ and the dependencies'
@@ -171,7 +171,7 @@ function(_sk_subsystem_fences name)
   get_property(dir GLOBAL PROPERTY SK_SUBSYSTEM_${name}_DIR)
   get_property(deps GLOBAL PROPERTY SK_SUBSYSTEM_${name}_DEPENDS)
   file(RELATIVE_PATH own ${CMAKE_SOURCE_DIR} ${dir})
-  set(common platform/ schema/ shell/core/ ${own}/)
+  set(common platform/ schema/ core/ ${own}/)
   set(allow ${common})
   set(test_allow ${common} ${SK_TEST_ALLOW})
   foreach(dep ${deps})

@@ -16,9 +16,9 @@
 #include "program/AllWindows.h"
 #include "schema/Schema.h"
 #include "shell/LoginSession.h"
-#include "shell/core/ConnectionSettingsFile.h"
-#include "shell/core/Globals.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/ConnectionSettingsFile.h"
+#include "core/Globals.h"
+#include "core/WindowRegistry.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

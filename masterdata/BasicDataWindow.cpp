@@ -20,9 +20,9 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/Globals.h"
-#include "shell/core/RightCheck.h"
-#include "shell/core/StyledGrid.h"
+#include "core/Globals.h"
+#include "core/RightCheck.h"
+#include "core/StyledGrid.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/Width.h"
-#include "shell/core/SerialNumbers.h"
-#include "shell/core/SystemLog.h"
+#include "core/SerialNumbers.h"
+#include "core/SystemLog.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "masterdata/MasterDataRules.h"
-#include "shell/core/Records.h"
+#include "core/Records.h"
 
 class Connection;
 

@@ -17,8 +17,8 @@
 #include "platform/text/Width.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/TreeBox.h"
-#include "shell/core/Globals.h"
-#include "shell/core/ModuleLoader.h"
+#include "core/Globals.h"
+#include "core/ModuleLoader.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QHash>
 
 #include "platform/ui/Window.h"
-#include "shell/core/GradientButton.h"
+#include "core/GradientButton.h"
 
 class Canvas;
 class PictureButton;

@@ -14,7 +14,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 
 CompanyListWindow::CompanyListWindow(QWidget* parent) : Window(parent)
 {

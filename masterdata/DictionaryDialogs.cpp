@@ -13,7 +13,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/Width.h"
 #include "platform/ui/MessageBoxService.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 
 // What the dialogs of one dictionary say and where they keep the edited code.
 struct DictionaryMember {

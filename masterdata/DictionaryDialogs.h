@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "masterdata/NameDialog.h"
-#include "shell/core/WriteResult.h"
+#include "core/WriteResult.h"
 
 class Connection;
 class QCheckBox;

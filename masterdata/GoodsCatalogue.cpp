@@ -9,7 +9,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/text/Numbers.h"
 #include "platform/ui/TreeBox.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 
 GoodsPickReceiver gGoodsPickCallback;
 QString gGoodsPickWarehouse;

@@ -15,8 +15,8 @@
 #include "platform/text/PinyinInitials.h"
 #include "platform/text/Width.h"
 #include "platform/ui/MessageBoxService.h"
-#include "shell/core/ListFilling.h"
-#include "shell/core/RightCheck.h"
+#include "core/ListFilling.h"
+#include "core/RightCheck.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "platform/text/Decimal4.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Width.h"
-#include "shell/core/Globals.h"
-#include "shell/core/SerialNumbers.h"
-#include "shell/core/SystemLog.h"
+#include "core/Globals.h"
+#include "core/SerialNumbers.h"
+#include "core/SystemLog.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "masterdata/GoodsCatalogue.h"
-#include "shell/core/WriteResult.h"
+#include "core/WriteResult.h"
 
 class Connection;
 class QComboBox;

@@ -24,12 +24,12 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/Globals.h"
-#include "shell/core/ModuleLoader.h"
-#include "shell/core/RightCheck.h"
-#include "shell/core/StyledGrid.h"
-#include "shell/core/SystemLog.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/Globals.h"
+#include "core/ModuleLoader.h"
+#include "core/RightCheck.h"
+#include "core/StyledGrid.h"
+#include "core/SystemLog.h"
+#include "core/WindowRegistry.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "shell/core/Records.h"
+#include "core/Records.h"
 
 class FlexGrid;
 

@@ -9,8 +9,8 @@
 #include "platform/db/Recordset.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/TreeBox.h"
-#include "shell/core/ListFilling.h"
-#include "shell/core/SystemLog.h"
+#include "core/ListFilling.h"
+#include "core/SystemLog.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/db/Catalog.h"
-#include "shell/core/WriteResult.h"
+#include "core/WriteResult.h"
 
 class Connection;
 class QObject;

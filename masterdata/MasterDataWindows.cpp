@@ -9,9 +9,9 @@
 #include "masterdata/PackageEditWindow.h"
 #include "masterdata/PartnerManagerWindow.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 #include "masterdata/MasterDataGlobals.h"
-#include "shell/core/GlobalsReset.h"
+#include "core/GlobalsReset.h"
 
 void RegisterMasterDataWindows()
 {

@@ -11,7 +11,7 @@
 #include "platform/text/Width.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/TreeBox.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "masterdata/PackageItems.h"
 
 #include "platform/db/Connection.h"
-#include "shell/core/SerialNumbers.h"
-#include "shell/core/SystemLog.h"
+#include "core/SerialNumbers.h"
+#include "core/SystemLog.h"
 
 namespace {
 

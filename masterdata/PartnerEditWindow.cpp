@@ -17,8 +17,8 @@
 #include "platform/text/PinyinInitials.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/Globals.h"
-#include "shell/core/ListFilling.h"
+#include "core/Globals.h"
+#include "core/ListFilling.h"
 
 namespace {
 

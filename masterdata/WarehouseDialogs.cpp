@@ -14,10 +14,10 @@
 #include "platform/text/Numbers.h"
 #include "platform/text/Width.h"
 #include "platform/ui/MessageBoxService.h"
-#include "shell/core/Globals.h"
-#include "shell/core/ListFilling.h"
-#include "shell/core/ModuleLoader.h"
-#include "shell/core/RightCheck.h"
+#include "core/Globals.h"
+#include "core/ListFilling.h"
+#include "core/ModuleLoader.h"
+#include "core/RightCheck.h"
 
 namespace {
 

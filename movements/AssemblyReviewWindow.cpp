@@ -15,8 +15,8 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/StatusBar.h"
-#include "shell/core/Globals.h"
-#include "shell/core/StyledGrid.h"
+#include "core/Globals.h"
+#include "core/StyledGrid.h"
 #include "stock/DocumentLineGrid.h"
 #include "stock/DocumentTypes.h"
 

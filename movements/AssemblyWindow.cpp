@@ -15,9 +15,9 @@
 #include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/StatusBar.h"
-#include "shell/core/Globals.h"
-#include "shell/core/ListFilling.h"
-#include "shell/core/StyledGrid.h"
+#include "core/Globals.h"
+#include "core/ListFilling.h"
+#include "core/StyledGrid.h"
 #include "stock/DocumentDates.h"
 #include "stock/DocumentTypes.h"
 

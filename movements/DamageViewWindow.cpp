@@ -12,9 +12,9 @@
 #include "movements/MovementWindowFrame.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/StatusBar.h"
-#include "shell/core/Globals.h"
-#include "shell/core/GridReport.h"
-#include "shell/core/StyledGrid.h"
+#include "core/Globals.h"
+#include "core/GridReport.h"
+#include "core/StyledGrid.h"
 
 using namespace movement_frame;
 

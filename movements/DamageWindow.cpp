@@ -15,10 +15,10 @@
 #include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/StatusBar.h"
-#include "shell/core/Globals.h"
-#include "shell/core/GridReport.h"
-#include "shell/core/ListFilling.h"
-#include "shell/core/StyledGrid.h"
+#include "core/Globals.h"
+#include "core/GridReport.h"
+#include "core/ListFilling.h"
+#include "core/StyledGrid.h"
 #include "stock/DocumentTypes.h"
 
 using namespace movement_frame;

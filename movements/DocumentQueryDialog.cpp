@@ -13,8 +13,8 @@
 #include "movements/DocumentQueries.h"
 #include "movements/QueryWindowParts.h"
 #include "platform/ui/DateBox.h"
-#include "shell/core/Globals.h"
-#include "shell/core/SystemLog.h"
+#include "core/Globals.h"
+#include "core/SystemLog.h"
 
 namespace {
 

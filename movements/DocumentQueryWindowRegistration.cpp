@@ -7,7 +7,7 @@
 #include "movements/MyDocumentsWindow.h"
 #include "movements/PartnerTransactionsWindow.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 
 void RegisterDocumentQueryWindows()
 {

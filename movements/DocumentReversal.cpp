@@ -6,8 +6,8 @@
 #include "platform/db/StoredProcedures.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/MessageBoxService.h"
-#include "shell/core/Globals.h"
-#include "shell/core/RightCheck.h"
+#include "core/Globals.h"
+#include "core/RightCheck.h"
 #include "stock/DocumentTypes.h"
 #include "stock/StockPosting.h"
 

@@ -9,8 +9,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/Globals.h"
-#include "shell/core/ReportFiles.h"
+#include "core/Globals.h"
+#include "core/ReportFiles.h"
 
 GoodsMovementWindow::GoodsMovementWindow(QWidget* parent)
     : Window(parent)

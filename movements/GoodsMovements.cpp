@@ -4,7 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/report/Report.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 
 StockStatement gMovementSql;
 QString gMovementPeriod;

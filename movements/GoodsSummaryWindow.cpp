@@ -9,9 +9,9 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/StatusBar.h"
-#include "shell/core/Globals.h"
-#include "shell/core/GridReport.h"
-#include "shell/core/StyledGrid.h"
+#include "core/Globals.h"
+#include "core/GridReport.h"
+#include "core/StyledGrid.h"
 #include "stock/DocumentLineGrid.h"
 
 DocumentStatement gGoodsSummaryStatement;

@@ -3,7 +3,7 @@
 #include "movements/MovementPostingTexts.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/Width.h"
-#include "shell/core/SystemLog.h"
+#include "core/SystemLog.h"
 #include "stock/DocumentSave.h"
 #include "stock/DocumentTypes.h"
 #include "stock/StockPosting.h"

@@ -11,7 +11,7 @@
 #include "movements/TransferReviewWindow.h"
 #include "movements/TransferWindow.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/StatusBar.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 #include "stock/DocumentDates.h"
 #include "stock/DocumentLineGrid.h"
 

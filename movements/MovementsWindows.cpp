@@ -10,12 +10,12 @@
 #include "movements/StocktakingResultWindow.h"
 #include "movements/StocktakingWindow.h"
 #include "platform/db/StoredProcedures.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 #include "stock/DocumentTypes.h"
 #include "stock/ReviewWindowRegistration.h"
 #include "movements/GoodsMovements.h"
 #include "movements/MovementReviewNumbers.h"
-#include "shell/core/GlobalsReset.h"
+#include "core/GlobalsReset.h"
 #include "stock/StockWindows.h"
 
 void RegisterMovementsWindows()

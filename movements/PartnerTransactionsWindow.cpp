@@ -9,10 +9,10 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PictureButton.h"
-#include "shell/core/Globals.h"
-#include "shell/core/GridReport.h"
-#include "shell/core/StyledGrid.h"
-#include "shell/core/SystemLog.h"
+#include "core/Globals.h"
+#include "core/GridReport.h"
+#include "core/StyledGrid.h"
+#include "core/SystemLog.h"
 #include "stock/ReviewWindowRegistration.h"
 
 PartnerTransactionsWindow::PartnerTransactionsWindow(QWidget* parent) : Window(parent)

@@ -3,7 +3,7 @@
 #include "movements/DocumentQueries.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/Window.h"
-#include "shell/core/GradientButton.h"
+#include "core/GradientButton.h"
 
 class Canvas;
 class FlexGrid;

@@ -9,8 +9,8 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/PictureButton.h"
-#include "shell/core/Globals.h"
-#include "shell/core/ListFilling.h"
+#include "core/Globals.h"
+#include "core/ListFilling.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/text/TypedNumber.h"
 #include "platform/text/Width.h"
-#include "shell/core/DbHelpers.h"
+#include "core/DbHelpers.h"
 #include "stock/DocumentTypes.h"
 #include "stock/LineValues.h"
 

@@ -17,8 +17,8 @@
 #include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/StatusBar.h"
-#include "shell/core/Globals.h"
-#include "shell/core/StyledGrid.h"
+#include "core/Globals.h"
+#include "core/StyledGrid.h"
 #include "stock/DocumentDates.h"
 #include "stock/DocumentTypes.h"
 

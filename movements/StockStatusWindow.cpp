@@ -16,11 +16,11 @@
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/Globals.h"
-#include "shell/core/ReportFiles.h"
-#include "shell/core/RightCheck.h"
-#include "shell/core/SystemLog.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/Globals.h"
+#include "core/ReportFiles.h"
+#include "core/RightCheck.h"
+#include "core/SystemLog.h"
+#include "core/WindowRegistry.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/ui/Window.h"
-#include "shell/core/ReportHosts.h"
+#include "core/ReportHosts.h"
 
 class QLabel;
 class QLineEdit;

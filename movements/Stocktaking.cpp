@@ -9,7 +9,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/TypedNumber.h"
 #include "platform/ui/TreeBox.h"
-#include "shell/core/SerialNumbers.h"
+#include "core/SerialNumbers.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "movements/StockStatement.h"
 #include "platform/text/Decimal4.h"
-#include "shell/core/Records.h"
+#include "core/Records.h"
 
 class Connection;
 class FlexGrid;

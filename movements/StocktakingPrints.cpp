@@ -3,8 +3,8 @@
 #include <QDate>
 
 #include "platform/report/Report.h"
-#include "shell/core/Globals.h"
-#include "shell/core/ReportFiles.h"
+#include "core/Globals.h"
+#include "core/ReportFiles.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/db/StatementBatch.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/TypedNumber.h"
-#include "shell/core/DbHelpers.h"
+#include "core/DbHelpers.h"
 #include "stock/DocumentLines.h"
 #include "stock/DocumentTypes.h"
 #include "stock/StockPosting.h"

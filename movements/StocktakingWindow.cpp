@@ -21,13 +21,13 @@
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
 #include "platform/report/Report.h"
-#include "shell/core/Globals.h"
-#include "shell/core/GridReport.h"
-#include "shell/core/ListFilling.h"
-#include "shell/core/ReportFiles.h"
-#include "shell/core/StyledGrid.h"
-#include "shell/core/SystemLog.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/Globals.h"
+#include "core/GridReport.h"
+#include "core/ListFilling.h"
+#include "core/ReportFiles.h"
+#include "core/StyledGrid.h"
+#include "core/SystemLog.h"
+#include "core/WindowRegistry.h"
 
 namespace {
 

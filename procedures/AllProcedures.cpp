@@ -5,7 +5,7 @@
 #include "assets/Assets.h"
 #include "movements/MovementsWindows.h"
 #include "shell/ShellWindows.h"
-#include "shell/core/ShellProcedures.h"
+#include "core/ShellProcedures.h"
 #include "stock/StockPosting.h"
 
 void RegisterAllProcedures()

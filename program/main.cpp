@@ -4,7 +4,7 @@
 #include "program/AllWindows.h"
 #include "shell/CrashHandler.h"
 #include "shell/ProgramStart.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 
 int main(int argc, char** argv)
 {

@@ -12,10 +12,10 @@
 #include "platform/ui/WindowLoader.h"
 #include "shell/DatabaseBackup.h"
 #include "shell/ProgramStart.h"
-#include "shell/core/Globals.h"
-#include "shell/core/ProgramEnd.h"
-#include "shell/core/RightCheck.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/Globals.h"
+#include "core/ProgramEnd.h"
+#include "core/RightCheck.h"
+#include "core/WindowRegistry.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ui/Window.h"
-#include "shell/core/SharedWindowNames.h"
+#include "core/SharedWindowNames.h"
 
 class QPushButton;
 class QTabWidget;

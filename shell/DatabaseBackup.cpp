@@ -10,10 +10,10 @@
 #include "platform/db/Recordset.h"
 #include "platform/ui/MessageBoxService.h"
 #include "shell/BackupFiles.h"
-#include "shell/core/Globals.h"
-#include "shell/core/RightCheck.h"
-#include "shell/core/SettingsFile.h"
-#include "shell/core/SystemLog.h"
+#include "core/Globals.h"
+#include "core/RightCheck.h"
+#include "core/SettingsFile.h"
+#include "core/SystemLog.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "platform/grid/WinColor.h"
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/MessageBoxService.h"
-#include "shell/core/GridOptions.h"
-#include "shell/core/Globals.h"
-#include "shell/core/SettingsFile.h"
+#include "core/GridOptions.h"
+#include "core/Globals.h"
+#include "core/SettingsFile.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QPushButton>
 
 #include "platform/ui/Window.h"
-#include "shell/core/SharedWindowNames.h"
-#include "shell/core/Records.h"
+#include "core/SharedWindowNames.h"
+#include "core/Records.h"
 
 class QGroupBox;
 class QLabel;

@@ -5,11 +5,11 @@
 #include "platform/ui/WindowLoader.h"
 #include "shell/GridColorWindow.h"
 #include "shell/VisibleColumnsWindow.h"
-#include "shell/core/Globals.h"
-#include "shell/core/GridOptions.h"
-#include "shell/core/SettingsFile.h"
-#include "shell/core/SharedWindowNames.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/Globals.h"
+#include "core/GridOptions.h"
+#include "core/SettingsFile.h"
+#include "core/SharedWindowNames.h"
+#include "core/WindowRegistry.h"
 
 void FixedColumnsCommand()
 {

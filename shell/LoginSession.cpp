@@ -4,9 +4,9 @@
 
 #include "access/Passwords.h"
 #include "platform/db/Recordset.h"
-#include "shell/core/Globals.h"
-#include "shell/core/SettingsFile.h"
-#include "shell/core/SystemLog.h"
+#include "core/Globals.h"
+#include "core/SettingsFile.h"
+#include "core/SystemLog.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "shell/core/CurrentUser.h"
+#include "core/CurrentUser.h"
 
 class Connection;
 class ConfigDocument;

@@ -16,9 +16,9 @@
 #include "platform/ui/WindowLoader.h"
 #include "shell/LoginSession.h"
 #include "shell/StartupScript.h"
-#include "shell/core/Globals.h"
-#include "shell/core/InstallationSettings.h"
-#include "shell/core/ProgramFolder.h"
+#include "core/Globals.h"
+#include "core/InstallationSettings.h"
+#include "core/ProgramFolder.h"
 
 namespace {
 

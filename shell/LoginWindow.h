@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ui/Window.h"
-#include "shell/core/SettingsFile.h"
+#include "core/SettingsFile.h"
 
 class QCheckBox;
 class QComboBox;

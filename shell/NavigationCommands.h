@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "shell/core/NavigationCommand.h"
+#include "core/NavigationCommand.h"
 
 // The command tables of the warehouse main window: its menu bar and the
 // tiles of its pages.

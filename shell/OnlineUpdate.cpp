@@ -12,8 +12,8 @@
 
 #include "platform/crypto/Ed25519.h"
 #include "platform/crypto/MD5Helper.h"
-#include "shell/core/InstallationSettings.h"
-#include "shell/core/ProgramFolder.h"
+#include "core/InstallationSettings.h"
+#include "core/ProgramFolder.h"
 
 UpdateSettings gUpdateSettings;
 PendingReplacementList gPendingReplacements;

@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/ProgramEnd.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/ProgramEnd.h"
+#include "core/WindowRegistry.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "platform/ui/MessageBoxService.h"
 #include "schema/Schema.h"
-#include "shell/core/ConnectionSettingsFile.h"
-#include "shell/core/Globals.h"
+#include "core/ConnectionSettingsFile.h"
+#include "core/Globals.h"
 #include "shell/RuntimeComponents.h"
 
 const char* const kSettingsFileUnreadable =

@@ -7,9 +7,9 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/Globals.h"
-#include "shell/core/ProgramFolder.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/Globals.h"
+#include "core/ProgramFolder.h"
+#include "core/WindowRegistry.h"
 
 ReportDesignerHost gReportDesigner;
 QList<QMetaObject::Connection> gReportDesignerEvents;

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "platform/ui/Window.h"
-#include "shell/core/SharedWindowNames.h"
-#include "shell/core/ReportHosts.h"
+#include "core/SharedWindowNames.h"
+#include "core/ReportHosts.h"
 
 class Report;
 

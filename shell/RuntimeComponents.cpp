@@ -8,7 +8,7 @@
 #include <QPluginLoader>
 
 #include "platform/ui/MessageBoxService.h"
-#include "shell/core/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "shell/ReportDesignerWindow.h"
 #include "shell/StartupScript.h"
 #include "shell/WarehouseMainWindow.h"
-#include "shell/core/Globals.h"
-#include "shell/core/SharedWindowNames.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/Globals.h"
+#include "core/SharedWindowNames.h"
+#include "core/WindowRegistry.h"
 #include "access/AccessWindows.h"
 #include "shell/ShellGlobals.h"
-#include "shell/core/GlobalsReset.h"
+#include "core/GlobalsReset.h"
 
 bool OpenMainWindowOfMode()
 {

@@ -5,9 +5,9 @@
 
 #include "platform/db/Connection.h"
 #include "platform/text/GbkXml.h"
-#include "shell/core/Globals.h"
-#include "shell/core/InstallationSettings.h"
-#include "shell/core/ProgramFolder.h"
+#include "core/Globals.h"
+#include "core/InstallationSettings.h"
+#include "core/ProgramFolder.h"
 
 namespace {
 

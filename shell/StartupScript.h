@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "shell/core/MaskedText.h"
+#include "core/MaskedText.h"
 
 class Connection;
 

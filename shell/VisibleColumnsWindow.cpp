@@ -5,9 +5,9 @@
 #include <QPushButton>
 
 #include "platform/grid/FlexGrid.h"
-#include "shell/core/GridOptions.h"
-#include "shell/core/SettingsFile.h"
-#include "shell/core/StyledGrid.h"
+#include "core/GridOptions.h"
+#include "core/SettingsFile.h"
+#include "core/StyledGrid.h"
 
 VisibleColumnsWindow::VisibleColumnsWindow(QWidget* parent) : Window(parent)
 {

@@ -19,10 +19,10 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
 #include "shell/NavigationCommands.h"
-#include "shell/core/Globals.h"
-#include "shell/core/ProgramEnd.h"
-#include "shell/core/SystemLog.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/Globals.h"
+#include "core/ProgramEnd.h"
+#include "core/SystemLog.h"
+#include "core/WindowRegistry.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/ui/Window.h"
-#include "shell/core/SharedWindowNames.h"
+#include "core/SharedWindowNames.h"
 
 class Canvas;
 class PictureButton;

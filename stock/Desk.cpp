@@ -12,9 +12,9 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/StartThread.h"
 #include "platform/ui/WindowTimer.h"
-#include "shell/core/DbHelpers.h"
-#include "shell/core/Globals.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/DbHelpers.h"
+#include "core/Globals.h"
+#include "core/WindowRegistry.h"
 
 QPointer<WindowTimer> gDeskTimerId;
 int gDeskAlertFlag = 0;

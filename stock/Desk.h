@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "shell/core/Records.h"
+#include "core/Records.h"
 
 class Connection;
 class Dialect;

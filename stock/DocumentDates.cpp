@@ -6,7 +6,7 @@
 
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/Gbk.h"
-#include "shell/core/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/text/Width.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/StatusBar.h"
-#include "shell/core/StyledGrid.h"
+#include "core/StyledGrid.h"
 
 namespace {
 

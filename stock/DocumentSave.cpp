@@ -15,7 +15,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/StatementBatch.h"
 #include "platform/db/Transaction.h"
-#include "shell/core/DbHelpers.h"
+#include "core/DbHelpers.h"
 #include "stock/DocumentLines.h"
 #include "stock/DocumentTypes.h"
 #include "stock/LineValues.h"

@@ -3,7 +3,7 @@
 #include <QStringList>
 
 #include "platform/db/Connection.h"
-#include "shell/core/SerialNumbers.h"
+#include "core/SerialNumbers.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/StatementBatch.h"
 #include "platform/text/TypedNumber.h"
-#include "shell/core/DbHelpers.h"
+#include "core/DbHelpers.h"
 #include "stock/DocumentLines.h"
 #include "stock/DocumentTypes.h"
 #include "stock/LineValues.h"

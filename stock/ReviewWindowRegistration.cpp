@@ -4,7 +4,7 @@
 
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 #include "stock/Desk.h"
 #include "stock/DocumentTypes.h"
 #include "stock/ReviewWindow.h"

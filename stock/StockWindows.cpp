@@ -1,7 +1,7 @@
 #include "stock/StockWindows.h"
 
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 #include "stock/DeskWindow.h"
 #include "stock/DocumentTypes.h"
 #include "stock/MaterialIssueWindow.h"
@@ -14,7 +14,7 @@
 #include "stock/SalesIssueWindow.h"
 #include "stock/SalesReturnWindow.h"
 #include "access/AccessWindows.h"
-#include "shell/core/GlobalsReset.h"
+#include "core/GlobalsReset.h"
 #include "stock/EntryState.h"
 #include "stock/ReviewWindowRegistration.h"
 

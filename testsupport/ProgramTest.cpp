@@ -16,10 +16,10 @@
 #include "platform/db/Recordset.h"
 #include "platform/ui/Window.h"
 #include "schema/Schema.h"
-#include "shell/core/ConnectionSettingsFile.h"
-#include "shell/core/CurrentUser.h"
-#include "shell/core/GlobalsReset.h"
-#include "shell/core/ShellProcedures.h"
+#include "core/ConnectionSettingsFile.h"
+#include "core/CurrentUser.h"
+#include "core/GlobalsReset.h"
+#include "core/ShellProcedures.h"
 #include "testsupport/TestedParts.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "platform/testing/TempProgramFolder.h"
 #include "platform/testing/TestDatabase.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 
 // The program as a test meets it, on each backend: a fresh program folder
 // (STOREKEEPER_HOME), a fresh database with the full schema, the stored

@@ -9,7 +9,7 @@
 #include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/testing/TestDatabase.h"
 #include "schema/Schema.h"
-#include "shell/core/Records.h"
+#include "core/Records.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/TestDatabase.h"
-#include "shell/core/Records.h"
+#include "core/Records.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "access/Passwords.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

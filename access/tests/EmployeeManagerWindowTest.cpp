@@ -13,9 +13,9 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeBox.h"
-#include "shell/core/GradientButton.h"
-#include "shell/core/RightCheck.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/GradientButton.h"
+#include "core/RightCheck.h"
+#include "core/WindowRegistry.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

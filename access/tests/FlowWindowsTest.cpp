@@ -20,8 +20,8 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/TreeBox.h"
-#include "shell/core/ListFilling.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/ListFilling.h"
+#include "core/WindowRegistry.h"
 #include "testsupport/LockWaiter.h"
 #include "testsupport/ProgramTest.h"
 

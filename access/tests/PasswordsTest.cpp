@@ -5,7 +5,7 @@
 #include "access/InitialAdministrator.h"
 #include "platform/crypto/PasswordHash.h"
 #include "platform/db/Recordset.h"
-#include "shell/core/RightCheck.h"
+#include "core/RightCheck.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

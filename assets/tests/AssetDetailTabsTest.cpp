@@ -14,7 +14,7 @@
 #include "masterdata/GoodsCatalogue.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 #include "testsupport/GridClicks.h"
 
 namespace {

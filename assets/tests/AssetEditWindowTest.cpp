@@ -36,7 +36,7 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
 #include "assets/AssetMainWindow.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 
 namespace {
 

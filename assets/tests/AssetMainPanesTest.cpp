@@ -18,7 +18,7 @@
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 
 namespace {
 

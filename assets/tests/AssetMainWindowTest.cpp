@@ -17,11 +17,11 @@
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/Globals.h"
-#include "shell/core/ProgramEnd.h"
-#include "shell/core/SettingsFile.h"
-#include "shell/core/RightCheck.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/Globals.h"
+#include "core/ProgramEnd.h"
+#include "core/SettingsFile.h"
+#include "core/RightCheck.h"
+#include "core/WindowRegistry.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

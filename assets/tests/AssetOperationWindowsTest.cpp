@@ -25,7 +25,7 @@
 #include "platform/report/ReportOutput.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 
 namespace {
 

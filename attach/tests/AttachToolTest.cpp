@@ -14,8 +14,8 @@
 #include "platform/testing/TempProgramFolder.h"
 #include "platform/testing/TestDatabase.h"
 #include "procedures/AllProcedures.h"
-#include "shell/core/ConnectionSettingsFile.h"
-#include "shell/core/SerialNumbers.h"
+#include "core/ConnectionSettingsFile.h"
+#include "core/SerialNumbers.h"
 
 namespace {
 

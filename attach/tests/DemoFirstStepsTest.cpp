@@ -15,7 +15,7 @@
 #include "attach/DemoData.h"
 #include "platform/grid/FlexGrid.h"
 #include "shell/LoginWindow.h"
-#include "shell/core/ProgramEnd.h"
+#include "core/ProgramEnd.h"
 #include "shell/ShellWindows.h"
 #include "shell/WarehouseMainWindow.h"
 #include "stock/Desk.h"

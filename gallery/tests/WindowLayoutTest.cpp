@@ -13,7 +13,7 @@
 #include "gallery/DemoProgram.h"
 #include "gallery/WindowTour.h"
 #include "platform/grid/FlexGrid.h"
-#include "shell/core/StyledGrid.h"
+#include "core/StyledGrid.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/TreeBox.h"
-#include "shell/core/RightCheck.h"
+#include "core/RightCheck.h"
 
 namespace {
 

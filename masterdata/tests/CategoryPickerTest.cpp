@@ -12,7 +12,7 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/ModuleLoader.h"
+#include "core/ModuleLoader.h"
 
 namespace {
 

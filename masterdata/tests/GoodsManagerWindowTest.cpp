@@ -23,8 +23,8 @@
 #include "platform/testing/ScriptedWindows.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/ModuleLoader.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/ModuleLoader.h"
+#include "core/WindowRegistry.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "platform/text/PinyinInitials.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/TreeBox.h"
-#include "shell/core/GridReport.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/GridReport.h"
+#include "core/WindowRegistry.h"
 #include "testsupport/GridClicks.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
-#include "shell/core/ModuleLoader.h"
-#include "shell/core/RightCheck.h"
+#include "core/ModuleLoader.h"
+#include "core/RightCheck.h"
 
 namespace {
 

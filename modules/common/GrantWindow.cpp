@@ -13,7 +13,7 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/TreeBox.h"
-#include "shell/core/ListFilling.h"
+#include "core/ListFilling.h"
 
 namespace {
 

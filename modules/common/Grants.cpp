@@ -4,7 +4,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
-#include "shell/core/SystemLog.h"
+#include "core/SystemLog.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/GbkXml.h"
-#include "shell/core/InstallationSettings.h"
-#include "shell/core/MaskedText.h"
-#include "shell/core/SystemLog.h"
+#include "core/InstallationSettings.h"
+#include "core/MaskedText.h"
+#include "core/SystemLog.h"
 
 #ifndef SK_INIT_MASK
 #define SK_INIT_MASK 0x5A

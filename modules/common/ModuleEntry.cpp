@@ -7,7 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/SystemLog.h"
+#include "core/SystemLog.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "shell/core/Records.h"
+#include "core/Records.h"
 
 class Connection;
 

@@ -2,8 +2,8 @@
 
 #include "modules/common/ModuleEntry.h"
 #include "platform/report/Report.h"
-#include "shell/core/GridReport.h"
-#include "shell/core/ReportFiles.h"
+#include "core/GridReport.h"
+#include "core/ReportFiles.h"
 
 void ModuleGridReport(FlexGrid* grid, const QString& title, const QString& period, int selectedOnly, bool preview,
                       const QString& fileName, bool exportToFile, QWidget* parent)

@@ -8,7 +8,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/PictureButton.h"
-#include "shell/core/GradientButton.h"
+#include "core/GradientButton.h"
 
 void ApplyModuleWindowConventions(QWidget* window, GradientButton& painter, Canvas* canvas,
                                   std::initializer_list<PictureButton*> buttons)

@@ -14,8 +14,8 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
-#include "shell/core/ListFilling.h"
-#include "shell/core/StyledGrid.h"
+#include "core/ListFilling.h"
+#include "core/StyledGrid.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/ui/DateBox.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/PictureButton.h"
-#include "shell/core/ReportFiles.h"
+#include "core/ReportFiles.h"
 
 const SummaryDefinition& SupplySummary()
 {

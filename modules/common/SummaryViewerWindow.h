@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "platform/ui/Window.h"
-#include "shell/core/GradientButton.h"
-#include "shell/core/ReportHosts.h"
+#include "core/GradientButton.h"
+#include "core/ReportHosts.h"
 
 class Canvas;
 class PictureButton;

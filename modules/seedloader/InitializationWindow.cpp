@@ -12,8 +12,8 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/Window.h"
-#include "shell/core/GradientButton.h"
-#include "shell/core/ProgramFolder.h"
+#include "core/GradientButton.h"
+#include "core/ProgramFolder.h"
 
 // Resets chosen parts of the database: the items of init.dat, each undone
 // as a whole when one of its statements fails, then makes sure somebody can

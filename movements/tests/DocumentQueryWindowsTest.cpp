@@ -17,7 +17,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TreeBox.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 #include "stock/DocumentLineGrid.h"
 #include "stock/EntryState.h"
 #include "stock/StockWindows.h"

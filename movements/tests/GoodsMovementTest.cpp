@@ -9,7 +9,7 @@
 #include "movements/GoodsMovementWindow.h"
 #include "platform/report/Report.h"
 #include "platform/ui/MessageBoxService.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 #include "StockQueriesFixture.h"
 
 class GoodsMovementTest : public StockQueriesTest {

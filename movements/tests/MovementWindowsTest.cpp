@@ -20,7 +20,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 #include "stock/DocumentTypes.h"
 #include "stock/ReviewWindowRegistration.h"
 #include "stock/StockPosting.h"

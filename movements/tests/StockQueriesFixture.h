@@ -5,9 +5,9 @@
 #include <QString>
 
 #include "movements/MovementsWindows.h"
-#include "shell/core/ProgramFolder.h"
-#include "shell/core/ReportFiles.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/ProgramFolder.h"
+#include "core/ReportFiles.h"
+#include "core/WindowRegistry.h"
 #include "testsupport/StockKit.h"
 
 // Stock to count and to look at, on either backend.

@@ -9,7 +9,7 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeBox.h"
-#include "shell/core/RightCheck.h"
+#include "core/RightCheck.h"
 #include "StockQueriesFixture.h"
 
 class StockStatusTest : public StockQueriesTest {

@@ -12,7 +12,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/StatusBar.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 
 namespace {
 

@@ -30,7 +30,7 @@ std::vector<CalledName> calledProcedures(QStringList* odd)
         }
         // Commands built by hand escape the scan; the two ways above do not.
         if (source.text.contains(QLatin1String("Command::StoredProcedure"))
-            && source.path != QLatin1String("shell/core/DbHelpers.cpp"))
+            && source.path != QLatin1String("core/DbHelpers.cpp"))
             *odd << source.path
                     + QStringLiteral(": calls a procedure through a hand-built Command; use CallProcedure or CreateCommand");
     }

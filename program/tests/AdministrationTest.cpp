@@ -18,8 +18,8 @@
 #include "platform/ui/TreeBox.h"
 #include "assets/AssetMainCommands.h"
 #include "shell/NavigationCommands.h"
-#include "shell/core/ListFilling.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/ListFilling.h"
+#include "core/WindowRegistry.h"
 #include "stock/DocumentSave.h"
 #include "testsupport/ProgramTest.h"
 

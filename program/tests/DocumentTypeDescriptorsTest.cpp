@@ -8,7 +8,7 @@
 
 #include "program/AllWindows.h"
 #include "shell/NavigationCommands.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 #include "stock/ReviewWindowRegistration.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "platform/ui/WindowLoader.h"
 #include "shell/BackupRestoreWindow.h"
 #include "shell/NavigationCommands.h"
-#include "shell/core/Globals.h"
-#include "shell/core/ProgramEnd.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/Globals.h"
+#include "core/ProgramEnd.h"
+#include "core/WindowRegistry.h"
 #include "testsupport/ProgramTest.h"
 
 // The shell opens the asset main window by its registered name alone.

@@ -27,9 +27,9 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
 #include "assets/AssetMainWindow.h"
-#include "shell/core/GridOptions.h"
+#include "core/GridOptions.h"
 #include "shell/VisibleColumnsWindow.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 
 namespace {
 

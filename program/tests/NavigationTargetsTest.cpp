@@ -14,7 +14,7 @@
 #include "assets/AssetMainWindow.h"
 #include "shell/NavigationCommands.h"
 #include "shell/WarehouseMainWindow.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "program/AllWindows.h"
 #include "assets/AssetMainCommands.h"
 #include "shell/NavigationCommands.h"
-#include "shell/core/RightCheck.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/RightCheck.h"
+#include "core/WindowRegistry.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

@@ -41,7 +41,7 @@
 #include "platform/ui/WindowLoader.h"
 #include "program/AllWindows.h"
 #include "assets/AssetMainWindow.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 #include "testsupport/GridClicks.h"
 
 namespace {

@@ -27,8 +27,8 @@
 #include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/ui/MessageBoxService.h"
 #include "shell/BackupFiles.h"
-#include "shell/core/Globals.h"
-#include "shell/core/SettingsFile.h"
+#include "core/Globals.h"
+#include "core/SettingsFile.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

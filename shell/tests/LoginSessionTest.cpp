@@ -4,8 +4,8 @@
 
 #include "access/Passwords.h"
 #include "platform/db/Recordset.h"
-#include "shell/core/Globals.h"
-#include "shell/core/SettingsFile.h"
+#include "core/Globals.h"
+#include "core/SettingsFile.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

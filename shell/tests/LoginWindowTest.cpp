@@ -12,7 +12,7 @@
 #include "access/InitialAdministrator.h"
 #include "access/Passwords.h"
 #include "platform/db/Recordset.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

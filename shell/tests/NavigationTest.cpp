@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/Recordset.h"
-#include "shell/core/Globals.h"
-#include "shell/core/RightCheck.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/Globals.h"
+#include "core/RightCheck.h"
+#include "core/WindowRegistry.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "platform/testing/ScriptedWindows.h"
 #include "platform/testing/TempProgramFolder.h"
 #include "platform/testing/TestFiles.h"
-#include "shell/core/ProgramEnd.h"
+#include "core/ProgramEnd.h"
 #include "shell/tests/WidgetTexts.h"
 
 namespace {

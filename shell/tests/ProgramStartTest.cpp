@@ -6,9 +6,9 @@
 #include "platform/testing/TempProgramFolder.h"
 #include "platform/testing/TestDatabase.h"
 #include "platform/ui/MessageBoxService.h"
-#include "shell/core/ConnectionSettingsFile.h"
-#include "shell/core/Globals.h"
-#include "shell/core/InstallationSettings.h"
+#include "core/ConnectionSettingsFile.h"
+#include "core/Globals.h"
+#include "core/InstallationSettings.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/testing/TempProgramFolder.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/ReportFiles.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/ReportFiles.h"
+#include "core/WindowRegistry.h"
 
 namespace {
 

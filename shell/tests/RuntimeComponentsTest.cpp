@@ -9,7 +9,7 @@
 #include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/testing/TempProgramFolder.h"
 #include "platform/ui/MessageBoxService.h"
-#include "shell/core/ConnectionSettingsFile.h"
+#include "core/ConnectionSettingsFile.h"
 
 TEST(RuntimeComponents, SettingsNeedOnlyTheDriverOfTheirDatabase)
 {

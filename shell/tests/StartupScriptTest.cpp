@@ -9,7 +9,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/testing/TestFiles.h"
 #include "platform/text/Gbk.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

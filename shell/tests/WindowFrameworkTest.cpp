@@ -19,11 +19,11 @@
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowLoader.h"
-#include "shell/core/GradientButton.h"
-#include "shell/core/Globals.h"
+#include "core/GradientButton.h"
+#include "core/Globals.h"
 #include "testsupport/ProgramTest.h"
-#include "shell/core/ListFilling.h"
-#include "shell/core/StyledGrid.h"
+#include "core/ListFilling.h"
+#include "core/StyledGrid.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/testing/TestDatabase.h"
 #include "schema/Schema.h"
-#include "shell/core/ShellProcedures.h"
+#include "core/ShellProcedures.h"
 
 TEST(DocumentTypes, EveryTypeHasItsPrefixSequenceAndSign)
 {

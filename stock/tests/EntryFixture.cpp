@@ -4,7 +4,7 @@
 
 #include "masterdata/MasterDataWindows.h"
 #include "platform/grid/FlexGrid.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 #include "stock/DocumentTypes.h"
 #include "stock/StockWindows.h"
 

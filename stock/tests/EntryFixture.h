@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "masterdata/GoodsCatalogue.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 #include "stock/EntrySave.h"
 #include "stock/StockEntryWindow.h"
 #include "stock/tests/StockFixture.h"

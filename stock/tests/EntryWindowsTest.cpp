@@ -17,7 +17,7 @@
 #include "platform/report/ReportOutput.h"
 #include "platform/testing/StatementCounter.h"
 #include "platform/ui/StatusBar.h"
-#include "shell/core/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 #include "stock/DocumentTypes.h"
 #include "stock/MaterialIssueWindow.h"
 #include "stock/OtherIssueWindow.h"

@@ -9,9 +9,9 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowLoader.h"
 #include "schema/Schema.h"
-#include "shell/core/RightCheck.h"
-#include "shell/core/SerialNumbers.h"
-#include "shell/core/WindowRegistry.h"
+#include "core/RightCheck.h"
+#include "core/SerialNumbers.h"
+#include "core/WindowRegistry.h"
 
 namespace {
 

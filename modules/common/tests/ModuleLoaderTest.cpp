@@ -1,11 +1,11 @@
-#include "shell/core/ModuleLoader.h"
+#include "core/ModuleLoader.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 #include "platform/db/Recordset.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

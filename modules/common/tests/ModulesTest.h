@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QString>
 
-#include "shell/core/ModuleLoader.h"
-#include "shell/core/ProgramFolder.h"
+#include "core/ModuleLoader.h"
+#include "core/ProgramFolder.h"
 #include "testsupport/ProgramTest.h"
 
 // The program with its module libraries in the program folder: tests load

@@ -8,7 +8,7 @@
 #include "platform/testing/TestFiles.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/Window.h"
-#include "shell/core/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QTextStream>
 
 #include "platform/text/GbkXml.h"
-#include "shell/core/MaskedText.h"
+#include "core/MaskedText.h"
 
 namespace {
 
