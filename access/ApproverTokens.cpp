@@ -1,8 +1,8 @@
 #include "access/ApproverTokens.h"
 
+#include "core/Records.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
-#include "core/Records.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 
 #include "access/Passwords.h"
-#include "platform/ui/MessageBoxService.h"
-#include "platform/ui/WindowLoader.h"
 #include "core/Globals.h"
 #include "core/SystemLog.h"
+#include "platform/ui/MessageBoxService.h"
+#include "platform/ui/WindowLoader.h"
 
 namespace {
 

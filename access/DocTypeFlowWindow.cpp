@@ -5,11 +5,11 @@
 
 #include "access/FlowControls.h"
 #include "access/FlowDesign.h"
+#include "core/Globals.h"
+#include "core/RightCheck.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/Globals.h"
-#include "core/RightCheck.h"
 
 namespace {
 

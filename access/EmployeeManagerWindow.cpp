@@ -17,6 +17,13 @@
 #include "access/Employees.h"
 #include "access/Passwords.h"
 #include "access/UserRightsWindow.h"
+#include "core/Globals.h"
+#include "core/GradientButton.h"
+#include "core/ListFilling.h"
+#include "core/RightCheck.h"
+#include "core/SerialNumbers.h"
+#include "core/StyledGrid.h"
+#include "core/WindowRegistry.h"
 #include "masterdata/ColumnCaps.h"
 #include "masterdata/CompanyListWindow.h"
 #include "masterdata/MasterDataGlobals.h"
@@ -29,13 +36,6 @@
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/Globals.h"
-#include "core/GradientButton.h"
-#include "core/ListFilling.h"
-#include "core/RightCheck.h"
-#include "core/SerialNumbers.h"
-#include "core/StyledGrid.h"
-#include "core/WindowRegistry.h"
 
 namespace {
 

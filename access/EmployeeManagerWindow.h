@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/Records.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/Window.h"
-#include "core/Records.h"
 
 class FlexGrid;
 class PictureButton;

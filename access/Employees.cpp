@@ -3,6 +3,8 @@
 #include <QDate>
 
 #include "access/Passwords.h"
+#include "core/SerialNumbers.h"
+#include "core/SystemLog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/Decimal4.h"
@@ -10,8 +12,6 @@
 #include "platform/text/TypedDate.h"
 #include "platform/text/TypedNumber.h"
 #include "platform/text/Width.h"
-#include "core/SerialNumbers.h"
-#include "core/SystemLog.h"
 
 namespace {
 

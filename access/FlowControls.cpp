@@ -1,10 +1,10 @@
 #include "access/FlowControls.h"
 
 #include "access/CheckTrees.h"
-#include "platform/ui/PictureButton.h"
-#include "platform/ui/TreeBox.h"
 #include "core/GradientButton.h"
 #include "core/ListFilling.h"
+#include "platform/ui/PictureButton.h"
+#include "platform/ui/TreeBox.h"
 
 namespace {
 

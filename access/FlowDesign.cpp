@@ -4,12 +4,12 @@
 #include <QMap>
 #include <QSet>
 
+#include "core/SerialNumbers.h"
+#include "core/SystemLog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/WriterLocks.h"
-#include "core/SerialNumbers.h"
-#include "core/SystemLog.h"
 
 namespace {
 

@@ -11,15 +11,15 @@
 #include "access/CheckTrees.h"
 #include "access/FlowControls.h"
 #include "access/FlowDesign.h"
+#include "core/Globals.h"
+#include "core/ListFilling.h"
+#include "core/RightCheck.h"
 #include "masterdata/ColumnCaps.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/Globals.h"
-#include "core/ListFilling.h"
-#include "core/RightCheck.h"
 
 namespace {
 

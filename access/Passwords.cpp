@@ -1,11 +1,11 @@
 #include "access/Passwords.h"
 
+#include "core/Globals.h"
+#include "core/InstallationSettings.h"
 #include "platform/crypto/PasswordHash.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/Gbk.h"
-#include "core/Globals.h"
-#include "core/InstallationSettings.h"
 
 namespace {
 

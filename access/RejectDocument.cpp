@@ -2,8 +2,8 @@
 
 #include "access/ApprovalFlows.h"
 #include "access/DocumentOutcome.h"
-#include "platform/ui/MessageBoxService.h"
 #include "core/Globals.h"
+#include "platform/ui/MessageBoxService.h"
 
 int RejectDocument(const QString& docNo)
 {

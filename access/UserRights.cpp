@@ -2,12 +2,12 @@
 
 #include <QFile>
 
+#include "core/ProgramFolder.h"
+#include "core/SystemLog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/Numbers.h"
-#include "core/ProgramFolder.h"
-#include "core/SystemLog.h"
 
 namespace {
 

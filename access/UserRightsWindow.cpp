@@ -10,16 +10,16 @@
 #include "access/AccessGlobals.h"
 #include "access/CheckTrees.h"
 #include "access/UserRights.h"
+#include "core/Globals.h"
+#include "core/GradientButton.h"
+#include "core/ListFilling.h"
+#include "core/WindowRegistry.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/Numbers.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/Globals.h"
-#include "core/GradientButton.h"
-#include "core/ListFilling.h"
-#include "core/WindowRegistry.h"
 
 namespace {
 

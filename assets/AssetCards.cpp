@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "platform/grid/FlexGrid.h"
-#include "platform/report/Report.h"
-#include "platform/ui/MessageBoxService.h"
 #include "core/Globals.h"
 #include "core/GridReport.h"
 #include "core/ReportFiles.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/report/Report.h"
+#include "platform/ui/MessageBoxService.h"
 
 namespace {
 

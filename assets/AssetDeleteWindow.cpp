@@ -3,9 +3,9 @@
 #include <QLineEdit>
 
 #include "assets/AssetOperations.h"
+#include "core/Globals.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
-#include "core/Globals.h"
 
 AssetDeleteWindow::AssetDeleteWindow(QWidget* parent)
     : AssetSheetWindow(QStringLiteral("删除固定资产"), QStringLiteral("将要删除的固定资产信息"), 480, 339, parent),

@@ -11,12 +11,12 @@
 
 #include "assets/AssetOperations.h"
 #include "assets/AssetWindowParts.h"
+#include "core/Globals.h"
+#include "core/StyledGrid.h"
 #include "masterdata/MasterDataRules.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PictureButton.h"
-#include "core/Globals.h"
-#include "core/StyledGrid.h"
 
 namespace {
 

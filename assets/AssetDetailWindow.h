@@ -2,9 +2,9 @@
 
 #include <QString>
 
+#include "core/GradientButton.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/Window.h"
-#include "core/GradientButton.h"
 
 class Canvas;
 class FlexGrid;

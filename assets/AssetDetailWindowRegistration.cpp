@@ -3,8 +3,8 @@
 #include "assets/AssetDetailTabs.h"
 #include "assets/Depreciation.h"
 #include "assets/DepreciationWindow.h"
-#include "platform/ui/WindowLoader.h"
 #include "core/WindowRegistry.h"
+#include "platform/ui/WindowLoader.h"
 
 void RegisterAssetDetailWindows()
 {

@@ -8,6 +8,10 @@
 
 #include "access/EmployeePicker.h"
 #include "assets/AssetWindowParts.h"
+#include "core/Globals.h"
+#include "core/ListFilling.h"
+#include "core/ReportFiles.h"
+#include "core/RightCheck.h"
 #include "masterdata/ColumnCaps.h"
 #include "masterdata/MasterDataRules.h"
 #include "platform/grid/FlexGrid.h"
@@ -16,10 +20,6 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/Globals.h"
-#include "core/ListFilling.h"
-#include "core/ReportFiles.h"
-#include "core/RightCheck.h"
 
 AssetDisposalWindow::AssetDisposalWindow(QWidget* parent)
     : AssetDetailWindow(QStringLiteral("清理资产"), QStringLiteral("清理"), parent), m_asset(gDisposalAsset)

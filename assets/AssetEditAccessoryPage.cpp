@@ -15,12 +15,12 @@
 #include "assets/AssetGridRows.h"
 #include "assets/AssetOperations.h"
 #include "assets/AssetWindowParts.h"
+#include "core/Globals.h"
+#include "core/StyledGrid.h"
 #include "masterdata/GoodsCatalogue.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
-#include "core/Globals.h"
-#include "core/StyledGrid.h"
 
 namespace {
 

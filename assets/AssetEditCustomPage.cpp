@@ -9,11 +9,11 @@
 #include "assets/AssetGridRows.h"
 #include "assets/AssetWindowParts.h"
 #include "assets/CustomFieldWindows.h"
+#include "core/Globals.h"
+#include "core/StyledGrid.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/Globals.h"
-#include "core/StyledGrid.h"
 
 AssetEditCustomPage::AssetEditCustomPage(QWidget* parent)
     : QWidget(parent)

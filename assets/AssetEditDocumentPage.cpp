@@ -6,10 +6,10 @@
 
 #include "assets/AssetEditorParts.h"
 #include "assets/AssetWindowParts.h"
+#include "core/Globals.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBoxService.h"
-#include "core/Globals.h"
 
 namespace {
 

@@ -21,6 +21,9 @@
 #include "assets/AssetOperations.h"
 #include "assets/AssetWindowParts.h"
 #include "assets/Assets.h"
+#include "core/Globals.h"
+#include "core/ListFilling.h"
+#include "core/WindowRegistry.h"
 #include "masterdata/BasicDataWindow.h"
 #include "masterdata/ColumnCaps.h"
 #include "masterdata/GoodsCatalogue.h"
@@ -29,9 +32,6 @@
 #include "platform/text/Decimal4.h"
 #include "platform/text/TypedNumber.h"
 #include "platform/ui/DateBox.h"
-#include "core/Globals.h"
-#include "core/ListFilling.h"
-#include "core/WindowRegistry.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "assets/AssetEditorParts.h"
 #include "assets/AssetPictureWindow.h"
 #include "assets/AssetWindowParts.h"
+#include "core/Globals.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/Globals.h"
 
 AssetEditPicturePage::AssetEditPicturePage(QWidget* parent)
     : QWidget(parent)

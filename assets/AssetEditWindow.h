@@ -5,8 +5,8 @@
 #include <QString>
 
 #include "assets/AssetEditorParts.h"
-#include "platform/ui/Window.h"
 #include "core/GradientButton.h"
+#include "platform/ui/Window.h"
 
 class AssetEditAccessoryPage;
 class AssetEditCustomPage;

@@ -11,13 +11,13 @@
 #include "assets/AssetSave.h"
 #include "assets/AssetWindowParts.h"
 #include "assets/ScratchFiles.h"
+#include "core/Globals.h"
+#include "core/SerialNumbers.h"
 #include "masterdata/GoodsCatalogue.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/MessageBoxService.h"
-#include "core/Globals.h"
-#include "core/SerialNumbers.h"
 
 QList<PictureChange> gAssetPictureChanges;
 QList<DocumentChange> gAssetDocumentChanges;

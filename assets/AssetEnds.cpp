@@ -4,11 +4,11 @@
 
 #include <QDateTime>
 
+#include "core/SystemLog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Decimal4.h"
 #include "platform/text/TypedNumber.h"
-#include "core/SystemLog.h"
 
 SelectedAsset gDisposalAsset;
 int gDisposalRow = 0;

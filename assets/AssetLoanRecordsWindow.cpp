@@ -10,6 +10,10 @@
 #include "assets/AssetOperations.h"
 #include "assets/AssetReturnWindow.h"
 #include "assets/AssetWindowParts.h"
+#include "core/Globals.h"
+#include "core/GridReport.h"
+#include "core/StyledGrid.h"
+#include "core/SystemLog.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/DateBox.h"
@@ -17,10 +21,6 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/Globals.h"
-#include "core/GridReport.h"
-#include "core/StyledGrid.h"
-#include "core/SystemLog.h"
 
 AssetLoanRecordsWindow::AssetLoanRecordsWindow(QWidget* parent) : Window(parent)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/GradientButton.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/Window.h"
-#include "core/GradientButton.h"
 
 class Canvas;
 class FlexGrid;

@@ -9,6 +9,11 @@
 
 #include "access/EmployeePicker.h"
 #include "assets/AssetWindowParts.h"
+#include "core/Globals.h"
+#include "core/ListFilling.h"
+#include "core/ReportFiles.h"
+#include "core/RightCheck.h"
+#include "core/SystemLog.h"
 #include "masterdata/ColumnCaps.h"
 #include "masterdata/MasterDataRules.h"
 #include "platform/report/Report.h"
@@ -16,11 +21,6 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/Globals.h"
-#include "core/ListFilling.h"
-#include "core/ReportFiles.h"
-#include "core/RightCheck.h"
-#include "core/SystemLog.h"
 
 AssetLoanWindow::AssetLoanWindow(QWidget* parent)
     : AssetDetailWindow(QStringLiteral("借用资产"), QStringLiteral("保存"), parent), m_assetNo(gLoanAssetNo)

@@ -3,13 +3,13 @@
 
 #include <QDateTime>
 
+#include "core/SerialNumbers.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/StoredProcedures.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Decimal4.h"
 #include "platform/text/TypedNumber.h"
-#include "core/SerialNumbers.h"
 
 QString gLoanAssetNo;
 QString gReturnLoanNo;

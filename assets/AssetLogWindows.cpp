@@ -10,15 +10,15 @@
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
+#include "core/Globals.h"
+#include "core/ListFilling.h"
+#include "core/StyledGrid.h"
+#include "core/SystemLog.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/Globals.h"
-#include "core/ListFilling.h"
-#include "core/StyledGrid.h"
-#include "core/SystemLog.h"
 
 int gAssetLogKind = -1;
 QString gAssetLogStart;

@@ -4,16 +4,16 @@
 #include "access/DocTypeFlowWindow.h"
 #include "access/EmployeeManagerWindow.h"
 #include "access/FlowDesignerWindow.h"
-#include "masterdata/BasicDataWindow.h"
-#include "masterdata/GoodsManagerWindow.h"
-#include "masterdata/PartnerManagerWindow.h"
-#include "platform/grid/FlexGrid.h"
 #include "core/DesktopTools.h"
 #include "core/Globals.h"
 #include "core/ProgramEnd.h"
 #include "core/RightCheck.h"
 #include "core/SharedWindowNames.h"
 #include "core/WindowRegistry.h"
+#include "masterdata/BasicDataWindow.h"
+#include "masterdata/GoodsManagerWindow.h"
+#include "masterdata/PartnerManagerWindow.h"
+#include "platform/grid/FlexGrid.h"
 
 QString gRepairAssetNo;
 SelectedAsset gDeletionAsset;

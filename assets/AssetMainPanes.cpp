@@ -26,6 +26,11 @@
 #include "assets/AssetOperations.h"
 #include "assets/AssetPictureWindow.h"
 #include "assets/CustomFieldWindows.h"
+#include "core/Globals.h"
+#include "core/GlobalsReset.h"
+#include "core/GridOptions.h"
+#include "core/ListFilling.h"
+#include "core/WindowRegistry.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/Decimal4.h"
@@ -35,11 +40,6 @@
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/Globals.h"
-#include "core/GlobalsReset.h"
-#include "core/GridOptions.h"
-#include "core/ListFilling.h"
-#include "core/WindowRegistry.h"
 
 QString gEditedAssetNo;
 bool gReuseAssetTreeNode = false;

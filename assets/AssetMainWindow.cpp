@@ -13,6 +13,10 @@
 
 #include <iterator>
 
+#include "core/GridOptions.h"
+#include "core/ProgramEnd.h"
+#include "core/StyledGrid.h"
+#include "core/WindowRegistry.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
@@ -20,10 +24,6 @@
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/GridOptions.h"
-#include "core/ProgramEnd.h"
-#include "core/StyledGrid.h"
-#include "core/WindowRegistry.h"
 
 int gSuppressTreeToggle = 0;
 

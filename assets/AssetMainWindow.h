@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "assets/AssetMainCommands.h"
-#include "platform/ui/Window.h"
 #include "core/SharedWindowNames.h"
+#include "platform/ui/Window.h"
 
 class FlexGrid;
 class QAction;

@@ -5,9 +5,9 @@
 #include "assets/AssetOperations.h"
 #include "assets/AssetRepairWindow.h"
 #include "assets/AssetTransferWindow.h"
+#include "core/WindowRegistry.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/WindowRegistry.h"
 
 void RegisterAssetOperationWindows()
 {

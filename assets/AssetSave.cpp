@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 
+#include "core/SerialNumbers.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Statement.h"
@@ -11,7 +12,6 @@
 #include "platform/text/TypedDate.h"
 #include "platform/text/TypedNumber.h"
 #include "platform/ui/MessageBoxService.h"
-#include "core/SerialNumbers.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <QVBoxLayout>
 
 #include "assets/AssetWindowParts.h"
+#include "core/Globals.h"
 #include "masterdata/MasterDataRules.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PictureButton.h"
-#include "core/Globals.h"
 
 namespace {
 

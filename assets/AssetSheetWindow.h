@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/Window.h"
 #include "core/GradientButton.h"
+#include "platform/ui/Window.h"
 
 class Canvas;
 class QFrame;

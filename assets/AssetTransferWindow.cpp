@@ -8,6 +8,10 @@
 
 #include "access/EmployeePicker.h"
 #include "assets/AssetWindowParts.h"
+#include "core/Globals.h"
+#include "core/ListFilling.h"
+#include "core/RightCheck.h"
+#include "core/SystemLog.h"
 #include "masterdata/ColumnCaps.h"
 #include "masterdata/MasterDataRules.h"
 #include "platform/text/Width.h"
@@ -15,10 +19,6 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/Globals.h"
-#include "core/ListFilling.h"
-#include "core/RightCheck.h"
-#include "core/SystemLog.h"
 
 AssetTransferWindow::AssetTransferWindow(QWidget* parent)
     : AssetDetailWindow(QStringLiteral("资产转移"), QStringLiteral("保存"), parent), m_assetNo(gTransferAssetNo)

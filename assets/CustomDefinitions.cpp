@@ -3,9 +3,9 @@
 #include <QStringList>
 
 #include "assets/AssetEditorParts.h"
+#include "core/SystemLog.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Width.h"
-#include "core/SystemLog.h"
 
 namespace {
 

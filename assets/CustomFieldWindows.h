@@ -5,9 +5,9 @@
 
 #include <functional>
 
+#include "core/GradientButton.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/Window.h"
-#include "core/GradientButton.h"
 
 class Canvas;
 class FlexGrid;

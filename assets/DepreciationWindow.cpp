@@ -12,6 +12,10 @@
 #include <QRegularExpression>
 
 #include "assets/AssetWindowParts.h"
+#include "core/Globals.h"
+#include "core/ReportFiles.h"
+#include "core/SystemLog.h"
+#include "core/WindowRegistry.h"
 #include "masterdata/CategoryTreePickerWindow.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "masterdata/MasterDataRules.h"
@@ -22,10 +26,6 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/StatusBar.h"
-#include "core/Globals.h"
-#include "core/ReportFiles.h"
-#include "core/SystemLog.h"
-#include "core/WindowRegistry.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QString>
 
 #include "assets/Assets.h"
-#include "platform/ui/Window.h"
 #include "core/GradientButton.h"
+#include "platform/ui/Window.h"
 
 class Canvas;
 class PictureButton;

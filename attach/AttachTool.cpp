@@ -9,13 +9,13 @@
 
 #include "access/InitialAdministrator.h"
 #include "attach/DemoData.h"
+#include "core/ConnectionSettingsFile.h"
+#include "core/InstallationSettings.h"
+#include "core/ProgramFolder.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/MessageBoxService.h"
 #include "schema/Schema.h"
-#include "core/ConnectionSettingsFile.h"
-#include "core/InstallationSettings.h"
-#include "core/ProgramFolder.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "attach/DemoAssetBuilder.h"
 
 #include "assets/AssetOperations.h"
-#include "platform/db/Connection.h"
 #include "core/Globals.h"
 #include "core/SystemLog.h"
+#include "platform/db/Connection.h"
 
 namespace demo_assets {
 

@@ -9,6 +9,8 @@
 #include "assets/CustomDefinitions.h"
 #include "attach/DemoAssetBuilder.h"
 #include "attach/DemoCompany.h"
+#include "core/Globals.h"
+#include "core/SystemLog.h"
 #include "masterdata/Categories.h"
 #include "masterdata/DictionaryDialogs.h"
 #include "masterdata/GoodsItems.h"
@@ -18,8 +20,6 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/PinyinInitials.h"
 #include "shell/LoginSession.h"
-#include "core/Globals.h"
-#include "core/SystemLog.h"
 
 namespace demo_assets {
 

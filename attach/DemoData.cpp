@@ -3,10 +3,10 @@
 #include "access/InitialAdministrator.h"
 #include "attach/DemoAssets.h"
 #include "attach/DemoCompany.h"
+#include "core/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
-#include "core/Globals.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "access/ApprovalFlows.h"
+#include "core/SystemLog.h"
 #include "movements/AssemblySave.h"
 #include "movements/DamageSave.h"
 #include "movements/DocumentReversal.h"
@@ -15,7 +16,6 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Decimal4.h"
-#include "core/SystemLog.h"
 #include "stock/DocumentTypes.h"
 #include "stock/EntrySave.h"
 #include "stock/EntryState.h"

@@ -16,9 +16,9 @@
 
 #include "assets/AssetSave.h"
 #include "bench/BenchDatabase.h"
+#include "core/CoreProcedures.h"
 #include "platform/db/Connection.h"
 #include "schema/Schema.h"
-#include "core/ShellProcedures.h"
 
 namespace {
 
@@ -279,7 +279,7 @@ void B_SaveVsRaw_1000Accessories(benchmark::State& state)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    RegisterShellProcedures();
+    RegisterCoreProcedures();
     benchmark::RegisterBenchmark("SQLite_SaveVsRaw_1000Accessories", B_SaveVsRaw_1000Accessories)
         ->Arg(qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 101)
         ->Unit(benchmark::kMillisecond)

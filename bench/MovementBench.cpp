@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "bench/BenchDatabase.h"
+#include "core/DbHelpers.h"
 #include "movements/MovementApproval.h"
 #include "movements/TransferSave.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 #include "procedures/AllProcedures.h"
 #include "schema/Schema.h"
-#include "core/DbHelpers.h"
 #include "stock/DocumentTypes.h"
 #include "stock/StockPosting.h"
 

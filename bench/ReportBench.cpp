@@ -10,11 +10,11 @@
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
+#include "core/GridReport.h"
 #include "modules/common/ModuleGridReport.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
-#include "core/GridReport.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/BenchDatabase.h"
+#include "core/ReportFiles.h"
 #include "movements/GoodsMovements.h"
 #include "movements/StockStatus.h"
 #include "movements/Stocktaking.h"
@@ -29,7 +30,6 @@
 #include "platform/report/ReportViewer.h"
 #include "procedures/AllProcedures.h"
 #include "schema/Schema.h"
-#include "core/ReportFiles.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include "platform/crypto/DesCipher.h"
-#include "platform/text/Gbk.h"
 #include "core/Globals.h"
 #include "core/InstallationSettings.h"
 #include "core/ProgramFolder.h"
+#include "platform/crypto/DesCipher.h"
+#include "platform/text/Gbk.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "platform/db/Connection.h"
 #include "core/Records.h"
+#include "platform/db/Connection.h"
 
 // The fixed name of the embedded database and of the default catalog.
 inline const QString kDefaultDatabaseName = QStringLiteral("Quorvale");

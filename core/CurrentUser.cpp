@@ -1,7 +1,7 @@
 #include "core/CurrentUser.h"
 
-#include "platform/db/Recordset.h"
 #include "core/Globals.h"
+#include "platform/db/Recordset.h"
 
 namespace {
 

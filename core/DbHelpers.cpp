@@ -1,7 +1,7 @@
 #include "core/DbHelpers.h"
 
-#include "platform/db/Recordset.h"
 #include "core/Globals.h"
+#include "platform/db/Recordset.h"
 
 QString GetServerTime(Connection& connection)
 {

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-#include "platform/db/Connection.h"
 #include "core/ItemListPainter.h"
 #include "core/Records.h"
+#include "platform/db/Connection.h"
 
 // Process-wide objects shared by every window of the program and lent to
 // the module libraries. They live from InitGlobals to ReleaseGlobals.

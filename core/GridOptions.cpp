@@ -1,8 +1,8 @@
 #include "core/GridOptions.h"
 
-#include "platform/grid/FlexGrid.h"
 #include "core/Globals.h"
 #include "core/SettingsFile.h"
+#include "platform/grid/FlexGrid.h"
 
 FlexGrid* gAssetListGrid = nullptr;
 

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/Globals.h"
+#include "core/ReportFiles.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/report/Report.h"
 #include "platform/ui/MessageBoxService.h"
-#include "core/Globals.h"
-#include "core/ReportFiles.h"
 
 std::unique_ptr<Report> gReportObject;
 QPointer<FlexGrid> gReportGrid;

@@ -6,12 +6,12 @@
 
 #include <vector>
 
+#include "core/Globals.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/Numbers.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/TreeBox.h"
-#include "core/Globals.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <QLibrary>
 
-#include "platform/ui/MessageBoxService.h"
 #include "core/Globals.h"
 #include "core/ProgramFolder.h"
 #include "core/RightCheck.h"
 #include "core/SystemLog.h"
+#include "platform/ui/MessageBoxService.h"
 
 QString ModulePath(const QString& moduleName)
 {

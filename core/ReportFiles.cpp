@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/ProgramFolder.h"
 #include "platform/report/ExportOptions.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/ui/MessageBoxService.h"
-#include "core/ProgramFolder.h"
 
 QString ReportTemplatePath(const QString& name)
 {

@@ -1,8 +1,8 @@
 #include "core/RightCheck.h"
 
+#include "core/Globals.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/MessageBoxService.h"
-#include "core/Globals.h"
 
 bool RightsTextHolds(const QString& rights, const QString& rightCode)
 {

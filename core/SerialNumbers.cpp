@@ -1,9 +1,9 @@
 #include "core/SerialNumbers.h"
 
+#include "core/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/StoredProcedures.h"
-#include "core/Globals.h"
 
 namespace {
 

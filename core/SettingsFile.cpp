@@ -2,8 +2,8 @@
 
 #include <QRegularExpression>
 
-#include "platform/text/GbkXml.h"
 #include "core/ProgramFolder.h"
+#include "platform/text/GbkXml.h"
 
 namespace {
 

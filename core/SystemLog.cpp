@@ -1,9 +1,9 @@
 #include "core/SystemLog.h"
 
+#include "core/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/MessageBoxService.h"
-#include "core/Globals.h"
 
 bool WriteSystemLog(Connection& connection, const UserRecord& user, const QString& event)
 {

@@ -7,6 +7,9 @@
 #include <utility>
 
 #include "attach/DemoData.h"
+#include "core/ConnectionSettingsFile.h"
+#include "core/Globals.h"
+#include "core/WindowRegistry.h"
 #include "platform/db/Recordset.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/testing/ScriptedDialogs.h"
@@ -16,9 +19,6 @@
 #include "program/AllWindows.h"
 #include "schema/Schema.h"
 #include "shell/LoginSession.h"
-#include "core/ConnectionSettingsFile.h"
-#include "core/Globals.h"
-#include "core/WindowRegistry.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <QSet>
 #include <QWidget>
 
+#include "core/Globals.h"
+#include "core/WindowRegistry.h"
 #include "gallery/DemoProgram.h"
 #include "platform/db/Recordset.h"
 #include "platform/testing/ScriptedWindows.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/Globals.h"
-#include "core/WindowRegistry.h"
 #include "stock/DeskWindow.h"
 #include "stock/ReviewWindowRegistration.h"
 #include "testsupport/ProgramTest.h"

@@ -2,12 +2,12 @@
 
 #include <QSet>
 
+#include "core/SerialNumbers.h"
+#include "core/SystemLog.h"
 #include "masterdata/GoodsItems.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/Width.h"
-#include "core/SerialNumbers.h"
-#include "core/SystemLog.h"
 
 namespace {
 

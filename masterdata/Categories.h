@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "masterdata/MasterDataRules.h"
 #include "core/Records.h"
+#include "masterdata/MasterDataRules.h"
 
 class Connection;
 

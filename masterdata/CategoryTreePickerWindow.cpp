@@ -8,12 +8,12 @@
 
 #include <functional>
 
+#include "core/ListFilling.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/ListFilling.h"
 
 namespace {
 

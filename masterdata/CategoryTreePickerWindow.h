@@ -2,8 +2,8 @@
 
 #include <QHash>
 
-#include "platform/ui/Window.h"
 #include "core/GradientButton.h"
+#include "platform/ui/Window.h"
 
 class Canvas;
 class PictureButton;

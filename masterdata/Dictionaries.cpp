@@ -2,12 +2,12 @@
 
 #include <QHash>
 
+#include "core/SerialNumbers.h"
+#include "core/SystemLog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/Width.h"
-#include "core/SerialNumbers.h"
-#include "core/SystemLog.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "core/Globals.h"
 #include "masterdata/ColumnCaps.h"
 #include "masterdata/Dictionaries.h"
 #include "masterdata/MasterDataGlobals.h"
@@ -13,7 +14,6 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/Width.h"
 #include "platform/ui/MessageBoxService.h"
-#include "core/Globals.h"
 
 // What the dialogs of one dictionary say and where they keep the edited code.
 struct DictionaryMember {

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "masterdata/NameDialog.h"
 #include "core/WriteResult.h"
+#include "masterdata/NameDialog.h"
 
 class Connection;
 class QCheckBox;

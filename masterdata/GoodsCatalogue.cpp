@@ -6,10 +6,10 @@
 
 #include <vector>
 
+#include "core/Globals.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/Numbers.h"
 #include "platform/ui/TreeBox.h"
-#include "core/Globals.h"
 
 GoodsPickReceiver gGoodsPickCallback;
 QString gGoodsPickWarehouse;

@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/Globals.h"
+#include "core/StyledGrid.h"
 #include "masterdata/ColumnCaps.h"
 #include "masterdata/GoodsItems.h"
 #include "platform/grid/FlexGrid.h"
@@ -19,8 +21,6 @@
 #include "platform/text/Width.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/Globals.h"
-#include "core/StyledGrid.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/ListFilling.h"
+#include "core/RightCheck.h"
 #include "masterdata/ColumnCaps.h"
 #include "masterdata/GoodsItems.h"
 #include "platform/grid/FlexGrid.h"
@@ -15,8 +17,6 @@
 #include "platform/text/PinyinInitials.h"
 #include "platform/text/Width.h"
 #include "platform/ui/MessageBoxService.h"
-#include "core/ListFilling.h"
-#include "core/RightCheck.h"
 
 namespace {
 

@@ -4,6 +4,9 @@
 
 #include <set>
 
+#include "core/Globals.h"
+#include "core/SerialNumbers.h"
+#include "core/SystemLog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
@@ -11,9 +14,6 @@
 #include "platform/text/Decimal4.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Width.h"
-#include "core/Globals.h"
-#include "core/SerialNumbers.h"
-#include "core/SystemLog.h"
 
 namespace {
 

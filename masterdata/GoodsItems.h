@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "masterdata/GoodsCatalogue.h"
 #include "core/WriteResult.h"
+#include "masterdata/GoodsCatalogue.h"
 
 class Connection;
 class QComboBox;

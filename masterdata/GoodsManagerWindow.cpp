@@ -11,6 +11,12 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "core/Globals.h"
+#include "core/ModuleLoader.h"
+#include "core/RightCheck.h"
+#include "core/StyledGrid.h"
+#include "core/SystemLog.h"
+#include "core/WindowRegistry.h"
 #include "masterdata/CategoryDialogs.h"
 #include "masterdata/GoodsEditWindow.h"
 #include "masterdata/GoodsItems.h"
@@ -24,12 +30,6 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/Globals.h"
-#include "core/ModuleLoader.h"
-#include "core/RightCheck.h"
-#include "core/StyledGrid.h"
-#include "core/SystemLog.h"
-#include "core/WindowRegistry.h"
 
 namespace {
 

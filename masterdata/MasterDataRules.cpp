@@ -4,13 +4,13 @@
 #include <QTreeWidgetItem>
 #include <QVariant>
 
+#include "core/ListFilling.h"
+#include "core/SystemLog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/TreeBox.h"
-#include "core/ListFilling.h"
-#include "core/SystemLog.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/db/Catalog.h"
 #include "core/WriteResult.h"
+#include "platform/db/Catalog.h"
 
 class Connection;
 class QObject;

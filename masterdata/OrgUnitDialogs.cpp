@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QTreeWidgetItem>
 
+#include "core/Globals.h"
 #include "masterdata/ColumnCaps.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "masterdata/OrgUnits.h"
@@ -11,7 +12,6 @@
 #include "platform/text/Width.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/TreeBox.h"
-#include "core/Globals.h"
 
 namespace {
 

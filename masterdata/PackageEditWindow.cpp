@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/Globals.h"
+#include "core/StyledGrid.h"
 #include "masterdata/ColumnCaps.h"
 #include "masterdata/PackageItems.h"
 #include "platform/grid/FlexGrid.h"
@@ -20,8 +22,6 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/Globals.h"
-#include "core/StyledGrid.h"
 
 namespace {
 

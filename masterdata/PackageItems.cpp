@@ -1,8 +1,8 @@
 #include "masterdata/PackageItems.h"
 
-#include "platform/db/Connection.h"
 #include "core/SerialNumbers.h"
 #include "core/SystemLog.h"
+#include "platform/db/Connection.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 
 #include <utility>
 
+#include "core/Globals.h"
+#include "core/ListFilling.h"
 #include "masterdata/ColumnCaps.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/PinyinInitials.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/Globals.h"
-#include "core/ListFilling.h"
 
 namespace {
 

@@ -7,6 +7,12 @@
 #include <QToolBar>
 #include <QTreeWidgetItem>
 
+#include "core/Globals.h"
+#include "core/GridReport.h"
+#include "core/ListFilling.h"
+#include "core/StyledGrid.h"
+#include "core/SystemLog.h"
+#include "core/WindowRegistry.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "masterdata/PartnerEditWindow.h"
 #include "masterdata/Partners.h"
@@ -17,12 +23,6 @@
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
 #include "schema/ColumnLengths.h"
-#include "core/Globals.h"
-#include "core/GridReport.h"
-#include "core/ListFilling.h"
-#include "core/StyledGrid.h"
-#include "core/SystemLog.h"
-#include "core/WindowRegistry.h"
 
 namespace {
 

@@ -6,6 +6,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/Globals.h"
+#include "core/ListFilling.h"
+#include "core/ModuleLoader.h"
+#include "core/RightCheck.h"
 #include "masterdata/ColumnCaps.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "masterdata/Warehouses.h"
@@ -14,10 +18,6 @@
 #include "platform/text/Numbers.h"
 #include "platform/text/Width.h"
 #include "platform/ui/MessageBoxService.h"
-#include "core/Globals.h"
-#include "core/ListFilling.h"
-#include "core/ModuleLoader.h"
-#include "core/RightCheck.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "masterdata/Warehouses.h"
 
+#include "core/SerialNumbers.h"
+#include "core/SystemLog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/Width.h"
-#include "core/SerialNumbers.h"
-#include "core/SystemLog.h"
 
 namespace {
 

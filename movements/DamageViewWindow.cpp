@@ -7,14 +7,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/Globals.h"
+#include "core/GridReport.h"
+#include "core/StyledGrid.h"
 #include "masterdata/MasterDataRules.h"
 #include "movements/MovementReviewNumbers.h"
 #include "movements/MovementWindowFrame.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/StatusBar.h"
-#include "core/Globals.h"
-#include "core/GridReport.h"
-#include "core/StyledGrid.h"
 
 using namespace movement_frame;
 

@@ -7,6 +7,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/Globals.h"
+#include "core/GridReport.h"
+#include "core/ListFilling.h"
+#include "core/StyledGrid.h"
 #include "masterdata/ColumnCaps.h"
 #include "masterdata/GoodsCatalogue.h"
 #include "movements/DamageSave.h"
@@ -15,10 +19,6 @@
 #include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/StatusBar.h"
-#include "core/Globals.h"
-#include "core/GridReport.h"
-#include "core/ListFilling.h"
-#include "core/StyledGrid.h"
 #include "stock/DocumentTypes.h"
 
 using namespace movement_frame;

@@ -13,6 +13,11 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/Globals.h"
+#include "core/GridReport.h"
+#include "core/RightCheck.h"
+#include "core/StyledGrid.h"
+#include "core/WindowRegistry.h"
 #include "movements/DocumentQueryDialog.h"
 #include "movements/DocumentReversal.h"
 #include "movements/GoodsSummaryWindow.h"
@@ -25,11 +30,6 @@
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/Globals.h"
-#include "core/GridReport.h"
-#include "core/RightCheck.h"
-#include "core/StyledGrid.h"
-#include "core/WindowRegistry.h"
 #include "stock/DocumentLineGrid.h"
 #include "stock/DocumentTypes.h"
 #include "stock/EntryState.h"

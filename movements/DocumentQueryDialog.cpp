@@ -10,11 +10,11 @@
 
 #include <utility>
 
+#include "core/Globals.h"
+#include "core/SystemLog.h"
 #include "movements/DocumentQueries.h"
 #include "movements/QueryWindowParts.h"
 #include "platform/ui/DateBox.h"
-#include "core/Globals.h"
-#include "core/SystemLog.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "movements/DocumentQueryWindowRegistration.h"
 
+#include "core/WindowRegistry.h"
 #include "movements/DocumentQueryDialog.h"
 #include "movements/DocumentQueryWindow.h"
 #include "movements/DocumentSummaryWindow.h"
@@ -7,7 +8,6 @@
 #include "movements/MyDocumentsWindow.h"
 #include "movements/PartnerTransactionsWindow.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/WindowRegistry.h"
 
 void RegisterDocumentQueryWindows()
 {

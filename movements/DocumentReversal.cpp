@@ -1,13 +1,13 @@
 #include "movements/DocumentReversal.h"
 
 #include "access/DocumentOutcome.h"
+#include "core/Globals.h"
+#include "core/RightCheck.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/StoredProcedures.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/MessageBoxService.h"
-#include "core/Globals.h"
-#include "core/RightCheck.h"
 #include "stock/DocumentTypes.h"
 #include "stock/StockPosting.h"
 

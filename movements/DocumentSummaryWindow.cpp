@@ -12,6 +12,11 @@
 #include <QVBoxLayout>
 
 #include "access/EmployeePicker.h"
+#include "core/Globals.h"
+#include "core/GridReport.h"
+#include "core/StyledGrid.h"
+#include "core/SystemLog.h"
+#include "core/WindowRegistry.h"
 #include "masterdata/CategoryTreePickerWindow.h"
 #include "masterdata/GoodsCatalogue.h"
 #include "masterdata/MasterDataGlobals.h"
@@ -24,11 +29,6 @@
 #include "platform/ui/DateBox.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/StatusBar.h"
-#include "core/Globals.h"
-#include "core/GridReport.h"
-#include "core/StyledGrid.h"
-#include "core/SystemLog.h"
-#include "core/WindowRegistry.h"
 #include "stock/DocumentLineGrid.h"
 
 QString gDocumentSummaryPeriod;

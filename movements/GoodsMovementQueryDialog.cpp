@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "core/Globals.h"
+#include "core/SystemLog.h"
 #include "masterdata/GoodsCatalogue.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "movements/GoodsMovementWindow.h"
@@ -13,8 +15,6 @@
 #include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/Globals.h"
-#include "core/SystemLog.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include "core/Globals.h"
+#include "core/ReportFiles.h"
 #include "movements/GoodsMovements.h"
 #include "movements/StockWindowParts.h"
 #include "platform/report/Report.h"
@@ -9,8 +11,6 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/Globals.h"
-#include "core/ReportFiles.h"
 
 GoodsMovementWindow::GoodsMovementWindow(QWidget* parent)
     : Window(parent)

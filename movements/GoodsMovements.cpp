@@ -1,10 +1,10 @@
 #include "movements/GoodsMovements.h"
 
+#include "core/WindowRegistry.h"
 #include "masterdata/GoodsCatalogue.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/report/Report.h"
-#include "core/WindowRegistry.h"
 
 StockStatement gMovementSql;
 QString gMovementPeriod;

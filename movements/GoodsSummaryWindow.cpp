@@ -4,14 +4,14 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "core/Globals.h"
+#include "core/GridReport.h"
+#include "core/StyledGrid.h"
 #include "movements/QueryWindowParts.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/StatusBar.h"
-#include "core/Globals.h"
-#include "core/GridReport.h"
-#include "core/StyledGrid.h"
 #include "stock/DocumentLineGrid.h"
 
 DocumentStatement gGoodsSummaryStatement;

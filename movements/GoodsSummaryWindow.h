@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/GradientButton.h"
 #include "movements/DocumentQueries.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/Window.h"
-#include "core/GradientButton.h"
 
 class Canvas;
 class FlexGrid;

@@ -1,9 +1,9 @@
 #include "movements/MovementApproval.h"
 
+#include "core/SystemLog.h"
 #include "movements/MovementPostingTexts.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/Width.h"
-#include "core/SystemLog.h"
 #include "stock/DocumentSave.h"
 #include "stock/DocumentTypes.h"
 #include "stock/StockPosting.h"

@@ -1,5 +1,6 @@
 #include "movements/MovementDocumentWindowRegistration.h"
 
+#include "core/WindowRegistry.h"
 #include "movements/AssemblyReviewWindow.h"
 #include "movements/AssemblyWindow.h"
 #include "movements/DamageViewWindow.h"
@@ -11,7 +12,6 @@
 #include "movements/TransferReviewWindow.h"
 #include "movements/TransferWindow.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/WindowRegistry.h"
 
 namespace {
 

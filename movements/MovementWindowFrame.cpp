@@ -10,12 +10,12 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "core/Globals.h"
 #include "masterdata/GoodsCatalogue.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/StatusBar.h"
-#include "core/Globals.h"
 #include "stock/DocumentDates.h"
 #include "stock/DocumentLineGrid.h"
 

@@ -4,15 +4,15 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "core/Globals.h"
+#include "core/GridReport.h"
+#include "core/StyledGrid.h"
+#include "core/SystemLog.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "movements/QueryWindowParts.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PictureButton.h"
-#include "core/Globals.h"
-#include "core/GridReport.h"
-#include "core/StyledGrid.h"
-#include "core/SystemLog.h"
 #include "stock/ReviewWindowRegistration.h"
 
 PartnerTransactionsWindow::PartnerTransactionsWindow(QWidget* parent) : Window(parent)

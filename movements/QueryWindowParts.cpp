@@ -4,13 +4,13 @@
 #include <QDate>
 #include <QDateEdit>
 
+#include "core/Globals.h"
+#include "core/ListFilling.h"
 #include "movements/DocumentQueries.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/PictureButton.h"
-#include "core/Globals.h"
-#include "core/ListFilling.h"
 
 namespace {
 

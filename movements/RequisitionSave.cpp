@@ -1,11 +1,11 @@
 #include "movements/RequisitionSave.h"
 
 #include "access/DocumentOutcome.h"
+#include "core/DbHelpers.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/TypedNumber.h"
 #include "platform/text/Width.h"
-#include "core/DbHelpers.h"
 #include "stock/DocumentTypes.h"
 #include "stock/LineValues.h"
 

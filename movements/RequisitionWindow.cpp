@@ -8,6 +8,8 @@
 #include <QPushButton>
 
 #include "access/EmployeePicker.h"
+#include "core/Globals.h"
+#include "core/StyledGrid.h"
 #include "masterdata/ColumnCaps.h"
 #include "masterdata/GoodsCatalogue.h"
 #include "masterdata/MasterDataRules.h"
@@ -17,8 +19,6 @@
 #include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/StatusBar.h"
-#include "core/Globals.h"
-#include "core/StyledGrid.h"
 #include "stock/DocumentDates.h"
 #include "stock/DocumentTypes.h"
 

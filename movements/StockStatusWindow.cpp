@@ -5,6 +5,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/Globals.h"
+#include "core/ReportFiles.h"
+#include "core/RightCheck.h"
+#include "core/SystemLog.h"
+#include "core/WindowRegistry.h"
 #include "masterdata/GoodsCatalogue.h"
 #include "movements/GoodsMovements.h"
 #include "movements/StockStatus.h"
@@ -16,11 +21,6 @@
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/Globals.h"
-#include "core/ReportFiles.h"
-#include "core/RightCheck.h"
-#include "core/SystemLog.h"
-#include "core/WindowRegistry.h"
 
 namespace {
 

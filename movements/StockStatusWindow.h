@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/ui/Window.h"
 #include "core/ReportHosts.h"
+#include "platform/ui/Window.h"
 
 class QLabel;
 class QLineEdit;

@@ -3,13 +3,13 @@
 #include <QDate>
 #include <QTreeWidgetItem>
 
+#include "core/SerialNumbers.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/TypedNumber.h"
 #include "platform/ui/TreeBox.h"
-#include "core/SerialNumbers.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "core/Records.h"
 #include "movements/StockStatement.h"
 #include "platform/text/Decimal4.h"
-#include "core/Records.h"
 
 class Connection;
 class FlexGrid;

@@ -2,9 +2,9 @@
 
 #include <QDate>
 
-#include "platform/report/Report.h"
 #include "core/Globals.h"
 #include "core/ReportFiles.h"
+#include "platform/report/Report.h"
 
 namespace {
 

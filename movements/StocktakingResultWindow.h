@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "core/GradientButton.h"
 #include "movements/StocktakingSave.h"
 #include "platform/ui/Window.h"
-#include "core/GradientButton.h"
 
 class Canvas;
 class FlexGrid;

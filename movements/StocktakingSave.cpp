@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <tuple>
 
+#include "core/DbHelpers.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/StatementBatch.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/TypedNumber.h"
-#include "core/DbHelpers.h"
 #include "stock/DocumentLines.h"
 #include "stock/DocumentTypes.h"
 #include "stock/StockPosting.h"

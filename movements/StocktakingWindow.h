@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/ui/Window.h"
 #include "core/GradientButton.h"
+#include "platform/ui/Window.h"
 
 class Canvas;
 class FlexGrid;

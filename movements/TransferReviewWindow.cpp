@@ -8,6 +8,9 @@
 #include <QPushButton>
 
 #include "access/RejectDocument.h"
+#include "core/Globals.h"
+#include "core/GridReport.h"
+#include "core/StyledGrid.h"
 #include "masterdata/MasterDataRules.h"
 #include "movements/MovementApproval.h"
 #include "movements/MovementReviewNumbers.h"
@@ -15,9 +18,6 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/StatusBar.h"
-#include "core/Globals.h"
-#include "core/GridReport.h"
-#include "core/StyledGrid.h"
 #include "stock/DocumentLineGrid.h"
 #include "stock/DocumentTypes.h"
 

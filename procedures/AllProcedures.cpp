@@ -3,14 +3,14 @@
 #include "access/ApprovalFlows.h"
 #include "assets/AssetOperations.h"
 #include "assets/Assets.h"
+#include "core/CoreProcedures.h"
 #include "movements/MovementsWindows.h"
 #include "shell/ShellWindows.h"
-#include "core/ShellProcedures.h"
 #include "stock/StockPosting.h"
 
 void RegisterAllProcedures()
 {
-    RegisterShellProcedures();
+    RegisterCoreProcedures();
     RegisterAccessProcedures();
     RegisterAssetProcedures();
     RegisterStockProcedures();

@@ -1,10 +1,10 @@
+#include "core/Globals.h"
 #include "platform/db/LocalTimeZone.h"
 #include "platform/ui/StandardTranslations.h"
 #include "procedures/AllProcedures.h"
 #include "program/AllWindows.h"
 #include "shell/CrashHandler.h"
 #include "shell/ProgramStart.h"
-#include "core/Globals.h"
 
 int main(int argc, char** argv)
 {

@@ -8,14 +8,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "platform/ui/MessageBoxService.h"
-#include "platform/ui/WindowLoader.h"
-#include "shell/DatabaseBackup.h"
-#include "shell/ProgramStart.h"
 #include "core/Globals.h"
 #include "core/ProgramEnd.h"
 #include "core/RightCheck.h"
 #include "core/WindowRegistry.h"
+#include "platform/ui/MessageBoxService.h"
+#include "platform/ui/WindowLoader.h"
+#include "shell/DatabaseBackup.h"
+#include "shell/ProgramStart.h"
 
 namespace {
 

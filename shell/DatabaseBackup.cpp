@@ -6,14 +6,14 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-#include "platform/db/Connection.h"
-#include "platform/db/Recordset.h"
-#include "platform/ui/MessageBoxService.h"
-#include "shell/BackupFiles.h"
 #include "core/Globals.h"
 #include "core/RightCheck.h"
 #include "core/SettingsFile.h"
 #include "core/SystemLog.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/ui/MessageBoxService.h"
+#include "shell/BackupFiles.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 #include "shell/GridOptionCommands.h"
 
-#include "platform/grid/FlexGrid.h"
-#include "platform/ui/InputBox.h"
-#include "platform/ui/WindowLoader.h"
-#include "shell/GridColorWindow.h"
-#include "shell/VisibleColumnsWindow.h"
 #include "core/Globals.h"
 #include "core/GridOptions.h"
 #include "core/SettingsFile.h"
 #include "core/SharedWindowNames.h"
 #include "core/WindowRegistry.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/ui/InputBox.h"
+#include "platform/ui/WindowLoader.h"
+#include "shell/GridColorWindow.h"
+#include "shell/VisibleColumnsWindow.h"
 
 void FixedColumnsCommand()
 {

@@ -3,10 +3,10 @@
 #include <QDomElement>
 
 #include "access/Passwords.h"
-#include "platform/db/Recordset.h"
 #include "core/Globals.h"
 #include "core/SettingsFile.h"
 #include "core/SystemLog.h"
+#include "platform/db/Recordset.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "core/Globals.h"
+#include "core/InstallationSettings.h"
+#include "core/ProgramFolder.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
 #include "shell/LoginSession.h"
 #include "shell/StartupScript.h"
-#include "core/Globals.h"
-#include "core/InstallationSettings.h"
-#include "core/ProgramFolder.h"
 
 namespace {
 

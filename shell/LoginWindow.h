@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/Window.h"
 #include "core/SettingsFile.h"
+#include "platform/ui/Window.h"
 
 class QCheckBox;
 class QComboBox;

@@ -10,10 +10,10 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
-#include "platform/crypto/Ed25519.h"
-#include "platform/crypto/MD5Helper.h"
 #include "core/InstallationSettings.h"
 #include "core/ProgramFolder.h"
+#include "platform/crypto/Ed25519.h"
+#include "platform/crypto/MD5Helper.h"
 
 UpdateSettings gUpdateSettings;
 PendingReplacementList gPendingReplacements;

@@ -12,9 +12,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "platform/ui/WindowLoader.h"
 #include "core/ProgramEnd.h"
 #include "core/WindowRegistry.h"
+#include "platform/ui/WindowLoader.h"
 
 namespace {
 

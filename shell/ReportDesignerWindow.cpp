@@ -2,14 +2,14 @@
 
 #include <QFileInfo>
 
+#include "core/Globals.h"
+#include "core/ProgramFolder.h"
+#include "core/WindowRegistry.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportDesigner.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/Globals.h"
-#include "core/ProgramFolder.h"
-#include "core/WindowRegistry.h"
 
 ReportDesignerHost gReportDesigner;
 QList<QMetaObject::Connection> gReportDesignerEvents;

@@ -7,8 +7,8 @@
 #include <QJsonObject>
 #include <QPluginLoader>
 
-#include "platform/ui/MessageBoxService.h"
 #include "core/ProgramFolder.h"
+#include "platform/ui/MessageBoxService.h"
 
 namespace {
 

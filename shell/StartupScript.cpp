@@ -3,11 +3,11 @@
 #include <QDebug>
 #include <QDomDocument>
 
-#include "platform/db/Connection.h"
-#include "platform/text/GbkXml.h"
 #include "core/Globals.h"
 #include "core/InstallationSettings.h"
 #include "core/ProgramFolder.h"
+#include "platform/db/Connection.h"
+#include "platform/text/GbkXml.h"
 
 namespace {
 

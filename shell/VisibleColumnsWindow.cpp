@@ -4,10 +4,10 @@
 #include <QFrame>
 #include <QPushButton>
 
-#include "platform/grid/FlexGrid.h"
 #include "core/GridOptions.h"
 #include "core/SettingsFile.h"
 #include "core/StyledGrid.h"
+#include "platform/grid/FlexGrid.h"
 
 VisibleColumnsWindow::VisibleColumnsWindow(QWidget* parent) : Window(parent)
 {

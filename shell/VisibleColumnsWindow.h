@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/Window.h"
 #include "core/SharedWindowNames.h"
+#include "platform/ui/Window.h"
 
 class FlexGrid;
 class QCheckBox;

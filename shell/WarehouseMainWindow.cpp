@@ -14,15 +14,15 @@
 
 #include <map>
 
+#include "core/Globals.h"
+#include "core/ProgramEnd.h"
+#include "core/SystemLog.h"
+#include "core/WindowRegistry.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
 #include "shell/NavigationCommands.h"
-#include "core/Globals.h"
-#include "core/ProgramEnd.h"
-#include "core/SystemLog.h"
-#include "core/WindowRegistry.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/ui/Window.h"
 #include "core/SharedWindowNames.h"
+#include "platform/ui/Window.h"
 
 class Canvas;
 class PictureButton;

@@ -6,15 +6,15 @@
 #include <QThread>
 
 #include "access/ApproverTokens.h"
+#include "core/DbHelpers.h"
+#include "core/Globals.h"
+#include "core/WindowRegistry.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/StartThread.h"
 #include "platform/ui/WindowTimer.h"
-#include "core/DbHelpers.h"
-#include "core/Globals.h"
-#include "core/WindowRegistry.h"
 
 QPointer<WindowTimer> gDeskTimerId;
 int gDeskAlertFlag = 0;

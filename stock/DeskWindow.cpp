@@ -9,16 +9,16 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-#include "platform/db/Recordset.h"
-#include "platform/grid/FlexGrid.h"
-#include "platform/ui/MessageBoxService.h"
-#include "platform/ui/ScreenPlacement.h"
-#include "platform/ui/WindowLoader.h"
 #include "core/DbHelpers.h"
 #include "core/Globals.h"
 #include "core/GridReport.h"
 #include "core/StyledGrid.h"
 #include "core/WindowRegistry.h"
+#include "platform/db/Recordset.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/ui/MessageBoxService.h"
+#include "platform/ui/ScreenPlacement.h"
+#include "platform/ui/WindowLoader.h"
 #include "stock/Desk.h"
 #include "stock/ReviewWindowRegistration.h"
 

@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "core/ProgramFolder.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/Gbk.h"
-#include "core/ProgramFolder.h"
 
 namespace {
 

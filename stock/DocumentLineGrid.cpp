@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 
+#include "core/StyledGrid.h"
 #include "masterdata/ColumnCaps.h"
 #include "masterdata/GoodsCatalogue.h"
 #include "platform/grid/FlexGrid.h"
@@ -9,7 +10,6 @@
 #include "platform/text/Width.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/StatusBar.h"
-#include "core/StyledGrid.h"
 
 namespace {
 

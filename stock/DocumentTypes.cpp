@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "platform/db/Connection.h"
 #include "core/SerialNumbers.h"
+#include "platform/db/Connection.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "core/DbHelpers.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/StatementBatch.h"
 #include "platform/text/TypedNumber.h"
-#include "core/DbHelpers.h"
 #include "stock/DocumentLines.h"
 #include "stock/DocumentTypes.h"
 #include "stock/LineValues.h"

@@ -2,9 +2,9 @@
 
 #include <QMap>
 
+#include "core/WindowRegistry.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/WindowRegistry.h"
 #include "stock/Desk.h"
 #include "stock/DocumentTypes.h"
 #include "stock/ReviewWindow.h"

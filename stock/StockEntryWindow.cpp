@@ -13,6 +13,12 @@
 #include <QPushButton>
 
 #include "access/EmployeePicker.h"
+#include "core/Globals.h"
+#include "core/GridReport.h"
+#include "core/ListFilling.h"
+#include "core/ReportFiles.h"
+#include "core/StyledGrid.h"
+#include "core/WindowRegistry.h"
 #include "masterdata/ColumnCaps.h"
 #include "masterdata/GoodsCatalogue.h"
 #include "masterdata/MasterDataGlobals.h"
@@ -22,12 +28,6 @@
 #include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/StatusBar.h"
-#include "core/Globals.h"
-#include "core/GridReport.h"
-#include "core/ListFilling.h"
-#include "core/ReportFiles.h"
-#include "core/StyledGrid.h"
-#include "core/WindowRegistry.h"
 #include "stock/DocumentDates.h"
 #include "stock/DocumentTypes.h"
 

@@ -19,7 +19,7 @@
 #include "core/ConnectionSettingsFile.h"
 #include "core/CurrentUser.h"
 #include "core/GlobalsReset.h"
-#include "core/ShellProcedures.h"
+#include "core/CoreProcedures.h"
 #include "testsupport/TestedParts.h"
 
 namespace {
@@ -176,7 +176,7 @@ void ProgramTest::SetUp()
 {
     if (GetParam() == Backend::PostgreSQL && !TestDatabase::postgresAvailable())
         GTEST_SKIP() << "PostgreSQL test server not running (SK_PG_PORT unset); run scripts/test";
-    RegisterShellProcedures();
+    RegisterCoreProcedures();
     RegisterTestedPartsAgain();
     ResetProgramGlobals();
     if (GetParam() == Backend::PostgreSQL) {

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "core/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/testing/QtPrinters.h"
 #include "platform/testing/ScriptedDialogs.h"
@@ -18,7 +19,6 @@
 #include "platform/testing/TempProgramFolder.h"
 #include "platform/testing/TestDatabase.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/Globals.h"
 
 // The program as a test meets it, on each backend: a fresh program folder
 // (STOREKEEPER_HOME), a fresh database with the full schema, the stored

@@ -5,11 +5,11 @@
 
 #include <vector>
 
+#include "core/Records.h"
 #include "platform/db/Recordset.h"
 #include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/testing/TestDatabase.h"
 #include "schema/Schema.h"
-#include "core/Records.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/testing/TestDatabase.h"
 #include "core/Records.h"
+#include "platform/testing/TestDatabase.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "access/Passwords.h"
+#include "core/Globals.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/Globals.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

@@ -9,13 +9,13 @@
 
 #include "access/EmployeePicker.h"
 #include "access/Employees.h"
+#include "core/GradientButton.h"
+#include "core/RightCheck.h"
+#include "core/WindowRegistry.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeBox.h"
-#include "core/GradientButton.h"
-#include "core/RightCheck.h"
-#include "core/WindowRegistry.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

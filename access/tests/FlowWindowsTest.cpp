@@ -15,13 +15,13 @@
 
 #include "access/AccessGlobals.h"
 #include "access/AccessWindows.h"
+#include "core/ListFilling.h"
+#include "core/WindowRegistry.h"
 #include "masterdata/MasterDataRules.h"
 #include "platform/db/Transaction.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/TreeBox.h"
-#include "core/ListFilling.h"
-#include "core/WindowRegistry.h"
 #include "testsupport/LockWaiter.h"
 #include "testsupport/ProgramTest.h"
 

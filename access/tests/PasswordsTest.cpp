@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "access/InitialAdministrator.h"
+#include "core/RightCheck.h"
 #include "platform/crypto/PasswordHash.h"
 #include "platform/db/Recordset.h"
-#include "core/RightCheck.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <QTreeWidgetItem>
 
 #include "access/AccessGlobals.h"
+#include "core/WindowRegistry.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/TreeBox.h"
-#include "core/WindowRegistry.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include "assets/AssetSave.h"
 #include "assets/Assets.h"
 #include "assets/tests/AssetsFixture.h"
+#include "core/WindowRegistry.h"
 #include "masterdata/GoodsCatalogue.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/WindowRegistry.h"
 #include "testsupport/GridClicks.h"
 
 namespace {

@@ -6,10 +6,10 @@
 
 #include "assets/AssetLogWindows.h"
 #include "assets/tests/AssetsFixture.h"
+#include "core/WindowRegistry.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/WindowRegistry.h"
 
 namespace {
 

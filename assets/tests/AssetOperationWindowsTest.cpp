@@ -20,12 +20,12 @@
 #include "assets/AssetReturnWindow.h"
 #include "assets/AssetTransferWindow.h"
 #include "assets/tests/AssetOperationsFixture.h"
+#include "core/WindowRegistry.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/WindowRegistry.h"
 
 namespace {
 

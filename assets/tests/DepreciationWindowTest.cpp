@@ -16,6 +16,7 @@
 #include "assets/AssetDetailWindowRegistration.h"
 #include "assets/DepreciationWindow.h"
 #include "assets/tests/AssetsFixture.h"
+#include "core/WindowRegistry.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "masterdata/MasterDataRules.h"
 #include "masterdata/MasterDataWindows.h"
@@ -23,7 +24,6 @@
 #include "platform/report/ReportViewer.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/WindowRegistry.h"
 
 namespace {
 

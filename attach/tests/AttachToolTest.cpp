@@ -8,14 +8,14 @@
 
 #include "access/Passwords.h"
 
+#include "core/ConnectionSettingsFile.h"
+#include "core/SerialNumbers.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/testing/TempProgramFolder.h"
 #include "platform/testing/TestDatabase.h"
 #include "procedures/AllProcedures.h"
-#include "core/ConnectionSettingsFile.h"
-#include "core/SerialNumbers.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Globals.h"
+#include "core/InstallationSettings.h"
 #include "platform/crypto/DesCipher.h"
 #include "platform/testing/TempProgramFolder.h"
 #include "platform/text/Gbk.h"
-#include "core/Globals.h"
-#include "core/InstallationSettings.h"
 
 namespace {
 

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+#include "core/Globals.h"
+#include "core/ReportFiles.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/report/ExportOptions.h"
 #include "platform/report/Report.h"
@@ -20,8 +22,6 @@
 #include "platform/testing/DocumentText.h"
 #include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/testing/TempProgramFolder.h"
-#include "core/Globals.h"
-#include "core/ReportFiles.h"
 
 namespace {
 

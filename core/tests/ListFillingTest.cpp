@@ -7,9 +7,9 @@
 
 #include <array>
 
+#include "core/Globals.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/TreeBox.h"
-#include "core/Globals.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

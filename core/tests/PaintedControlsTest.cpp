@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/grid/WinColor.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/PictureButton.h"
 #include "core/GradientButton.h"
 #include "core/ImageList.h"
 #include "core/ItemListPainter.h"
+#include "platform/grid/WinColor.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/PictureButton.h"
 
 namespace {
 

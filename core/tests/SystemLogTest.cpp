@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Globals.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
-#include "core/Globals.h"
 #include "testsupport/ProgramTest.h"
 
 class SystemLog : public ProgramTest {

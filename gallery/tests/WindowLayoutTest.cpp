@@ -10,10 +10,10 @@
 
 #include <functional>
 
+#include "core/StyledGrid.h"
 #include "gallery/DemoProgram.h"
 #include "gallery/WindowTour.h"
 #include "platform/grid/FlexGrid.h"
-#include "core/StyledGrid.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTreeWidgetItem>
 
+#include "core/RightCheck.h"
 #include "masterdata/Dictionaries.h"
 #include "masterdata/DictionaryDialogs.h"
 #include "masterdata/tests/OrgDataFixture.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/TreeBox.h"
-#include "core/RightCheck.h"
 
 namespace {
 

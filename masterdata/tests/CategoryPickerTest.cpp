@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTreeWidgetItem>
 
+#include "core/ModuleLoader.h"
 #include "masterdata/CategoryDialogs.h"
 #include "masterdata/MasterDataRules.h"
 #include "masterdata/tests/OrgDataFixture.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/ModuleLoader.h"
 
 namespace {
 

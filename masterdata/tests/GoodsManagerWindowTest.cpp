@@ -14,6 +14,8 @@
 
 #include <vector>
 
+#include "core/ModuleLoader.h"
+#include "core/WindowRegistry.h"
 #include "masterdata/CategoryDialogs.h"
 #include "masterdata/GoodsEditWindow.h"
 #include "masterdata/MasterDataGlobals.h"
@@ -23,8 +25,6 @@
 #include "platform/testing/ScriptedWindows.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/ModuleLoader.h"
-#include "core/WindowRegistry.h"
 
 namespace {
 

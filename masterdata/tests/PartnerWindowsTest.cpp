@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTreeWidgetItem>
 
+#include "core/GridReport.h"
+#include "core/WindowRegistry.h"
 #include "masterdata/MasterDataRules.h"
 #include "masterdata/PartnerEditWindow.h"
 #include "masterdata/tests/OrgDataFixture.h"
@@ -19,8 +21,6 @@
 #include "platform/text/PinyinInitials.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/TreeBox.h"
-#include "core/GridReport.h"
-#include "core/WindowRegistry.h"
 #include "testsupport/GridClicks.h"
 
 namespace {

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/ModuleLoader.h"
+#include "core/RightCheck.h"
 #include "masterdata/BasicDataWindow.h"
 #include "masterdata/MasterDataRules.h"
 #include "masterdata/Warehouses.h"
@@ -11,8 +13,6 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
-#include "core/ModuleLoader.h"
-#include "core/RightCheck.h"
 
 namespace {
 

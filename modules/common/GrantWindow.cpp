@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "core/ListFilling.h"
 #include "modules/common/ModuleEntry.h"
 #include "modules/common/ModuleWindow.h"
 #include "platform/db/Connection.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/TreeBox.h"
-#include "core/ListFilling.h"
 
 namespace {
 

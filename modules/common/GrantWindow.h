@@ -4,10 +4,10 @@
 
 #include <vector>
 
+#include "core/GradientButton.h"
 #include "modules/common/Grants.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/Window.h"
-#include "core/GradientButton.h"
 
 class Canvas;
 class FlexGrid;

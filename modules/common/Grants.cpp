@@ -2,9 +2,9 @@
 
 #include <functional>
 
+#include "core/SystemLog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
-#include "core/SystemLog.h"
 
 namespace {
 

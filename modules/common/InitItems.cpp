@@ -1,11 +1,11 @@
 #include "modules/common/InitItems.h"
 
-#include "platform/db/Connection.h"
-#include "platform/db/Transaction.h"
-#include "platform/text/GbkXml.h"
 #include "core/InstallationSettings.h"
 #include "core/MaskedText.h"
 #include "core/SystemLog.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
+#include "platform/text/GbkXml.h"
 
 #ifndef SK_INIT_MASK
 #define SK_INIT_MASK 0x5A

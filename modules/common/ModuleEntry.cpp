@@ -4,10 +4,10 @@
 #include <QEvent>
 #include <QPointer>
 
+#include "core/SystemLog.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/SystemLog.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "modules/common/ModuleGridReport.h"
 
-#include "modules/common/ModuleEntry.h"
-#include "platform/report/Report.h"
 #include "core/GridReport.h"
 #include "core/ReportFiles.h"
+#include "modules/common/ModuleEntry.h"
+#include "platform/report/Report.h"
 
 void ModuleGridReport(FlexGrid* grid, const QString& title, const QString& period, int selectedOnly, bool preview,
                       const QString& fileName, bool exportToFile, QWidget* parent)

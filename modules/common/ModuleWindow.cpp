@@ -4,11 +4,11 @@
 #include <QFrame>
 #include <QLabel>
 
+#include "core/GradientButton.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/PictureButton.h"
-#include "core/GradientButton.h"
 
 void ApplyModuleWindowConventions(QWidget* window, GradientButton& painter, Canvas* canvas,
                                   std::initializer_list<PictureButton*> buttons)

@@ -4,6 +4,8 @@
 #include <QDateEdit>
 #include <QLabel>
 
+#include "core/ListFilling.h"
+#include "core/StyledGrid.h"
 #include "modules/common/ModuleEntry.h"
 #include "modules/common/ModuleGridReport.h"
 #include "modules/common/ModuleWindow.h"
@@ -14,8 +16,6 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
-#include "core/ListFilling.h"
-#include "core/StyledGrid.h"
 
 namespace {
 

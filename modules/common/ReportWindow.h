@@ -3,9 +3,9 @@
 #include <QString>
 #include <QVariantList>
 
+#include "core/GradientButton.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/Window.h"
-#include "core/GradientButton.h"
 
 class Canvas;
 class FlexGrid;

@@ -3,6 +3,7 @@
 #include <QDateEdit>
 #include <QLabel>
 
+#include "core/ReportFiles.h"
 #include "modules/common/ModuleEntry.h"
 #include "modules/common/ModuleGridReport.h"
 #include "modules/common/ModuleWindow.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/DateBox.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/PictureButton.h"
-#include "core/ReportFiles.h"
 
 const SummaryDefinition& SupplySummary()
 {

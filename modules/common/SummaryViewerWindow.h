@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "platform/ui/Window.h"
 #include "core/GradientButton.h"
 #include "core/ReportHosts.h"
+#include "platform/ui/Window.h"
 
 class Canvas;
 class PictureButton;

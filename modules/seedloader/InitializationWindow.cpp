@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "access/InitialAdministrator.h"
+#include "core/GradientButton.h"
+#include "core/ProgramFolder.h"
 #include "modules/common/InitItems.h"
 #include "modules/common/ModuleEntry.h"
 #include "modules/common/ModuleWindow.h"
@@ -12,8 +14,6 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/Window.h"
-#include "core/GradientButton.h"
-#include "core/ProgramFolder.h"
 
 // Resets chosen parts of the database: the items of init.dat, each undone
 // as a whole when one of its statements fails, then makes sure somebody can

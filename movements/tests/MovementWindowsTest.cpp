@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "access/EmployeePicker.h"
+#include "core/WindowRegistry.h"
 #include "masterdata/GoodsCatalogue.h"
 #include "masterdata/MasterDataRules.h"
 #include "movements/AssemblyReviewWindow.h"
@@ -20,7 +21,6 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/WindowRegistry.h"
 #include "stock/DocumentTypes.h"
 #include "stock/ReviewWindowRegistration.h"
 #include "stock/StockPosting.h"

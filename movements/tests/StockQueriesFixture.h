@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QString>
 
-#include "movements/MovementsWindows.h"
 #include "core/ProgramFolder.h"
 #include "core/ReportFiles.h"
 #include "core/WindowRegistry.h"
+#include "movements/MovementsWindows.h"
 #include "testsupport/StockKit.h"
 
 // Stock to count and to look at, on either backend.

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/WindowRegistry.h"
 #include "masterdata/GoodsCatalogue.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "masterdata/MasterDataRules.h"
@@ -12,7 +13,6 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/StatusBar.h"
-#include "core/WindowRegistry.h"
 
 namespace {
 

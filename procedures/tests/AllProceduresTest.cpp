@@ -54,7 +54,7 @@ TEST(AllProcedures, EachSubsystemHasOneRegistrationAndTheListCallsIt)
             perFolder[source.path.section(u'/', 0, 0)] << m.next().captured(1);
     }
     ASSERT_FALSE(list.isEmpty());
-    ASSERT_TRUE(perFolder.value(QStringLiteral("shell")).contains(QStringLiteral("RegisterShellProcedures")));
+    ASSERT_TRUE(perFolder.value(QStringLiteral("core")).contains(QStringLiteral("RegisterCoreProcedures")));
     for (auto it = perFolder.cbegin(); it != perFolder.cend(); ++it) {
         EXPECT_EQ(it.value().size(), 1) << it.key().toStdString() << ": " << it.value().join(u' ').toStdString();
         for (const QString& function : it.value())

@@ -7,11 +7,11 @@
 #include <QTest>
 
 #include "access/InitialAdministrator.h"
+#include "core/WindowRegistry.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowLoader.h"
 #include "program/AllWindows.h"
-#include "core/WindowRegistry.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

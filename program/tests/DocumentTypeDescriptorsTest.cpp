@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/WindowRegistry.h"
 #include "program/AllWindows.h"
 #include "shell/NavigationCommands.h"
-#include "core/WindowRegistry.h"
 #include "stock/ReviewWindowRegistration.h"
 
 namespace {

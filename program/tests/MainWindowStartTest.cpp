@@ -4,15 +4,15 @@
 
 #include "assets/AssetMainCommands.h"
 #include "assets/AssetMainWindow.h"
+#include "core/Globals.h"
+#include "core/ProgramEnd.h"
+#include "core/WindowRegistry.h"
 #include "platform/db/Recordset.h"
 #include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/testing/TempProgramFolder.h"
 #include "platform/ui/WindowLoader.h"
 #include "shell/BackupRestoreWindow.h"
 #include "shell/NavigationCommands.h"
-#include "core/Globals.h"
-#include "core/ProgramEnd.h"
-#include "core/WindowRegistry.h"
 #include "testsupport/ProgramTest.h"
 
 // The shell opens the asset main window by its registered name alone.

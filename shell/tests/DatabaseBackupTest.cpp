@@ -23,12 +23,12 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include "core/Globals.h"
+#include "core/SettingsFile.h"
 #include "platform/db/Recordset.h"
 #include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/ui/MessageBoxService.h"
 #include "shell/BackupFiles.h"
-#include "core/Globals.h"
-#include "core/SettingsFile.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

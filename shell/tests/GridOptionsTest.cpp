@@ -9,6 +9,10 @@
 
 #include <set>
 
+#include "core/Globals.h"
+#include "core/GridOptions.h"
+#include "core/SettingsFile.h"
+#include "core/WindowRegistry.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/testing/ScriptedDialogs.h"
@@ -18,10 +22,6 @@
 #include "platform/ui/WindowLoader.h"
 #include "shell/GridColorWindow.h"
 #include "shell/VisibleColumnsWindow.h"
-#include "core/Globals.h"
-#include "core/GridOptions.h"
-#include "core/SettingsFile.h"
-#include "core/WindowRegistry.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "access/Passwords.h"
-#include "platform/db/Recordset.h"
 #include "core/Globals.h"
 #include "core/SettingsFile.h"
+#include "platform/db/Recordset.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "access/InitialAdministrator.h"
 #include "access/Passwords.h"
-#include "platform/db/Recordset.h"
 #include "core/Globals.h"
+#include "platform/db/Recordset.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

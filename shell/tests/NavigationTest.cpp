@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/db/Recordset.h"
 #include "core/Globals.h"
 #include "core/RightCheck.h"
 #include "core/WindowRegistry.h"
+#include "platform/db/Recordset.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

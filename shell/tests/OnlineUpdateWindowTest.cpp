@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ProgramEnd.h"
 #include "platform/crypto/Ed25519.h"
 #include "platform/crypto/MD5Helper.h"
 #include "platform/testing/LocalHttpServer.h"
 #include "platform/testing/ScriptedWindows.h"
 #include "platform/testing/TempProgramFolder.h"
 #include "platform/testing/TestFiles.h"
-#include "core/ProgramEnd.h"
 #include "shell/tests/WidgetTexts.h"
 
 namespace {

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ConnectionSettingsFile.h"
+#include "core/Globals.h"
+#include "core/InstallationSettings.h"
 #include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/testing/TempProgramFolder.h"
 #include "platform/testing/TestDatabase.h"
 #include "platform/ui/MessageBoxService.h"
-#include "core/ConnectionSettingsFile.h"
-#include "core/Globals.h"
-#include "core/InstallationSettings.h"
 
 namespace {
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ReportFiles.h"
+#include "core/WindowRegistry.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportDesigner.h"
 #include "platform/report/ReportOutput.h"
@@ -18,8 +20,6 @@
 #include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/testing/TempProgramFolder.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/ReportFiles.h"
-#include "core/WindowRegistry.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ConnectionSettingsFile.h"
 #include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/testing/TempProgramFolder.h"
 #include "platform/ui/MessageBoxService.h"
-#include "core/ConnectionSettingsFile.h"
 
 TEST(RuntimeComponents, SettingsNeedOnlyTheDriverOfTheirDatabase)
 {

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Globals.h"
 #include "platform/db/Recordset.h"
 #include "platform/testing/TestFiles.h"
 #include "platform/text/Gbk.h"
-#include "core/Globals.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

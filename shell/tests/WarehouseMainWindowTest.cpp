@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/db/Recordset.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/PictureButton.h"
-#include "platform/ui/WindowLoader.h"
 #include "core/Globals.h"
 #include "core/ProgramEnd.h"
 #include "core/RightCheck.h"
 #include "core/WindowRegistry.h"
+#include "platform/db/Recordset.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/PictureButton.h"
+#include "platform/ui/WindowLoader.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

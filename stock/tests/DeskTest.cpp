@@ -9,14 +9,14 @@
 #include <QTableView>
 #include <QTest>
 
+#include "core/DbHelpers.h"
+#include "core/WindowRegistry.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/testing/DocumentText.h"
 #include "platform/testing/ScriptedWindows.h"
-#include "core/DbHelpers.h"
-#include "core/WindowRegistry.h"
 #include "stock/Desk.h"
 #include "stock/DocumentTypes.h"
 #include "stock/ReviewWindow.h"

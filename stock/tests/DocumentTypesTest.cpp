@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/CoreProcedures.h"
 #include "platform/testing/TestDatabase.h"
 #include "schema/Schema.h"
-#include "core/ShellProcedures.h"
 
 TEST(DocumentTypes, EveryTypeHasItsPrefixSequenceAndSign)
 {
@@ -51,7 +51,7 @@ protected:
         BackendTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        RegisterShellProcedures();
+        RegisterCoreProcedures();
         QString error;
         ASSERT_TRUE(EnsureSchema(conn, &error)) << error.toStdString();
     }

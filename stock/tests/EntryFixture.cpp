@@ -2,9 +2,9 @@
 
 #include <QComboBox>
 
+#include "core/WindowRegistry.h"
 #include "masterdata/MasterDataWindows.h"
 #include "platform/grid/FlexGrid.h"
-#include "core/WindowRegistry.h"
 #include "stock/DocumentTypes.h"
 #include "stock/StockWindows.h"
 

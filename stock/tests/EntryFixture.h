@@ -2,8 +2,8 @@
 
 #include <QPointer>
 
-#include "masterdata/GoodsCatalogue.h"
 #include "core/WindowRegistry.h"
+#include "masterdata/GoodsCatalogue.h"
 #include "stock/EntrySave.h"
 #include "stock/StockEntryWindow.h"
 #include "stock/tests/StockFixture.h"

@@ -10,6 +10,7 @@
 
 
 #include "access/EmployeePicker.h"
+#include "core/ProgramFolder.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "masterdata/PartnerManagerWindow.h"
 #include "platform/grid/FlexGrid.h"
@@ -17,7 +18,6 @@
 #include "platform/report/ReportOutput.h"
 #include "platform/testing/StatementCounter.h"
 #include "platform/ui/StatusBar.h"
-#include "core/ProgramFolder.h"
 #include "stock/DocumentTypes.h"
 #include "stock/MaterialIssueWindow.h"
 #include "stock/OtherIssueWindow.h"

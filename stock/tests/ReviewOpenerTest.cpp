@@ -1,8 +1,8 @@
 #include "stock/ReviewWindowRegistration.h"
 
+#include "core/WindowRegistry.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowLoader.h"
-#include "core/WindowRegistry.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

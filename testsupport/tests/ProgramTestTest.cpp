@@ -4,14 +4,14 @@
 
 #include <gtest/gtest-spi.h>
 
+#include "core/RightCheck.h"
+#include "core/SerialNumbers.h"
+#include "core/WindowRegistry.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowLoader.h"
 #include "schema/Schema.h"
-#include "core/RightCheck.h"
-#include "core/SerialNumbers.h"
-#include "core/WindowRegistry.h"
 
 namespace {
 

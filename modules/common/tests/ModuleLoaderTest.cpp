@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/db/Recordset.h"
 #include "core/Globals.h"
+#include "platform/db/Recordset.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {

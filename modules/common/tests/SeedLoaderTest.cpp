@@ -3,12 +3,12 @@
 #include <QProcess>
 
 #include "access/Passwords.h"
+#include "core/ProgramFolder.h"
 #include "modules/common/InitItems.h"
 #include "modules/common/tests/ModulesTest.h"
 #include "platform/testing/TestFiles.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/Window.h"
-#include "core/ProgramFolder.h"
 
 namespace {
 

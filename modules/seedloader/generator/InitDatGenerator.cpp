@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QTextStream>
 
-#include "platform/text/GbkXml.h"
 #include "core/MaskedText.h"
+#include "platform/text/GbkXml.h"
 
 namespace {
 

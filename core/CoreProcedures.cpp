@@ -1,9 +1,9 @@
-#include "core/ShellProcedures.h"
+#include "core/CoreProcedures.h"
 
-#include "platform/db/StoredProcedures.h"
 #include "core/SerialNumbers.h"
+#include "platform/db/StoredProcedures.h"
 
-void RegisterShellProcedures()
+void RegisterCoreProcedures()
 {
     RegisterProcedure("生成尾号", {"@编号类型", "@编号序列"}, &NextTailProcedure);
 }
