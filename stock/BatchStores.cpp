@@ -111,8 +111,6 @@ public:
         std::optional<Statement> create;
         for (auto& [key, b] : batches) {
             StoredBatch& batch = b;
-            if (batch.present)
-                continue;
             const bool ok = find.run(keyValues(key), [&batch](const StatementRow& row) {
                 batch.id = row.integer(0);
                 readBalance(batch, row, 1, 2);

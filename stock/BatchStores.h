@@ -42,11 +42,9 @@ public:
 
 // The store for `connection`: on a server the batches are found and
 // written a set at a time in one round trip each, locked; elsewhere one by
-// one, each by a statement prepared once, and a batch already present (read
-// with the lines that post to it, see ReadBatchWithLine) is left as read.
-// With `prior` the statements go to the server with the caller's (and the
-// writes wait there for its commit); the caller has then locked the goods
-// (QueueGoodsLockStatements).
+// one, each by a statement prepared once. With `prior` the statements go to
+// the server with the caller's (and the writes wait there for its commit);
+// the caller has then locked the goods (QueueGoodsLockStatements).
 std::unique_ptr<BatchStore> MakeBatchStore(Connection& connection, StatementBatch* prior);
 
 // Where a store reads batches without locking them (the database holds

@@ -8,11 +8,9 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "platform/grid/FlexGridFrame.h"
-#include "platform/text/Decimal4.h"
 
 Qt::Alignment FlexAlignment(int flexAlignment, bool numeric);
 
