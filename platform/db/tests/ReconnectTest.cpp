@@ -1,6 +1,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QHostAddress>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -166,7 +168,14 @@ TEST(ReconnectServerTest, RestartedServerIsReconnectedRunsAlone)
     ASSERT_TRUE(run(QStringLiteral("initdb"), {QStringLiteral("-D"), data, QStringLiteral("-E"), QStringLiteral("UTF8"),
                                                QStringLiteral("--locale=C.UTF-8"), QStringLiteral("-A"),
                                                QStringLiteral("trust"), QStringLiteral("-U"), user}));
-    const int port = 40000 + static_cast<int>(::getpid() % 20000);
+    // A port nobody listens on now: one derived from the process id could
+    // belong to another server of the same machine.
+    int port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
     const QStringList options{QStringLiteral("-D"), data, QStringLiteral("-l"), dir.path() + QStringLiteral("/log"),
                               QStringLiteral("-w"), QStringLiteral("-o"),
                               QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
