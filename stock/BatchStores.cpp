@@ -133,9 +133,14 @@ public:
         if (changed.empty())
             return true;
         Statement write(m_c, QString::fromUtf8(kWriteBatch));
-        for (const StoredBatch* b : changed)
-            if (!write.run({stored(b->quantity), stored(b->price), b->id}))
+        QVariantList values(3);
+        for (const StoredBatch* b : changed) {
+            values[0] = stored(b->quantity);
+            values[1] = stored(b->price);
+            values[2] = b->id;
+            if (!write.run(values))
                 return false;
+        }
         return true;
     }
 

@@ -25,11 +25,6 @@ const QString kOut = QStringLiteral("OUT");
 // A batch posted more often than this in one document takes the path that
 // reads the balances: each further posting of it costs one statement.
 constexpr size_t kMaxMovesPerBatch = 4;
-// A stored document's lines in posting order, with (%1) the batches they
-// post to where those are read without locks.
-const char* const kDocumentLines =
-    "SELECT l.店面编号, l.仓库编号, l.商品编号, l.数量, l.单价, l.发票号, d.单据类型%1 "
-    "FROM 库房明细 AS l JOIN 库单信息 AS d ON d.编号 = l.单据编号 %2 WHERE l.单据编号 = ? ORDER BY l.ID%3";
 const char* const kLedgerLines =
     "SELECT COALESCE(库房明细.店面编号, ''), 库房明细.仓库编号, 库房明细.商品编号, %1, SUM(库房明细.数量) "
     "FROM 库房明细 JOIN 库单信息 ON 库单信息.编号 = 库房明细.单据编号 WHERE 库单信息.状态 = 1 "
@@ -46,13 +41,18 @@ QString keyText(const BatchKey& key)
     return std::get<0>(key) + u'|' + std::get<1>(key) + u'|' + std::get<2>(key) + u'|' + std::get<3>(key);
 }
 
-bool validPosting(const StockPosting& p)
+// Whether the operation and quantity make a posting; its batch is another
+// matter.
+bool validMovement(const StockPosting& p)
 {
-    if (p.warehouse.isEmpty() || p.goods.isEmpty())
-        return false;
     if (p.operation == kOut)
         return !p.quantity.isNegative();
     return p.operation == kIn;
+}
+
+bool validPosting(const StockPosting& p)
+{
+    return !p.warehouse.isEmpty() && !p.goods.isEmpty() && validMovement(p);
 }
 
 // Whether the posting brings goods into its batch.
@@ -80,12 +80,15 @@ public:
         m_slots.reserve(m_postings.size());
         for (size_t i = 0; i < m_postings.size(); ++i) {
             const StockPosting& p = m_postings[i];
-            if (!validPosting(p)) {
+            if (!valid(i)) {
                 m_slots.push_back(nullptr);
                 continue;
             }
-            if (m_read && (*m_read)[i].present) {
-                m_slots.push_back(&m_readBatches.try_emplace((*m_read)[i].id, (*m_read)[i]).first->second);
+            if (readWithLine(i)) {
+                const auto [at, first] = m_readBatches.try_emplace((*m_read)[i].id, (*m_read)[i]);
+                if (first)
+                    m_readInOrder.push_back(&at->second);
+                m_slots.push_back(&at->second);
                 continue;
             }
             StoredBatch& b = m_batches.try_emplace(keyOf(p)).first->second;
@@ -102,9 +105,9 @@ public:
         for (const auto& [key, b] : m_batches)
             if (b.changed)
                 changed.push_back(&b);
-        for (const auto& [id, b] : m_readBatches)
-            if (b.changed)
-                changed.push_back(&b);
+        for (const StoredBatch* b : m_readInOrder)
+            if (b->changed)
+                changed.push_back(b);
         if (!store->write(changed))
             return databaseFailure();
         return result;
@@ -113,12 +116,20 @@ public:
 private:
     static PostingResult databaseFailure() { return {STOCK_FAILED, -1, true}; }
 
+    // A batch read with its line was found through the line's key, which
+    // the line's reading has checked: such a posting carries no key texts.
+    bool readWithLine(size_t i) const { return m_read && (*m_read)[i].present; }
+    bool valid(size_t i) const
+    {
+        return readWithLine(i) ? validMovement(m_postings[i]) : validPosting(m_postings[i]);
+    }
+
     PostingResult apply()
     {
         for (size_t i = 0; i < m_postings.size(); ++i) {
             const StockPosting& p = m_postings[i];
             const int index = static_cast<int>(i);
-            if (!validPosting(p))
+            if (!valid(i))
                 return {STOCK_FAILED, index};
             StoredBatch& b = *m_slots[i];
             if ((bringsIn(p) && b.id == 0) || b.unreadable)
@@ -138,6 +149,7 @@ private:
     const std::vector<StoredBatch>* m_read;  // by posting: its batch as read with its line, if it was
     StoredBatches m_batches;  // canonical order: locks are always taken in it
     std::unordered_map<qint64, StoredBatch> m_readBatches;  // by row ID: those read with their lines
+    std::vector<const StoredBatch*> m_readInOrder;  // the same, in the order first posted (and written)
     std::vector<StoredBatch*> m_slots;  // by posting; nullptr for an invalid one
 };
 
@@ -261,53 +273,113 @@ bool LinePostsIn(int documentType, Decimal4 quantity)
     return receipt || !quantity.isNegative();
 }
 
-std::optional<StockPosting> LinePosting(int documentType, const QString& company, const QString& warehouse,
-                                        const QString& goods, Decimal4 quantity, Decimal4 price,
-                                        const QVariant& batch)
+namespace {
+
+// A line's movement without its batch's key.
+std::optional<StockPosting> keylessPosting(int documentType, Decimal4 quantity, Decimal4 price)
 {
     if (quantity.isZero())
         return std::nullopt;
     const bool in = LinePostsIn(documentType, quantity);
-    return StockPosting{in ? kIn : kOut, company,  warehouse, goods, PostingBatch(documentType, batch),
-                        in ? quantity : quantity.abs(), price};
+    return StockPosting{in ? kIn : kOut, {}, {}, {}, {}, in ? quantity : quantity.abs(), price};
+}
+
+} // namespace
+
+std::optional<StockPosting> LinePosting(int documentType, const QString& company, const QString& warehouse,
+                                        const QString& goods, Decimal4 quantity, Decimal4 price,
+                                        const QVariant& batch)
+{
+    std::optional<StockPosting> posting = keylessPosting(documentType, quantity, price);
+    if (posting) {
+        posting->company = company;
+        posting->warehouse = warehouse;
+        posting->goods = goods;
+        posting->batch = PostingBatch(documentType, batch);
+    }
+    return posting;
 }
 
 namespace {
+
+// What a stored document's lines are read with.
+enum class LineRead {
+    Keys,            // the key of the batch each posts to
+    KeysAndBatches,  // the key, and the batch where it is found
+    Batches,         // the batch alone: its key is read only for a line whose batch is missing
+};
+
+// A stored document's lines in posting order: the batch's key (or NULLs),
+// amounts and type; with their batches, the batch (ID, 数量, 单价) and
+// whether the line names a warehouse and goods. Keys left out keep the rows
+// sorted into order narrow, which is most of reading a large document.
+QString documentLinesSql(LineRead columns, bool latestFirst)
+{
+    const bool keys = columns != LineRead::Batches;
+    const bool batches = columns != LineRead::Keys;
+    return QStringLiteral("SELECT %1, l.数量, l.单价, %2, d.单据类型%3 "
+                          "FROM 库房明细 AS l JOIN 库单信息 AS d ON d.编号 = l.单据编号 %4 "
+                          "WHERE l.单据编号 = ? ORDER BY l.ID%5")
+        .arg(keys ? QStringLiteral("l.店面编号, l.仓库编号, l.商品编号") : QStringLiteral("NULL, NULL, NULL"),
+             keys ? QStringLiteral("l.发票号") : QStringLiteral("NULL"),
+             batches ? QStringLiteral(", s.ID, s.数量, s.单价, "
+                                      "COALESCE(l.仓库编号, '') <> '' AND COALESCE(l.商品编号, '') <> ''")
+                     : QString(),
+             batches ? BatchOfLineJoin() : QString(), latestFirst ? QStringLiteral(" DESC") : QString());
+}
 
 // The postings of a stored document's lines; with `read`, by posting, the
 // batch each was read with (a present one only where batches are read
 // without locks).
 std::optional<std::vector<StockPosting>> documentPostings(Connection& connection, const QString& docNo,
                                                           std::vector<int>* lines, bool latestFirst,
-                                                          std::vector<StoredBatch>* read = nullptr)
+                                                          std::vector<StoredBatch>* read = nullptr,
+                                                          LineRead columns = LineRead::KeysAndBatches)
 {
-    const bool withBatches = read && ReadsBatchesWithLines(connection);
-    Statement statement(connection, QString::fromUtf8(kDocumentLines)
-                                        .arg(withBatches ? QStringLiteral(", s.ID, s.数量, s.单价") : QString(),
-                                             withBatches ? BatchOfLineJoin() : QString(),
-                                             latestFirst ? QStringLiteral(" DESC") : QString()));
+    if (!read || !ReadsBatchesWithLines(connection))
+        columns = LineRead::Keys;
+    const bool withBatches = columns != LineRead::Keys;
+    Statement statement(connection, documentLinesSql(columns, latestFirst));
     std::vector<StockPosting> postings;
     if (lines)
         lines->clear();
     if (read)
         read->clear();
     int position = 0;
+    bool keysMissing = false;
     const bool ok = statement.run({docNo}, [&](const StatementRow& row) {
         const int at = position++;
-        std::optional<StockPosting> posting = LinePosting(
-            static_cast<int>(row.integer(6)), row.text(0), row.text(1), row.text(2),
-            row.decimal(3).value_or(Decimal4()), row.decimal(4).value_or(Decimal4()),
-            row.isNull(5) ? QVariant() : QVariant(row.text(5)));
+        const int type = static_cast<int>(row.integer(6));
+        const Decimal4 quantity = row.decimal(3).value_or(Decimal4());
+        const Decimal4 price = row.decimal(4).value_or(Decimal4());
+        std::optional<StockPosting> posting;
+        StoredBatch batch;
+        // A line whose batch came with it needs no key: the join found the
+        // batch through it. Without warehouse or goods its posting is
+        // refused, since the batch is then not handed over.
+        if (withBatches && !row.isNull(7)) {
+            posting = keylessPosting(type, quantity, price);
+            if (row.integer(10) != 0)
+                batch = ReadBatchWithLine(row, 7);
+        } else if (columns == LineRead::Batches) {
+            posting = keylessPosting(type, quantity, price);
+            keysMissing = keysMissing || posting.has_value();
+        } else {
+            posting = LinePosting(type, row.text(0), row.text(1), row.text(2), quantity, price,
+                                  row.isNull(5) ? QVariant() : QVariant(row.text(5)));
+        }
         if (!posting)
             return;
         postings.push_back(std::move(*posting));
         if (lines)
             lines->push_back(at);
         if (read)
-            read->push_back(withBatches ? ReadBatchWithLine(row, 7) : StoredBatch());
+            read->push_back(batch);
     });
     if (!ok)
         return std::nullopt;
+    if (keysMissing)
+        return documentPostings(connection, docNo, lines, latestFirst, read, LineRead::KeysAndBatches);
     return postings;
 }
 
@@ -350,7 +422,8 @@ PostingResult PostDocumentWithinTransaction(Connection& connection, const QStrin
 PostingResult UndoDocumentPosting(Connection& connection, const QString& docNo)
 {
     std::vector<StoredBatch> read;
-    std::optional<std::vector<StockPosting>> postings = documentPostings(connection, docNo, nullptr, true, &read);
+    std::optional<std::vector<StockPosting>> postings =
+        documentPostings(connection, docNo, nullptr, true, &read, LineRead::Batches);
     if (!postings)
         return {STOCK_FAILED, -1, true};
     for (StockPosting& posting : *postings)

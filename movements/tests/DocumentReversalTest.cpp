@@ -217,6 +217,18 @@ TEST_P(DocumentReversalTest, LinesWithoutTheirBatchOrWarehouse)
     EXPECT_EQ(CallReverseProcedure(conn, QStringLiteral("XSD1")), 1);
     EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:3@2"}));
 
+    // Among lines whose batches are still there, the one whose batch is
+    // gone is put back by its key and the others into their batches.
+    storePosted({QStringLiteral("QRD3"), DOC_TYPE_OTHER_RECEIPT, 1, QStringLiteral("1000002"), QStringLiteral("1"),
+                 QStringLiteral("2026-12-11"), {{"13000012", "4", "1", "N2"}, {"13000013", "4", "3", "N3"}}});
+    storePosted({QStringLiteral("XSD3"), DOC_TYPE_SALES_ISSUE, 1, QStringLiteral("1000002"), QStringLiteral("1"),
+                 QStringLiteral("2026-12-12"),
+                 {{"13000012", "-1", "1", "N2"}, {"13000013", "-2", "3", "N3"}, {"13000012", "-1", "1", "N2"}}});
+    exec(QStringLiteral("DELETE FROM 库存信息 WHERE 商品编号 = '13000013'"));
+    EXPECT_EQ(CallReverseProcedure(conn, QStringLiteral("XSD3")), 1);
+    EXPECT_EQ(stockOf(QStringLiteral("13000012")), Texts({"N2:4@1"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000013")), Texts({"N3:2@3"}));
+
     // A line without a warehouse names no batch: nothing is put back.
     store({QStringLiteral("XSD2"), DOC_TYPE_SALES_ISSUE, 1, QStringLiteral("1000002"), QStringLiteral("1"),
            QStringLiteral("2026-12-11"), {{"13000010", "-1", "2", "P1"}, {"13000010", "-1", "2", "P1", ""}}});
