@@ -309,22 +309,21 @@ enum class LineRead {
     Batches,         // the batch alone: its key is read only for a line whose batch is missing
 };
 
-// A stored document's lines in posting order: the batch's key (or NULLs),
-// amounts and type; with their batches, the batch (ID, 数量, 单价) and
-// whether the line names a warehouse and goods. Keys left out keep the rows
-// sorted into order narrow, which is most of reading a large document.
+// A stored document's lines in posting order: 数量, 单价 and the type;
+// with their batches, then the batch (ID, 数量, 单价) and whether the line
+// names a warehouse and goods; with their keys, then the batch's key.
+// Columns left out keep the rows sorted into order narrow, which is most of
+// reading a large document.
 QString documentLinesSql(LineRead columns, bool latestFirst)
 {
-    const bool keys = columns != LineRead::Batches;
     const bool batches = columns != LineRead::Keys;
-    return QStringLiteral("SELECT %1, l.数量, l.单价, %2, d.单据类型%3 "
-                          "FROM 库房明细 AS l JOIN 库单信息 AS d ON d.编号 = l.单据编号 %4 "
-                          "WHERE l.单据编号 = ? ORDER BY l.ID%5")
-        .arg(keys ? QStringLiteral("l.店面编号, l.仓库编号, l.商品编号") : QStringLiteral("NULL, NULL, NULL"),
-             keys ? QStringLiteral("l.发票号") : QStringLiteral("NULL"),
-             batches ? QStringLiteral(", s.ID, s.数量, s.单价, "
+    return QStringLiteral("SELECT l.数量, l.单价, d.单据类型%1%2 "
+                          "FROM 库房明细 AS l JOIN 库单信息 AS d ON d.编号 = l.单据编号 %3 "
+                          "WHERE l.单据编号 = ? ORDER BY l.ID%4")
+        .arg(batches ? QStringLiteral(", s.ID, s.数量, s.单价, "
                                       "COALESCE(l.仓库编号, '') <> '' AND COALESCE(l.商品编号, '') <> ''")
                      : QString(),
+             columns != LineRead::Batches ? QStringLiteral(", l.店面编号, l.仓库编号, l.商品编号, l.发票号") : QString(),
              batches ? BatchOfLineJoin() : QString(), latestFirst ? QStringLiteral(" DESC") : QString());
 }
 
@@ -339,6 +338,8 @@ std::optional<std::vector<StockPosting>> documentPostings(Connection& connection
     if (!read || !ReadsBatchesWithLines(connection))
         columns = LineRead::Keys;
     const bool withBatches = columns != LineRead::Keys;
+    constexpr int batchAt = 3;
+    const int keyAt = withBatches ? batchAt + 4 : batchAt;
     Statement statement(connection, documentLinesSql(columns, latestFirst));
     std::vector<StockPosting> postings;
     if (lines)
@@ -349,24 +350,24 @@ std::optional<std::vector<StockPosting>> documentPostings(Connection& connection
     bool keysMissing = false;
     const bool ok = statement.run({docNo}, [&](const StatementRow& row) {
         const int at = position++;
-        const int type = static_cast<int>(row.integer(6));
-        const Decimal4 quantity = row.decimal(3).value_or(Decimal4());
-        const Decimal4 price = row.decimal(4).value_or(Decimal4());
+        const Decimal4 quantity = row.decimal(0).value_or(Decimal4());
+        const Decimal4 price = row.decimal(1).value_or(Decimal4());
+        const int type = static_cast<int>(row.integer(2));
         std::optional<StockPosting> posting;
         StoredBatch batch;
         // A line whose batch came with it needs no key: the join found the
         // batch through it. Without warehouse or goods its posting is
         // refused, since the batch is then not handed over.
-        if (withBatches && !row.isNull(7)) {
+        if (withBatches && !row.isNull(batchAt)) {
             posting = keylessPosting(type, quantity, price);
-            if (row.integer(10) != 0)
-                batch = ReadBatchWithLine(row, 7);
+            if (row.integer(batchAt + 3) != 0)
+                batch = ReadBatchWithLine(row, batchAt);
         } else if (columns == LineRead::Batches) {
             posting = keylessPosting(type, quantity, price);
             keysMissing = keysMissing || posting.has_value();
         } else {
-            posting = LinePosting(type, row.text(0), row.text(1), row.text(2), quantity, price,
-                                  row.isNull(5) ? QVariant() : QVariant(row.text(5)));
+            posting = LinePosting(type, row.text(keyAt), row.text(keyAt + 1), row.text(keyAt + 2), quantity, price,
+                                  row.isNull(keyAt + 3) ? QVariant() : QVariant(row.text(keyAt + 3)));
         }
         if (!posting)
             return;
@@ -428,7 +429,7 @@ PostingResult UndoDocumentPosting(Connection& connection, const QString& docNo)
         return {STOCK_FAILED, -1, true};
     for (StockPosting& posting : *postings)
         posting.undo = true;
-    return postGuarded(connection, *postings, &read);
+    return postWithin(connection, *postings, &read);
 }
 
 std::optional<int> UpdateStockProcedure(Connection& connection, const QString& operation, const QString& company,

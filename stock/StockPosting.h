@@ -98,7 +98,10 @@ PostingResult PostDocumentWithinTransaction(Connection& connection, const QStrin
 // Takes back what posting the stored document did: its lines, latest
 // first, each undone (UndoPosting) in the batch it was posted to, so that
 // the batches end as if the document had never been posted. All or
-// nothing, as PostStockLines; the index is that of the failing posting.
+// nothing, as PostStockLines; inside a transaction without a savepoint of
+// its own, as PostWithinTransaction (nothing is written unless every
+// posting can be undone; a database failure leaves the caller to roll
+// back). The index is that of the failing posting.
 PostingResult UndoDocumentPosting(Connection& connection, const QString& docNo);
 
 // The body of 更新库存 and its call. A call that cannot run gives STOCK_FAILED.

@@ -237,6 +237,33 @@ TEST_P(DocumentReversalTest, LinesWithoutTheirBatchOrWarehouse)
     EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:3@2"}));
 }
 
+// A batch that cannot be written back, after others were, fails the whole
+// reversal: no batch keeps what was written, the document stays effective.
+TEST_P(DocumentReversalTest, ABatchWriteFailingMidwayLeavesEverythingAsItWas)
+{
+    storePosted({QStringLiteral("QRD3"), DOC_TYPE_OTHER_RECEIPT, 1, QStringLiteral("1000002"), QStringLiteral("1"),
+                 QStringLiteral("2026-12-11"), {{"13000012", "4", "1", "N2"}, {"13000013", "4", "3", "N3"}}});
+    storePosted({QStringLiteral("XSD3"), DOC_TYPE_SALES_ISSUE, 1, QStringLiteral("1000002"), QStringLiteral("1"),
+                 QStringLiteral("2026-12-12"),
+                 {{"13000010", "-1", "2", "P1"}, {"13000012", "-1", "1", "N2"}, {"13000013", "-2", "3", "N3"}}});
+    const QString refused = QStringLiteral("SELECT RAISE(ABORT, '测试写入失败')");
+    if (onSqlite()) {
+        exec(QStringLiteral("CREATE TRIGGER 测试写入失败 BEFORE UPDATE ON 库存信息 WHEN NEW.商品编号 = '13000010' BEGIN ")
+             + refused + QStringLiteral("; END"));
+    } else {
+        exec(QStringLiteral("CREATE FUNCTION 测试写入失败() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION '测试写入失败'; "
+                            "END $$ LANGUAGE plpgsql"));
+        exec(QStringLiteral("CREATE TRIGGER 测试写入失败 BEFORE UPDATE ON 库存信息 FOR EACH ROW "
+                            "WHEN (NEW.商品编号 = '13000010') EXECUTE FUNCTION 测试写入失败()"));
+    }
+    EXPECT_EQ(CallReverseProcedure(conn, QStringLiteral("XSD3")), 0);
+    EXPECT_EQ(conn.transactionDepth(), 0);
+    EXPECT_EQ(documentState(QStringLiteral("XSD3")), Texts({"1"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:9@2"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000012")), Texts({"N2:3@1"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000013")), Texts({"N3:2@3"}));
+}
+
 TEST_P(DocumentReversalTest, TwoClientsReversingOneDocumentRestoreOnce)
 {
     issue(QStringLiteral("XSD1"), DOC_STATUS_EFFECTIVE);
