@@ -57,9 +57,7 @@ protected:
 
     bool throughProxy(int settleMilliseconds)
     {
-        DatabaseTarget via = db->target();
-        via.host = QStringLiteral("127.0.0.1");
-        via.port = proxy->port();
+        DatabaseTarget via = proxy->route(db->target());
         via.waits.settleMilliseconds = settleMilliseconds;
         const bool opened = conn.open(via);
         EXPECT_TRUE(opened) << conn.errorText().toStdString();

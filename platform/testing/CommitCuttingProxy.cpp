@@ -151,6 +151,16 @@ bool established(int fd)
     return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_state == TCP_ESTABLISHED;
 }
 
+// Ends a relayed socket at once, both ways; -1 afterwards.
+void endSocket(int& fd)
+{
+    if (fd < 0)
+        return;
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
+    fd = -1;
+}
+
 int connectTo(const QString& host, int port)
 {
     addrinfo hints{};
@@ -216,6 +226,17 @@ bool CommitCuttingProxy::start()
     m_port = ntohs(address.sin_port);
     m_acceptor = std::thread([this] { acceptLoop(); });
     return true;
+}
+
+DatabaseTarget CommitCuttingProxy::route(DatabaseTarget server) const
+{
+    server.host = QStringLiteral("127.0.0.1");
+    server.port = m_port;
+    server.waits.keepalivesIdleSeconds = 1;
+    server.waits.keepalivesIntervalSeconds = 1;
+    server.waits.keepalivesCount = 1;
+    server.waits.userTimeoutMilliseconds = 1000;
+    return server;
 }
 
 void CommitCuttingProxy::arm(Cut cut, bool refuseAfterwards, int refusals)
@@ -332,18 +353,14 @@ void CommitCuttingProxy::relay(int client, int server)
                 }
                 if (cut == static_cast<int>(Cut::SilentBeforeCommit)) {
                     // The server's session ends first: its transaction is rolled back.
-                    ::shutdown(server, SHUT_RDWR);
-                    ::close(server);
-                    server = -1;
+                    endSocket(server);
                     silence(client);
                     client = -1;
                     cutDone();
                     break;
                 }
                 if (cut == static_cast<int>(Cut::HoldCommit)) {
-                    ::shutdown(client, SHUT_RDWR);
-                    ::close(client);
-                    client = -1;
+                    endSocket(client);
                     held.assign(buffer, static_cast<size_t>(n));
                     holding = true;
                     cutDone();
@@ -381,12 +398,6 @@ void CommitCuttingProxy::relay(int client, int server)
             }
         }
     }
-    if (client >= 0) {
-        ::shutdown(client, SHUT_RDWR);
-        ::close(client);
-    }
-    if (server >= 0) {
-        ::shutdown(server, SHUT_RDWR);
-        ::close(server);
-    }
+    endSocket(client);
+    endSocket(server);
 }

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/db/Connection.h"
+
 // A TCP relay between PostgreSQL clients and a server that can lose the
 // answer to a COMMIT, the way a broken network or a server killed at the
 // wrong moment does. It watches for the statement text COMMIT going to the
@@ -39,6 +41,9 @@ public:
     // Listens on 127.0.0.1 at a port of the system's choice.
     bool start();
     int port() const { return m_port; }
+    // The server's target reached through this relay, its sessions set to
+    // notice within a second or two that the relay went silent.
+    DatabaseTarget route(DatabaseTarget server) const;
 
     // The next COMMIT seen is cut so. With `refuseAfterwards` every session
     // begun after the cut is ended at once (the server is unreachable), until

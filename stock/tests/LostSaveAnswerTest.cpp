@@ -22,9 +22,7 @@ TEST_P(LostSaveAnswerTest, SaveWithoutCommitAnswerIsReportedAsStored)
     }
     CommitCuttingProxy proxy(db->target().host, db->target().port);
     ASSERT_TRUE(proxy.start());
-    DatabaseTarget via = db->target();
-    via.host = QStringLiteral("127.0.0.1");
-    via.port = proxy.port();
+    const DatabaseTarget via = proxy.route(db->target());
 
     using Cut = CommitCuttingProxy::Cut;
     struct Case {
@@ -54,10 +52,6 @@ TEST_P(LostSaveAnswerTest, SaveWithoutCommitAnswerIsReportedAsStored)
         // Short enough to wait out where the server cannot be asked.
         if (c.unreachable)
             target.waits.settleMilliseconds = 300;
-        target.waits.keepalivesIdleSeconds = 1;
-        target.waits.keepalivesIntervalSeconds = 1;
-        target.waits.keepalivesCount = 1;
-        target.waits.userTimeoutMilliseconds = 1000;
         Connection own;
         ASSERT_TRUE(own.open(target)) << own.errorText().toStdString();
         // The first save lets the connection remember its flow, which the

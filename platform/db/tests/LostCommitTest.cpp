@@ -34,9 +34,7 @@ protected:
         ASSERT_TRUE(direct.execute(QStringLiteral("CREATE TABLE 记录 (名称 VARCHAR(50) NOT NULL)")));
         proxy = std::make_unique<CommitCuttingProxy>(db->target().host, db->target().port);
         ASSERT_TRUE(proxy->start());
-        viaProxy = db->target();
-        viaProxy.host = QStringLiteral("127.0.0.1");
-        viaProxy.port = proxy->port();
+        viaProxy = proxy->route(db->target());
     }
 
     void TearDown() override
@@ -253,16 +251,11 @@ TEST_F(LostCommitTest, SilentServerIsNoticedAndAsked)
         {"stored", Cut::SilentAfterCommit, Answer::LostStored},
         {"not stored", Cut::SilentBeforeCommit, Answer::LostNotStored},
     };
-    DatabaseTarget t = viaProxy;
-    t.waits.keepalivesIdleSeconds = 1;
-    t.waits.keepalivesIntervalSeconds = 1;
-    t.waits.keepalivesCount = 1;
-    t.waits.userTimeoutMilliseconds = 1000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString name = QString::fromUtf8(c.name);
         Connection client;
-        ASSERT_TRUE(client.open(t)) << client.errorText().toStdString();
+        ASSERT_TRUE(client.open(viaProxy)) << client.errorText().toStdString();
         proxy->arm(c.cut);
         EXPECT_EQ(insertAndCommit(client, name, true), c.answer == Answer::LostStored)
             << client.errorText().toStdString();
