@@ -9,6 +9,8 @@ const char* const kStoredState =
     "SELECT 库单信息.状态, 审批进度.步骤 FROM 库单信息 LEFT OUTER JOIN 审批进度 ON 审批进度.单据编号 = 库单信息.编号 "
     "WHERE 库单信息.编号 = ?";
 
+const char* const kStoredRequisition = "SELECT 1 FROM 申领单据 WHERE 编号 = ?";
+
 constexpr int kStatePending = 0;
 
 QString stateName(int state)
@@ -29,13 +31,17 @@ QString stateName(int state)
 
 } // namespace
 
-QString StoredDocumentText(Connection& connection, const QString& docNo)
+QString StoredDocumentText(Connection& connection, const QString& docNo, DocumentStore store)
 {
+    const bool requisition = store == DocumentStore::Requisitions;
     Recordset rs(&connection);
-    if (!rs.open(QString::fromUtf8(kStoredState), {docNo}))
+    if (!rs.open(QString::fromUtf8(requisition ? kStoredRequisition : kStoredState), {docNo}))
         return QStringLiteral("单据 %1 的状态无法查询: %2").arg(docNo, connection.errorText());
     if (rs.eof())
         return QStringLiteral("库中没有单据 %1。").arg(docNo);
+    // A requisition is written once and never changes its state.
+    if (requisition)
+        return QStringLiteral("单据 %1 已保存。").arg(docNo);
     const int state = rs.field(0).toInt();
     QString text = QStringLiteral("单据 %1 已保存,状态: %2").arg(docNo, stateName(state));
     if (state == kStatePending && !rs.field(1).isNull())
@@ -43,26 +49,30 @@ QString StoredDocumentText(Connection& connection, const QString& docNo)
     return text + QStringLiteral("。");
 }
 
-QString LostCommitNote(Connection& connection, const QString& docNo)
+QString LostCommitNote(Connection& connection, const QString& docNo, DocumentStore store)
 {
+    QString outcome;
     switch (connection.lastCommitAnswer()) {
     case Connection::CommitAnswer::Given:
         return {};
-    case Connection::CommitAnswer::LostUnknown: {
-        const QString why = connection.errorText();
-        return why + u'\n' + StoredDocumentText(connection, docNo);
-    }
+    case Connection::CommitAnswer::LostUnknown:
+        return connection.errorText() + u'\n'
+            + QStringLiteral("请稍后查询单据 %1,确认所做的修改是否已保存。").arg(docNo);
     case Connection::CommitAnswer::LostStored:
+        outcome = QStringLiteral("所做的修改已保存。");
+        break;
     case Connection::CommitAnswer::LostNotStored:
+        outcome = QStringLiteral("所做的修改未保存。");
         break;
     }
-    return QStringLiteral("提交时与数据库服务器的连接中断,已重新连接。") + StoredDocumentText(connection, docNo);
+    return QStringLiteral("提交时与数据库服务器的连接中断,已重新连接,") + outcome
+        + StoredDocumentText(connection, docNo, store);
 }
 
-QString MessageAfterCommit(Connection& connection, const QString& docNo, const QString& message)
+QString MessageAfterCommit(Connection& connection, const QString& docNo, const QString& message, DocumentStore store)
 {
     const bool unknown = connection.outcomeUnknown();
-    const QString note = LostCommitNote(connection, docNo);
+    const QString note = LostCommitNote(connection, docNo, store);
     if (unknown)
         return note;
     return note.isEmpty() ? message : message + u'\n' + note;

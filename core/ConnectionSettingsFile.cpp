@@ -91,6 +91,31 @@ QString BuildConnectionString()
     return BuildConnectionString(gConnectionSettings);
 }
 
+namespace {
+
+int waitSetting(const char* key, int defaultValue)
+{
+    bool ok = false;
+    const int value = InstallationSetting(QString::fromLatin1(key), QString::number(defaultValue)).trimmed().toInt(&ok);
+    return ok && value >= 0 ? value : defaultValue;
+}
+
+// How long a silent server is waited on; the installation may lengthen
+// them for a slow network or shorten them (0 leaves one to the system).
+ServerWaits serverWaits()
+{
+    const ServerWaits defaults;
+    ServerWaits waits;
+    waits.keepalivesIdleSeconds = waitSetting("Connection/KeepalivesIdle", defaults.keepalivesIdleSeconds);
+    waits.keepalivesIntervalSeconds = waitSetting("Connection/KeepalivesInterval", defaults.keepalivesIntervalSeconds);
+    waits.keepalivesCount = waitSetting("Connection/KeepalivesCount", defaults.keepalivesCount);
+    waits.userTimeoutMilliseconds = waitSetting("Connection/TcpUserTimeout", defaults.userTimeoutMilliseconds);
+    waits.settleMilliseconds = waitSetting("Connection/LostCommitWait", defaults.settleMilliseconds);
+    return waits;
+}
+
+} // namespace
+
 DatabaseTarget ConnectionTargetFor(const ConnectionSettings& settings)
 {
     const QString database = settings.database.isEmpty() ? kDefaultDatabaseName : settings.database;
@@ -113,5 +138,6 @@ DatabaseTarget ConnectionTargetFor(const ConnectionSettings& settings)
     target.user = settings.login;
     target.password = settings.password;
     target.database = database;
+    target.waits = serverWaits();
     return target;
 }

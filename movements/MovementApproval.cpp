@@ -98,5 +98,8 @@ MovementOutcome ApproveMovementDocument(Connection& connection, int type, const 
         outcome.message = approvalErrorText(type);
         break;
     }
+    // A lost COMMIT answer: what became of the approval, and never "failed"
+    // for one that may be stored.
+    outcome.message = MessageWithStoredText(outcome.message, r);
     return outcome;
 }

@@ -112,10 +112,11 @@ MovementOutcome SaveRequisitionDocument(Connection& connection, const MovementHe
         }
     }
     if (!tx.commit()) {
-        outcome.message = MessageAfterCommit(connection, number, headerFailed);
+        outcome.message = MessageAfterCommit(connection, number, headerFailed, DocumentStore::Requisitions);
         return outcome;
     }
     outcome.done = true;
-    outcome.message = QStringLiteral("申领单据提交成功！");
+    outcome.message =
+        MessageAfterCommit(connection, number, QStringLiteral("申领单据提交成功！"), DocumentStore::Requisitions);
     return outcome;
 }

@@ -77,6 +77,34 @@ TEST(ConnectionTarget, SplitsHostAndPort)
     EXPECT_EQ(t.database, kDefaultDatabaseName) << "an empty catalog falls back to the fixed name";
 }
 
+// How soon a silent server is given up is the installation's to choose;
+// without a word from it the defaults notice one within seconds, and a
+// value that is no count keeps its default.
+TEST(ConnectionTarget, ServerWaitsComeFromTheInstallation)
+{
+    TempProgramFolder folder;
+    const ServerWaits defaults;
+    DatabaseTarget t = ConnectionTargetFor({QStringLiteral("server"), {}, {}, {}});
+    EXPECT_EQ(t.waits.keepalivesIdleSeconds, defaults.keepalivesIdleSeconds);
+    EXPECT_EQ(t.waits.userTimeoutMilliseconds, defaults.userTimeoutMilliseconds);
+    EXPECT_LE(defaults.keepalivesIdleSeconds + defaults.keepalivesIntervalSeconds * defaults.keepalivesCount, 30);
+    EXPECT_GT(defaults.userTimeoutMilliseconds, 0);
+    {
+        QSettings ini(folder.file(QStringLiteral("storekeeper.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Connection/KeepalivesIdle"), 20);
+        ini.setValue(QStringLiteral("Connection/KeepalivesInterval"), 4);
+        ini.setValue(QStringLiteral("Connection/KeepalivesCount"), 6);
+        ini.setValue(QStringLiteral("Connection/TcpUserTimeout"), 0);
+        ini.setValue(QStringLiteral("Connection/LostCommitWait"), QStringLiteral("lang"));
+    }
+    t = ConnectionTargetFor({QStringLiteral("server"), {}, {}, {}});
+    EXPECT_EQ(t.waits.keepalivesIdleSeconds, 20);
+    EXPECT_EQ(t.waits.keepalivesIntervalSeconds, 4);
+    EXPECT_EQ(t.waits.keepalivesCount, 6);
+    EXPECT_EQ(t.waits.userTimeoutMilliseconds, 0);
+    EXPECT_EQ(t.waits.settleMilliseconds, defaults.settleMilliseconds);
+}
+
 TEST(ConnectionTarget, ValuesWithSeparatorsAreNotParsed)
 {
     // A password full of connection-string syntax reaches the driver as it is.

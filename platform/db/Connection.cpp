@@ -3,18 +3,20 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QThread>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -62,10 +64,32 @@ Connection::ReconnectedNotice& reconnectedNotice()  // guarded by hookMutex()
     return notice;
 }
 
-// How long a transaction whose COMMIT lost its answer may still be found
-// committing on the server before its outcome is given up as unknown.
-constexpr int kSettleMilliseconds = 15000;
+// How often a server is asked again after a lost COMMIT answer: whether
+// the transaction has ended, or, while it cannot be reached, for a session.
 constexpr int kSettlePollMilliseconds = 50;
+constexpr int kReopenPauseMilliseconds = 100;
+// libpq takes a shorter connect timeout for 2 seconds.
+constexpr int kShortestConnectSeconds = 2;
+constexpr int kConnectSeconds = 10;
+
+// The session options that let a silent server or network be noticed:
+// TCP keepalives while the session waits, and a bound on how long what was
+// sent may stay unacknowledged. As QPSQL takes them: separated by ";".
+QString serverWaitOptions(const ServerWaits& waits)
+{
+    QStringList options;
+    if (waits.keepalivesIdleSeconds > 0 || waits.keepalivesIntervalSeconds > 0 || waits.keepalivesCount > 0)
+        options << QStringLiteral("keepalives=1");
+    if (waits.keepalivesIdleSeconds > 0)
+        options << QStringLiteral("keepalives_idle=%1").arg(waits.keepalivesIdleSeconds);
+    if (waits.keepalivesIntervalSeconds > 0)
+        options << QStringLiteral("keepalives_interval=%1").arg(waits.keepalivesIntervalSeconds);
+    if (waits.keepalivesCount > 0)
+        options << QStringLiteral("keepalives_count=%1").arg(waits.keepalivesCount);
+    if (waits.userTimeoutMilliseconds > 0)
+        options << QStringLiteral("tcp_user_timeout=%1").arg(waits.userTimeoutMilliseconds);
+    return options.join(u';');
+}
 
 QString pgErrorText(PGconn* conn, const PGresult* result)
 {
@@ -449,7 +473,11 @@ bool Connection::openPostgres()
     db.setUserName(m_target.user);
     db.setPassword(m_target.password);
     db.setDatabaseName(m_target.database);
-    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    QString options = QStringLiteral("connect_timeout=%1").arg(m_connectSeconds);
+    const QString waits = serverWaitOptions(m_target.waits);
+    if (!waits.isEmpty())
+        options += u';' + waits;
+    db.setConnectOptions(options);
     if (!db.open()) {
         setError(db.lastError());
         return false;
@@ -694,7 +722,7 @@ bool Connection::commitOutermost()
         }
         // Let go of the driver's connection first: it is opened anew.
         if (!ok && isBroken())
-            return settleLostCommit();
+            return settleLostCommit(describe(error));
         if (!ok) {
             const QString detail = error.databaseText().trimmed();
             setError(detail.isEmpty() ? QStringLiteral("提交事务失败,所做的修改未保存") : detail,
@@ -710,8 +738,9 @@ bool Connection::commitOutermost()
 // committed or not. A new session asks it; until the old transaction has
 // ended it is "in progress", and a look at the rows alone could miss what
 // it is still committing. Never sent again: a second COMMIT could store the
-// work twice.
-bool Connection::settleLostCommit()
+// work twice. A server restarting, or one whose session has not yet ended,
+// is asked again until the target's bound; only then is the outcome unknown.
+bool Connection::settleLostCommit(const QString& lost)
 {
     const qint64 txid = m_txid;
     m_txid = 0;
@@ -719,35 +748,39 @@ bool Connection::settleLostCommit()
     m_levels.pop_back();
     std::vector<std::function<void()>> deferred;
     deferred.swap(m_deferred);
-    const QString lost = m_error;
+    const QString reason = lost.isEmpty() ? QStringLiteral("连接已断开") : lost;
+    const QDeadlineTimer deadline(qMax(0, m_target.waits.settleMilliseconds));
 
     CommitAnswer answer = CommitAnswer::LostUnknown;
-    QString reopenError;
+    QString unsettled;  // why the server could not tell
     if (txid <= 0) {
-        reopenError = QStringLiteral("事务编号未知");
-    } else if (!open(m_target)) {
-        reopenError = m_error;
-    } else if (PGconn* handle = postgresHandle()) {
+        unsettled = QStringLiteral("事务编号未知");
+    } else {
         const QByteArray id = QByteArray::number(txid);
         const char* values[] = {id.constData()};
-        QElapsedTimer waited;
-        waited.start();
-        for (;;) {
-            PGresult* result =
-                PQexecParams(handle, "SELECT txid_status(CAST($1 AS BIGINT))", 1, nullptr, values, nullptr, nullptr, 0);
+        while (answer == CommitAnswer::LostUnknown && reopenWithin(deadline, &unsettled)) {
+            PGresult* result = PQexecParams(postgresHandle(), "SELECT txid_status(CAST($1 AS BIGINT))", 1, nullptr,
+                                            values, nullptr, nullptr, 0);
             const bool read = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1;
-            const QByteArray status = read && !PQgetisnull(result, 0, 0) ? QByteArray(PQgetvalue(result, 0, 0))
-                                                                         : QByteArray();
+            const QByteArray status =
+                read && !PQgetisnull(result, 0, 0) ? QByteArray(PQgetvalue(result, 0, 0)) : QByteArray();
             if (!read)
-                reopenError = pgErrorText(handle, result);
+                unsettled = pgErrorText(postgresHandle(), result);
             PQclear(result);
             if (status == "committed")
                 answer = CommitAnswer::LostStored;
             else if (status == "aborted")
                 answer = CommitAnswer::LostNotStored;
-            if (status != "in progress" || waited.elapsed() > kSettleMilliseconds)
+            else if (status == "in progress")
+                unsettled = QStringLiteral("事务仍在提交中");
+            else if (read) {
+                unsettled = QStringLiteral("服务器已不再记得该事务");
                 break;
-            QThread::msleep(kSettlePollMilliseconds);
+            }
+            if (answer == CommitAnswer::LostUnknown && !deadline.hasExpired())
+                QThread::msleep(static_cast<unsigned long>(qMin<qint64>(kSettlePollMilliseconds, deadline.remainingTime())));
+            if (deadline.hasExpired())
+                break;
         }
     }
     m_commitAnswer = answer;
@@ -756,17 +789,38 @@ bool Connection::settleLostCommit()
     case CommitAnswer::LostStored:
         break;
     case CommitAnswer::LostNotStored:
-        setError(QStringLiteral("提交时与数据库服务器的连接中断,所做的修改未保存: %1").arg(lost));
+        setError(QStringLiteral("提交时与数据库服务器的连接中断,所做的修改未保存: %1").arg(reason));
         break;
     default:
         setError(QStringLiteral("提交时与数据库服务器的连接中断,无法确认所做的修改是否已保存,请查询后再决定是否重新录入: %1")
-                     .arg(reopenError.isEmpty() ? lost : reopenError));
+                     .arg(unsettled.isEmpty() ? reason : reason + QStringLiteral("; ") + unsettled));
         break;
     }
     m_deferred = std::move(deferred);
     if (m_levels.empty())
         runDeferred();
     return answer == CommitAnswer::LostStored;
+}
+
+// A session on which the server can be asked: the one open, else a new one,
+// tried again until the deadline (a server being restarted takes a moment).
+// Each try may take no longer than what is left.
+bool Connection::reopenWithin(const QDeadlineTimer& deadline, QString* error)
+{
+    if (m_added && postgresHandle() && PQstatus(postgresHandle()) == CONNECTION_OK)
+        return true;
+    for (;;) {
+        const qint64 left = deadline.remainingTime();
+        m_connectSeconds = static_cast<int>(std::clamp<qint64>((left + 999) / 1000, kShortestConnectSeconds, kConnectSeconds));
+        const bool opened = open(m_target);
+        m_connectSeconds = kConnectSeconds;
+        if (opened && postgresHandle())
+            return true;
+        *error = m_error;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(static_cast<unsigned long>(qMin<qint64>(kReopenPauseMilliseconds, deadline.remainingTime())));
+    }
 }
 
 bool Connection::endOutermost(bool committed)

@@ -14,10 +14,24 @@
 #include "platform/db/Dialect.h"
 
 class PgPipeline;
+class QDeadlineTimer;
 class QSqlError;
 class QThread;
 struct pg_conn;
 struct sqlite3;
+
+// How long a PostgreSQL session waits on a server that has gone silent (a
+// dead network, a machine switched off) before it takes the session for
+// broken, and how long a COMMIT whose answer was lost is then settled.
+// Without the TCP values the system's own timeouts apply, which can be
+// hours; 0 leaves one of them to the system.
+struct ServerWaits {
+    int keepalivesIdleSeconds = 5;        // quiet this long, the client asks whether the server is there
+    int keepalivesIntervalSeconds = 2;    // and asks again this often
+    int keepalivesCount = 3;              // unanswered this many times: gone
+    int userTimeoutMilliseconds = 10000;  // what was sent unacknowledged this long: gone
+    int settleMilliseconds = 15000;       // reconnecting and asking after a lost COMMIT answer
+};
 
 // Where a connection goes. Values reach the driver one by one; nothing is
 // ever spliced into a connection string that somebody else parses.
@@ -30,6 +44,7 @@ struct DatabaseTarget {
     QString user;
     QString password;
     QString database;
+    ServerWaits waits;
 
     // The program's own database file, or a database server: the connection
     // settings choose which; the backend that serves it is this layer's.
@@ -108,10 +123,12 @@ public:
     // What the server answered to the last outermost COMMIT. When the
     // connection broke while the COMMIT was under way the server may have
     // committed: the connection is then reopened and the server asked what
-    // became of the transaction (PostgreSQL's txid_status). A commit found
-    // stored returns true; one not stored fails as any commit; one that
-    // could not be settled fails with outcomeUnknown() and must not be
-    // taken for "not stored" (nor run again).
+    // became of the transaction (PostgreSQL's txid_status), both again and
+    // again within the target's settleMilliseconds. A commit found stored
+    // returns true; one not stored fails as any commit; one that could not
+    // be settled (the server out of reach, or the transaction still
+    // committing when the time is up) fails with outcomeUnknown() and must
+    // not be taken for "not stored" (nor run again).
     enum class CommitAnswer { Given, LostStored, LostNotStored, LostUnknown };
     CommitAnswer lastCommitAnswer() const { return m_commitAnswer; }
     bool outcomeUnknown() const { return m_commitAnswer == CommitAnswer::LostUnknown; }
@@ -163,7 +180,8 @@ private:
     bool openPostgres();
     bool runSql(const QString& sql);
     bool beginPostgres();
-    bool settleLostCommit();
+    bool settleLostCommit(const QString& lost);
+    bool reopenWithin(const QDeadlineTimer& deadline, QString* error);
     bool executeSqlite(sqlite3* handle, const QString& sql, const QVariantList& params, qint64* rowsAffected);
     bool commitOutermost();
     bool endOutermost(bool committed);
@@ -197,6 +215,7 @@ private:
     QString m_errorCode;
     CommitAnswer m_commitAnswer = CommitAnswer::Given;
     bool m_opened = false;  // opened once with m_target: may be reopened
+    int m_connectSeconds = 10;  // how long opening a PostgreSQL session may take
     // The server's id of the open outermost transaction (PostgreSQL), taken
     // with its first statement; 0 when not known.
     qint64 m_txid = 0;

@@ -317,7 +317,7 @@ bool PgPipeline::commitTrans()
     const int at = add(QStringLiteral("COMMIT"));
     bool ok = run();
     if (!ok && c.isBroken())
-        return c.settleLostCommit();
+        return c.settleLostCommit(c.errorText());
     // After a failure we did not see, PostgreSQL answers COMMIT with ROLLBACK.
     if (ok && commandStatus(at) != "COMMIT") {
         ok = false;

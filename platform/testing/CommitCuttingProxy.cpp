@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,6 +18,9 @@ namespace {
 
 // How often the threads look whether they are to stop.
 constexpr int kPollMilliseconds = 50;
+// How long a client may take to notice a silent session before the proxy
+// ends its socket for it, so that a test fails instead of hanging.
+constexpr int kSilenceFailSafeMilliseconds = 60000;
 
 // The tag, NUL-ended, of the server's answer that it committed.
 const std::string kCommitted("COMMIT", 7);
@@ -41,16 +45,28 @@ bool isCommit(const std::string& statement)
     return QString::fromStdString(statement).trimmed().compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0;
 }
 
+bool asksStatus(const std::string& statement)
+{
+    return statement.find("txid_status") != std::string::npos;
+}
+
+// What a client's messages did.
+struct Sent {
+    bool commit = false;  // ran COMMIT
+    bool status = false;  // asked a transaction's status
+};
+
 // Reads what a client sends, message by message, to see a COMMIT run: as a
 // simple query, or as a prepared statement bound to run (a pipeline keeps
 // its statements prepared and sends only their names after the first time).
 class ClientMessages {
 public:
-    // Adds what came; true when a message among it runs COMMIT.
-    bool feed(const char* data, size_t size)
+    // Adds what came and tells what a message among it does.
+    Sent feed(const char* data, size_t size)
     {
         m_pending.append(data, size);
-        bool commit = false;
+        Sent sent;
+        bool& commit = sent.commit;
         for (;;) {
             if (!m_typed) {
                 // The start of a session: messages without a type byte, the
@@ -71,9 +87,11 @@ public:
             m_pending.erase(0, 1 + length);
             if (type == 'Q') {
                 commit = commit || isCommit(textAt(body, 0));
+                sent.status = sent.status || asksStatus(textAt(body, 0));
             } else if (type == 'P') {
                 const std::string name = textAt(body, 0);
                 const bool committing = isCommit(textAt(body, name.size() + 1));
+                sent.status = sent.status || asksStatus(textAt(body, name.size() + 1));
                 if (name.empty())
                     m_unnamedCommits = committing;
                 else if (committing)
@@ -84,7 +102,7 @@ public:
                 commit = commit || (statement.empty() ? m_unnamedCommits : m_commits.count(statement) > 0);
             }
         }
-        return commit;
+        return sent;
     }
 
 private:
@@ -106,6 +124,41 @@ bool sendAll(int fd, const char* data, size_t size)
         size -= static_cast<size_t>(n);
     }
     return true;
+}
+
+// The socket of this process whose own end is at `port` and that is
+// connected to `peerPort` on the loopback, else -1.
+int socketAt(int port, int peerPort)
+{
+    for (int fd = 0; fd < 4096; ++fd) {
+        sockaddr_in own{};
+        sockaddr_in peer{};
+        socklen_t length = sizeof own;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length) != 0 || own.sin_family != AF_INET
+            || ntohs(own.sin_port) != port)
+            continue;
+        length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && ntohs(peer.sin_port) == peerPort)
+            return fd;
+    }
+    return -1;
+}
+
+bool established(int fd)
+{
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_state == TCP_ESTABLISHED;
+}
+
+// Ends a relayed socket at once, both ways; -1 afterwards.
+void endSocket(int& fd)
+{
+    if (fd < 0)
+        return;
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
+    fd = -1;
 }
 
 int connectTo(const QString& host, int port)
@@ -175,11 +228,69 @@ bool CommitCuttingProxy::start()
     return true;
 }
 
-void CommitCuttingProxy::arm(Cut cut, bool refuseAfterwards)
+DatabaseTarget CommitCuttingProxy::route(DatabaseTarget server) const
+{
+    server.host = QStringLiteral("127.0.0.1");
+    server.port = m_port;
+    server.waits.keepalivesIdleSeconds = 1;
+    server.waits.keepalivesIntervalSeconds = 1;
+    server.waits.keepalivesCount = 1;
+    server.waits.userTimeoutMilliseconds = 1000;
+    return server;
+}
+
+void CommitCuttingProxy::arm(Cut cut, bool refuseAfterwards, int refusals)
 {
     m_cutDone = false;
     m_refuseAfterCut = refuseAfterwards;
+    m_refusalsAfterCut = refusals;
+    m_release = false;
+    m_releaseWhenAsked = false;
+    m_statusAnswered = false;
     m_armed = static_cast<int>(cut);
+}
+
+void CommitCuttingProxy::cutDone()
+{
+    m_refusals = m_refusalsAfterCut.load();
+    m_refusing = m_refuseAfterCut.load();
+    m_cutDone = true;
+}
+
+bool CommitCuttingProxy::canGoSilent()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    const int on = 1;
+    const bool can = ::setsockopt(fd, IPPROTO_TCP, TCP_REPAIR, &on, sizeof on) == 0;
+    ::close(fd);
+    return can;
+}
+
+void CommitCuttingProxy::silence(int client)
+{
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    const int clientPort = ::getpeername(client, reinterpret_cast<sockaddr*>(&peer), &length) == 0
+        ? ntohs(peer.sin_port)
+        : -1;
+    // A socket in repair mode closes without sending anything: the client
+    // hears of it only when it sends, and is then refused.
+    const int on = 1;
+    ::setsockopt(client, IPPROTO_TCP, TCP_REPAIR, &on, sizeof on);
+    ::close(client);
+    for (int waited = 0; !m_stop && clientPort > 0; waited += kPollMilliseconds) {
+        const int fd = socketAt(clientPort, m_port);
+        if (fd < 0 || !established(fd))
+            return;
+        if (waited >= kSilenceFailSafeMilliseconds) {
+            m_silenceOutlived = true;
+            ::shutdown(fd, SHUT_RDWR);
+            return;
+        }
+        ::poll(nullptr, 0, kPollMilliseconds);
+    }
 }
 
 void CommitCuttingProxy::acceptLoop()
@@ -193,6 +304,8 @@ void CommitCuttingProxy::acceptLoop()
             continue;
         if (m_refusing) {
             ::close(client);
+            if (m_refusals > 0 && --m_refusals == 0)
+                m_refusing = false;
             continue;
         }
         const int server = connectTo(m_host, m_serverPort);
@@ -209,27 +322,52 @@ void CommitCuttingProxy::relay(int client, int server)
 {
     ClientMessages sent;
     std::string toClient;
-    bool commitSent = false;  // armed AfterCommit and its COMMIT went through
+    int cutAfterCommit = -1;  // AfterCommit or SilentAfterCommit once its COMMIT went through
+    std::string held;         // a held COMMIT, the client's side already ended
+    bool holding = false;
+    bool asked = false;  // this session asked a status and waits for the answer
     char buffer[65536];
     while (!m_stop) {
+        if (holding && !held.empty() && (m_release || (m_releaseWhenAsked && m_statusAnswered))) {
+            if (!sendAll(server, held.data(), held.size()))
+                break;
+            held.clear();
+        }
         pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
         if (::poll(p, 2, kPollMilliseconds) <= 0)
             continue;
-        if (p[0].revents) {
+        if (client >= 0 && p[0].revents) {
             const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
             if (n <= 0)
                 break;
-            if (sent.feed(buffer, static_cast<size_t>(n)) && m_armed >= 0 && !commitSent) {
+            const Sent what = sent.feed(buffer, static_cast<size_t>(n));
+            if (what.status) {
+                asked = true;
+                ++m_statusQuestions;
+            }
+            if (what.commit && m_armed >= 0 && cutAfterCommit < 0) {
                 const int cut = m_armed.exchange(-1);
                 if (cut == static_cast<int>(Cut::BeforeCommit)) {
-                    m_refusing = m_refuseAfterCut.load();
-                    m_cutDone = true;
+                    cutDone();
                     break;
                 }
-                if (cut == static_cast<int>(Cut::AfterCommit)) {
-                    commitSent = true;
-                    toClient.clear();
+                if (cut == static_cast<int>(Cut::SilentBeforeCommit)) {
+                    // The server's session ends first: its transaction is rolled back.
+                    endSocket(server);
+                    silence(client);
+                    client = -1;
+                    cutDone();
+                    break;
                 }
+                if (cut == static_cast<int>(Cut::HoldCommit)) {
+                    endSocket(client);
+                    held.assign(buffer, static_cast<size_t>(n));
+                    holding = true;
+                    cutDone();
+                    continue;
+                }
+                cutAfterCommit = cut;
+                toClient.clear();
             }
             if (!sendAll(server, buffer, static_cast<size_t>(n)))
                 break;
@@ -238,23 +376,28 @@ void CommitCuttingProxy::relay(int client, int server)
             const ssize_t n = ::recv(server, buffer, sizeof buffer, 0);
             if (n <= 0)
                 break;
-            if (commitSent) {
+            if (client < 0 || cutAfterCommit >= 0) {
                 // Held back until the server says it committed; then the
                 // session ends without the client hearing it.
                 toClient.append(buffer, static_cast<size_t>(n));
-                if (toClient.find(kCommitted) != std::string::npos) {
-                    m_refusing = m_refuseAfterCut.load();
-                    m_cutDone = true;
-                    break;
+                if (toClient.find(kCommitted) == std::string::npos)
+                    continue;
+                if (cutAfterCommit == static_cast<int>(Cut::SilentAfterCommit)) {
+                    silence(client);
+                    client = -1;
                 }
-                continue;
+                if (!holding)
+                    cutDone();
+                break;
             }
             if (!sendAll(client, buffer, static_cast<size_t>(n)))
                 break;
+            if (asked) {
+                m_statusAnswered = true;
+                asked = false;
+            }
         }
     }
-    ::shutdown(client, SHUT_RDWR);
-    ::shutdown(server, SHUT_RDWR);
-    ::close(client);
-    ::close(server);
+    endSocket(client);
+    endSocket(server);
 }

@@ -1,6 +1,8 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <iostream>
+
 #include "platform/db/Connection.h"
 #include "platform/testing/CommitCuttingProxy.h"
 #include "stock/DocumentSave.h"
@@ -20,9 +22,7 @@ TEST_P(LostSaveAnswerTest, SaveWithoutCommitAnswerIsReportedAsStored)
     }
     CommitCuttingProxy proxy(db->target().host, db->target().port);
     ASSERT_TRUE(proxy.start());
-    DatabaseTarget via = db->target();
-    via.host = QStringLiteral("127.0.0.1");
-    via.port = proxy.port();
+    const DatabaseTarget via = proxy.route(db->target());
 
     using Cut = CommitCuttingProxy::Cut;
     struct Case {
@@ -36,13 +36,24 @@ TEST_P(LostSaveAnswerTest, SaveWithoutCommitAnswerIsReportedAsStored)
         {"stored", Cut::AfterCommit, false, SaveStage::Saved, true},
         {"not stored", Cut::BeforeCommit, false, SaveStage::Commit, false},
         {"unknown", Cut::AfterCommit, true, SaveStage::OutcomeUnknown, true},
+        // The server goes silent once it has committed: the session's
+        // keepalives notice it within seconds, and the save is asked after.
+        {"silent", Cut::SilentAfterCommit, false, SaveStage::Saved, true},
     };
     int storedDocuments = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.cut == Cut::SilentAfterCommit && !CommitCuttingProxy::canGoSilent()) {
+            std::cerr << "note: making a session silent needs CAP_NET_ADMIN; case \"silent\" not run\n";
+            continue;
+        }
         const QString number = QStringLiteral("CGD-%1").arg(QString::fromUtf8(c.name));
+        DatabaseTarget target = via;
+        // Short enough to wait out where the server cannot be asked.
+        if (c.unreachable)
+            target.waits.settleMilliseconds = 300;
         Connection own;
-        ASSERT_TRUE(own.open(via)) << own.errorText().toStdString();
+        ASSERT_TRUE(own.open(target)) << own.errorText().toStdString();
         // The first save lets the connection remember its flow, which the
         // next one checks within its transaction.
         ASSERT_TRUE(SaveStockDocument(own, header(number + QStringLiteral("-0"), DOC_TYPE_PURCHASE_RECEIPT),
@@ -54,6 +65,7 @@ TEST_P(LostSaveAnswerTest, SaveWithoutCommitAnswerIsReportedAsStored)
                                                lines({{"13000010", "2", "1", "P1"}}), rules(DOC_TYPE_PURCHASE_RECEIPT));
         proxy.acceptAgain();
         EXPECT_TRUE(proxy.hasCut());
+        EXPECT_FALSE(proxy.silenceOutlived());
         EXPECT_EQ(r.stage, c.stage) << r.error.toStdString();
         if (c.stored)
             ++storedDocuments;
