@@ -635,10 +635,12 @@ void EmployeeManagerWindow::deleteEmployees()
     for (int row : rows) {
         if (m_grid->RowHidden(row))
             continue;
-        const WriteResult result = DeleteEmployee(gConnection, m_grid->TextMatrix(row, 0));
+        const WriteResult result = DeleteEmployee(gConnection, m_grid->TextMatrix(row, 0), gCurrentUser.用户.编号);
         if (!result.ok()) {
-            // What failed stays listed, and so does everything after it.
-            MessageBoxService::show(kDbErrorPrefix + result.message, MessageBoxService::Information);
+            // What failed or was refused stays listed, and so does everything after it.
+            const bool refused = result.status == WriteResult::Refused;
+            MessageBoxService::show(refused ? result.message : kDbErrorPrefix + result.message,
+                                    MessageBoxService::Information);
             return;
         }
         m_grid->setRowHidden(row, true);

@@ -3,6 +3,7 @@
 #include <QDate>
 
 #include "access/Passwords.h"
+#include "core/RightCheck.h"
 #include "core/SerialNumbers.h"
 #include "core/SystemLog.h"
 #include "platform/db/Connection.h"
@@ -28,6 +29,10 @@ const char* const kUpdateEmployee =
 const char* const kDeleteEmployee = "DELETE FROM 员工信息 WHERE 编号 = ?";
 const char* const kDeleteAssetRights = "DELETE FROM 资产查看权限 WHERE 员工编号 = ?";
 const char* const kDeleteWarehouseRights = "DELETE FROM 仓库查看权限 WHERE 员工编号 = ?";
+// Every employee who may hold the right to set rights, locked until the
+// delete ends: two administrators deleting each other at once cannot both
+// find the other still there.
+const char* const kRightsSetters = "SELECT 编号, 权限 FROM 员工信息 WHERE 权限 LIKE ?";
 const char* const kCountUnitMembers = "SELECT COUNT(*) FROM 员工信息 WHERE 上级 = ?";
 const char* const kDeleteDepartment = "DELETE FROM 部门信息 WHERE 编号 = ?";
 
@@ -193,9 +198,24 @@ WriteResult UpdateEmployee(Connection& connection, const QString& code, const Em
     });
 }
 
-WriteResult DeleteEmployee(Connection& connection, const QString& code)
+WriteResult DeleteEmployee(Connection& connection, const QString& code, const QString& loggedIn)
 {
+    if (code == loggedIn)
+        return WriteResult::refused(kDeleteLoggedInText);
     return InTransaction(connection, [&]() -> WriteResult {
+        Recordset setters(&connection);
+        if (!setters.open(QString::fromUtf8(kRightsSetters) + connection.dialect().forUpdate(),
+                          {QStringLiteral("%") + kSetRightsRight + QStringLiteral("%")}))
+            return WriteResult::failed(connection.errorText());
+        bool deletesSetter = false;
+        bool otherSetter = false;
+        for (; !setters.eof(); setters.moveNext()) {
+            if (!RightsTextHolds(setters.text(1), kSetRightsRight))
+                continue;
+            (setters.text(0) == code ? deletesSetter : otherSetter) = true;
+        }
+        if (deletesSetter && !otherSetter)
+            return WriteResult::refused(kDeleteLastRightsSetterText);
         for (const char* sql : {kDeleteEmployee, kDeleteAssetRights, kDeleteWarehouseRights})
             if (!connection.execute(QString::fromUtf8(sql), {code}))
                 return WriteResult::failed(connection.errorText());

@@ -46,9 +46,17 @@ WriteResult AddEmployee(Connection& connection, const EmployeeCard& card, const 
 // Rewrites the card of an existing employee (password, rights, company and
 // level stay). A name or staff number another employee holds is refused.
 WriteResult UpdateEmployee(Connection& connection, const QString& code, const EmployeeCard& card);
+// The right to set rights ("权限设置"): without a holder nobody can grant
+// any right again.
+inline const QString kSetRightsRight = QStringLiteral("42");
+inline const QString kDeleteLoggedInText = QStringLiteral("不能删除当前登录的员工账号！");
+inline const QString kDeleteLastRightsSetterText =
+    QStringLiteral("该员工是最后一个拥有\"权限设置\"权限的员工,删除后将无人能够分配权限,不能删除！");
+
 // Removes the employee with his asset and warehouse view rights, all or
-// nothing.
-WriteResult DeleteEmployee(Connection& connection, const QString& code);
+// nothing. Refused: the employee logged in (`loggedIn`), and the last
+// employee who holds the right to set rights.
+WriteResult DeleteEmployee(Connection& connection, const QString& code, const QString& loggedIn);
 
 // Done when the unit may be deleted, else the refusal (or the failure).
 WriteResult CheckOrgDepartmentDeletable(Connection& connection, const QString& code);

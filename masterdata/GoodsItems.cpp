@@ -3,6 +3,8 @@
 #include <QComboBox>
 
 #include <set>
+#include <utility>
+#include <variant>
 
 #include "core/Globals.h"
 #include "core/SerialNumbers.h"
@@ -13,6 +15,7 @@
 #include "platform/db/WriterLocks.h"
 #include "platform/text/Decimal4.h"
 #include "platform/text/Numbers.h"
+#include "platform/text/TypedNumber.h"
 #include "platform/text/Width.h"
 
 namespace {
@@ -54,23 +57,64 @@ WriteResult failed(const QString& prefix, const QString& reason)
     return WriteResult::failed(prefix + reason);
 }
 
+// A number the 商品信息 columns cannot keep exactly is refused by its box's
+// name, never cut down to the largest one (which each backend would then
+// store differently).
+QString outOfRange(const QString& field, const QString& text)
+{
+    return field + QStringLiteral("超出范围：") + text;
+}
+
 // The reference price of a modification: empty stores NULL; anything else
 // must be a number, which the database would otherwise refuse (or, in an
-// embedded file, keep as text in a number column).
-std::optional<QVariant> priceToStore(const QString& text)
+// embedded file, keep as text in a number column). Else the refusal.
+std::variant<QVariant, QString> priceToStore(const QString& text)
 {
     if (TrimBlanks(ToHalfWidth(text)).isEmpty())
         return QVariant();
     const std::optional<Decimal4> price = Decimal4::parseStrict(text);
-    if (!price)
-        return std::nullopt;
-    return price->toDb();
+    if (price && price->isStorable())
+        return price->toDb();
+    if (price || ReadTypedNumber(text).fault == TypedNumber::Fault::OutOfRange)
+        return outOfRange(QStringLiteral("参考单价"), text);
+    return QStringLiteral("参考单价不是数字：") + text;
 }
 
-// A number box as the add reads it: the leading number, 0 when none.
-QVariant leadingAmount(const QString& text)
+// A number box as the add reads it: the leading number, 0 when none ("12abc"
+// is 12). Else the refusal.
+std::variant<QVariant, QString> leadingAmount(const QString& field, const QString& text)
 {
-    return Decimal4::parseLeading(text).toDb();
+    const Decimal4 amount = Decimal4::parseLeading(text);
+    if (!amount.isStorable())
+        return outOfRange(field, text);
+    return amount.toDb();
+}
+
+// The stored values of the number boxes, in the order the statements bind
+// them, or why one cannot be stored.
+struct GoodsAmounts {
+    QVariant 单价;
+    QVariant 上限;
+    QVariant 下限;
+    QString refusal;
+};
+
+GoodsAmounts goodsAmounts(const GoodsItemRecord& item, bool adding)
+{
+    GoodsAmounts out;
+    const std::pair<std::variant<QVariant, QString>, QVariant*> read[] = {
+        {adding ? leadingAmount(QStringLiteral("参考单价"), item.单价) : priceToStore(item.单价), &out.单价},
+        {leadingAmount(QStringLiteral("警报上限"), item.上限), &out.上限},
+        {leadingAmount(QStringLiteral("警报下限"), item.下限), &out.下限},
+    };
+    for (const auto& [value, into] : read) {
+        if (const QString* refusal = std::get_if<QString>(&value)) {
+            out.refusal = *refusal;
+            return out;
+        }
+        *into = std::get<QVariant>(value);
+    }
+    return out;
 }
 
 // An amount as its edit box shows it: every stored digit, so that saving the
@@ -177,6 +221,9 @@ WriteResult AddGoodsItem(Connection& connection, GoodsItemRecord& item)
         return WriteResult::refused(kGoodsDuplicateText);
     if (queryFailed)
         return failed(prefix, connection.errorText());
+    const GoodsAmounts amounts = goodsAmounts(item, true);
+    if (!amounts.refusal.isEmpty())
+        return failed(prefix, amounts.refusal);
 
     QString code;
     const WriteResult result = InTransaction(connection, [&] {
@@ -196,12 +243,12 @@ WriteResult AddGoodsItem(Connection& connection, GoodsItemRecord& item)
                                   item.上级.编号,
                                   item.规格,
                                   item.单位,
-                                  leadingAmount(item.单价),
+                                  amounts.单价,
                                   item.产地,
                                   item.隐藏 == QLatin1String("1") ? 1 : 0,
                                   item.备注,
-                                  leadingAmount(item.上限),
-                                  leadingAmount(item.下限)};
+                                  amounts.上限,
+                                  amounts.下限};
         if (!connection.execute(QString::fromUtf8(kInsertItem), values))
             return failed(prefix, connection.errorText());
         WriteSystemLog(connection, QStringLiteral("添加新的商品:") + item.名称);
@@ -216,20 +263,20 @@ WriteResult AddGoodsItem(Connection& connection, GoodsItemRecord& item)
 WriteResult UpdateGoodsItem(Connection& connection, const GoodsItemRecord& item)
 {
     const QString prefix = QStringLiteral("修改商品失败:\r\n");
-    const std::optional<QVariant> price = priceToStore(item.单价);
-    if (!price)
-        return failed(prefix, QStringLiteral("参考单价不是数字：") + item.单价);
+    const GoodsAmounts amounts = goodsAmounts(item, false);
+    if (!amounts.refusal.isEmpty())
+        return failed(prefix, amounts.refusal);
     const QVariantList values{item.名称,
                               item.简称,
                               item.上级.编号,
                               item.规格,
                               item.单位,
-                              *price,
+                              amounts.单价,
                               item.产地,
                               item.隐藏 == QLatin1String("1") ? 1 : 0,
                               item.备注,
-                              leadingAmount(item.上限),
-                              leadingAmount(item.下限),
+                              amounts.上限,
+                              amounts.下限,
                               item.编号};
     return InTransaction(
         connection,

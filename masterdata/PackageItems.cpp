@@ -32,6 +32,18 @@ bool insertContents(Connection& connection, const QString& packageNo, const std:
     return true;
 }
 
+// A quantity the column cannot keep exactly is refused by its row (the
+// grid's, from 1), never cut down to the largest one.
+QString contentsRefusal(const std::vector<PackageContent>& contents)
+{
+    for (size_t i = 0; i < contents.size(); ++i)
+        if (!contents[i].数量.isStorable())
+            return QStringLiteral("第%1行数量超出范围").arg(i + 1);
+    return {};
+}
+
+const QString kContentsFailed = QStringLiteral("添加材料失败:\r\n");
+
 int hiddenFlag(const GoodsItemRecord& package)
 {
     return package.隐藏 == QLatin1String("1") ? 1 : 0;
@@ -47,6 +59,8 @@ WriteResult AddPackage(Connection& connection, GoodsItemRecord& package, const s
     const QString prefix = QStringLiteral("添加包裹失败:\r\n");
     if (queryFailed)
         return failed(prefix, connection.errorText());
+    if (const QString refusal = contentsRefusal(contents); !refusal.isEmpty())
+        return failed(kContentsFailed, refusal);
     QString code;
     const WriteResult result = InTransaction(connection, [&] {
         const QString problem = HoldCategoryForFiling(connection, package.上级.编号);
@@ -61,7 +75,7 @@ WriteResult AddPackage(Connection& connection, GoodsItemRecord& package, const s
                                  hiddenFlag(package), package.备注}))
             return failed(prefix, connection.errorText());
         if (!insertContents(connection, code, contents))
-            return failed(QStringLiteral("添加材料失败:\r\n"), connection.errorText());
+            return failed(kContentsFailed, connection.errorText());
         WriteSystemLog(connection, QStringLiteral("添加新包裹:") + package.名称);
         return WriteResult::done(QStringLiteral("包裹添加成功。"));
     }, prefix);
@@ -75,6 +89,8 @@ WriteResult UpdatePackage(Connection& connection, const GoodsItemRecord& package
                           const std::vector<PackageContent>& contents)
 {
     const QString prefix = QStringLiteral("包裹修改失败:\r\n");
+    if (const QString refusal = contentsRefusal(contents); !refusal.isEmpty())
+        return failed(kContentsFailed, refusal);
     return InTransaction(connection, [&] {
         const QString problem = HoldCategoryForFiling(connection, package.上级.编号, package.编号);
         if (!problem.isEmpty())
@@ -90,7 +106,7 @@ WriteResult UpdatePackage(Connection& connection, const GoodsItemRecord& package
         if (!connection.execute(QString::fromUtf8(kDeleteContents), {package.编号}))
             return failed(QStringLiteral("更新材料失败:\r\n"), connection.errorText());
         if (!insertContents(connection, package.编号, contents))
-            return failed(QStringLiteral("添加材料失败:\r\n"), connection.errorText());
+            return failed(kContentsFailed, connection.errorText());
         WriteSystemLog(connection, QStringLiteral("修改包裹") + package.名称);
         return WriteResult::done(QStringLiteral("包裹修改成功。"));
     }, prefix);

@@ -82,10 +82,18 @@ MovementOutcome SaveRequisitionDocument(Connection& connection, const MovementHe
             outcome.message = LineValueFaultText(fault, lineFailed(name), name);
             return outcome;
         }
+        if (const QString why = TextsFault({line.编号, line.摘要}); !why.isEmpty()) {
+            outcome.message = WithReason(lineFailed(name), why);
+            return outcome;
+        }
         values.push_back({bound(*quantity), bound(*price)});
     }
 
     const QString headerFailed = QStringLiteral("保存库单信息出错！");
+    if (const QString why = TextsFault({h.编号, h.备注}); !why.isEmpty()) {
+        outcome.message = WithReason(headerFailed, why);
+        return outcome;
+    }
     const QString serverTime = GetServerTime(connection);
     if (serverTime.isEmpty()) {
         outcome.message = headerFailed;

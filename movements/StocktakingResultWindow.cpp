@@ -18,12 +18,12 @@
 #include "core/StyledGrid.h"
 #include "core/SystemLog.h"
 #include "stock/DocumentTypes.h"
+#include "stock/LineValues.h"
 #include "stock/StockPosting.h"
 
 namespace {
 
-// What the user is told when a save fails; empty for none.
-QString failureText(const StocktakingSaveResult& result, const std::vector<StocktakingDifference>& rows)
+QString stageText(const StocktakingSaveResult& result, const std::vector<StocktakingDifference>& rows)
 {
     const StocktakingDifference* row =
         result.row >= 0 && result.row < static_cast<int>(rows.size()) ? &rows[static_cast<size_t>(result.row)] : nullptr;
@@ -46,6 +46,12 @@ QString failureText(const StocktakingSaveResult& result, const std::vector<Stock
         break;
     }
     return QStringLiteral("保存库单信息出错！");
+}
+
+// What the user is told when a save fails; empty for none.
+QString failureText(const StocktakingSaveResult& result, const std::vector<StocktakingDifference>& rows)
+{
+    return WithReason(stageText(result, rows), result.reason);
 }
 
 } // namespace

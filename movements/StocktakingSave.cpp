@@ -13,6 +13,7 @@
 #include "platform/text/TypedNumber.h"
 #include "stock/DocumentLines.h"
 #include "stock/DocumentTypes.h"
+#include "stock/LineValues.h"
 #include "stock/StockPosting.h"
 
 namespace {
@@ -147,6 +148,7 @@ StocktakingSaveResult saveStocktakingOnce(Connection& connection, const Stocktak
         result.stage = posting.databaseFailed ? StocktakingSaveResult::Commit : StocktakingSaveResult::Posting;
         result.code = posting.code;
         result.row = posting.index;
+        result.reason = posting.reason;
         return result;
     }
     if (!transaction.commit())
@@ -159,6 +161,15 @@ StocktakingSaveResult saveStocktakingOnce(Connection& connection, const Stocktak
 StocktakingSaveResult SaveStocktaking(Connection& connection, const StocktakingSaveInput& input)
 {
     StocktakingSaveResult result;
+    for (size_t i = 0; i < input.rows.size(); ++i) {
+        const StocktakingDifference& row = input.rows[i];
+        result.reason = TextsFault({row.goods, row.batch, row.remark});
+        if (!result.reason.isEmpty()) {
+            result.stage = StocktakingSaveResult::Line;
+            result.row = static_cast<int>(i);
+            return result;
+        }
+    }
     RunTransaction(connection, [&] {
         result = saveStocktakingOnce(connection, input);
         return result.ok() || result.stage == StocktakingSaveResult::StockMoved;

@@ -52,6 +52,7 @@ struct StocktakingSaveResult {
     Stage stage = Done;
     int row = -1;    // the row that failed (Line, Posting)
     int code = 0;    // the posting's result (Posting)
+    QString reason;  // why, for the user, where the save knows
     bool ok() const { return stage == Done; }
 };
 

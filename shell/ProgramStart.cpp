@@ -6,10 +6,13 @@
 #include "schema/Schema.h"
 #include "core/ConnectionSettingsFile.h"
 #include "core/Globals.h"
+#include "core/InstallationSettings.h"
 #include "shell/RuntimeComponents.h"
 
 const char* const kSettingsFileUnreadable =
     "连接设置文件 Client.dat 无法读取，程序无法启动。\r\n请重新设置数据库连接，或恢复该文件。";
+const char* const kInstallationSettingsUnreadable =
+    "设置文件 storekeeper.ini 无法读取，程序无法启动。\r\n请恢复该文件。";
 const char* const kDatabaseFileUnusable = "数据库文件无法使用，程序无法启动。\r\n";
 const char* const kReconnected = "与数据库服务器的连接曾经中断，现已重新连接。";
 
@@ -48,6 +51,13 @@ bool OpenProgramConnection(QString* upgradeError)
 int ProgramStart()
 {
     gMainMode = 1;
+    // Client.dat is read under a pass phrase kept there: a spoilt settings
+    // file would make it look unreadable.
+    if (!InstallationSettingsReadable()) {
+        MessageBoxService::show(QString::fromUtf8(kInstallationSettingsUnreadable), MessageBoxService::Warning,
+                                QStringLiteral("出错提示"));
+        return 0;
+    }
     if (LoadConnectionSettings() == SettingsFile::Unreadable) {
         MessageBoxService::show(QString::fromUtf8(kSettingsFileUnreadable), MessageBoxService::Warning,
                                 QStringLiteral("出错提示"));

@@ -26,6 +26,8 @@ bool OpenProgramConnection(QString* upgradeError = nullptr);
 
 // What start-up tells the user when Client.dat exists but cannot be read.
 extern const char* const kSettingsFileUnreadable;
+// ... and when storekeeper.ini exists but does not read as settings.
+extern const char* const kInstallationSettingsUnreadable;
 // What start-up tells the user when the embedded database's file cannot be
 // used (damaged, read-only, disk full), before the database's own text.
 extern const char* const kDatabaseFileUnusable;

@@ -171,8 +171,33 @@ int lineWithoutGoods(Connection& c, const std::vector<StockDocumentLine>& lines)
 // `positions` maps the postings to the lines they came from.
 Attempt postingFailed(Connection& c, Transaction& tx, const PostingResult& posted, const std::vector<int>& positions)
 {
-    return failed(c, tx, SaveStage::Posting, posted.index >= 0 ? positions[static_cast<size_t>(posted.index)] : -1,
-                  posted.code);
+    Attempt a = failed(c, tx, SaveStage::Posting,
+                       posted.index >= 0 ? positions[static_cast<size_t>(posted.index)] : -1, posted.code);
+    a.result.reason = posted.reason;
+    return a;
+}
+
+// The save's texts as bound, header and lines: one that cannot be stored is
+// refused before anything is written.
+std::optional<SaveResult> refusedTexts(const StockDocumentHeader& h, const std::vector<StockDocumentLine>& lines)
+{
+    SaveResult r;
+    r.reason = TextsFault({h.编号, h.经手人, h.审核人, h.仓库编号, h.收货仓编号, h.申请人, h.供应商编号, h.备注, h.发票号,
+                           h.方式, h.原单号, h.生产日期});
+    if (!r.reason.isEmpty()) {
+        r.stage = SaveStage::Header;
+        return r;
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const StockDocumentLine& l = lines[i];
+        r.reason = TextsFault({l.店面编号, l.仓库编号, l.商品编号, l.摘要, l.发票号});
+        if (!r.reason.isEmpty()) {
+            r.stage = SaveStage::Line;
+            r.lineIndex = static_cast<int>(i);
+            return r;
+        }
+    }
+    return std::nullopt;
 }
 
 Attempt saved(bool waiting)
@@ -221,8 +246,11 @@ Attempt saveOnceInOrder(Connection& c, const StockDocumentHeader& h, const std::
     const std::optional<int> goodsGone = lineWithoutGoodsNow(c, lines);
     if (!goodsGone)
         return failed(c, tx, SaveStage::Header);
-    if (*goodsGone >= 0)
-        return failed(c, tx, SaveStage::Line, *goodsGone);
+    if (*goodsGone >= 0) {
+        Attempt a = failed(c, tx, SaveStage::Line, *goodsGone);
+        a.result.reason = kGoodsDeletedText;
+        return a;
+    }
     if (!c.execute(QString::fromUtf8(kInsertHeader).arg(timeMarker(c, serverTime)),
                    headerValues(h, start, flowId, serverTime)))
         return failed(c, tx, SaveStage::Header);
@@ -311,6 +339,8 @@ Attempt saveOncePipelined(Connection& c, const StockDocumentHeader& h, const std
             Attempt a = failed(c, tx, SaveStage::Line);
             if (!a.retry)
                 a.result.lineIndex = lineWithoutGoods(c, lines);
+            if (a.result.lineIndex >= 0)
+                a.result.reason = kGoodsDeletedText;
             return a;
         }
         if (!p.succeeded(headerAt))
@@ -381,7 +411,7 @@ QString withStoredText(const QString& message, bool unknown, const QString& stor
 QString MessageWithStoredText(const QString& message, const SaveResult& result)
 {
     const QString text = withStoredText(message, result.stage == SaveStage::OutcomeUnknown, result.stored);
-    return result.storage ? text + u'\n' + result.error : text;
+    return WithReason(result.storage ? text + u'\n' + result.error : text, result.reason);
 }
 
 QString MessageWithStoredText(const QString& message, const ApproveResult& result)
@@ -404,8 +434,10 @@ SaveResult SaveStockDocument(Connection& connection, const StockDocumentHeader& 
         r.stage = SaveStage::Header;
         return r;
     }
+    if (std::optional<SaveResult> refused = refusedTexts(header, lines))
+        return *refused;
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (CheckLineValues(lines[i].数量, lines[i].单价) == LineValueFault::OutOfRange) {
+        if (IsOutOfRange(CheckLineValues(lines[i].数量, lines[i].单价))) {
             SaveResult r;
             r.stage = SaveStage::Line;
             r.lineIndex = static_cast<int>(i);

@@ -69,13 +69,20 @@ struct SaveResult {
     // The embedded database's file failed (damaged, read-only, disk full):
     // `error` says so, for the user too.
     bool storage = false;
+    // Why the stage failed, for the user, where the save knows: a text that
+    // cannot be stored, goods deleted meanwhile, a batch leaving the range.
+    QString reason;
     bool ok() const { return stage == SaveStage::Saved; }
 };
+
+// The reason of a line whose goods were deleted before the save could hold them.
+inline const QString kGoodsDeletedText = QStringLiteral("该商品已被删除");
 
 // The message a window shows for a save or approval: its own `message`,
 // and when the COMMIT's answer was lost what became of the document; an
 // outcome that stayed unknown replaces the message, which would say "failed".
-// A save that failed on the database's file adds what is wrong with it.
+// A save that failed on the database's file adds what is wrong with it, one
+// with a reason the reason.
 QString MessageWithStoredText(const QString& message, const SaveResult& result);
 
 // Looks up the approval flow, then in one transaction writes the header

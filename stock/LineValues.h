@@ -1,21 +1,35 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
 
 #include "platform/text/Decimal4.h"
 
 // What every save checks of a line's values before anything is written.
+// Beyond the range: beyond what a stored column keeps exactly.
 enum class LineValueFault {
     None,
-    OutOfRange,     // quantity, price or their amount beyond what a stored column keeps exactly
+    QuantityOutOfRange,
+    PriceOutOfRange,
+    AmountOutOfRange,  // quantity and price each fine, their product not
     NegativePrice,
 };
 LineValueFault CheckLineValues(Decimal4 quantity, const std::optional<Decimal4>& price);
-// The refusal of a fault: the line's own failure text with the reason, or
-// the goods name with the refusal of a negative price.
+bool IsOutOfRange(LineValueFault fault);
+// The refusal of a fault: the line's own failure text with the value named
+// and the reason ("数量超出范围", "金额超出范围"), or the goods name with the
+// refusal of a negative price.
 QString LineValueFaultText(LineValueFault fault, const QString& lineFailure, const QString& name);
+
+// Why texts of a document or a line cannot be stored as given (one holds a
+// NUL character); empty when they can. Asked before anything is written, so
+// every save names the reason alike on both backends.
+QString TextsFault(const QVariantList& texts);
+// A failure's text followed by the reason the user is to know, on a line of
+// its own; the text alone when there is no reason.
+QString WithReason(const QString& message, const QString& reason);
 
 // The refusal of a grid row (numbered as the grid shows it, from 1) that
 // holds something but no goods name.

@@ -37,17 +37,24 @@ const char* const kBroken = "数量 < 0 OR 数量 > %1 OR abs(单价) > %1";
 
 } // namespace
 
-int ApplyPosting(BatchBalance& batch, bool in, Decimal4 quantity, Decimal4 price)
+int ApplyPosting(BatchBalance& batch, bool in, Decimal4 quantity, Decimal4 price, QString* reason)
 {
+    auto failed = [reason](const char* why) {
+        if (reason)
+            *reason = QString::fromUtf8(why);
+        return STOCK_FAILED;
+    };
     if (in) {
         const Decimal4 total = batch.quantity + quantity;
         // Receipts do not look at 2, so a receipt that would take the
         // batch below 0 must fail as an error.
-        if (total.isNegative() || !total.isStorable())
-            return STOCK_FAILED;
+        if (total.isNegative())
+            return failed("库存数量不能为负数");
+        if (!total.isStorable())
+            return failed("库存数量超出范围");
         const Decimal4 average = total.isZero() ? price : priceOf(valueWith(batch, quantity, price, 1), total);
         if (!average.isStorable())
-            return STOCK_FAILED;
+            return failed("库存单价超出范围");
         batch.price = average;
         batch.quantity = total;
         batch.present = true;

@@ -20,8 +20,9 @@ struct BatchBalance {
 // the rule of every posting: STOCK_POSTED with the batch moved, else the
 // failure with the batch as it was. Bringing in averages the price.
 // A posting whose balance or price would leave the stored range fails
-// (STOCK_FAILED) and leaves the batch as it was.
-int ApplyPosting(BatchBalance& batch, bool in, Decimal4 quantity, Decimal4 price);
+// (STOCK_FAILED) and leaves the batch as it was; `reason` then says which
+// ("库存数量超出范围").
+int ApplyPosting(BatchBalance& batch, bool in, Decimal4 quantity, Decimal4 price, QString* reason = nullptr);
 // Takes back one posting made by ApplyPosting, as if it had not been made:
 // taking back an OUT brings the quantity back and keeps the batch's price;
 // taking back an IN takes the quantity out with its value at the posted

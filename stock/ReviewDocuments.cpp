@@ -153,6 +153,8 @@ bool ResaveReviewedDocument(Connection& connection, const ReviewedDocument& d, Q
         stored.单价 = numbers.price;
         stored.摘要 = line.摘要;
         stored.发票号 = sales ? line.发票号 : d.invoice;
+        if (const QString why = TextsFault({stored.商品编号, stored.摘要, stored.发票号}); !why.isEmpty())
+            return fail(WithReason(lineFailure.arg(name), why));
         lines.push_back(stored);
         names.push_back(name);
     }
@@ -165,6 +167,8 @@ bool ResaveReviewedDocument(Connection& connection, const ReviewedDocument& d, Q
         || (sales && d.userCode.isEmpty()))
         return fail(incomplete);
 
+    if (const QString why = TextsFault({d.remark}); !why.isEmpty())
+        return fail(WithReason(QStringLiteral("保存库单信息出错！"), why));
     const QString serverTime = GetServerTime(c);
     if (serverTime.isEmpty())
         return fail(QStringLiteral("保存库单信息出错！"));

@@ -27,6 +27,7 @@
 #include "platform/ui/StatusBar.h"
 #include "stock/DocumentLineGrid.h"
 #include "stock/DocumentTypes.h"
+#include "stock/LineValues.h"
 
 QString gOtherReceiptReviewNo;
 QString gOtherIssueReviewNo;
@@ -365,7 +366,8 @@ void ReviewWindow::showApproveResult(const ApproveResult& result, bool resaved, 
         } else {
             StoredLineAt(gConnection, m_number, index, &name, &batch);
         }
-        MessageBoxService::show(PostingFailureText(m_kind, result.posting.code, name, batch));
+        MessageBoxService::show(WithReason(PostingFailureText(m_kind, result.posting.code, name, batch),
+                                           result.posting.reason));
         return;
     }
     case ApproveOutcome::Error:

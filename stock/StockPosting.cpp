@@ -135,9 +135,11 @@ private:
             if ((bringsIn(p) && b.id == 0) || b.unreadable)
                 return {STOCK_FAILED, index};
             const bool in = p.operation == kIn;
-            const int code = p.undo ? UndoPosting(b, in, p.quantity, p.price) : ApplyPosting(b, in, p.quantity, p.price);
+            QString reason;
+            const int code =
+                p.undo ? UndoPosting(b, in, p.quantity, p.price) : ApplyPosting(b, in, p.quantity, p.price, &reason);
             if (code != STOCK_POSTED)
-                return {code, index};
+                return {code, index, false, reason};
             b.changed = true;
         }
         return {};

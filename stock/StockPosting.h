@@ -32,6 +32,7 @@ struct PostingResult {
     int code = STOCK_POSTED;
     int index = -1;               // the first posting (or stored line) that failed
     bool databaseFailed = false;  // the database, not a posting, failed; the connection says why
+    QString reason = QString();   // why the posting failed, for the user, when the rule says
     bool ok() const { return code == STOCK_POSTED; }
 };
 

@@ -251,6 +251,23 @@ TEST_P(EmployeeManager, DeleteRemovesEachEmployeeWholeAndStopsAtAFailure)
     EXPECT_FALSE(grid.RowHidden(li));
 }
 
+// The administrator's own row is refused with its reason, not as a database
+// failure, and stays listed.
+TEST_P(EmployeeManager, DeleteRefusesTheLoggedInEmployeeWithItsReason)
+{
+    EmployeeManagerWindow* w = open();
+    ASSERT_TRUE(w);
+    FlexGrid& grid = *w->grid();
+    const int admin = rowOf(grid, QStringLiteral("管理员"));
+    ASSERT_GE(admin, 1);
+    grid.Select(admin, 0, admin, grid.Cols() - 1);
+    boxes.answer(MessageBoxService::Yes);
+    toolbar(*w, QStringLiteral("删除资料"));
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("是否删除选中的1个账号信息？"), kDeleteLoggedInText}));
+    EXPECT_EQ(column("SELECT 名称 FROM 员工信息 WHERE 编号 = '1000001'"), Texts({"管理员"}));
+    EXPECT_FALSE(grid.RowHidden(admin));
+}
+
 TEST_P(EmployeeManager, DeleteNeedsTheRightToModifyEmployees)
 {
     logIn("1000020", "赵六", "39$40$42");

@@ -85,6 +85,22 @@ TEST(AttachEmbedded, CreatesAWorkingDatabaseAndASecondRunKeepsIt)
     EXPECT_EQ(MakeSerialNumber(c, QStringLiteral("公司信息"), QStringLiteral("2")), QStringLiteral("20001"));
 }
 
+// The program refuses an empty database file as damaged; the attacher is
+// the one that makes a database there, one the program then opens.
+TEST(AttachEmbedded, MakesTheDatabaseInAnEmptyFile)
+{
+    TempProgramFolder folder;
+    ScriptedMessageBoxes boxes;
+    const DatabaseTarget target = ConnectionTargetFor(kLocal);
+    ASSERT_TRUE(QFile(target.sqliteFile).open(QIODevice::WriteOnly));
+    Connection refused;
+    EXPECT_FALSE(refused.open(target));
+    EXPECT_TRUE(refused.failedOnStorage());
+    ASSERT_TRUE(AttachDatabaseFile(kLocal));
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_EQ(backupRows(target), 0);
+}
+
 TEST(AttachEmbedded, DamagedFileIsReportedAndKept)
 {
     TempProgramFolder folder;

@@ -146,6 +146,36 @@ TEST(ClientFile, PassPhraseIsAnInstallationSetting)
     EXPECT_TRUE(ReadConnectionSettingsFile(folder.file(QStringLiteral("Client.dat")), QStringLiteral("abcd1234")));
 }
 
+// Only a file that reads as settings is readable; a missing one keeps the
+// defaults and is fine too.
+TEST(InstallationSettings, SpoiltFileIsUnreadable)
+{
+    TempProgramFolder folder;
+    const QString path = folder.file(QStringLiteral("storekeeper.ini"));
+    EXPECT_TRUE(InstallationSettingsReadable());
+    {
+        QSettings ini(path, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Security/ClientKey"), QStringLiteral("abcd1234"));
+        ini.setValue(QStringLiteral("Update/PublicKey"), QStringLiteral("a\nb=c"));
+    }
+    EXPECT_TRUE(InstallationSettingsReadable());
+    const struct {
+        QByteArray content;
+        bool readable;
+    } cases[] = {
+        {QByteArray("; note\n\n[Security]\r\nClientKey = abcd1234\r\n"), true},
+        {QByteArray("\x13\x88\xfe\x01random bytes\x7f", 17), false},
+        {QByteArray("[Security]\nClientKey abcd1234\n"), false},
+    };
+    for (const auto& c : cases) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.content);
+        f.close();
+        EXPECT_EQ(InstallationSettingsReadable(), c.readable) << c.content.toStdString();
+    }
+}
+
 TEST(ClientFile, AnythingButFourPartsLeavesSettingsUnchanged)
 {
     TempProgramFolder folder;

@@ -177,6 +177,68 @@ TEST_P(GoodsEditTest, PriceKeepsEveryDigitAndIsStoredAlikeOnBothBackends)
     EXPECT_EQ(boxes.texts(), QStringList());
 }
 
+// A number beyond what the columns keep is refused by its box's name, on
+// the add (which still reads the leading number: "12abc" is 12) as on the
+// modify; nothing is stored, and a refused add stays an add.
+TEST_P(GoodsEditTest, NumbersBeyondTheStoredRangeAreRefusedByTheirBoxName)
+{
+    const auto stored = [this](const QString& code, const char* column) {
+        Recordset rs(&conn);
+        EXPECT_TRUE(rs.open(QStringLiteral("SELECT %1 FROM 商品信息 WHERE 编号 = ?").arg(QString::fromUtf8(column)),
+                            {code}));
+        const std::optional<Decimal4> value = rs.eof() ? std::nullopt : rs.decimal(0);
+        return value ? value->exactText() : QStringLiteral("NULL");
+    };
+    QPointer<GoodsEditWindow> w = openEditor();
+    w->Edit_商品名称->setText(QStringLiteral("巨价"));
+    const struct {
+        QLineEdit* box;
+        QString field;
+    } numberBoxes[] = {{w->Edit_单价, QStringLiteral("参考单价")},
+                       {w->Edit_警报上限, QStringLiteral("警报上限")},
+                       {w->Edit_警报下限, QStringLiteral("警报下限")}};
+    const char* const tooLarge[] = {"1e9999", "1e15", "100000000000", "-100000000000元"};
+    for (const auto& b : numberBoxes) {
+        for (const char* typed : tooLarge) {
+            b.box->setText(QString::fromUtf8(typed));
+            w->Button_应用->click();
+            EXPECT_EQ(boxes.texts().last(),
+                      QStringLiteral("添加商品失败:\r\n") + b.field + QStringLiteral("超出范围：") + QString::fromUtf8(typed));
+        }
+        b.box->clear();
+    }
+    EXPECT_TRUE(named(QStringLiteral("巨价")).isEmpty());
+    EXPECT_TRUE(gGoodsEditItem.编号.isEmpty());
+
+    w->Edit_单价->setText(QStringLiteral("12abc"));
+    w->Edit_警报上限->setText(QStringLiteral("99999999999.9999元"));
+    w->Edit_警报下限->setText(QStringLiteral("-99999999999.9999"));
+    w->Button_应用->click();
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("商品添加成功。"));
+    const QString code = gGoodsEditItem.编号;
+    ASSERT_EQ(named(QStringLiteral("巨价")), QStringList{code});
+    EXPECT_EQ(stored(code, "单价"), QStringLiteral("12"));
+    EXPECT_EQ(stored(code, "上限"), QStringLiteral("99999999999.9999"));
+    EXPECT_EQ(stored(code, "下限"), QStringLiteral("-99999999999.9999"));
+
+    w->Edit_单价->setText(QStringLiteral("12"));
+    for (const auto& b : numberBoxes) {
+        for (const char* typed : tooLarge) {
+            if (b.box == w->Edit_单价 && QString::fromUtf8(typed).endsWith(QStringLiteral("元")))
+                continue;  // no number at all to the modify
+            const QString before = b.box->text();
+            b.box->setText(QString::fromUtf8(typed));
+            w->Button_应用->click();
+            EXPECT_EQ(boxes.texts().last(),
+                      QStringLiteral("修改商品失败:\r\n") + b.field + QStringLiteral("超出范围：") + QString::fromUtf8(typed));
+            b.box->setText(before);
+        }
+    }
+    EXPECT_EQ(stored(code, "单价"), QStringLiteral("12"));
+    EXPECT_EQ(stored(code, "上限"), QStringLiteral("99999999999.9999"));
+    EXPECT_EQ(stored(code, "下限"), QStringLiteral("-99999999999.9999"));
+}
+
 TEST_P(GoodsEditTest, RecentMovementsAreTheNewestFiftyEffectiveLinesOfVisibleWarehouses)
 {
     exec(QStringLiteral("INSERT INTO 仓库查看权限 (仓库编号, 员工编号) VALUES ('20001', '1000001')"));

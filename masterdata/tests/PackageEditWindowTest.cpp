@@ -10,6 +10,7 @@
 
 #include "masterdata/GoodsManagerWindow.h"
 #include "masterdata/tests/GoodsFixture.h"
+#include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/testing/ScriptedWindows.h"
 #include "platform/ui/PictureButton.h"
@@ -100,6 +101,45 @@ TEST_P(PackageEditTest, FailedMaterialLeavesNothingAndTheWindowAddsAgain)
     w->Button_确认->click();
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("请输入包裹名称！"));
     EXPECT_TRUE(w && !w->isClosing());
+}
+
+// A quantity beyond what the column keeps is refused by its row, on the add
+// and on the modify, and nothing is stored; the leading number of a cell is
+// still what is read ("12个" is 12).
+TEST_P(PackageEditTest, QuantityBeyondTheStoredRangeIsRefusedByItsRow)
+{
+    QPointer<PackageEditWindow> w = openEditor();
+    pickMaterials(*w, {QStringLiteral("13000010"), QStringLiteral("13000011")});
+    FlexGrid& grid = *w->contentsGrid();
+    w->Edit_商品名称->setText(QStringLiteral("组合包"));
+    grid.setTextMatrix(1, 4, QStringLiteral("12个"));
+    grid.setTextMatrix(2, 4, QStringLiteral("1e15"));
+    w->Button_应用->click();
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("添加材料失败:\r\n第2行数量超出范围"));
+    EXPECT_TRUE(gPackageEditItem.编号.isEmpty());
+    EXPECT_TRUE(column(QStringLiteral("SELECT 编号 FROM 商品信息 WHERE 名称 = '组合包'")).isEmpty());
+
+    grid.setTextMatrix(2, 4, QStringLiteral("99999999999.9999"));
+    w->Button_应用->click();
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("包裹添加成功。"));
+    const QString code = gPackageEditItem.编号;
+    ASSERT_FALSE(code.isEmpty());
+    // Every digit, as both backends keep them.
+    const auto quantities = [this](const QString& package) {
+        QStringList out;
+        Recordset rs(&conn);
+        EXPECT_TRUE(rs.open(QStringLiteral("SELECT 数量 FROM 包裹信息 WHERE 包裹编号 = ? ORDER BY ID"), {package}));
+        for (; !rs.eof(); rs.moveNext())
+            out << rs.decimal(0).value_or(Decimal4::fromUnits(-1)).exactText();
+        return out;
+    };
+    EXPECT_EQ(quantities(code), Texts({"12", "99999999999.9999"}));
+    const QStringList stored = contents(code);
+
+    grid.setTextMatrix(1, 4, QStringLiteral("-100000000000"));
+    w->Button_应用->click();
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("添加材料失败:\r\n第1行数量超出范围"));
+    EXPECT_EQ(contents(code), stored);
 }
 
 TEST_P(PackageEditTest, ModifyReplacesTheContentsAndDropsVanishedGoods)

@@ -67,6 +67,48 @@ TEST_P(MovementSavesTest, BadNumbersAreRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:10"}));
 }
 
+// A NUL in the remark or in a line's 摘要 is refused with its reason on
+// every save, the same on both backends, and nothing is written.
+TEST_P(MovementSavesTest, TextsHoldingNulAreRefusedWithTheReason)
+{
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    const QString nul = QStringLiteral("甲") + QChar(0) + QStringLiteral("乙");
+    const QString reason = QStringLiteral("\n文本中含有空字符(NUL),不能保存");
+    using Save = std::function<MovementOutcome(const MovementHeader&, const std::vector<MovementLine>&)>;
+    const std::vector<MovementLine> product{line(11, "1")};
+    const struct {
+        const char* document;
+        Save save;
+        const char* headerFailed;
+        const char* lineFailed;
+    } saves[] = {
+        {"transfer", [&](const auto& h, const auto& l) { return SaveTransferDocument(conn, DOC_TYPE_TRANSFER, h, l); },
+         "保存调拨单据信息出错！", "保存出库商品信息'商品10'出错！"},
+        {"pickup", [&](const auto& h, const auto& l) { return SaveTransferDocument(conn, DOC_TYPE_PICKUP, h, l); },
+         "保存领货单据信息出错！", "保存出库商品信息'商品10'出错！"},
+        {"assembly", [&](const auto& h, const auto& l) { return SaveAssemblyDocument(conn, h, l, product); },
+         "保存库单信息出错！", "提取材料商品信息'商品10'出错！"},
+        {"damage", [&](const auto& h, const auto& l) { return SaveDamageDocument(conn, h, l, QString(), QString()); },
+         "保存库单信息出错！", "保存出库商品信息'商品10'出错！"},
+        {"requisition",
+         [&](const auto& h, const auto& l) { return SaveRequisitionDocument(conn, h, QStringLiteral("1000002"), l); },
+         "保存库单信息出错！", "提交申领商品信息'商品10'出错！"},
+    };
+    for (const auto& s : saves) {
+        SCOPED_TRACE(s.document);
+        MovementHeader h = header(QStringLiteral("X1"));
+        MovementLine remarked = line(10, "1");
+        remarked.摘要 = nul;
+        EXPECT_EQ(s.save(h, {line(13, "1"), remarked}).message, QString::fromUtf8(s.lineFailed) + reason);
+        h.备注 = nul;
+        EXPECT_EQ(s.save(h, {line(10, "1")}).message, QString::fromUtf8(s.headerFailed) + reason);
+    }
+    EXPECT_EQ(count("库单信息"), QStringLiteral("1"));  // the receipt behind the stock
+    EXPECT_EQ(count("库房明细"), QStringLiteral("1"));
+    EXPECT_EQ(count("申领单据"), QStringLiteral("0"));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:10"}));
+}
+
 TEST_P(MovementSavesTest, AssemblyTakesMaterialsOutOfTheirBatchesAndProductsIntoTheEmptyBatch)
 {
     receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");

@@ -278,6 +278,25 @@ TEST_P(StocktakingSaveTest, MergedCountIsNotHandedOver)
     EXPECT_TRUE(windows.modalLoads().isEmpty());
 }
 
+// A NUL in a counted row's 摘要 is refused with its reason before anything
+// is written, on both backends.
+TEST_P(StocktakingSaveTest, RemarkHoldingNulIsRefusedWithTheReason)
+{
+    StocktakingWindow* window = countedWindow({{"1001", "5"}, {"1002", "2"}});
+    ASSERT_NE(window, nullptr);
+    FlexGrid* grid = window->grid();
+    for (int row = 1; row < grid->Rows(); ++row)
+        if (grid->TextMatrix(row, 0) == QStringLiteral("1002"))
+            grid->setTextMatrix(row, 9, QStringLiteral("甲") + QChar(0) + QStringLiteral("乙"));
+    saveCount(*window);
+    ASSERT_EQ(boxes.texts().size(), 2);
+    const QString message = boxes.texts()[1];
+    EXPECT_TRUE(message.startsWith(QStringLiteral("保存出库商品信息'"))) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("'出错！\n文本中含有空字符(NUL),不能保存"))) << message.toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库单信息")), Texts({"0"}));
+    EXPECT_EQ(stock(), Texts({"1001|P1|3", "1002||5", "2001||2"}));
+}
+
 // A loss the batch cannot give rolls back every line and posting before it.
 TEST_P(StocktakingSaveTest, ShortLossRollsBackTheGainsBeforeIt)
 {

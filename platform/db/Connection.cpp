@@ -438,6 +438,13 @@ bool Connection::openSqlite()
         setError(QStringLiteral("数据库文件不存在: %1").arg(m_target.sqliteFile));
         return false;
     }
+    // SQLite takes an empty file for a new database, and the program would
+    // build an empty one over what was lost. Only making a database may
+    // start from nothing; otherwise the file stays as found, for repair.
+    if (!m_target.createIfMissing && QFileInfo(m_target.sqliteFile).size() == 0) {
+        setError(QStringLiteral("文件为空"), QString::number(SQLITE_NOTADB));
+        return false;
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     registerLive();
     if (!db.isValid()) {

@@ -1,5 +1,10 @@
 #include "shell/ProgramStart.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
 #include <gtest/gtest.h>
 
 #include "core/ConnectionSettingsFile.h"
@@ -37,6 +42,17 @@ void installSteps(StepLog& log, bool loginSucceeds)
 class ProgramStartTest : public ::testing::Test {
 protected:
     void SetUp() override { InitGlobals(); }
+    // A database as the attacher leaves it before the schema: a file of the
+    // embedded database's own, without tables.
+    void makeDatabase()
+    {
+        DatabaseTarget t;
+        t.sqliteFile = folder.file(QStringLiteral("DataBase/Quorvale.db"));
+        t.createIfMissing = true;
+        Connection made;
+        ASSERT_TRUE(made.open(t)) << made.errorText().toStdString();
+        ASSERT_GT(QFileInfo(t.sqliteFile).size(), 0);
+    }
     void TearDown() override
     {
         Startup() = {};
@@ -73,8 +89,8 @@ TEST_F(ProgramStartTest, MissingEmbeddedDatabaseIsAConnectionFailure)
 
 TEST_F(ProgramStartTest, CancelledLoginEndsSilentlyBeforeTheQueue)
 {
-    // An empty embedded database file: the schema is created on connect.
-    QFile(folder.file(QStringLiteral("DataBase/Quorvale.db"))).open(QIODevice::WriteOnly);
+    // A database without tables: the schema is created on connect.
+    makeDatabase();
     installSteps(log, false);
     EXPECT_EQ(ProgramStart(), 0);
     EXPECT_TRUE(boxes.texts().isEmpty());
@@ -85,7 +101,7 @@ TEST_F(ProgramStartTest, CancelledLoginEndsSilentlyBeforeTheQueue)
 
 TEST_F(ProgramStartTest, SuccessfulLoginRunsQueueThenMainWindow)
 {
-    QFile(folder.file(QStringLiteral("DataBase/Quorvale.db"))).open(QIODevice::WriteOnly);
+    makeDatabase();
     installSteps(log, true);
     EXPECT_EQ(ProgramStart(), -1);
     EXPECT_TRUE(boxes.texts().isEmpty());
@@ -99,7 +115,7 @@ TEST_F(ProgramStartTest, SuccessfulLoginRunsQueueThenMainWindow)
 // file means the embedded database.
 TEST_F(ProgramStartTest, UnreadableSettingsFileStopsTheProgram)
 {
-    QFile(folder.file(QStringLiteral("DataBase/Quorvale.db"))).open(QIODevice::WriteOnly);
+    makeDatabase();
     const QByteArray contents[] = {QByteArray("\x13\x88\xfe\x01random bytes\x7f", 17), QByteArray()};
     for (const QByteArray& content : contents) {
         SCOPED_TRACE(content.size());
@@ -116,6 +132,31 @@ TEST_F(ProgramStartTest, UnreadableSettingsFileStopsTheProgram)
         EXPECT_EQ(log.logins, 0);
         EXPECT_FALSE(gConnection.isOpen());
     }
+}
+
+// A spoilt storekeeper.ini is named itself: Client.dat, enciphered under the
+// pass phrase kept there, is not to blame.
+TEST_F(ProgramStartTest, SpoiltInstallationSettingsAreNamedNotTheClientFile)
+{
+    {
+        QSettings ini(folder.file(QStringLiteral("storekeeper.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Security/ClientKey"), QStringLiteral("abcd1234"));
+    }
+    ASSERT_TRUE(WriteConnectionSettingsFile(folder.file(QStringLiteral("Client.dat")),
+                                            {QStringLiteral("."), {}, {}, QStringLiteral("Quorvale")},
+                                            ClientFilePassPhrase()));
+    makeDatabase();
+    QFile ini(folder.file(QStringLiteral("storekeeper.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(QByteArray("\x13\x88\xfe\x01random bytes\x7f", 17));
+    ini.close();
+    installSteps(log, true);
+    EXPECT_EQ(ProgramStart(), 0);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, QString::fromUtf8(kInstallationSettingsUnreadable));
+    EXPECT_EQ(boxes.shown()[0].flags, MessageBoxService::Warning);
+    EXPECT_EQ(log.logins, 0);
+    EXPECT_FALSE(gConnection.isOpen());
 }
 
 // A damaged embedded database is named as damaged, not as a server that
@@ -159,6 +200,27 @@ TEST_F(ProgramStartTest, DamagedDatabaseFileIsNamedAsDamaged)
         EXPECT_EQ(log.logins, 0);
         QFile::remove(path);
     }
+}
+
+// An empty file is what is left of a database, not a new one: the program
+// says it is damaged and leaves it as it is, for repair; only the attacher
+// makes a database.
+TEST_F(ProgramStartTest, EmptyDatabaseFileIsDamagedAndLeftAsItIs)
+{
+    const QString path = folder.file(QStringLiteral("DataBase/Quorvale.db"));
+    ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+    installSteps(log, true);
+    EXPECT_EQ(ProgramStart(), 0);
+    ASSERT_EQ(boxes.shown().size(), 1u) << boxes.texts().join(u'|').toStdString();
+    const QString text = boxes.shown()[0].text;
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8(kDatabaseFileUnusable) + QStringLiteral("数据库文件已损坏")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Quorvale.db"))) << text.toStdString();
+    EXPECT_EQ(boxes.shown()[0].flags, MessageBoxService::Warning);
+    EXPECT_EQ(log.logins, 0);
+    EXPECT_FALSE(gConnection.isOpen());
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+    EXPECT_EQ(QDir(folder.file(QStringLiteral("DataBase"))).entryList(QDir::Files), QStringList{QStringLiteral("Quorvale.db")});
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "stock/EntrySave.h"
 
+#include <functional>
+
 #include "stock/DocumentTypes.h"
 #include "stock/StockPosting.h"
 #include "stock/tests/EntryFixture.h"
@@ -127,7 +129,7 @@ TEST_P(EntrySaveTest, BadInputWritesNothing)
         {"price beyond the range", DOC_TYPE_PRODUCTION_RECEIPT, "1", "-100000000000", false,
          "保存入库商品信息'商品10'出错！单价超出范围"},
         {"amount beyond the range", DOC_TYPE_PURCHASE_RECEIPT, "1000000", "1000000", false,
-         "保存采购商品信息'商品10'出错！超出范围"},
+         "保存采购商品信息'商品10'出错！金额超出范围"},
         {"negative receipt price", DOC_TYPE_PURCHASE_RECEIPT, "1", "-3", false, "商品10:单价不能为负数!"},
         {"negative issue price", DOC_TYPE_SALES_ISSUE, "1", "-0.0001", false, "商品10:单价不能为负数!"},
         {"no lines", DOC_TYPE_SALES_ISSUE, "1", "2", true, "请完整填写出库单据信息！"},
@@ -152,6 +154,42 @@ TEST_P(EntrySaveTest, BadInputWritesNothing)
     EXPECT_TRUE(refused.message.startsWith(QStringLiteral("保存采购商品信息'商品10'出错！")));
     EXPECT_EQ(documents(QStringLiteral("BAD2")), 0);
     EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"B1:10@2"}));
+}
+
+// A save that fails for a reason the user can act on says it after the
+// window's own text: a text holding NUL (the document's 备注 or 发票号, a
+// line's 摘要), goods deleted before the save, a receipt taking its batch
+// beyond the stored range. Nothing is written.
+TEST_P(EntrySaveTest, FailuresNameTheirReason)
+{
+    stockIn("13000010", "B1", "99999999999", "1");
+    const QString nul = QStringLiteral("甲") + QChar(0) + QStringLiteral("乙");
+    const QString nulReason = QStringLiteral("\n文本中含有空字符(NUL),不能保存");
+    struct Case {
+        const char* name;
+        std::function<void(EntryDocumentInput&)> change;
+        QString message;
+    };
+    const Case cases[] = {
+        {"备注", [&](EntryDocumentInput& in) { in.remark = nul; }, QStringLiteral("保存库单信息出错！") + nulReason},
+        {"发票号", [&](EntryDocumentInput& in) { in.invoiceNo = nul; }, QStringLiteral("保存库单信息出错！") + nulReason},
+        {"摘要", [&](EntryDocumentInput& in) { in.lines[0].摘要 = nul; },
+         QStringLiteral("保存采购商品信息'商品10'出错！") + nulReason},
+        {"goods deleted", [](EntryDocumentInput& in) { in.lines[0].编号 = QStringLiteral("13009999"); },
+         QStringLiteral("保存采购商品信息'商品10'出错！\n该商品已被删除")},
+        {"batch beyond the range", [](EntryDocumentInput& in) { in.invoiceNo = QStringLiteral("B1"); },
+         QStringLiteral("更新商品信息库存信息出错:商品10\n库存数量超出范围")},
+    };
+    for (const Case& c : cases) {
+        EntryDocumentInput in = input(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("BAD1"), "13000010", "1", "1");
+        in.partnerCode = QStringLiteral("5001");
+        c.change(in);
+        const EntrySaveOutcome outcome = SaveEntryDocument(conn, in);
+        EXPECT_FALSE(outcome.saved) << c.name;
+        EXPECT_EQ(outcome.message, c.message) << c.name;
+        EXPECT_EQ(documents(QStringLiteral("BAD1")), 0) << c.name;
+    }
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"B1:99999999999@1"}));
 }
 
 // Rows empty in every cell are passed over; a row that holds something but

@@ -172,6 +172,7 @@ TEST_P(GoodsDeleteWhilePostingTest, ReceiptRacingTheDeleteOfItsGoodsLeavesNoLine
             ++refused;
             EXPECT_EQ(result.stage, SaveStage::Line) << round;
             EXPECT_EQ(result.lineIndex, 0) << round;
+            EXPECT_EQ(result.reason, kGoodsDeletedText) << round;
         }
     }
     EXPECT_EQ(saved + refused, rounds);
@@ -198,6 +199,7 @@ TEST_P(GoodsDeleteWhilePostingTest, SaveOfDeletedGoodsIsRefusedAtItsLine)
                                                rules(DOC_TYPE_PURCHASE_RECEIPT));
         EXPECT_EQ(r.stage, SaveStage::Line);
         EXPECT_EQ(r.lineIndex, 1);
+        EXPECT_EQ(r.reason, kGoodsDeletedText);
         EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库房明细")), Texts({"0"}));
         EXPECT_TRUE(stockOf(QStringLiteral("13000010")).isEmpty());
     }

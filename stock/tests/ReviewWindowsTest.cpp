@@ -737,4 +737,42 @@ TEST_P(ReviewWindowsTest, ResavedLineThatIsNoNumberIsRefused)
     EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:10@2"}));
 }
 
+// The approval's failures name their reason: a NUL in the re-saved remark
+// or a line's 摘要, and a receipt that would take its batch beyond the
+// stored range. The document stays waiting, the stock as it was.
+TEST_P(ReviewWindowsTest, FailedApprovalNamesItsReason)
+{
+    putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "99999999999", "1");
+    save(QStringLiteral("CGD1"), DOC_TYPE_PURCHASE_RECEIPT, {{"13000010", "1", "1", "P1"}}, {"{1000001$}{1*}"});
+    logIn(QStringLiteral("1000001"));
+    const QString nul = QStringLiteral("甲") + QChar(0) + QStringLiteral("乙");
+    const QString reason = QStringLiteral("\n文本中含有空字符(NUL),不能保存");
+    struct Case {
+        const char* name;
+        std::function<void(PurchaseReceiptReviewWindow*)> edit;
+        QString message;
+    };
+    const Case cases[] = {
+        {"remark", [&](PurchaseReceiptReviewWindow* w) { w->Edit_备注->setText(nul); },
+         QStringLiteral("保存库单信息出错！") + reason},
+        {"line", [&](PurchaseReceiptReviewWindow* w) { w->grid()->setTextMatrix(1, 7, nul); },
+         QStringLiteral("保存采购商品信息'商品10'出错！") + reason},
+        {"batch beyond the range", [](PurchaseReceiptReviewWindow*) {},
+         QStringLiteral("更新商品信息库存信息出错:商品10\n库存数量超出范围")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* w = open<PurchaseReceiptReviewWindow>(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD1"));
+        ASSERT_NE(w, nullptr);
+        c.edit(w);
+        approve(w);
+        EXPECT_EQ(boxes.texts().last(), c.message);
+        EXPECT_EQ(state(QStringLiteral("CGD1")), DOC_STATUS_PENDING);
+        w->close();
+        settle();
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT 备注 FROM 库单信息 WHERE 编号 = 'CGD1'")), Texts({"备注CGD1"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:99999999999@1"}));
+}
+
 SK_INSTANTIATE_BACKENDS(ReviewWindowsTest);
