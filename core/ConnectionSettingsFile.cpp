@@ -93,11 +93,13 @@ QString BuildConnectionString()
 
 namespace {
 
-int waitSetting(const char* key, int defaultValue)
+// Values the system would refuse (and with them every log-in) or waits long
+// enough to look like a hang fall back to the default.
+int waitSetting(const char* key, int defaultValue, int largest)
 {
     bool ok = false;
     const int value = InstallationSetting(QString::fromLatin1(key), QString::number(defaultValue)).trimmed().toInt(&ok);
-    return ok && value >= 0 ? value : defaultValue;
+    return ok && value >= 0 && value <= largest ? value : defaultValue;
 }
 
 // How long a silent server is waited on; the installation may lengthen
@@ -106,11 +108,11 @@ ServerWaits serverWaits()
 {
     const ServerWaits defaults;
     ServerWaits waits;
-    waits.keepalivesIdleSeconds = waitSetting("Connection/KeepalivesIdle", defaults.keepalivesIdleSeconds);
-    waits.keepalivesIntervalSeconds = waitSetting("Connection/KeepalivesInterval", defaults.keepalivesIntervalSeconds);
-    waits.keepalivesCount = waitSetting("Connection/KeepalivesCount", defaults.keepalivesCount);
-    waits.userTimeoutMilliseconds = waitSetting("Connection/TcpUserTimeout", defaults.userTimeoutMilliseconds);
-    waits.settleMilliseconds = waitSetting("Connection/LostCommitWait", defaults.settleMilliseconds);
+    waits.keepalivesIdleSeconds = waitSetting("Connection/KeepalivesIdle", defaults.keepalivesIdleSeconds, 32767);
+    waits.keepalivesIntervalSeconds = waitSetting("Connection/KeepalivesInterval", defaults.keepalivesIntervalSeconds, 32767);
+    waits.keepalivesCount = waitSetting("Connection/KeepalivesCount", defaults.keepalivesCount, 127);
+    waits.userTimeoutMilliseconds = waitSetting("Connection/TcpUserTimeout", defaults.userTimeoutMilliseconds, 600000);
+    waits.settleMilliseconds = waitSetting("Connection/LostCommitWait", defaults.settleMilliseconds, 120000);
     return waits;
 }
 

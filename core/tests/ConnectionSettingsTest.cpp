@@ -103,6 +103,17 @@ TEST(ConnectionTarget, ServerWaitsComeFromTheInstallation)
     EXPECT_EQ(t.waits.keepalivesCount, 6);
     EXPECT_EQ(t.waits.userTimeoutMilliseconds, 0);
     EXPECT_EQ(t.waits.settleMilliseconds, defaults.settleMilliseconds);
+    {
+        // Beyond what the system takes, a value would fail every log-in.
+        QSettings ini(folder.file(QStringLiteral("storekeeper.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Connection/KeepalivesIdle"), 40000);
+        ini.setValue(QStringLiteral("Connection/KeepalivesCount"), 128);
+        ini.setValue(QStringLiteral("Connection/LostCommitWait"), 86400000);
+    }
+    t = ConnectionTargetFor({QStringLiteral("server"), {}, {}, {}});
+    EXPECT_EQ(t.waits.keepalivesIdleSeconds, defaults.keepalivesIdleSeconds);
+    EXPECT_EQ(t.waits.keepalivesCount, defaults.keepalivesCount);
+    EXPECT_EQ(t.waits.settleMilliseconds, defaults.settleMilliseconds);
 }
 
 TEST(ConnectionTarget, ValuesWithSeparatorsAreNotParsed)

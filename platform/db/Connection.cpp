@@ -774,6 +774,10 @@ bool Connection::settleLostCommit(const QString& lost)
             if (!read)
                 unsettled = pgErrorText(postgresHandle(), result);
             PQclear(result);
+            // A question refused on a live session (no such function, no
+            // right) gets the same answer however often it is asked.
+            if (!read && PQstatus(postgresHandle()) == CONNECTION_OK)
+                break;
             if (status == "committed")
                 answer = CommitAnswer::LostStored;
             else if (status == "aborted")

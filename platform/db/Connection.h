@@ -29,7 +29,10 @@ struct ServerWaits {
     int keepalivesIdleSeconds = 5;        // quiet this long, the client asks whether the server is there
     int keepalivesIntervalSeconds = 2;    // and asks again this often
     int keepalivesCount = 3;              // unanswered this many times: gone
-    int userTimeoutMilliseconds = 10000;  // what was sent unacknowledged this long: gone
+    // What was sent unacknowledged this long: gone. Linux counts a peer that
+    // takes nothing (a server blocked on a row lock with a large batch
+    // unread) too, so it stays above the lock waits users accept.
+    int userTimeoutMilliseconds = 30000;
     int settleMilliseconds = 15000;       // reconnecting and asking after a lost COMMIT answer
 };
 

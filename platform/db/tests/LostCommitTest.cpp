@@ -130,6 +130,9 @@ TEST_F(LostCommitTest, CommitWithoutAnswerReportsWhatTheServerDid)
             const QString error = client.errorText();
             EXPECT_TRUE(error.contains(QStringLiteral("未保存"))) << error.toStdString();
             EXPECT_GT(error.size(), error.indexOf(QStringLiteral(": ")) + 2) << error.toStdString();
+            // The driver's own words, not the stand-in for a reason nobody gave.
+            EXPECT_FALSE(error.mid(error.indexOf(QStringLiteral(": ")) + 2).startsWith(QStringLiteral("连接已断开")))
+                << error.toStdString();
         }
         EXPECT_TRUE(client.execute(QStringLiteral("INSERT INTO 记录 (名称) VALUES ('之后')")))
             << client.errorText().toStdString();
