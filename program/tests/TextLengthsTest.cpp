@@ -3,7 +3,9 @@
 // what it holds is stored whole: a name one character too long never reaches
 // PostgreSQL to be refused there, nor SQLite to be kept longer than the other.
 #include <QAbstractItemModel>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -12,13 +14,17 @@
 #include <QTest>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "access/AccessGlobals.h"
+#include "access/EmployeeManagerWindow.h"
 #include "access/EmployeePicker.h"
 #include "access/FlowDesignerWindow.h"
 #include "assets/AssetDisposalWindow.h"
+#include "assets/AssetEditMainPage.h"
+#include "assets/AssetEditWindow.h"
 #include "assets/AssetLoanWindow.h"
 #include "assets/AssetOperations.h"
 #include "assets/AssetPictureWindow.h"
@@ -29,6 +35,7 @@
 #include "assets/tests/AssetOperationsFixture.h"
 #include "masterdata/CategoryDialogs.h"
 #include "masterdata/DictionaryDialogs.h"
+#include "masterdata/GoodsCatalogue.h"
 #include "masterdata/MasterDataGlobals.h"
 #include "masterdata/OrgUnitDialogs.h"
 #include "masterdata/PackageEditWindow.h"
@@ -36,10 +43,17 @@
 #include "masterdata/PartnerManagerWindow.h"
 #include "masterdata/WarehouseDialogs.h"
 #include "movements/RequisitionWindow.h"
+#include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/text/Decimal4.h"
 #include "platform/ui/PictureButton.h"
+#include "platform/ui/ToolBar.h"
+#include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
 #include "program/AllWindows.h"
+#include "schema/ColumnLengths.h"
+#include "stock/EntryState.h"
+#include "stock/StockEntryWindow.h"
 #include "assets/AssetMainWindow.h"
 #include "core/WindowRegistry.h"
 #include "testsupport/GridClicks.h"
@@ -363,3 +377,210 @@ TEST_P(TextLengths, BoxesStopAtTheirColumnsLengthAndWhatTheyHoldIsStoredWhole)
 }
 
 SK_INSTANTIATE_BACKENDS(TextLengths);
+
+// The walk that finds what a save stores: every free-text box and editable
+// cell of a filled window gets a text of its own; after the save, a text
+// found whole in a column of declared length names that input's column,
+// whatever the input is called, and the input must stop at that length.
+class InputWalk {
+public:
+    // Every enabled, writable box of the window on show, but those in `keep`
+    // (numbers, dates, search boxes: the save reads them as values).
+    void markBoxes(QWidget& window, const QList<QWidget*>& keep)
+    {
+        int count = 0;
+        for (QLineEdit* box : window.findChildren<QLineEdit*>()) {
+            QWidget* control = qobject_cast<QComboBox*>(box->parentWidget()) ? box->parentWidget() : box;
+            ++count;
+            if (qobject_cast<QAbstractSpinBox*>(box->parentWidget()) || !box->isVisibleTo(&window)
+                || !box->isEnabled() || box->isReadOnly() || keep.contains(control))
+                continue;
+            const QString name = control->objectName().isEmpty() ? QStringLiteral("box %1").arg(count)
+                                                                  : control->objectName();
+            box->setText(mark(QString::fromUtf8(window.metaObject()->className()) + u'.' + name, box->maxLength()));
+        }
+    }
+
+    // Every cell of the row that opens an editor on a double click, but those
+    // under a caption in `keep` and those holding a number.
+    void markCells(FlexGrid& grid, int row, const QStringList& keep)
+    {
+        for (int col = 0; col < grid.Cols(); ++col) {
+            const QString caption = grid.TextMatrix(0, col);
+            bool number = false;
+            grid.TextMatrix(row, col).toDouble(&number);
+            if (grid.ColHidden(col) || number || keep.contains(caption))
+                continue;
+            DoubleClickGridRow(grid, row, col);
+            if (!grid.isEditing())
+                continue;
+            auto* editor = qobject_cast<QLineEdit*>(
+                grid.view()->indexWidget(grid.view()->model()->index(row - grid.FixedRows(), col)));
+            if (!editor)
+                continue;
+            editor->setText(mark(QString::fromUtf8(grid.window()->metaObject()->className()) + QStringLiteral(" 单元格 ")
+                                     + caption,
+                                 editor->maxLength()));
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+    }
+
+    // Each marked text stored whole somewhere: the input stops at the
+    // shortest column it went into.
+    void checkStored(Connection& connection)
+    {
+        std::map<QString, std::pair<int, QString>> shortest;  // marker → length, column
+        QVariantList markers;
+        QString marks;
+        for (const auto& [marker, input] : m_marked) {
+            markers << marker;
+            marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+        }
+        for (const DeclaredColumn& c : DeclaredColumns()) {
+            Recordset rs(&connection);
+            // A table of the other backend only is no failure of the window.
+            if (!rs.open(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IN (%3)").arg(c.column, c.table, marks),
+                         markers)) {
+                connection.clearError();
+                continue;
+            }
+            for (; !rs.eof(); rs.moveNext()) {
+                auto& [length, where] = shortest[rs.text(0)];
+                if (length == 0 || c.length < length) {
+                    length = c.length;
+                    where = c.table + u'.' + c.column;
+                }
+            }
+        }
+        for (const auto& [marker, stored] : shortest) {
+            const Input& input = m_marked.at(marker);
+            EXPECT_EQ(input.cap, stored.first)
+                << input.where.toStdString() << " goes into " << stored.second.toStdString();
+        }
+        m_marked.clear();
+    }
+
+private:
+    struct Input {
+        QString where;
+        int cap;
+    };
+
+    QString mark(const QString& where, int cap)
+    {
+        // Never used again: the texts of earlier saves stay in the database.
+        const QString marker = QStringLiteral("记") + QString::number(++m_count);
+        m_marked[marker] = {where, cap};
+        return marker;
+    }
+
+    std::map<QString, Input> m_marked;
+    int m_count = 0;
+};
+
+// The windows the walk saves, each filled with what its save needs.
+class SaveWalks : public TextLengths {
+protected:
+    void SetUp() override
+    {
+        TextLengths::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec("UPDATE 员工信息 SET 权限 = '11$12$15$18$20$22$23$24$28$39$40$41$42$43$44$45' WHERE 编号 = '1000001'");
+        logInAs(QStringLiteral("1000001"));
+        exec("INSERT INTO 仓库查看权限 (仓库编号, 员工编号) VALUES ('1', '1000001'), ('2', '1000001')");
+        exec("INSERT INTO 操作方式 (编号, 名称, 类型) VALUES ('11', '领用', 0), ('21', '退库', 1)");
+        exec("INSERT INTO 供应商信息 (编号, 名称, 级别) VALUES ('5001', '甲公司', 1)");
+        exec("INSERT INTO 库存信息 (公司编号, 仓库编号, 商品编号, 发票号, 数量, 单价) VALUES ('20001', '1', '13000010', "
+             "'B1', ?, ?)",
+             {Decimal4::parseStrict(QStringLiteral("50"))->toDb(), Decimal4::parseStrict(QStringLiteral("2"))->toDb()});
+    }
+
+    // A receipt or issue of one line of 打印机 (batch B1 for issues) from
+    // 一号库, to or from 甲公司.
+    void walkEntryWindow(const char* className, InputWalk& walk)
+    {
+        QPointer<StockEntryWindow> w = openByName<StockEntryWindow>(className, className);
+        ASSERT_TRUE(w) << className;
+        w->CB_仓库->setCurrentIndex(w->CB_仓库->findText(QStringLiteral("一号库")));
+        if (w->CB_方式)
+            w->CB_方式->setCurrentIndex(0);
+        if (w->CB_供应商)
+            w->CB_供应商->setCurrentIndex(w->CB_供应商->findText(QStringLiteral("甲公司")));
+        if (w->Edit_供应商)
+            w->OnSupplierPicked(QStringLiteral("5001"), QStringLiteral("甲公司"));
+        if (w->receiverBox())
+            w->OnReceiverPicked(QStringLiteral("5001"), QStringLiteral("甲公司"), RECEIVER_PARTNER);
+        windows.onModal(QStringLiteral("GoodsManagerWindow"), [](Window&) {
+            GoodsPick pick{QStringLiteral("13000010"), QStringLiteral("打印机"), {}, QStringLiteral("台"),
+                           QStringLiteral("2"), {}, QStringLiteral("B1"), QStringLiteral("1"),
+                           QStringLiteral("50") + kGoodsPickSeparator};
+            gGoodsPickCallback(pick);
+        });
+        w->Button_添加->click();
+        ASSERT_EQ(w->grid()->Rows(), 2) << className;
+        walk.markBoxes(*w, {w->Edit_现金付款, w->Edit_记账});
+        // An issue's batch is the one its stock stands in.
+        walk.markCells(*w->grid(), 1, {QStringLiteral("发票号")});
+        boxes.answer(MessageBoxService::Yes);
+        w->Button_保存->click();
+        settle();
+        EXPECT_FALSE(w) << "not saved: " << boxes.texts().join(u'|').toStdString();
+    }
+};
+
+TEST_P(SaveWalks, EveryInputASaveStoresInAColumnOfDeclaredLengthStopsAtThatLength)
+{
+    InputWalk walk;
+    for (const char* entry : {"PurchaseReceiptWindow", "OtherReceiptWindow", "ProductionReceiptWindow",
+                              "SalesReturnWindow", "SalesIssueWindow", "MaterialIssueWindow", "OtherIssueWindow",
+                              "PurchaseReturnWindow"}) {
+        SCOPED_TRACE(entry);
+        walkEntryWindow(entry, walk);
+        walk.checkStored(gConnection);
+        CloseProgramWindows();
+    }
+    {
+        SCOPED_TRACE("EmployeeManagerWindow");
+        auto* w = openByName<EmployeeManagerWindow>("EmployeeManagerWindow", "EmployeeManagerWindow");
+        ASSERT_TRUE(w);
+        for (int i = 0; i < w->树型框1->nodeCount(); ++i)
+            if (w->树型框1->node(i)->text(0) == QStringLiteral("总公司"))
+                w->树型框1->setCurrentItem(w->树型框1->node(i));
+        for (int i = 0; i < w->工具条1->buttonCount(); ++i)
+            if (w->工具条1->buttonCaption(i) == QStringLiteral("添加员工"))
+                emit w->工具条1->buttonClicked(i);
+        ASSERT_TRUE(w->isNewCard());
+        for (QLineEdit* money : {w->Edit_基本工资, w->Edit_福利, w->Edit_补助})
+            money->setText(QStringLiteral("0"));
+        walk.markBoxes(*w, {w->Edit_搜索, w->Edit_基本工资, w->Edit_福利, w->Edit_补助, w->Edit_生日});
+        boxes.answer(MessageBoxService::No);  // rights later
+        w->Button_保存->click();
+        settle();
+        ASSERT_FALSE(w->isNewCard()) << "not saved: " << boxes.texts().join(u'|').toStdString();
+        walk.checkStored(gConnection);
+        CloseProgramWindows();
+    }
+    {
+        SCOPED_TRACE("AssetEditWindow");
+        QPointer<AssetEditWindow> w = openByName<AssetEditWindow>("AssetEditWindow", "AssetEditWindow");
+        ASSERT_TRUE(w);
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(w, &activate);
+        AssetEditMainPage& page = *w->mainPage();
+        page.OnGoodsPicked({QStringLiteral("13000010"), QStringLiteral("打印机"), QStringLiteral("X1"),
+                            QStringLiteral("台"), QStringLiteral("1500"), QStringLiteral("某厂"), {}, {}, {}});
+        page.Edit_数量->setText(QStringLiteral("2"));
+        page.OnDepartmentPicked(QStringLiteral("30003"), QStringLiteral("研发组"));
+        walk.markBoxes(*w, {page.Edit_数量, page.Edit_单价, page.Edit_资产总值, page.Edit_净残值率, page.Edit_使用年限,
+                            page.Edit_生产日期, page.Edit_过保日期, page.Edit_入账日期});
+        boxes.answer(MessageBoxService::Yes);
+        w->Button_保存->click();
+        settle();
+        EXPECT_FALSE(w) << "not saved: " << boxes.texts().join(u'|').toStdString();
+        walk.checkStored(gConnection);
+        CloseProgramWindows();
+    }
+}
+
+SK_INSTANTIATE_BACKENDS(SaveWalks);
