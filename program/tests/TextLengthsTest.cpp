@@ -496,6 +496,22 @@ protected:
              {Decimal4::parseStrict(QStringLiteral("50"))->toDb(), Decimal4::parseStrict(QStringLiteral("2"))->toDb()});
     }
 
+    // Marks the filled window's boxes, saves it, and checks what the save
+    // stored; the save adds a row to `table`.
+    void walkSave(InputWalk& walk, QWidget* w, const QList<QWidget*>& keep, const char* table,
+                  const std::function<void()>& save)
+    {
+        ASSERT_TRUE(w);
+        const QString rows = QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromUtf8(table);
+        const int before = column(rows).value(0).toInt();
+        walk.markBoxes(*w, keep);
+        save();
+        settle();
+        ASSERT_GT(column(rows).value(0).toInt(), before) << "not saved: " << boxes.texts().join(u'|').toStdString();
+        walk.checkStored(gConnection);
+        CloseProgramWindows();
+    }
+
     // A receipt or issue of one line of 打印机 (batch B1 for issues) from
     // 一号库, to or from 甲公司.
     void walkEntryWindow(const char* className, InputWalk& walk)
@@ -580,6 +596,63 @@ TEST_P(SaveWalks, EveryInputASaveStoresInAColumnOfDeclaredLengthStopsAtThatLengt
         EXPECT_FALSE(w) << "not saved: " << boxes.texts().join(u'|').toStdString();
         walk.checkStored(gConnection);
         CloseProgramWindows();
+    }
+}
+
+TEST_P(SaveWalks, EveryInputOfTheAssetOperationsStopsAtItsColumnsLength)
+{
+    InputWalk walk;
+    {
+        SCOPED_TRACE("AssetRepairWindow");
+        list->setRow(1);
+        OpenAssetRepair();
+        settle();
+        auto* w = openWindow<AssetRepairWindow>("AssetRepairWindow");
+        ASSERT_TRUE(w);
+        walkSave(walk, w, {w->Edit_修理费用}, "维修信息", [&] {
+            boxes.answer(MessageBoxService::Yes);
+            w->Button_保存->click();
+        });
+    }
+    {
+        SCOPED_TRACE("AssetTransferWindow");
+        list->setRow(1);
+        auto* w = openByName<AssetTransferWindow>("OpenAssetTransfer", "AssetTransferWindow");
+        ASSERT_TRUE(w);
+        w->Button_选择部门1->click();
+        gEmployeePickCallbackAlt({QStringLiteral("30004"), QStringLiteral("销售部")});
+        walkSave(walk, w, {}, "转移日志", [&] { w->Button_保存->click(); });
+    }
+    {
+        SCOPED_TRACE("AssetLoanWindow");
+        list->setRow(1);
+        auto* w = openByName<AssetLoanWindow>("OpenAssetLoan", "AssetLoanWindow");
+        ASSERT_TRUE(w);
+        w->Button_选择部门1->click();
+        gEmployeePickCallbackAlt({QStringLiteral("30004"), QStringLiteral("销售部")});
+        w->Edit_借出数量->setText(QStringLiteral("1"));
+        walkSave(walk, w, {w->Edit_借出数量}, "资产借还信息", [&] { w->Button_保存->click(); });
+    }
+    {
+        SCOPED_TRACE("AssetReturnWindow");
+        gReturnLoanNo = QStringLiteral("L1");
+        WindowLoader::loadModeless(new AssetReturnWindow);
+        settle();
+        auto* w = openWindow<AssetReturnWindow>(AssetReturnWindow::kWindowName);
+        ASSERT_TRUE(w);
+        w->Edit_现还数量->setText(QStringLiteral("1"));
+        walkSave(walk, w, {w->Edit_现还数量, w->Edit_借用数量, w->Edit_已还数量, w->Edit_拟还日期}, "归还日志",
+                 [&] { w->Button_保存->click(); });
+    }
+    {
+        SCOPED_TRACE("AssetDisposalWindow");
+        list->setRow(2);
+        auto* w = openByName<AssetDisposalWindow>("OpenAssetDisposal", "AssetDisposalWindow");
+        ASSERT_TRUE(w);
+        walkSave(walk, w, {}, "清理日志", [&] {
+            boxes.answer(MessageBoxService::Yes);
+            w->Button_清理->click();
+        });
     }
 }
 
