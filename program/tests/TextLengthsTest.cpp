@@ -42,7 +42,10 @@
 #include "masterdata/PartnerEditWindow.h"
 #include "masterdata/PartnerManagerWindow.h"
 #include "masterdata/WarehouseDialogs.h"
+#include "movements/AssemblyWindow.h"
+#include "movements/DamageWindow.h"
 #include "movements/RequisitionWindow.h"
+#include "movements/TransferWindow.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/Decimal4.h"
@@ -496,6 +499,13 @@ protected:
              {Decimal4::parseStrict(QStringLiteral("50"))->toDb(), Decimal4::parseStrict(QStringLiteral("2"))->toDb()});
     }
 
+    // 打印机 of batch B1, as the picker hands it over.
+    static GoodsPick printer(const char* quantity = "1")
+    {
+        return {QStringLiteral("13000010"), QStringLiteral("打印机"), {}, QStringLiteral("台"), QStringLiteral("2"), {},
+                QStringLiteral("B1"), QString::fromUtf8(quantity), QStringLiteral("50") + kGoodsPickSeparator};
+    }
+
     // Marks the filled window's boxes, saves it, and checks what the save
     // stored; the save adds a row to `table`.
     void walkSave(InputWalk& walk, QWidget* w, const QList<QWidget*>& keep, const char* table,
@@ -527,12 +537,7 @@ protected:
             w->OnSupplierPicked(QStringLiteral("5001"), QStringLiteral("甲公司"));
         if (w->receiverBox())
             w->OnReceiverPicked(QStringLiteral("5001"), QStringLiteral("甲公司"), RECEIVER_PARTNER);
-        windows.onModal(QStringLiteral("GoodsManagerWindow"), [](Window&) {
-            GoodsPick pick{QStringLiteral("13000010"), QStringLiteral("打印机"), {}, QStringLiteral("台"),
-                           QStringLiteral("2"), {}, QStringLiteral("B1"), QStringLiteral("1"),
-                           QStringLiteral("50") + kGoodsPickSeparator};
-            gGoodsPickCallback(pick);
-        });
+        windows.onModal(QStringLiteral("GoodsManagerWindow"), [](Window&) { gGoodsPickCallback(printer()); });
         w->Button_添加->click();
         ASSERT_EQ(w->grid()->Rows(), 2) << className;
         walk.markBoxes(*w, {w->Edit_现金付款, w->Edit_记账});
@@ -653,6 +658,51 @@ TEST_P(SaveWalks, EveryInputOfTheAssetOperationsStopsAtItsColumnsLength)
             boxes.answer(MessageBoxService::Yes);
             w->Button_清理->click();
         });
+    }
+}
+
+TEST_P(SaveWalks, EveryInputOfTheMovementWindowsStopsAtItsColumnsLength)
+{
+    InputWalk walk;
+    const auto saveAnswered = [this](QAbstractButton* save) {
+        return [this, save] {
+            boxes.answer(MessageBoxService::Yes);
+            save->click();
+        };
+    };
+    {
+        SCOPED_TRACE("TransferWindow");
+        auto* w = openByName<TransferWindow>(TransferWindow::kWindowName, TransferWindow::kWindowName);
+        ASSERT_TRUE(w);
+        w->CB_仓库->setCurrentIndex(w->CB_仓库->findText(QStringLiteral("一号库")));
+        w->CB_收货仓->setCurrentIndex(w->CB_收货仓->findText(QStringLiteral("二号库")));
+        w->OnGoodsPicked(printer());
+        walk.markCells(*w->grid(), 1, {QStringLiteral("发票号")});
+        walkSave(walk, w, {}, "库单信息", saveAnswered(w->Button_保存));
+    }
+    {
+        SCOPED_TRACE("DamageWindow");
+        auto* w = openByName<DamageWindow>(DamageWindow::kWindowName, DamageWindow::kWindowName);
+        ASSERT_TRUE(w);
+        w->CB_仓库->setCurrentIndex(w->CB_仓库->findText(QStringLiteral("一号库")));
+        w->OnGoodsPicked(printer());
+        walk.markCells(*w->grid(), 1, {QStringLiteral("发票号")});
+        walkSave(walk, w, {w->Edit_现金付款, w->Edit_记账}, "库单信息", saveAnswered(w->Button_保存));
+    }
+    {
+        SCOPED_TRACE("AssemblyWindow");
+        auto* w = openByName<AssemblyWindow>(AssemblyWindow::kWindowName, AssemblyWindow::kWindowName);
+        ASSERT_TRUE(w);
+        w->CB_仓库->setCurrentIndex(w->CB_仓库->findText(QStringLiteral("一号库")));
+        w->OnMaterialPicked(printer());
+        GoodsPick product = printer("");
+        product.编号 = QStringLiteral("13000012");
+        product.发票号.clear();
+        product.备注.clear();
+        w->OnProductPicked(product);
+        walk.markCells(*w->materialGrid(), 1, {QStringLiteral("发票号")});
+        walk.markCells(*w->productGrid(), 1, {QStringLiteral("数量"), QStringLiteral("单价")});
+        walkSave(walk, w, {}, "库单信息", saveAnswered(w->Button_保存));
     }
 }
 
