@@ -139,6 +139,18 @@ protected:
 
     std::vector<LengthRow> windowRows();
 
+    // The return window of loan L1, one piece to return.
+    AssetReturnWindow* openReturnOfL1()
+    {
+        gReturnLoanNo = QStringLiteral("L1");
+        WindowLoader::loadModeless(new AssetReturnWindow);
+        settle();
+        auto* w = openWindow<AssetReturnWindow>(AssetReturnWindow::kWindowName);
+        if (w)
+            w->Edit_现还数量->setText(QStringLiteral("1"));
+        return w;
+    }
+
     std::unique_ptr<FlexGrid> list;
 };
 
@@ -302,12 +314,8 @@ std::vector<LengthRow> TextLengths::windowRows()
          "SELECT 借用人 FROM 资产借还信息 WHERE 编号 <> 'L1'"},
         {"归还人员", 50,
          [this](const TypeInto& type) {
-             gReturnLoanNo = QStringLiteral("L1");
-             WindowLoader::loadModeless(new AssetReturnWindow);
-             settle();
-             auto* w = openWindow<AssetReturnWindow>(AssetReturnWindow::kWindowName);
+             auto* w = openReturnOfL1();
              ASSERT_TRUE(w);
-             w->Edit_现还数量->setText(QStringLiteral("1"));
              type(w->Edit_归还人员);
              w->Button_保存->click();
              settle();
@@ -506,6 +514,22 @@ protected:
                 QStringLiteral("B1"), QString::fromUtf8(quantity), QStringLiteral("50") + kGoodsPickSeparator};
     }
 
+    // The save button clicked, its question answered.
+    std::function<void()> answered(QAbstractButton* save, int answer = MessageBoxService::Yes)
+    {
+        return [this, save, answer] {
+            boxes.answer(answer);
+            save->click();
+        };
+    }
+
+    // The receiving department picked through the window's button: 销售部.
+    static void pickSalesDepartment(QPushButton* button)
+    {
+        button->click();
+        gEmployeePickCallbackAlt({QStringLiteral("30004"), QStringLiteral("销售部")});
+    }
+
     // Marks the filled window's boxes, saves it, and checks what the save
     // stored; the save adds a row to `table`.
     void walkSave(InputWalk& walk, QWidget* w, const QList<QWidget*>& keep, const char* table,
@@ -526,7 +550,7 @@ protected:
     // 一号库, to or from 甲公司.
     void walkEntryWindow(const char* className, InputWalk& walk)
     {
-        QPointer<StockEntryWindow> w = openByName<StockEntryWindow>(className, className);
+        auto* w = openByName<StockEntryWindow>(className, className);
         ASSERT_TRUE(w) << className;
         w->CB_仓库->setCurrentIndex(w->CB_仓库->findText(QStringLiteral("一号库")));
         if (w->CB_方式)
@@ -540,13 +564,9 @@ protected:
         windows.onModal(QStringLiteral("GoodsManagerWindow"), [](Window&) { gGoodsPickCallback(printer()); });
         w->Button_添加->click();
         ASSERT_EQ(w->grid()->Rows(), 2) << className;
-        walk.markBoxes(*w, {w->Edit_现金付款, w->Edit_记账});
         // An issue's batch is the one its stock stands in.
         walk.markCells(*w->grid(), 1, {QStringLiteral("发票号")});
-        boxes.answer(MessageBoxService::Yes);
-        w->Button_保存->click();
-        settle();
-        EXPECT_FALSE(w) << "not saved: " << boxes.texts().join(u'|').toStdString();
+        walkSave(walk, w, {w->Edit_现金付款, w->Edit_记账}, "库单信息", answered(w->Button_保存));
     }
 };
 
@@ -558,8 +578,6 @@ TEST_P(SaveWalks, EveryInputASaveStoresInAColumnOfDeclaredLengthStopsAtThatLengt
                               "PurchaseReturnWindow"}) {
         SCOPED_TRACE(entry);
         walkEntryWindow(entry, walk);
-        walk.checkStored(gConnection);
-        CloseProgramWindows();
     }
     {
         SCOPED_TRACE("EmployeeManagerWindow");
@@ -574,17 +592,13 @@ TEST_P(SaveWalks, EveryInputASaveStoresInAColumnOfDeclaredLengthStopsAtThatLengt
         ASSERT_TRUE(w->isNewCard());
         for (QLineEdit* money : {w->Edit_基本工资, w->Edit_福利, w->Edit_补助})
             money->setText(QStringLiteral("0"));
-        walk.markBoxes(*w, {w->Edit_搜索, w->Edit_基本工资, w->Edit_福利, w->Edit_补助, w->Edit_生日});
-        boxes.answer(MessageBoxService::No);  // rights later
-        w->Button_保存->click();
-        settle();
-        ASSERT_FALSE(w->isNewCard()) << "not saved: " << boxes.texts().join(u'|').toStdString();
-        walk.checkStored(gConnection);
-        CloseProgramWindows();
+        // Rights are given later.
+        walkSave(walk, w, {w->Edit_搜索, w->Edit_基本工资, w->Edit_福利, w->Edit_补助, w->Edit_生日}, "员工信息",
+                 answered(w->Button_保存, MessageBoxService::No));
     }
     {
         SCOPED_TRACE("AssetEditWindow");
-        QPointer<AssetEditWindow> w = openByName<AssetEditWindow>("AssetEditWindow", "AssetEditWindow");
+        auto* w = openByName<AssetEditWindow>("AssetEditWindow", "AssetEditWindow");
         ASSERT_TRUE(w);
         QEvent activate(QEvent::WindowActivate);
         QApplication::sendEvent(w, &activate);
@@ -593,14 +607,10 @@ TEST_P(SaveWalks, EveryInputASaveStoresInAColumnOfDeclaredLengthStopsAtThatLengt
                             QStringLiteral("台"), QStringLiteral("1500"), QStringLiteral("某厂"), {}, {}, {}});
         page.Edit_数量->setText(QStringLiteral("2"));
         page.OnDepartmentPicked(QStringLiteral("30003"), QStringLiteral("研发组"));
-        walk.markBoxes(*w, {page.Edit_数量, page.Edit_单价, page.Edit_资产总值, page.Edit_净残值率, page.Edit_使用年限,
-                            page.Edit_生产日期, page.Edit_过保日期, page.Edit_入账日期});
-        boxes.answer(MessageBoxService::Yes);
-        w->Button_保存->click();
-        settle();
-        EXPECT_FALSE(w) << "not saved: " << boxes.texts().join(u'|').toStdString();
-        walk.checkStored(gConnection);
-        CloseProgramWindows();
+        walkSave(walk, w,
+                 {page.Edit_数量, page.Edit_单价, page.Edit_资产总值, page.Edit_净残值率, page.Edit_使用年限,
+                  page.Edit_生产日期, page.Edit_过保日期, page.Edit_入账日期},
+                 "固定资产", answered(w->Button_保存));
     }
 }
 
@@ -614,18 +624,14 @@ TEST_P(SaveWalks, EveryInputOfTheAssetOperationsStopsAtItsColumnsLength)
         settle();
         auto* w = openWindow<AssetRepairWindow>("AssetRepairWindow");
         ASSERT_TRUE(w);
-        walkSave(walk, w, {w->Edit_修理费用}, "维修信息", [&] {
-            boxes.answer(MessageBoxService::Yes);
-            w->Button_保存->click();
-        });
+        walkSave(walk, w, {w->Edit_修理费用}, "维修信息", answered(w->Button_保存));
     }
     {
         SCOPED_TRACE("AssetTransferWindow");
         list->setRow(1);
         auto* w = openByName<AssetTransferWindow>("OpenAssetTransfer", "AssetTransferWindow");
         ASSERT_TRUE(w);
-        w->Button_选择部门1->click();
-        gEmployeePickCallbackAlt({QStringLiteral("30004"), QStringLiteral("销售部")});
+        pickSalesDepartment(w->Button_选择部门1);
         walkSave(walk, w, {}, "转移日志", [&] { w->Button_保存->click(); });
     }
     {
@@ -633,19 +639,14 @@ TEST_P(SaveWalks, EveryInputOfTheAssetOperationsStopsAtItsColumnsLength)
         list->setRow(1);
         auto* w = openByName<AssetLoanWindow>("OpenAssetLoan", "AssetLoanWindow");
         ASSERT_TRUE(w);
-        w->Button_选择部门1->click();
-        gEmployeePickCallbackAlt({QStringLiteral("30004"), QStringLiteral("销售部")});
+        pickSalesDepartment(w->Button_选择部门1);
         w->Edit_借出数量->setText(QStringLiteral("1"));
         walkSave(walk, w, {w->Edit_借出数量}, "资产借还信息", [&] { w->Button_保存->click(); });
     }
     {
         SCOPED_TRACE("AssetReturnWindow");
-        gReturnLoanNo = QStringLiteral("L1");
-        WindowLoader::loadModeless(new AssetReturnWindow);
-        settle();
-        auto* w = openWindow<AssetReturnWindow>(AssetReturnWindow::kWindowName);
+        auto* w = openReturnOfL1();
         ASSERT_TRUE(w);
-        w->Edit_现还数量->setText(QStringLiteral("1"));
         walkSave(walk, w, {w->Edit_现还数量, w->Edit_借用数量, w->Edit_已还数量, w->Edit_拟还日期}, "归还日志",
                  [&] { w->Button_保存->click(); });
     }
@@ -654,22 +655,13 @@ TEST_P(SaveWalks, EveryInputOfTheAssetOperationsStopsAtItsColumnsLength)
         list->setRow(2);
         auto* w = openByName<AssetDisposalWindow>("OpenAssetDisposal", "AssetDisposalWindow");
         ASSERT_TRUE(w);
-        walkSave(walk, w, {}, "清理日志", [&] {
-            boxes.answer(MessageBoxService::Yes);
-            w->Button_清理->click();
-        });
+        walkSave(walk, w, {}, "清理日志", answered(w->Button_清理));
     }
 }
 
 TEST_P(SaveWalks, EveryInputOfTheMovementWindowsStopsAtItsColumnsLength)
 {
     InputWalk walk;
-    const auto saveAnswered = [this](QAbstractButton* save) {
-        return [this, save] {
-            boxes.answer(MessageBoxService::Yes);
-            save->click();
-        };
-    };
     {
         SCOPED_TRACE("TransferWindow");
         auto* w = openByName<TransferWindow>(TransferWindow::kWindowName, TransferWindow::kWindowName);
@@ -678,7 +670,7 @@ TEST_P(SaveWalks, EveryInputOfTheMovementWindowsStopsAtItsColumnsLength)
         w->CB_收货仓->setCurrentIndex(w->CB_收货仓->findText(QStringLiteral("二号库")));
         w->OnGoodsPicked(printer());
         walk.markCells(*w->grid(), 1, {QStringLiteral("发票号")});
-        walkSave(walk, w, {}, "库单信息", saveAnswered(w->Button_保存));
+        walkSave(walk, w, {}, "库单信息", answered(w->Button_保存));
     }
     {
         SCOPED_TRACE("DamageWindow");
@@ -687,7 +679,7 @@ TEST_P(SaveWalks, EveryInputOfTheMovementWindowsStopsAtItsColumnsLength)
         w->CB_仓库->setCurrentIndex(w->CB_仓库->findText(QStringLiteral("一号库")));
         w->OnGoodsPicked(printer());
         walk.markCells(*w->grid(), 1, {QStringLiteral("发票号")});
-        walkSave(walk, w, {w->Edit_现金付款, w->Edit_记账}, "库单信息", saveAnswered(w->Button_保存));
+        walkSave(walk, w, {w->Edit_现金付款, w->Edit_记账}, "库单信息", answered(w->Button_保存));
     }
     {
         SCOPED_TRACE("AssemblyWindow");
@@ -702,7 +694,7 @@ TEST_P(SaveWalks, EveryInputOfTheMovementWindowsStopsAtItsColumnsLength)
         w->OnProductPicked(product);
         walk.markCells(*w->materialGrid(), 1, {QStringLiteral("发票号")});
         walk.markCells(*w->productGrid(), 1, {QStringLiteral("数量"), QStringLiteral("单价")});
-        walkSave(walk, w, {}, "库单信息", saveAnswered(w->Button_保存));
+        walkSave(walk, w, {}, "库单信息", answered(w->Button_保存));
     }
 }
 
