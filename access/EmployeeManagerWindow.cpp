@@ -167,7 +167,7 @@ EmployeeManagerWindow::EmployeeManagerWindow(QWidget* parent) : Window(parent)
     const std::pair<QLineEdit*, const char*> stored[] = {
         {Edit_工号, "工号"}, {Edit_姓名, "名称"},   {Edit_英文名, "英文名"}, {Edit_卡号, "卡号"},
         {Edit_电话, "电话"}, {Edit_身份证, "身份证"}, {Edit_籍贯, "籍贯"},     {Edit_住址, "住址"},
-        {Edit_经验, "经验"}, {Edit_简介, "简介"}};
+        {Edit_经验, "经验"}, {Edit_简介, "简介"},   {Edit_职位, "职位"}};
     for (const auto& [box, column] : stored)
         CapToColumn(box, QStringLiteral("员工信息"), QString::fromUtf8(column));
     y += 32;

@@ -1,11 +1,8 @@
 #include "assets/AssetDetailTabs.h"
 
 #include <QDateEdit>
-#include <QFileInfo>
-#include <QFileIconProvider>
 #include <QHBoxLayout>
 #include <QListWidget>
-#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -27,6 +24,7 @@
 #include "platform/ui/WindowLoader.h"
 #include "assets/AssetMainWindow.h"
 #include "core/Globals.h"
+#include "core/ImageList.h"
 #include "core/SerialNumbers.h"
 #include "core/StyledGrid.h"
 #include "core/WindowRegistry.h"
@@ -55,6 +53,10 @@ const char* const kTransfers =
     "FROM 转移日志 WHERE 资产编号 = ?";
 
 QPointer<AssetMainWindow> gWindow;
+// The pictures' thumbnails and the documents' file-type icons of the two
+// list tabs; refilled with their lists, gone with the window.
+ImageList gPictureImages;
+ImageList gDocumentIcons;
 // The grids copy the rows at binding, so one recordset serves every tab.
 Recordset gAssetTabRecordset;
 
@@ -122,16 +124,16 @@ void bindTab(FlexGrid* grid, const QString& sql, const QVariantList& params)
 void loadPictures(const QString& assetNo)
 {
     gAssetPictureList->clear();
+    gPictureImages.Attach(gAssetPictureList, 100, 100);
+    gPictureImages.RemoveAll();
     const AssetStatement s = PictureListStatement(assetNo);
     Recordset rs(&gConnection);
     int count = 0;
     if (rs.open(s.sql, s.params))
         for (rs.moveFirst(); !rs.eof(); rs.moveNext(), ++count) {
-            QPixmap picture;
-            picture.loadFromData(rs.field(QStringLiteral("图片数据")).toByteArray());
-            auto* item = new QListWidgetItem(
-                QIcon(picture.scaled(100, 100, Qt::KeepAspectRatio, Qt::SmoothTransformation)),
-                rs.text(QStringLiteral("图片说明")), gAssetPictureList);
+            const int image = gPictureImages.AddPicture(rs.field(QStringLiteral("图片数据")).toByteArray());
+            auto* item = new QListWidgetItem(gPictureImages.icon(image), rs.text(QStringLiteral("图片说明")),
+                                             gAssetPictureList);
             item->setData(Qt::UserRole, rs.text(QStringLiteral("图片编号")));
         }
     setDetailsHeight(count > 0 ? kDetailsExpanded : kDetailsCollapsed);
@@ -140,14 +142,16 @@ void loadPictures(const QString& assetNo)
 void loadDocuments(const QString& assetNo)
 {
     gAssetDocumentList->clear();
+    gDocumentIcons.Attach(gAssetDocumentList, 32, 32);
+    gDocumentIcons.RemoveAll();
     const AssetStatement s = DocumentListStatement(assetNo);
     Recordset rs(&gConnection);
-    QFileIconProvider icons;
     int count = 0;
     if (rs.open(s.sql, s.params))
         for (rs.moveFirst(); !rs.eof(); rs.moveNext(), ++count) {
             const QString name = rs.text(QStringLiteral("名称"));
-            auto* item = new QListWidgetItem(icons.icon(QFileInfo(name)), name, gAssetDocumentList);
+            auto* item = new QListWidgetItem(gDocumentIcons.icon(gDocumentIcons.AddFileTypeIcon(name)), name,
+                                             gAssetDocumentList);
             item->setData(Qt::UserRole, rs.text(QStringLiteral("编号")));
         }
     setDetailsHeight(count > 0 ? kDetailsExpanded : kDetailsCollapsed);
@@ -310,6 +314,8 @@ void attach(AssetMainWindow& w)
     QObject::connect(&w, &QObject::destroyed, [] {
         gRepairGrid = gAccessoryGrid = gLoanGrid = gAcceptanceGrid = gAssetTransferLogGrid = gCustomInfoGrid = nullptr;
         gAssetPictureList = gAssetDocumentList = nullptr;
+        gPictureImages.Destroy();
+        gDocumentIcons.Destroy();
         gAssetTabRecordset.close();
     });
     // Until the first asset is shown the repair tab lists every repair.

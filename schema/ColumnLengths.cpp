@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include "schema/Schema.h"
 
 namespace {
@@ -102,11 +104,17 @@ Lengths collect()
     return lengths;
 }
 
+const Lengths& declared()
+{
+    static const Lengths lengths = collect();
+    return lengths;
+}
+
 } // namespace
 
 std::optional<int> DeclaredLength(const QString& table, const QString& column)
 {
-    static const Lengths lengths = collect();
+    const Lengths& lengths = declared();
     const auto t = lengths.constFind(table);
     if (t == lengths.constEnd())
         return std::nullopt;
@@ -114,4 +122,16 @@ std::optional<int> DeclaredLength(const QString& table, const QString& column)
     if (c == t->constEnd())
         return std::nullopt;
     return *c;
+}
+
+std::vector<DeclaredColumn> DeclaredColumns()
+{
+    std::vector<DeclaredColumn> columns;
+    for (auto t = declared().constBegin(); t != declared().constEnd(); ++t)
+        for (auto c = t->constBegin(); c != t->constEnd(); ++c)
+            columns.push_back({t.key(), c.key(), c.value()});
+    std::sort(columns.begin(), columns.end(), [](const DeclaredColumn& a, const DeclaredColumn& b) {
+        return a.table != b.table ? a.table < b.table : a.column < b.column;
+    });
+    return columns;
 }

@@ -1,36 +1,10 @@
 #include "shell/RuntimeComponents.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QJsonObject>
-#include <QPluginLoader>
 
 #include "core/ProgramFolder.h"
 #include "platform/ui/MessageBoxService.h"
-
-namespace {
-
-// Qt finds printers through a plug-in of this interface; without one there is
-// nothing to print to.
-const QString kPrintSupportInterface = QStringLiteral("org.qt-project.QPlatformPrinterSupportFactoryInterface");
-
-bool printSupportPresent()
-{
-    for (const QString& folder : QCoreApplication::libraryPaths()) {
-        const QDir plugins(folder + QStringLiteral("/printsupport"));
-        for (const QString& name : plugins.entryList(QDir::Files)) {
-            QPluginLoader loader(plugins.filePath(name));
-            if (loader.metaData().value(QStringLiteral("IID")).toString().startsWith(kPrintSupportInterface)
-                && loader.load())
-                return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 bool CheckRuntimeComponents(const QStringList& drivers)
 {
@@ -42,8 +16,6 @@ bool CheckRuntimeComponents(const QStringList& drivers)
         missing << (database.isEmpty() ? QStringLiteral("数据库驱动 %1").arg(driver)
                                        : QStringLiteral("%1 数据库驱动 %2").arg(database, driver));
     }
-    if (!printSupportPresent())
-        missing << QStringLiteral("打印支持插件 (printsupport)");
     if (missing.isEmpty())
         return true;
     MessageBoxService::show(QStringLiteral("程序缺少以下运行组件，无法启动：\r\n") + missing.join(QStringLiteral("\r\n"))

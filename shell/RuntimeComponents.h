@@ -5,9 +5,11 @@
 
 #include "platform/db/DatabaseDrivers.h"
 
-// What the program needs of the Qt installation before it can work: the
-// database drivers and the printing plug-in. On a shortfall the user is told
-// what is missing and the result is false; start-up then ends the program.
+// What the program needs of the Qt installation before it can work at all:
+// the database drivers. On a shortfall the user is told what is missing and
+// the result is false; start-up then ends the program. Printing is not
+// among them: without its plug-in only printing and preview fail, when asked
+// for (ReportOutput::printingAvailable).
 bool CheckRuntimeComponents(const QStringList& drivers);
 
 // True when a font family of this name is installed or already added.

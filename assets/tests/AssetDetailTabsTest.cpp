@@ -1,8 +1,11 @@
 // The detail tabs under the asset list: what each tab loads for the current
 // asset, the pane height, and the in-place saves of accessories and custom
 // information, which keep nothing and no state change when they fail.
+#include <QBuffer>
 #include <QDateEdit>
 #include <QDir>
+#include <QImage>
+#include <QListWidget>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -11,6 +14,7 @@
 #include "assets/AssetSave.h"
 #include "assets/Assets.h"
 #include "assets/tests/AssetsFixture.h"
+#include "core/ImageList.h"
 #include "core/WindowRegistry.h"
 #include "masterdata/GoodsCatalogue.h"
 #include "platform/grid/FlexGrid.h"
@@ -198,6 +202,45 @@ TEST_P(AssetDetailTabsTest, DeletedAccessoryIsAskedForAndRemovedBySave)
     SaveAccessoryTab();
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 附属设备 WHERE 主资产编号 = 'A1'")), Texts({"0"}));
     EXPECT_TRUE(gAccessoryGrid->RowHidden(1));  // hidden until the tab reloads
+}
+
+// A picture of any shape is stretched to the whole 100 x 100 thumbnail, and a
+// document shows its file type's 32 x 32 icon, as in the asset editor.
+TEST_P(AssetDetailTabsTest, PicturesAndDocumentsGoThroughTheirImageLists)
+{
+    QImage wide(200, 50, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(wide.save(&buffer, "PNG"));
+    exec("INSERT INTO 图片信息 (图片编号, 资产编号, 图片说明, 图片数据) VALUES ('1200000001', 'A1', '正面', ?)", {png});
+    exec("INSERT INTO 文档信息 (编号, 资产编号, 名称, 文档) VALUES ('1400000001', 'A1', '合同.doc', ?)",
+         {QByteArray("doc")});
+
+    choose("A1", 6);
+    ASSERT_EQ(gAssetPictureList->count(), 1);
+    const QIcon picture = gAssetPictureList->item(0)->icon();
+    ASSERT_EQ(picture.availableSizes(), QList<QSize>{QSize(100, 100)});
+    const QImage thumbnail = picture.pixmap(100, 100).toImage();
+    EXPECT_EQ(thumbnail.pixelColor(1, 1), QColor(Qt::red)) << "the corner is picture, not border";
+    EXPECT_EQ(thumbnail.pixelColor(50, 98), QColor(Qt::red));
+
+    choose("A1", 2);
+    ASSERT_EQ(gAssetDocumentList->count(), 1);
+    EXPECT_EQ(gAssetDocumentList->item(0)->text(), QStringLiteral("合同.doc"));
+    const QIcon document = gAssetDocumentList->item(0)->icon();
+    ASSERT_EQ(document.availableSizes(), QList<QSize>{QSize(32, 32)});
+    ImageList fileTypes;
+    fileTypes.Attach(nullptr, 32, 32);
+    EXPECT_EQ(document.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
+              fileTypes.image(fileTypes.AddFileTypeIcon(QStringLiteral("x.doc"))).convertToFormat(QImage::Format_ARGB32));
+
+    // Refilled, not added to: the other asset shows nothing of the first.
+    choose("A2", 6);
+    EXPECT_EQ(gAssetPictureList->count(), 0);
+    choose("A1", 6);
+    EXPECT_EQ(gAssetPictureList->count(), 1);
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPluginLoader>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -55,6 +57,24 @@ void setError(QString* error, const QString& text)
 {
     if (error)
         *error = text;
+}
+
+// Qt reaches printers through a plug-in of this interface; without one there
+// is nothing to print to, and the preview is only the way to a printer.
+const QString kPrintSupportInterface = QStringLiteral("org.qt-project.QPlatformPrinterSupportFactoryInterface");
+
+bool printSupportPresent()
+{
+    for (const QString& folder : QCoreApplication::libraryPaths()) {
+        const QDir plugins(folder + QStringLiteral("/printsupport"));
+        for (const QString& name : plugins.entryList(QDir::Files)) {
+            QPluginLoader loader(plugins.filePath(name));
+            if (loader.metaData().value(QStringLiteral("IID")).toString().startsWith(kPrintSupportInterface)
+                && loader.load())
+                return true;
+        }
+    }
+    return false;
 }
 
 bool runReport(Report& report, QString* error)
@@ -430,8 +450,21 @@ PreviewHandler setPreviewHandler(PreviewHandler handler)
     return previous;
 }
 
+const QString kPrintingUnavailable = QStringLiteral(
+    "打印功能不可用：缺少打印支持插件 (printsupport)，无法打印或预览。\r\n"
+    "导出Excel文件不受影响；请重新安装本程序以恢复打印。");
+
+bool printingAvailable()
+{
+    return printSupportPresent();
+}
+
 bool preview(Report& report, QWidget* parent, QString* error, PreviewMode mode)
 {
+    if (!printingAvailable()) {
+        setError(error, kPrintingUnavailable);
+        return false;
+    }
     if (!runReport(report, error))
         return false;
     if (previewHandler()) {
@@ -470,6 +503,11 @@ bool preview(Report& report, QWidget* parent, QString* error, PreviewMode mode)
 
 bool print(Report& report, QPrinter& printer, QString* error, const ReportProgress& progress)
 {
+    // A PDF printer writes a file and needs no plug-in.
+    if (printer.outputFormat() == QPrinter::NativeFormat && !printingAvailable()) {
+        setError(error, kPrintingUnavailable);
+        return false;
+    }
     if (!runReport(report, error))
         return false;
     printer.setFullPage(true);

@@ -18,6 +18,13 @@ class Report;
 // false with a text; callers decide how to tell the user.
 namespace ReportOutput {
 
+// Whether the Qt installation can reach a printer (its print-support
+// plug-in). The program starts without one; the preview and printing to a
+// printer then fail with kPrintingUnavailable, while PDF and workbook files
+// are still written.
+bool printingAvailable();
+extern const QString kPrintingUnavailable;
+
 // Print preview, from which the user prints: modal, or beside its window
 // (which must keep the report and closes the preview with it). Tests
 // replace the dialog with a handler that receives the report after it has run.

@@ -9,6 +9,7 @@
 #include "core/ConnectionSettingsFile.h"
 #include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/testing/TempProgramFolder.h"
+#include "platform/testing/WithoutPrintSupport.h"
 #include "platform/ui/MessageBoxService.h"
 
 TEST(RuntimeComponents, SettingsNeedOnlyTheDriverOfTheirDatabase)
@@ -38,6 +39,33 @@ TEST(RuntimeComponents, MissingDriverIsNamedInOneWarning)
     EXPECT_EQ(boxes.shown()[0].flags, MessageBoxService::Warning);
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("QNOSUCHDB")));
     EXPECT_FALSE(boxes.shown()[0].text.contains(QStringLiteral("QSQLITE")));
+}
+
+// A machine without the print-support plug-in still runs the program (the
+// report output says so where printing is asked for); a missing database
+// driver still stops it, and its warning names only the driver.
+TEST(RuntimeComponents, OnlyAMissingDriverStopsTheStartWithoutPrinting)
+{
+    const WithoutPrintSupport noPrinting;
+    const struct {
+        QStringList drivers;
+        bool starts;
+    } cases[] = {
+        {{QStringLiteral("QSQLITE")}, true},
+        {{QStringLiteral("QSQLITE"), QStringLiteral("QNOSUCHDB")}, false},
+    };
+    for (const auto& c : cases) {
+        ScriptedMessageBoxes boxes;
+        EXPECT_EQ(CheckRuntimeComponents(c.drivers), c.starts) << c.drivers.join(u' ').toStdString();
+        if (c.starts) {
+            EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u' ').toStdString();
+            continue;
+        }
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].flags, MessageBoxService::Warning);
+        EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("QNOSUCHDB")));
+        EXPECT_FALSE(boxes.shown()[0].text.contains(QStringLiteral("打印")));
+    }
 }
 
 class DisplayFont : public ::testing::Test {

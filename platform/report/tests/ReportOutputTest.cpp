@@ -14,6 +14,7 @@
 #include "platform/report/Report.h"
 #include "platform/testing/DocumentText.h"
 #include "platform/testing/TestDatabase.h"
+#include "platform/testing/WithoutPrintSupport.h"
 
 namespace {
 
@@ -268,6 +269,33 @@ TEST(ReportOutputTest, PreviewRunsTheReportBeforeShowingIt)
     EXPECT_TRUE(ReportOutput::preview(report));
     ReportOutput::setPreviewHandler(previous);
     EXPECT_EQ(shown, 5);
+}
+
+// Without the print-support plug-in the preview and a real printer say so
+// plainly, before the report runs; a PDF printer and the exports still work.
+TEST(ReportOutputTest, WithoutPrintSupportPreviewAndPrinterSayPrintingIsUnavailable)
+{
+    QTemporaryDir dir;
+    Report report;
+    fillRows(report, 2);
+    const WithoutPrintSupport noPrinting;
+    EXPECT_FALSE(ReportOutput::printingAvailable());
+
+    bool shown = false;
+    const auto previous = ReportOutput::setPreviewHandler([&](Report&, QWidget*) { shown = true; });
+    QString error;
+    EXPECT_FALSE(ReportOutput::preview(report, nullptr, &error));
+    ReportOutput::setPreviewHandler(previous);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(error, ReportOutput::kPrintingUnavailable);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("打印功能不可用")));
+
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(dir.filePath(QStringLiteral("printed.pdf")));
+    EXPECT_TRUE(ReportOutput::print(report, pdf, &error)) << error.toStdString();
+    EXPECT_TRUE(ReportOutput::exportXlsx(report, dir.filePath(QStringLiteral("list.xlsx")), &error))
+        << error.toStdString();
 }
 
 TEST(ReportOutputTest, SafeFileNames)
