@@ -29,9 +29,13 @@ public:
 
     QValidator::State validate(QString& text, int& pos) const override;
     void fixup(QString& input) const override;
+    void stepBy(int steps) override;
 
 protected:
+    StepEnabled stepEnabled() const override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
