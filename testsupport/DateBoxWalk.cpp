@@ -58,8 +58,9 @@ QStringList WalkDateBoxes(QWidget& window, const QString& button, const Scripted
         QPointer<DateBox> box(found);
         if (!box->isVisibleTo(&window) || !box->isEnabled() || box->isReadOnly())
             continue;
-        walked << box->caption();
-        SCOPED_TRACE(box->caption().toStdString());
+        const QString caption = box->caption();
+        walked << caption;
+        SCOPED_TRACE(caption.toStdString());
         const QDate before = box->date();
         TypeOver(*box, QStringLiteral("2026-02-30"));
         const qsizetype shown = boxes.texts().size();
@@ -68,7 +69,7 @@ QStringList WalkDateBoxes(QWidget& window, const QString& button, const Scripted
             return walked;
         }
         QApplication::processEvents();
-        EXPECT_EQ(boxes.texts().mid(shown), QStringList{box->caption() + QStringLiteral("不是有效日期")});
+        EXPECT_EQ(boxes.texts().mid(shown), QStringList{caption + QStringLiteral("不是有效日期")});
         if (!alive || !box) {
             ADD_FAILURE() << "the window went on and closed";
             return walked;

@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QThread>
@@ -760,12 +761,13 @@ TEST_P(ReviewWindowsTest, ApprovalRefusesADateThatIsNoRealDate)
         const bool issue = FindReviewKind(c.type)->issue;
         const QString number = QStringLiteral("DOC%1").arg(c.type);
         save(number, c.type, {{"13000010", issue ? "-3" : "3", "2.5", "P1"}}, {"{1000001$}"}, QStringLiteral("1000003"));
-        ReviewWindow* w = open(c.type, number);
+        QPointer<ReviewWindow> w = open(c.type, number);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(WalkDateBoxes(*w, QStringLiteral("审核"), boxes), c.fields);
         EXPECT_EQ(column(QStringLiteral("SELECT 状态 FROM 库单信息 WHERE 编号 = ?"), {number}),
                   QStringList{QString::number(DOC_STATUS_PENDING)});
-        w->forceClose();
+        if (w)
+            w->forceClose();
         settle();
     }
 }
