@@ -14,7 +14,6 @@
 #include <QTest>
 
 #include <functional>
-#include <memory>
 
 #include "access/EmployeeManagerWindow.h"
 #include "assets/AssetDisposalWindow.h"
@@ -23,16 +22,14 @@
 #include "assets/AssetOperations.h"
 #include "assets/AssetReturnWindow.h"
 #include "assets/AssetTransferWindow.h"
-#include "movements/DocumentSummaryWindow.h"
-#include "assets/tests/AssetOperationsFixture.h"
 #include "core/WindowRegistry.h"
-#include "platform/grid/FlexGrid.h"
-#include "platform/ui/PictureButton.h"
+#include "movements/DocumentSummaryWindow.h"
 #include "platform/testing/SourceFiles.h"
 #include "platform/ui/DateBox.h"
+#include "platform/ui/PictureButton.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowLoader.h"
-#include "program/AllWindows.h"
+#include "program/tests/AssetWindowsFixture.h"
 #include "testsupport/DateBoxWalk.h"
 
 namespace {
@@ -67,35 +64,19 @@ const WalkedElsewhere kWalkedElsewhere[] = {
     {"assets/AssetMainWindow.cpp", "AssetMainWindowTest: the accessory date box over a grid cell"},
 };
 
-class DateControls : public AssetOperationsTest {
+class DateControls : public AssetWindowsTest {
 protected:
+    DateControls() : AssetWindowsTest("12$15$18$20$22$23$25$28$45") {}
+
     void SetUp() override
     {
-        AssetOperationsTest::SetUp();
+        AssetWindowsTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        exec("UPDATE 员工信息 SET 权限 = '12$15$18$20$22$23$25$28$45' WHERE 编号 = '1000001'");
         addLoan(QStringLiteral("L1"), 2);
-        logInAs(QStringLiteral("1000001"));
-        RegisterAllWindows();
-        list = std::make_unique<FlexGrid>();
-        list->setFormatString(QStringLiteral("|资产编号|资产名称"));
-        list->AddItem(QStringLiteral("\tA001\t打印机"));
-        list->AddItem(QStringLiteral("\tA002\t打印机"));
-        gAssetListGrid = list.get();
-    }
-
-    void TearDown() override
-    {
-        gAssetListGrid = nullptr;
-        AssetOperationsTest::TearDown();
-        ClearWindowRegistry();
-        list.reset();
     }
 
     std::vector<WindowDates> rows();
-
-    std::unique_ptr<FlexGrid> list;
 };
 
 std::vector<WindowDates> DateControls::rows()
