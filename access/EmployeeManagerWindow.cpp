@@ -439,6 +439,11 @@ EmployeeCard EmployeeManagerWindow::readCard() const
 
 void EmployeeManagerWindow::SaveEmployeeCard()
 {
+    // A birthday still open in its date box is taken first, or refused by
+    // name: the card would otherwise be saved with the birthday it had.
+    if (!CheckDateBoxes(this))
+        return;
+    closeEditor(日期框1);
     if (m_newCard)
         addEmployee();
     else

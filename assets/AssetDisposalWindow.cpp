@@ -39,6 +39,7 @@ AssetDisposalWindow::AssetDisposalWindow(QWidget* parent)
                            QStringLiteral("清理残值")});
     CB_清理方式->setCurrentIndex(-1);
     Trm_清理日期 = new DateBox(QDate::currentDate(), 外形框4);
+    Trm_清理日期->setObjectName(QStringLiteral("Trm_清理日期"));
     Trm_清理日期->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     Trm_清理日期->setEnabled(false);
     addField(QStringLiteral("使用人员"), Edit_使用人员);

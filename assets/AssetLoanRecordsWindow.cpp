@@ -27,7 +27,9 @@ AssetLoanRecordsWindow::AssetLoanRecordsWindow(QWidget* parent) : Window(parent)
     setWindowTitle(QStringLiteral("借出记录"));
     resize(760, 480);
     Time_开始时间 = AssetDateBox(this);
+    Time_开始时间->setObjectName(QStringLiteral("Time_开始时间"));
     Time_结束时间 = AssetDateBox(this);
+    Time_结束时间->setObjectName(QStringLiteral("Time_结束时间"));
     画板 = new Canvas(this);
     画板->hide();
     Cbutton_按时间查询 = AssetPictureButton(QStringLiteral("按时间查询"), this);

@@ -36,8 +36,10 @@ AssetLoanWindow::AssetLoanWindow(QWidget* parent)
     Button_选择部门1 = new QPushButton(QStringLiteral("..."), 外形框4);
     Edit_借出数量 = new QLineEdit(外形框4);
     Trm_借出日期 = AssetDateBox(外形框4);
+    Trm_借出日期->setObjectName(QStringLiteral("Trm_借出日期"));
     选择框1 = new QCheckBox(QStringLiteral("拟还日期"), 外形框4);
     Trm_拟还日期 = AssetDateBox(外形框4);
+    Trm_拟还日期->setObjectName(QStringLiteral("Trm_拟还日期"));
     Trm_拟还日期->setEnabled(false);
     addField(QStringLiteral("借出人员"), Edit_借出人员);
     addField(QStringLiteral("借出部门"), Edit_借出部门);

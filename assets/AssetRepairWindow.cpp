@@ -23,6 +23,7 @@ AssetRepairWindow::AssetRepairWindow(QWidget* parent)
       m_assetNo(gRepairAssetNo)
 {
     日期框1 = AssetDateBox(外形框2);
+    static_cast<DateBox*>(日期框1)->setCaption(QStringLiteral("修理日期"));
     Edit_申请人 = new QLineEdit(外形框2);
     Button_选择人员 = new QPushButton(QStringLiteral("..."), 外形框2);
     Edit_修理原因 = new QLineEdit(外形框2);

@@ -51,6 +51,7 @@ AssetReturnWindow::AssetReturnWindow(QWidget* parent)
     CapToColumn(Edit_归还人员, QStringLiteral("归还日志"), QStringLiteral("归还人"));
     CapToColumn(Edit_验收人员, QStringLiteral("归还日志"), QStringLiteral("验收人"));
     Trm_归还日期 = new DateBox(QDate::currentDate(), 外形框4);
+    Trm_归还日期->setObjectName(QStringLiteral("Trm_归还日期"));
     Trm_归还日期->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     Trm_归还日期->setCalendarPopup(true);
     addField(QStringLiteral("借出人员"), Edit_借出人员);

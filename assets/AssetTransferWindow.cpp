@@ -35,7 +35,9 @@ AssetTransferWindow::AssetTransferWindow(QWidget* parent)
     Edit_转入部门 = ReadOnlyEdit(外形框4);
     Button_选择部门1 = new QPushButton(QStringLiteral("..."), 外形框4);
     CB_转入地点 = new QComboBox(外形框4);
-    日期框1 = new DateBox(QDate::currentDate(), 外形框4);
+    auto* transferDate = new DateBox(QDate::currentDate(), 外形框4);
+    transferDate->setCaption(QStringLiteral("转移日期"));
+    日期框1 = transferDate;
     日期框1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     addField(QStringLiteral("使用人员"), Edit_使用人员);
     addField(QStringLiteral("存放地点"), CB_存放地点);
@@ -110,6 +112,8 @@ void AssetTransferWindow::OnDepartmentPicked(const OrgUnitPick& pick)
 
 bool AssetTransferWindow::SaveAssetTransfer()
 {
+    if (!CheckDateBoxes(this))
+        return false;
     AssetTransfer t;
     t.资产编号 = m_assetNo;
     t.原使用人编号 = m_loaded.使用人编号;

@@ -102,8 +102,9 @@ DepreciationWindow::DepreciationWindow(QWidget* parent) : Window(parent)
 {
     setWindowTitle(QStringLiteral("固定资产折旧"));
     resize(1000, 640);
-    const auto dateBox = [this](int x, int y) {
+    const auto dateBox = [this](int x, int y, const QString& name) {
         QDateEdit* box = AssetDateBox(this);
+        box->setObjectName(name);
         box->setGeometry(x, y, 110, 24);
         return box;
     };
@@ -117,15 +118,15 @@ DepreciationWindow::DepreciationWindow(QWidget* parent) : Window(parent)
     Chk_入账日期->setGeometry(8, 10, 20, 20);
     标签1 = new QLabel(QStringLiteral("入账日期"), 分组框1);
     标签1->setGeometry(30, 10, 80, 20);
-    Time_入账日期开始 = dateBox(16, 44);
-    Time_入账日期结束 = dateBox(134, 44);
+    Time_入账日期开始 = dateBox(16, 44, QStringLiteral("Time_入账日期开始"));
+    Time_入账日期结束 = dateBox(134, 44, QStringLiteral("Time_入账日期结束"));
     分组框4 = group(264, 250);
     Chk_登记日期 = new QCheckBox(分组框4);
     Chk_登记日期->setGeometry(8, 10, 20, 20);
     标签4 = new QLabel(QStringLiteral("登记日期"), 分组框4);
     标签4->setGeometry(30, 10, 80, 20);
-    Time_登记日期开始 = dateBox(272, 44);
-    Time_登记日期结束 = dateBox(390, 44);
+    Time_登记日期开始 = dateBox(272, 44, QStringLiteral("Time_登记日期开始"));
+    Time_登记日期结束 = dateBox(390, 44, QStringLiteral("Time_登记日期结束"));
     分组框2 = group(520, 180);
     Chk_使用部门 = new QCheckBox(分组框2);
     Chk_使用部门->setGeometry(8, 10, 20, 20);

@@ -36,7 +36,9 @@ DocumentQueryDialog::DocumentQueryDialog(QWidget* parent) : Window(parent)
     setWindowTitle(QStringLiteral("单据查询"));
     resize(293, 306);
     Time_开始时间 = QueryDateBox(this);
+    Time_开始时间->setObjectName(QStringLiteral("Time_开始时间"));
     Time_结束时间 = QueryDateBox(this);
+    Time_结束时间->setObjectName(QStringLiteral("Time_结束时间"));
     CB_仓库 = new QComboBox(this);
     CB_单据类型 = new QComboBox(this);
     const std::pair<const char*, int> groups[] = {{"入库单据", DOC_GROUP_RECEIPTS},   {"出库单据", DOC_GROUP_ISSUES},

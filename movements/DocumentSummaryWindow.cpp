@@ -51,7 +51,9 @@ DocumentSummaryWindow::DocumentSummaryWindow(QWidget* parent) : Window(parent)
     resize(900, 600);
     Chk_单据日期 = new QCheckBox(QStringLiteral("单据日期"), this);
     Time_单据日期开始 = QueryDateBox(this);
+    Time_单据日期开始->setObjectName(QStringLiteral("Time_单据日期开始"));
     Time_单据日期结束 = QueryDateBox(this);
+    Time_单据日期结束->setObjectName(QStringLiteral("Time_单据日期结束"));
     Chk_提交部门 = new QCheckBox(QStringLiteral("提交部门"), this);
     Edit_提交部门 = pickedBox(this);
     Button_选择部门 = new QPushButton(QStringLiteral("..."), this);

@@ -84,6 +84,7 @@ ReviewWindow::ReviewWindow(int type, const QString& number, QWidget* parent)
     Edit_单号 = newEdit(fields);
     Edit_单号->setReadOnly(true);
     Time_日期 = newDateBox(fields);
+    Time_日期->setObjectName(QStringLiteral("Time_日期"));
     CB_仓库 = new QComboBox(fields);
     Edit_备注 = newEdit(fields);
     Edit_现金付款 = newEdit(fields);
@@ -290,14 +291,16 @@ void ReviewWindow::approveReviewedDocument()
 {
     if (!mayApprove())
         return;
+    // A date the user typed over is no real date: refused by name whether or
+    // not this window saves the document again.
+    if (!CheckDateBoxes(this))
+        return;
     const int type = m_kind.type;
     ReviewedDocument document;
     bool resaved = false;
     QString resaveMessage;
     ResaveCallback resave;
     if (resavesDocument()) {
-        if (!CheckDateBoxes(this))
-            return;
         document = reviewedDocument();
         resave = [&document, &resaved, &resaveMessage](Connection& c) {
             resaveMessage.clear();
@@ -486,6 +489,7 @@ ProductionReceiptReviewWindow::ProductionReceiptReviewWindow(QWidget* parent)
     : ReviewWindow(DOC_TYPE_PRODUCTION_RECEIPT, gProductionReceiptReviewNo, parent)
 {
     Time_生产日期 = newDateBox(Edit_单号->parentWidget());
+    Time_生产日期->setObjectName(QStringLiteral("Time_生产日期"));
     addField(QStringLiteral("生产日期："), Time_生产日期);
     CB_仓库->setEnabled(false);
 }

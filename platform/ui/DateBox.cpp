@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
+
 #include "platform/text/TypedDate.h"
 #include "platform/ui/MessageBoxService.h"
 
@@ -21,6 +23,28 @@ bool mayBePartOfDate(const QString& text)
     return true;
 }
 
+// The part of the date the cursor at `pos` of `text` stands in, the parts
+// counted by the runs of digits the cursor has passed: a format letter
+// ('y', 'M', 'd'), or none.
+QChar partAt(const QString& format, const QString& text, qsizetype pos)
+{
+    qsizetype passed = 0;
+    for (qsizetype i = 1; i < std::min(pos, text.size()); ++i)
+        if (!text.at(i).isDigit() && text.at(i - 1).isDigit())
+            ++passed;
+    qsizetype part = -1;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar letter = format.at(i);
+        if (!QStringLiteral("yMd").contains(letter))
+            continue;
+        if (i == 0 || format.at(i - 1) != letter)
+            ++part;
+        if (part == passed)
+            return letter;
+    }
+    return {};
+}
+
 } // namespace
 
 DateBox::DateBox(QWidget* parent) : QDateEdit(parent)
@@ -29,6 +53,11 @@ DateBox::DateBox(QWidget* parent) : QDateEdit(parent)
     // every keystroke, "2026-02-3" would be rewritten to "2026-02-03" under
     // the user's fingers.
     setKeyboardTracking(false);
+    // QDateTimeEdit follows the cursor from section to section and, when it
+    // enters another one while the text is no whole date yet, puts its last
+    // date back: the first keystroke over a selection would be lost and the
+    // rest appended to the old date. The box is edited as one text instead.
+    disconnect(lineEdit(), &QLineEdit::cursorPositionChanged, nullptr, nullptr);
 }
 
 DateBox::DateBox(const QDate& date, QWidget* parent) : DateBox(parent)
@@ -97,6 +126,52 @@ void DateBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDateEdit::keyPressEvent(event);
+}
+
+void DateBox::focusInEvent(QFocusEvent* event)
+{
+    // QDateTimeEdit rewrites the text from its date and selects one section
+    // on coming in; a line edit keeps the text and selects all of it.
+    const QString typed = lineEdit()->text();
+    QDateEdit::focusInEvent(event);
+    if (lineEdit()->text() != typed)
+        lineEdit()->setText(typed);
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+        lineEdit()->selectAll();
+}
+
+bool DateBox::focusNextPrevChild(bool next)
+{
+    // Tab leaves the box, as it leaves a line edit, instead of moving
+    // between the sections of the date.
+    return QWidget::focusNextPrevChild(next);
+}
+
+void DateBox::stepBy(int steps)
+{
+    // The cursor is not followed from section to section (see the
+    // constructor): Up and Down step the part of the typed date the cursor
+    // stands in.
+    const QChar part = partAt(displayFormat(), lineEdit()->text(), lineEdit()->cursorPosition());
+    if (!takeTyped())
+        return;
+    const int cursor = lineEdit()->cursorPosition();
+    const QDate now = date();
+    QDate stepped;
+    switch (part.unicode()) {
+    case 'y': stepped = now.addYears(steps); break;
+    case 'M': stepped = now.addMonths(steps); break;
+    case 'd': stepped = now.addDays(steps); break;
+    default: return;
+    }
+    setDate(std::clamp(stepped, minimumDate(), maximumDate()));
+    lineEdit()->setCursorPosition(cursor);
+}
+
+QAbstractSpinBox::StepEnabled DateBox::stepEnabled() const
+{
+    return isReadOnly() ? StepNone : (StepUpEnabled | StepDownEnabled);
 }
 
 void DateBox::focusOutEvent(QFocusEvent* event)

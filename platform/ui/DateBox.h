@@ -7,6 +7,9 @@
 // turned into another date: it stays in the box as typed, shown red, and
 // leaving the box says so ("归还日期不是有效日期"). date() keeps the last
 // real date, so a save or query asks hasRealDate() (or CheckDateBoxes) first.
+// It is edited as a line edit is: typed text replaces the selection, Tab
+// leaves the box with what was typed, Up and Down step the part of the date
+// under the cursor.
 class DateBox : public QDateEdit {
     Q_OBJECT
 public:
@@ -29,9 +32,13 @@ public:
 
     QValidator::State validate(QString& text, int& pos) const override;
     void fixup(QString& input) const override;
+    void stepBy(int steps) override;
 
 protected:
+    StepEnabled stepEnabled() const override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:

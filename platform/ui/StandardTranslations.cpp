@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace {
@@ -13,6 +14,9 @@ const char* const kQtTranslation = "qtbase_zh_CN";
 
 QTranslator* LoadChineseStandardTexts()
 {
+    // The calendar of a date box names months and weekdays in the default
+    // locale, which otherwise follows LANG.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return nullptr;

@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QThread>
@@ -27,6 +28,7 @@
 #include "stock/ReviewWindowRegistration.h"
 #include "stock/StockWindows.h"
 #include "stock/tests/StockFixture.h"
+#include "testsupport/DateBoxWalk.h"
 
 namespace {
 
@@ -776,3 +778,34 @@ TEST_P(ReviewWindowsTest, FailedApprovalNamesItsReason)
 }
 
 SK_INSTANTIATE_BACKENDS(ReviewWindowsTest);
+
+// The dates a review window lets the user type over are refused by the
+// window's own 审核 when they are no real date, and nothing is approved.
+TEST_P(ReviewWindowsTest, ApprovalRefusesADateThatIsNoRealDate)
+{
+    struct Case {
+        int type;
+        QStringList fields;  // the date boxes open to typing
+    };
+    const Case cases[] = {
+        {DOC_TYPE_OTHER_RECEIPT, {"日期"}},     {DOC_TYPE_OTHER_ISSUE, {}},
+        {DOC_TYPE_PURCHASE_RECEIPT, {"日期"}},  {DOC_TYPE_SALES_RETURN, {"日期"}},
+        {DOC_TYPE_SALES_ISSUE, {"日期"}},       {DOC_TYPE_PURCHASE_RETURN, {"日期"}},
+        {DOC_TYPE_PRODUCTION_RECEIPT, {"日期", "生产日期"}}, {DOC_TYPE_MATERIAL_ISSUE, {"日期"}},
+    };
+    logIn(QStringLiteral("1000001"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const bool issue = FindReviewKind(c.type)->issue;
+        const QString number = QStringLiteral("DOC%1").arg(c.type);
+        save(number, c.type, {{"13000010", issue ? "-3" : "3", "2.5", "P1"}}, {"{1000001$}"}, QStringLiteral("1000003"));
+        QPointer<ReviewWindow> w = open(c.type, number);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(WalkDateBoxes(*w, QStringLiteral("审核"), boxes), c.fields);
+        EXPECT_EQ(column(QStringLiteral("SELECT 状态 FROM 库单信息 WHERE 编号 = ?"), {number}),
+                  QStringList{QString::number(DOC_STATUS_PENDING)});
+        if (w)
+            w->forceClose();
+        settle();
+    }
+}

@@ -19,6 +19,7 @@
 #include "platform/testing/DocumentText.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/Window.h"
+#include "testsupport/DateBoxWalk.h"
 
 // The test program links the module code itself; its own window is none.
 void RunModuleWindow() {}
@@ -353,6 +354,31 @@ TEST_P(ReportWindowsTest, SummaryViewerRefreshesExportsAndPrints)
         EXPECT_TRUE(Control<ReportViewer>(w, "viewer")->errorText().isEmpty());
     });
     open(QStringLiteral("supplysummary"));
+}
+
+// Each library's window refuses a date typed over that is no real date when
+// its own 查询 (the viewers' 全选) is pressed, and queries nothing.
+TEST_P(ReportWindowsTest, EachWindowsQueryRefusesADateThatIsNoRealDate)
+{
+    struct Module {
+        const char* library;
+        const char* window;
+        const char* button;
+    };
+    const Module modules[] = {
+        {"inbounddetail", "InboundDetailWindow", "查询"},   {"outbounddetail", "OutboundDetailWindow", "查询"},
+        {"inboundsummary", "InboundSummaryWindow", "查询"}, {"outboundsummary", "OutboundSummaryWindow", "查询"},
+        {"supplydetail", "SupplyDetailWindow", "查询"},     {"salesdetail", "SalesDetailWindow", "查询"},
+        {"salessummary", "SalesSummaryWindow", "全选"},     {"supplysummary", "SupplySummaryWindow", "全选"},
+    };
+    for (const Module& m : modules) {
+        SCOPED_TRACE(m.library);
+        QStringList walked;
+        windows.onModal(QString::fromUtf8(m.window),
+                        [&](Window& w) { walked = WalkDateBoxes(w, QString::fromUtf8(m.button), boxes); });
+        open(QString::fromUtf8(m.library));
+        EXPECT_EQ(walked, Texts({"开始", "结束"}));
+    }
 }
 
 SK_INSTANTIATE_BACKENDS(ReportWindowsTest);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/testing/ScriptedMessageBoxes.h"
 
 namespace {
@@ -93,4 +95,116 @@ TEST(DateBox, EnterTakesATypedDateAndTheCaptionNamesTheField)
     EXPECT_FALSE(CheckDateBoxes(&form.window));
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("生日不是有效日期")});
     EXPECT_EQ(form.box->date(), QDate(2026, 3, 9));
+}
+
+namespace {
+
+// How the user selects the old date before typing over it.
+struct Selection {
+    const char* how;
+    std::function<void(DateBox&)> select;
+};
+
+void PrintTo(const Selection& s, std::ostream* os)
+{
+    *os << s.how;
+}
+
+void DragOver(QLineEdit& edit, QPoint from, QPoint to)
+{
+    QTest::mousePress(&edit, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&edit, QPoint((from.x() + to.x()) / 2, from.y()));
+    QTest::mouseMove(&edit, to);
+    QTest::mouseRelease(&edit, Qt::LeftButton, {}, to);
+}
+
+} // namespace
+
+class DateBoxTypingOver : public ::testing::TestWithParam<Selection> {};
+
+// Typed text replaces the selection as in a line edit, and Tab leaves the
+// box with what was typed.
+TEST_P(DateBoxTypingOver, TypedTextReplacesTheSelectionAndTabKeepsIt)
+{
+    ScriptedMessageBoxes boxes;
+    Form form;
+    form.box->setDate(QDate(2026, 12, 1));
+    form.box->setFocus();
+    QApplication::processEvents();
+    GetParam().select(*form.box);
+    ASSERT_EQ(form.box->lineEdit()->selectedText(), QStringLiteral("2026-12-01"));
+    QTest::keyClicks(form.box, QStringLiteral("2026-12-05"));
+    EXPECT_EQ(form.box->text(), QStringLiteral("2026-12-05"));
+    QTest::keyClick(form.box, Qt::Key_Tab);
+    EXPECT_TRUE(form.other->hasFocus());
+    EXPECT_EQ(form.box->text(), QStringLiteral("2026-12-05"));
+    EXPECT_EQ(form.box->date(), QDate(2026, 12, 5));
+    EXPECT_EQ(boxes.texts(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Selections, DateBoxTypingOver,
+    ::testing::Values(Selection{"Ctrl+A",
+                                [](DateBox& box) { QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier); }},
+                      Selection{"selectAll", [](DateBox& box) { box.selectAll(); }},
+                      Selection{"Shift+Home",
+                                [](DateBox& box) {
+                                    QTest::keyClick(&box, Qt::Key_End);
+                                    QTest::keyClick(&box, Qt::Key_Home, Qt::ShiftModifier);
+                                }},
+                      Selection{"drag from the end",
+                                [](DateBox& box) {
+                                    QLineEdit& edit = *box.lineEdit();
+                                    const int y = edit.height() / 2;
+                                    DragOver(edit, QPoint(edit.width() - 2, y), QPoint(1, y));
+                                }},
+                      Selection{"drag from the start",
+                                [](DateBox& box) {
+                                    QLineEdit& edit = *box.lineEdit();
+                                    const int y = edit.height() / 2;
+                                    DragOver(edit, QPoint(1, y), QPoint(edit.width() - 2, y));
+                                }}),
+    [](const ::testing::TestParamInfo<Selection>& info) { return std::to_string(info.index); });
+
+TEST(DateBox, AWrongDateTypedStaysWhenTheBoxIsTabbedBackInto)
+{
+    ScriptedMessageBoxes boxes;
+    Form form;
+    form.box->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(form.box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form.box, QStringLiteral("2026-02-30"));
+    QTest::keyClick(form.box, Qt::Key_Tab);
+    EXPECT_TRUE(form.other->hasFocus());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("到期日期不是有效日期")});
+    QTest::keyClick(form.other, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(form.box->hasFocus());
+    // Back in the box, the wrong date is still there, all of it selected to be typed over.
+    EXPECT_EQ(form.box->text(), QStringLiteral("2026-02-30"));
+    EXPECT_EQ(form.box->lineEdit()->selectedText(), QStringLiteral("2026-02-30"));
+    EXPECT_FALSE(CheckDateBoxes(&form.window));
+    QTest::keyClicks(form.box, QStringLiteral("2026-02-28"));
+    QTest::keyClick(form.box, Qt::Key_Tab);
+    EXPECT_EQ(form.box->date(), QDate(2026, 2, 28));
+    EXPECT_TRUE(CheckDateBoxes(&form.window));
+}
+
+TEST(DateBox, UpAndDownStepThePartOfTheDateTheCursorIsIn)
+{
+    ScriptedMessageBoxes boxes;
+    Form form;
+    form.box->setDate(QDate(2026, 12, 1));
+    QLineEdit& edit = *form.box->lineEdit();
+    QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(edit.width() - 2, edit.height() / 2));
+    ASSERT_TRUE(form.box->hasFocus());
+    QTest::keyClick(form.box, Qt::Key_Up);
+    EXPECT_EQ(form.box->date(), QDate(2026, 12, 2));
+    QTest::keyClick(form.box, Qt::Key_Home);
+    QTest::keyClick(form.box, Qt::Key_Down);
+    EXPECT_EQ(form.box->date(), QDate(2025, 12, 2));
+    QTest::keyClick(form.box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form.box, QStringLiteral("2026-3-9"));
+    QTest::keyClick(form.box, Qt::Key_Up);
+    EXPECT_EQ(form.box->date(), QDate(2026, 3, 10));
+    EXPECT_EQ(boxes.texts(), QStringList());
 }

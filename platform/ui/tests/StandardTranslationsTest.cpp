@@ -2,9 +2,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QLocale>
+#include <QTableView>
+#include <QToolButton>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -12,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 
 namespace {
@@ -21,11 +26,14 @@ class ChineseStandardTexts : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // As a start with LANG=C would find it.
+        QLocale::setDefault(QLocale::c());
         translator = LoadChineseStandardTexts();
         ASSERT_NE(translator, nullptr) << "Qt's Chinese translation (qtbase_zh_CN.qm) is not installed";
     }
     void TearDown() override
     {
+        QLocale::setDefault(before);
         if (translator) {
             QCoreApplication::removeTranslator(translator);
             delete translator;
@@ -50,6 +58,7 @@ protected:
         return texts;
     }
 
+    const QLocale before;
     QTranslator* translator = nullptr;
 };
 
@@ -84,4 +93,22 @@ TEST_F(ChineseStandardTexts, StandardDialogsAreChinese)
     QColorDialog colours;
     colours.setOption(QColorDialog::DontUseNativeDialog);
     EXPECT_EQ(colours.windowTitle(), QStringLiteral("选择颜色"));
+}
+
+TEST_F(ChineseStandardTexts, ADateBoxsCalendarNamesMonthsAndWeekdaysInChinese)
+{
+    DateBox box(QDate(2026, 12, 1));
+    box.setCalendarPopup(true);
+    QCalendarWidget* calendar = box.calendarWidget();
+    ASSERT_NE(calendar, nullptr);
+    auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text(), QStringLiteral("十二月"));
+    auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(days, nullptr);
+    QStringList weekdays;
+    for (int column = 0; column < days->model()->columnCount(); ++column)
+        weekdays << days->model()->index(0, column).data().toString();
+    weekdays.removeAll(QString());  // the week-number column
+    EXPECT_EQ(weekdays, QStringList({"周日", "周一", "周二", "周三", "周四", "周五", "周六"}));
 }
