@@ -329,7 +329,11 @@ TEST_P(AssetEditWindowTest, DeletedCustomLineWithoutAStoredValueIsNoConflict)
     QPointer<AssetEditWindow> w = openEditor();
     ASSERT_TRUE(w);
     showPage(*w, "自定义信息");
-    EXPECT_GT(w->customPage()->grid()->FindRow(QStringLiteral("颜色"), 1, w->customPage()->grid()->ColIndex(QStringLiteral("项目名称"))), 0);
+    FlexGrid& custom = *w->customPage()->grid();
+    EXPECT_GT(custom.FindRow(QStringLiteral("颜色"), 1, custom.ColIndex(QStringLiteral("项目名称"))), 0);
+    w->close();
+    settle();
+    EXPECT_FALSE(w);
 }
 
 TEST_P(AssetEditWindowTest, OpenersCheckRightsAndACopyIsSavedAsANewAsset)
