@@ -40,6 +40,7 @@ const char* const kInsertCustom = "INSERT INTO 自定数据 (资产编号, 自�
 const char* const kCountCustom = "SELECT COUNT(*) FROM 自定数据 WHERE 资产编号 = ? AND 自定编号 = ?";
 const char* const kUpdateCustom = "UPDATE 自定数据 SET 自定数据 = ? WHERE 资产编号 = ? AND 自定编号 = ?";
 const char* const kDeleteCustom = "DELETE FROM 自定数据 WHERE 资产编号 = ? AND 自定编号 = ?";
+const char* const kIsGlobalItem = "SELECT 1 FROM 全局定义 WHERE 编号 = ?";
 
 const char* const kCustomPage =
     "SELECT 项目编号, 项目名称, MAX(项目内容) AS 项目内容, COUNT(项目编号) AS 重复编号 FROM ("
@@ -226,6 +227,22 @@ bool SaveAssetDocuments(Connection& connection, const QString& assetNo, const QL
     return true;
 }
 
+namespace {
+
+// A line of a global item the asset had no value for when the page was
+// loaded: deleting it removes nothing, and that is no conflict. `asked` is
+// cleared when the question could not be asked.
+bool neverStored(Connection& connection, const CustomValueRow& row, bool& asked)
+{
+    if (row.重复编号 != 1)
+        return false;
+    Recordset rs(&connection);
+    asked = rs.open(QString::fromUtf8(kIsGlobalItem), {row.项目编号});
+    return asked && !rs.eof();
+}
+
+} // namespace
+
 bool SaveAssetCustomData(Connection& connection, const QString& assetNo, const std::vector<CustomValueRow>& rows)
 {
     for (const CustomValueRow& row : rows) {
@@ -255,7 +272,11 @@ bool SaveAssetCustomData(Connection& connection, const QString& assetNo, const s
         if (!ok)
             return false;
         if (touched == 0) {
-            connection.setError(kAssetChangedMeanwhileText);
+            bool asked = true;
+            if (state == ASSET_ROW_DELETED && neverStored(connection, row, asked))
+                continue;
+            if (asked)
+                connection.setError(kAssetChangedMeanwhileText);
             return false;
         }
     }

@@ -84,6 +84,7 @@ struct CustomValueRow {
     QString 项目编号;
     QString 项目名称;
     QString 项目内容;
+    int 重复编号 = 0;  // as the page was loaded: 1 for a global item without a value or an own item
 };
 
 // Writes the custom lines of an asset by their row states.

@@ -20,10 +20,12 @@ std::vector<CustomValueRow> CustomValueRowsOf(const FlexGrid& grid)
     const int noCol = ColumnByCaption(grid, QStringLiteral("项目编号"));
     const int nameCol = ColumnByCaption(grid, QStringLiteral("项目名称"));
     const int valueCol = ColumnByCaption(grid, QStringLiteral("项目内容"));
+    const int countCol = ColumnByCaption(grid, QStringLiteral("重复编号"));
     std::vector<CustomValueRow> rows;
     for (int row = 1; row < grid.Rows(); ++row)
         rows.push_back({grid.RowData(row).toInt(), grid.TextMatrix(row, noCol), grid.TextMatrix(row, nameCol),
-                        grid.TextMatrix(row, valueCol)});
+                        grid.TextMatrix(row, valueCol),
+                        countCol < 0 ? 0 : static_cast<int>(grid.ValueMatrix(row, countCol))});
     return rows;
 }
 

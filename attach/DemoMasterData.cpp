@@ -188,9 +188,10 @@ bool addWarehouses(DemoCompany& demo)
     // Granted to nobody but the administrator here; each person's view
     // rights follow with the rest of his rights.
     for (const Store& w : kWarehouses) {
-        const WriteResult r = AddWarehouse(demo.connection, utf8(w.name), demo.code(demo.units, utf8(w.company)),
-                                           WarehouseGrant::OnlyUser, kAdministratorCode);
-        if (!demo.check(r, QStringLiteral("添加仓库 ") + utf8(w.name)))
+        const WriteResult r = AddWarehouse(demo.connection, utf8(w.name), demo.code(demo.units, utf8(w.company)));
+        if (!demo.check(r, QStringLiteral("添加仓库 ") + utf8(w.name))
+            || !demo.check(GrantNewWarehouse(demo.connection, r.code, WarehouseGrant::OnlyUser, kAdministratorCode),
+                           QStringLiteral("添加仓库 ") + utf8(w.name)))
             return false;
         demo.warehouses.insert(utf8(w.name), r.code);
     }

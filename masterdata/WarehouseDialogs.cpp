@@ -72,18 +72,23 @@ void WarehouseAddWindow::confirm()
         MessageBoxService::show(kChooseCompanyText, 0);
         return;
     }
-    // The answer decides the grants that are written with the warehouse.
+    const WriteResult added = AddWarehouse(gConnection, name, company);
+    if (TellUnfinished(added, QStringLiteral("新存放地点增加失败！请重试\r\n") + added.message, 0))
+        return;
+    if (FlexGrid* grid = gBasicDataGrid)
+        grid->AddItem(QStringLiteral("0\t%1\t%2").arg(added.code, name));
+    close();
+    // Asked once the warehouse is stored; the grants are a write of their own.
     const WarehouseGrant grant = MessageBoxService::ask(QStringLiteral("添加仓库成功,是否分配授权到所有员工？"))
         ? WarehouseGrant::Everybody
         : WarehouseGrant::OnlyUser;
-    const WriteResult result = AddWarehouse(gConnection, name, company, grant, gCurrentUser.用户.编号);
-    if (TellUnfinished(result, QStringLiteral("新存放地点增加失败！请重试\r\n") + result.message, 0))
+    const WriteResult granted = GrantNewWarehouse(gConnection, added.code, grant, gCurrentUser.用户.编号);
+    if (!granted.ok()) {
+        MessageBoxService::show(granted.message, MessageBoxService::Information);
         return;
-    if (FlexGrid* grid = gBasicDataGrid)
-        grid->AddItem(QStringLiteral("0\t%1\t%2").arg(result.code, name));
-    close();
+    }
     if (grant == WarehouseGrant::OnlyUser)
-        OpenStoreGrant(result.code, name);
+        OpenStoreGrant(added.code, name);
 }
 
 WarehouseEditWindow::WarehouseEditWindow(QWidget* parent)
@@ -122,7 +127,7 @@ void WarehouseEditWindow::confirm()
     if (FlexGrid* grid = gBasicDataGrid) {
         const int row = grid->FindRow(gEditedWarehouseCode, 1, 1);
         if (row > 0)
-            grid->setTextMatrix(row, 2, TrimBlanks(编辑框1->text()));
+            grid->setTextMatrix(row, 2, 编辑框1->text());
     }
     close();
 }

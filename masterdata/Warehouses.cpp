@@ -30,8 +30,7 @@ bool Grant(Connection& c, const QString& code, WarehouseGrant grant, const QStri
 
 } // namespace
 
-WriteResult AddWarehouse(Connection& connection, const QString& name, const QString& companyCode,
-                         WarehouseGrant grant, const QString& userCode)
+WriteResult AddWarehouse(Connection& connection, const QString& name, const QString& companyCode)
 {
     const QString trimmed = TrimBlanks(name);
     if (trimmed.isEmpty())
@@ -40,10 +39,21 @@ WriteResult AddWarehouse(Connection& connection, const QString& name, const QStr
         const QString code =
             MakeSerialNumber(connection, QStringLiteral("仓库信息"), QStringLiteral("8"), 4, QStringLiteral("仓库信息"),
                              QStringLiteral("编号"));
-        if (code.isEmpty() || !connection.execute(QString::fromUtf8(kInsertWarehouse), {code, trimmed, companyCode})
-            || !Grant(connection, code, grant, userCode))
+        if (code.isEmpty() || !connection.execute(QString::fromUtf8(kInsertWarehouse), {code, trimmed, companyCode}))
             return WriteResult::failed(connection.errorText());
         WriteSystemLog(connection, QStringLiteral("添加新仓库:") + trimmed);
+        WriteResult done;
+        done.code = code;
+        return done;
+    });
+}
+
+WriteResult GrantNewWarehouse(Connection& connection, const QString& code, WarehouseGrant grant,
+                              const QString& userCode)
+{
+    return InTransaction(connection, [&]() -> WriteResult {
+        if (!Grant(connection, code, grant, userCode))
+            return WriteResult::failed(connection.errorText());
         WriteResult done;
         done.code = code;
         return done;
@@ -53,8 +63,7 @@ WriteResult AddWarehouse(Connection& connection, const QString& name, const QStr
 WriteResult UpdateWarehouse(Connection& connection, const QString& code, const QString& name,
                             const QString& companyCode)
 {
-    const QString trimmed = TrimBlanks(name);
-    if (trimmed.isEmpty())
+    if (name.isEmpty())
         return WriteResult::empty();
     return InTransaction(connection, [&]() -> WriteResult {
         Recordset rs(&connection);
@@ -62,9 +71,9 @@ WriteResult UpdateWarehouse(Connection& connection, const QString& code, const Q
             return WriteResult::failed(connection.errorText());
         const QString oldName = rs.text(0);
         rs.close();
-        if (!connection.execute(QString::fromUtf8(kUpdateWarehouse), {trimmed, companyCode, code}))
+        if (!connection.execute(QString::fromUtf8(kUpdateWarehouse), {name, companyCode, code}))
             return WriteResult::failed(connection.errorText());
-        WriteSystemLog(connection, QStringLiteral("修改仓库信息") + oldName + QStringLiteral("->") + trimmed);
+        WriteSystemLog(connection, QStringLiteral("修改仓库信息") + oldName + QStringLiteral("->") + name);
         WriteResult done;
         done.code = code;
         done.oldName = oldName;

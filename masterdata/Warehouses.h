@@ -10,13 +10,18 @@ class Connection;
 // (who then grants it to others in the grant module).
 enum class WarehouseGrant { Everybody, OnlyUser };
 
-// Adds a warehouse of a company together with its view rights and its log
-// row, all in one transaction: nothing stays when any of it fails. Two
-// warehouses may share a name; the code tells them apart.
-WriteResult AddWarehouse(Connection& connection, const QString& name, const QString& companyCode,
-                         WarehouseGrant grant, const QString& userCode);
+// Adds a warehouse of a company with its log row, committed on its own: the
+// user is told it was added only once it is stored. Two warehouses may share
+// a name; the code tells them apart.
+WriteResult AddWarehouse(Connection& connection, const QString& name, const QString& companyCode);
 
-// Renames a warehouse and moves it to a company; grants, stock and
-// documents stay as they are.
+// Grants a warehouse just added to everybody or to the user alone, in a
+// transaction of its own; a failure leaves the warehouse and no grant of it.
+WriteResult GrantNewWarehouse(Connection& connection, const QString& code, WarehouseGrant grant,
+                              const QString& userCode);
+
+// Renames a warehouse (the name stored as typed: only an empty one is
+// refused) and moves it to a company; grants, stock and documents stay as
+// they are.
 WriteResult UpdateWarehouse(Connection& connection, const QString& code, const QString& name,
                             const QString& companyCode);

@@ -32,7 +32,7 @@ QString stageText(const StocktakingSaveResult& result, const std::vector<Stockta
     case StocktakingSaveResult::Done:
         return {};
     case StocktakingSaveResult::Line:
-        return QStringLiteral("保存出库商品信息'") + name + QStringLiteral("'出错！");
+        return kStocktakingLineFailure.arg(name);
     case StocktakingSaveResult::StockMoved:
         return kStockMovedRefused;
     case StocktakingSaveResult::Posting:

@@ -13,6 +13,7 @@
 #include "platform/text/TypedNumber.h"
 #include "stock/DocumentLines.h"
 #include "stock/DocumentTypes.h"
+#include "stock/GoodsOfLines.h"
 #include "stock/LineValues.h"
 #include "stock/StockPosting.h"
 
@@ -85,13 +86,20 @@ StocktakingDifferences ComputeStocktakingDifferences(const std::vector<CountRow>
             out.rows.clear();
             return out;
         }
+        const Decimal4 book = ReadTypedNumber(cell(row, Quantity)).value.value_or(Decimal4());
+        // A gain comes in at this price like any receipt: never below 0.
+        if (const LineValueFault fault = CheckLineValues(*count - book, *price); fault != LineValueFault::None) {
+            out.refusal = LineValueFaultText(fault, kStocktakingLineFailure.arg(cell(row, Name).trimmed()), cell(row, Name));
+            out.rows.clear();
+            return out;
+        }
         StocktakingDifference d;
         d.goods = cell(row, Goods).trimmed();
         d.name = cell(row, Name);
         d.model = cell(row, Model);
         d.unit = cell(row, Unit);
         d.price = priceText.isEmpty() ? QString() : price->text();
-        d.book = ReadTypedNumber(cell(row, Quantity)).value.value_or(Decimal4());
+        d.book = book;
         d.difference = *count - d.book;
         d.amount = d.difference.times(*price);
         d.batch = cell(row, Batch);
@@ -103,23 +111,8 @@ StocktakingDifferences ComputeStocktakingDifferences(const std::vector<CountRow>
 
 namespace {
 
-StocktakingSaveResult saveStocktakingOnce(Connection& connection, const StocktakingSaveInput& input)
+std::vector<StockDocumentLine> linesOf(const StocktakingSaveInput& input)
 {
-    StocktakingSaveResult result;
-    const QString now = GetServerTime(connection);
-    Transaction transaction(connection);
-    if (now.isEmpty()
-        || !connection.execute(QString::fromUtf8(kInsertHeader),
-                               {input.number, input.user, input.user, input.warehouse, input.company, now,
-                                QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))})) {
-        result.stage = StocktakingSaveResult::Header;
-        return result;
-    }
-    bool lockFailed = false;
-    if (!stockUnchanged(connection, input, lockFailed)) {
-        result.stage = lockFailed ? StocktakingSaveResult::Commit : StocktakingSaveResult::StockMoved;
-        return result;
-    }
     std::vector<StockDocumentLine> lines;
     lines.reserve(input.rows.size());
     for (const StocktakingDifference& row : input.rows) {
@@ -133,6 +126,37 @@ StocktakingSaveResult saveStocktakingOnce(Connection& connection, const Stocktak
         line.摘要 = row.remark;
         line.发票号 = row.batch;
         lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+StocktakingSaveResult saveStocktakingOnce(Connection& connection, const StocktakingSaveInput& input,
+                                          const std::vector<StockDocumentLine>& lines)
+{
+    StocktakingSaveResult result;
+    const QString now = GetServerTime(connection);
+    Transaction transaction(connection);
+    if (now.isEmpty()
+        || !connection.execute(QString::fromUtf8(kInsertHeader),
+                               {input.number, input.user, input.user, input.warehouse, input.company, now,
+                                QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))})) {
+        result.stage = StocktakingSaveResult::Header;
+        return result;
+    }
+    // Goods deleted since the list was loaded get no line and no batch; the
+    // goods are held first, as every posting holds them before its batches.
+    const std::optional<int> goodsGone = HoldGoodsOfLines(connection, lines);
+    if (!goodsGone || *goodsGone >= 0) {
+        result.stage = goodsGone ? StocktakingSaveResult::Line : StocktakingSaveResult::Commit;
+        result.row = goodsGone.value_or(-1);
+        if (goodsGone)
+            result.reason = kGoodsDeletedText;
+        return result;
+    }
+    bool lockFailed = false;
+    if (!stockUnchanged(connection, input, lockFailed)) {
+        result.stage = lockFailed ? StocktakingSaveResult::Commit : StocktakingSaveResult::StockMoved;
+        return result;
     }
     StatementBatch batch(connection);
     const QueuedLines queued =
@@ -170,8 +194,17 @@ StocktakingSaveResult SaveStocktaking(Connection& connection, const StocktakingS
             return result;
         }
     }
+    const std::vector<StockDocumentLine> lines = linesOf(input);
+    // The last guard of the stored range and the price: the count names the reason first.
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (CheckLineValues(lines[i].数量, lines[i].单价) != LineValueFault::None) {
+            result.stage = StocktakingSaveResult::Line;
+            result.row = static_cast<int>(i);
+            return result;
+        }
+    }
     RunTransaction(connection, [&] {
-        result = saveStocktakingOnce(connection, input);
+        result = saveStocktakingOnce(connection, input, lines);
         return result.ok() || result.stage == StocktakingSaveResult::StockMoved;
     });
     return result;

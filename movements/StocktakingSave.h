@@ -31,10 +31,13 @@ struct StocktakingDifferences {
 
 inline const QString kMergedCountRefused = QStringLiteral("合并查询的盘点不能保存，请按批次查询后盘点");
 inline const QString kStockMovedRefused = QStringLiteral("库存已发生变动，请重新查询后盘点！");
+// The failure of a line, %1 the goods name.
+inline const QString kStocktakingLineFailure = QStringLiteral("保存出库商品信息'%1'出错！");
 
 // The differences of the counted rows (read by caption). A count loaded
 // merged has no batch to post to and is refused; so is a count that is no
-// number or below 0. Rows without a count, without a goods code, or whose
+// number or below 0, and a price below 0 or an amount beyond the stored
+// range. Rows without a count, without a goods code, or whose
 // count reads exactly as the book quantity give nothing.
 StocktakingDifferences ComputeStocktakingDifferences(const std::vector<CountRow>& rows, bool hasBatchColumn);
 

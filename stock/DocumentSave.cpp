@@ -1,6 +1,5 @@
 #include "stock/DocumentSave.h"
 
-#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -13,11 +12,11 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/RowsValue.h"
-#include "platform/db/Statement.h"
 #include "platform/db/StatementBatch.h"
 #include "platform/db/Transaction.h"
 #include "stock/DocumentLines.h"
 #include "stock/DocumentTypes.h"
+#include "stock/GoodsOfLines.h"
 #include "stock/LineValues.h"
 
 namespace {
@@ -47,15 +46,12 @@ Result withLostAnswer(Connection& c, const QString& docNo, Result result)
     return result;
 }
 // Goods deleted before the save could lock them: their lines would be left
-// without goods. SQLite asks code by code within its writing transaction;
+// without goods. SQLite asks within its writing transaction (HoldGoodsOfLines);
 // PostgreSQL asks once the locks are held, and the question fails (so that
 // the COMMIT sent with it rolls everything back) when any is gone.
-const char* const kGoodsExists = "SELECT 1 FROM 商品信息 WHERE 编号 = ?";
 const char* const kFailOnMissingGoods =
     "SELECT 1 / (CASE WHEN COUNT(*) = 0 THEN 1 ELSE 0 END) FROM unnest(CAST(? AS TEXT[])) AS g "
     "WHERE NOT EXISTS (SELECT 1 FROM 商品信息 WHERE 商品信息.编号 = g)";
-const char* const kMissingGoods =
-    "SELECT g FROM unnest(CAST(? AS TEXT[])) AS g WHERE NOT EXISTS (SELECT 1 FROM 商品信息 WHERE 商品信息.编号 = g)";
 
 std::function<void(int)>& lineHook()
 {
@@ -118,54 +114,6 @@ std::vector<StockPosting> postingsOf(const StockDocumentHeader& h, const std::ve
         positions.push_back(static_cast<int>(i));
     }
     return postings;
-}
-
-std::set<QString> goodsOf(const std::vector<StockDocumentLine>& lines)
-{
-    std::set<QString> goods;
-    for (const StockDocumentLine& line : lines)
-        if (!line.商品编号.isEmpty())
-            goods.insert(line.商品编号);
-    return goods;
-}
-
-int firstLineOf(const std::vector<StockDocumentLine>& lines, const QSet<QString>& goods)
-{
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (goods.contains(lines[i].商品编号))
-            return static_cast<int>(i);
-    return -1;
-}
-
-// Within the embedded database's writing transaction: the first line
-// whose goods are gone, -1 when none is, nullopt when the database failed.
-std::optional<int> lineWithoutGoodsNow(Connection& c, const std::vector<StockDocumentLine>& lines)
-{
-    Statement exists(c, QString::fromUtf8(kGoodsExists));
-    QSet<QString> missing;
-    for (const QString& code : goodsOf(lines)) {
-        bool found = false;
-        if (!exists.run({code}, [&found](const StatementRow&) { found = true; }))
-            return std::nullopt;
-        if (!found)
-            missing.insert(code);
-    }
-    return firstLineOf(lines, missing);
-}
-
-// After the rollback: the first line whose goods are gone, -1 when none is.
-int lineWithoutGoods(Connection& c, const std::vector<StockDocumentLine>& lines)
-{
-    ListValue codes;
-    for (const QString& code : goodsOf(lines))
-        codes.append(code);
-    Recordset rs(&c);
-    if (!rs.open(QString::fromUtf8(kMissingGoods), {codes.value()}))
-        return -1;
-    QSet<QString> missing;
-    for (; !rs.eof(); rs.moveNext())
-        missing.insert(rs.text(0));
-    return firstLineOf(lines, missing);
 }
 
 // `positions` maps the postings to the lines they came from.
@@ -243,7 +191,7 @@ Attempt saveOnceInOrder(Connection& c, const StockDocumentHeader& h, const std::
     if (tx.failed())
         return failed(c, tx, SaveStage::Header);
     const bool waiting = start.needsApproval();
-    const std::optional<int> goodsGone = lineWithoutGoodsNow(c, lines);
+    const std::optional<int> goodsGone = HoldGoodsOfLines(c, lines);
     if (!goodsGone)
         return failed(c, tx, SaveStage::Header);
     if (*goodsGone >= 0) {
@@ -296,7 +244,7 @@ Attempt saveOncePipelined(Connection& c, const StockDocumentHeader& h, const std
     if (!waiting)
         postings = postingsOf(h, lines, positions);
     // Waiting lines need their goods as much as posted ones.
-    const std::set<QString> goods = goodsOf(lines);
+    const std::set<QString> goods = GoodsOfLines(lines);
     const QueuedPosting goodsLocks = QueueGoodsLocks(c, goods, p);
     int goodsCheckAt = -1;
     if (goodsLocks.queued()) {
@@ -338,7 +286,7 @@ Attempt saveOncePipelined(Connection& c, const StockDocumentHeader& h, const std
         if (goodsCheckAt >= 0 && !p.succeeded(goodsCheckAt)) {
             Attempt a = failed(c, tx, SaveStage::Line);
             if (!a.retry)
-                a.result.lineIndex = lineWithoutGoods(c, lines);
+                a.result.lineIndex = LineWithoutGoods(c, lines);
             if (a.result.lineIndex >= 0)
                 a.result.reason = kGoodsDeletedText;
             return a;

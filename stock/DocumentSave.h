@@ -9,6 +9,7 @@
 #include "access/ApproverTokens.h"
 #include "platform/text/Decimal4.h"
 #include "stock/DocumentLines.h"
+#include "stock/GoodsOfLines.h"
 #include "stock/StockPosting.h"
 
 class Connection;
@@ -74,9 +75,6 @@ struct SaveResult {
     QString reason;
     bool ok() const { return stage == SaveStage::Saved; }
 };
-
-// The reason of a line whose goods were deleted before the save could hold them.
-inline const QString kGoodsDeletedText = QStringLiteral("该商品已被删除");
 
 // The message a window shows for a save or approval: its own `message`,
 // and when the COMMIT's answer was lost what became of the document; an

@@ -10,6 +10,7 @@
 #include "platform/text/TypedNumber.h"
 #include "stock/DocumentLines.h"
 #include "stock/DocumentTypes.h"
+#include "stock/GoodsOfLines.h"
 #include "stock/LineValues.h"
 
 namespace {
@@ -199,6 +200,13 @@ bool ResaveReviewedDocument(Connection& connection, const ReviewedDocument& d, Q
         return fail(QStringLiteral("保存库单信息出错！"));
     if (updated == 0)
         return fail(kAlreadyApproved);
+    // Goods deleted since the document was opened get no line; the rest are
+    // held, so that a delete coming later finds them in use.
+    const std::optional<int> goodsGone = HoldGoodsOfLines(c, lines);
+    if (!goodsGone)
+        return fail(QStringLiteral("保存库单信息出错！"));
+    if (*goodsGone >= 0)
+        return fail(WithReason(lineFailure.arg(names[static_cast<size_t>(*goodsGone)]), kGoodsDeletedText));
     if (!c.execute(QStringLiteral("DELETE FROM 库房明细 WHERE 单据编号 = ?"), {d.number}))
         return fail(QStringLiteral("修改库单信息出错！"));
 

@@ -271,6 +271,71 @@ TEST_P(AssetEditWindowTest, ModificationIsLockedBackedUpAndAnUnchangedSaveDoesNo
     EXPECT_EQ(logEvents(), Texts({"修改固定资产13000010->打印机"}));
 }
 
+// Deleting the line of a global item the asset has no value for removes
+// nothing, and the save goes through; a value deleted by someone else since
+// the page was loaded is still a change the save must not pass over.
+TEST_P(AssetEditWindowTest, DeletedCustomLineWithoutAStoredValueIsNoConflict)
+{
+    struct Case {
+        const char* line;           // the 项目名称 of the line deleted
+        const char* deletedMeanwhile;  // the 自定编号 another user deletes before the save; none when empty
+        bool saved;
+    };
+    const Case cases[] = {
+        {"颜色", "", true},             // global item, no value
+        {"颜色", "ZDY0000002", true},   // the other line's value going meanwhile is no concern of this one
+        {"重量", "", true},             // global item with a value
+        {"重量", "ZDY0000002", false},  // that value deleted meanwhile
+        {"序列号", "ZDY0000009", false}, // an own item deleted meanwhile
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + "/" + c.deletedMeanwhile);
+        exec("DELETE FROM 自定数据");
+        exec("INSERT INTO 自定数据 (资产编号, 自定编号, 自定名称, 自定数据) VALUES ('A1', 'ZDY0000002', '重量', '5kg'), "
+             "('A1', 'ZDY0000009', '序列号', 'S-1')");
+        list->setRow(1);
+        OpenWindow(QStringLiteral("OpenAssetEditor"));
+        QPointer<AssetEditWindow> w = openEditor();
+        ASSERT_TRUE(w);
+        showPage(*w, "自定义信息");
+        FlexGrid& custom = *w->customPage()->grid();
+        ASSERT_EQ(custom.Rows(), 4);
+        const int row = custom.FindRow(QString::fromUtf8(c.line), 1, custom.ColIndex(QStringLiteral("项目名称")));
+        ASSERT_GT(row, 0);
+        custom.setRow(row);
+        boxes.answer(MessageBoxService::Yes);
+        w->customPage()->超级按钮17->click();
+        if (*c.deletedMeanwhile)
+            exec("DELETE FROM 自定数据 WHERE 自定编号 = ?", {QString::fromUtf8(c.deletedMeanwhile)});
+        const int shown = static_cast<int>(boxes.texts().size());
+        save(*w);
+        const QStringList told = boxes.texts().mid(shown);
+        ASSERT_FALSE(told.isEmpty());
+        if (c.saved) {
+            EXPECT_EQ(told.last(), QStringLiteral("固定资产保存成功。"));
+            EXPECT_FALSE(w);
+            EXPECT_EQ(count("自定数据 WHERE 自定编号 = 'ZDY0000001'"), 0);
+        } else {
+            EXPECT_TRUE(told.last().startsWith(QStringLiteral("自定义信息保存失败！"))) << told.last().toStdString();
+            EXPECT_TRUE(told.last().endsWith(kAssetChangedMeanwhileText)) << told.last().toStdString();
+            ASSERT_TRUE(w);
+            w->close();
+            settle();
+        }
+    }
+    // The deleted line of the global item comes back, empty, when the page is loaded again.
+    list->setRow(1);
+    OpenWindow(QStringLiteral("OpenAssetEditor"));
+    QPointer<AssetEditWindow> w = openEditor();
+    ASSERT_TRUE(w);
+    showPage(*w, "自定义信息");
+    FlexGrid& custom = *w->customPage()->grid();
+    EXPECT_GT(custom.FindRow(QStringLiteral("颜色"), 1, custom.ColIndex(QStringLiteral("项目名称"))), 0);
+    w->close();
+    settle();
+    EXPECT_FALSE(w);
+}
+
 TEST_P(AssetEditWindowTest, OpenersCheckRightsAndACopyIsSavedAsANewAsset)
 {
     exec("UPDATE 员工信息 SET 权限 = '11' WHERE 编号 = '1000001'");

@@ -78,21 +78,55 @@ TEST_P(Warehouses, EverybodyOrOnlyTheUserSeesANewWarehouse)
     EXPECT_EQ(logEvents(), (QStringList{QStringLiteral("添加新仓库:一号库"), QStringLiteral("添加新仓库:二号库")}));
 }
 
-TEST_P(Warehouses, FailingGrantLeavesNoWarehouseBehind)
+// The user is told the warehouse was added only once another client can
+// see it; a failed insert asks nothing.
+TEST_P(Warehouses, SuccessIsAskedAfterTheWarehouseIsStoredAndAFailedInsertAsksNothing)
+{
+    failOn("仓库信息", "INSERT", "仓库信息写入失败");
+    add(QStringLiteral("一号库"));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().first().startsWith(QStringLiteral("新存放地点增加失败！请重试"))) << boxes.texts().first().toStdString();
+    EXPECT_TRUE(column("SELECT 编号 FROM 仓库信息").isEmpty());
+    EXPECT_EQ(window->grid()->Rows(), 1);
+    allowAgain("仓库信息");
+
+    Connection other;
+    ASSERT_TRUE(openAnother(other));
+    QStringList seenByOther;
+    int depth = -1;
+    const auto previous = MessageBoxService::setHandler([&](const QString&, int, const QString&) {
+        seenByOther = QueryColumn(other, QStringLiteral("SELECT 名称 FROM 仓库信息"));
+        depth = gConnection.transactionDepth();
+        return MessageBoxService::Yes;
+    });
+    add(QStringLiteral("二号库"));
+    MessageBoxService::setHandler(previous);
+    EXPECT_EQ(seenByOther, QStringList{QStringLiteral("二号库")});
+    EXPECT_EQ(depth, 0);
+    EXPECT_EQ(rightsOf("80001"),
+              (QStringList{QStringLiteral("1000001"), QStringLiteral("1000002"), QStringLiteral("1000003")}));
+}
+
+// The grants are a write of their own: when they fail, the warehouse stays
+// (granted to nobody), the reason is shown and no grant module opens.
+TEST_P(Warehouses, FailingGrantKeepsTheWarehouseAndShowsWhy)
 {
     failOn("仓库查看权限", "INSERT", "仓库查看权限写入失败");
-    boxes.answer(MessageBoxService::Yes);
-    add(QStringLiteral("一号库"));
-    EXPECT_TRUE(column("SELECT 编号 FROM 仓库信息").isEmpty());
-    EXPECT_TRUE(logEvents().isEmpty());
-    EXPECT_EQ(window->grid()->Rows(), 1);
-    ASSERT_EQ(boxes.texts().size(), 2);
-    EXPECT_TRUE(boxes.texts().last().startsWith(QStringLiteral("新存放地点增加失败！请重试")));
-    // The code drawn for it went back with the rest.
-    allowAgain("仓库查看权限");
-    boxes.answer(MessageBoxService::Yes);
-    add(QStringLiteral("一号库"));
-    EXPECT_EQ(column("SELECT 编号 FROM 仓库信息"), QStringList{QStringLiteral("80001")});
+    for (const int answer : {MessageBoxService::Yes, MessageBoxService::No}) {
+        boxes.answer(answer);
+        add(answer == MessageBoxService::Yes ? QStringLiteral("一号库") : QStringLiteral("二号库"));
+    }
+    EXPECT_EQ(column("SELECT 编号 || ':' || 名称 FROM 仓库信息 ORDER BY ID"),
+              (QStringList{QStringLiteral("80001:一号库"), QStringLiteral("80002:二号库")}));
+    EXPECT_TRUE(column("SELECT 员工编号 FROM 仓库查看权限").isEmpty());
+    EXPECT_EQ(window->grid()->Rows(), 3);
+    EXPECT_EQ(logEvents(), (QStringList{QStringLiteral("添加新仓库:一号库"), QStringLiteral("添加新仓库:二号库")}));
+    const QStringList texts = boxes.texts();
+    ASSERT_EQ(texts.size(), 4) << texts.join(u'/').toStdString();
+    EXPECT_EQ(texts[0], QStringLiteral("添加仓库成功,是否分配授权到所有员工？"));
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("仓库查看权限写入失败"))) << texts[1].toStdString();
+    EXPECT_EQ(texts[2], QStringLiteral("添加仓库成功,是否分配授权到所有员工？"));
+    EXPECT_TRUE(texts[3].contains(QStringLiteral("仓库查看权限写入失败"))) << texts[3].toStdString();
 }
 
 // The log row may fail without failing the save, alike on both backends, and
@@ -113,11 +147,10 @@ TEST_P(Warehouses, FailingLogRowStoresTheWarehouseAndWarnsAfterTheCommit)
         seen.push_back({flags, gConnection.transactionDepth(), QueryColumn(other, QStringLiteral("SELECT 名称 FROM 仓库信息"))});
         return MessageBoxService::Ok;
     });
-    const WriteResult result =
-        AddWarehouse(gConnection, QStringLiteral("一号库"), QStringLiteral("20001"), WarehouseGrant::OnlyUser,
-                     QStringLiteral("1000001"));
+    const WriteResult result = AddWarehouse(gConnection, QStringLiteral("一号库"), QStringLiteral("20001"));
     MessageBoxService::setHandler(previous);
     EXPECT_EQ(result.status, WriteResult::Done) << result.message.toStdString();
+    EXPECT_TRUE(GrantNewWarehouse(gConnection, result.code, WarehouseGrant::OnlyUser, QStringLiteral("1000001")).ok());
     EXPECT_EQ(column("SELECT 名称 FROM 仓库信息"), QStringList{QStringLiteral("一号库")});
     EXPECT_EQ(rightsOf(result.code.toUtf8().constData()), QStringList{QStringLiteral("1000001")});
     ASSERT_EQ(seen.size(), 1u);
@@ -160,19 +193,26 @@ TEST_P(Warehouses, EditRenamesAndMovesAWarehouseAndGuardsItsGrants)
         });
         window->Button_修改->click();
     };
-    edit(QStringLiteral("　"), 1);
+    edit(QString(), 1);
     edit(QStringLiteral("二号库"), 0);
     ASSERT_TRUE(gConnection.execute(QStringLiteral("UPDATE 员工信息 SET 权限 = '6' WHERE 编号 = '1000001'")));
     edit(QStringLiteral("一号库"), 0, true);
     edit(QStringLiteral(" 总仓 "), 1);
 
     EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("仓库名称不能留空,请填写完整信息."), kRightRefusedText}));
+    // The name is stored as typed, its spaces included.
     EXPECT_EQ(column("SELECT 名称 || ':' || 上级 FROM 仓库信息 ORDER BY ID"),
-              (QStringList{QStringLiteral("总仓:20002"), QStringLiteral("二号库:20001")}));
-    EXPECT_EQ(grid.TextMatrix(1, 2), QStringLiteral("总仓"));
+              (QStringList{QStringLiteral(" 总仓 :20002"), QStringLiteral("二号库:20001")}));
+    EXPECT_EQ(grid.TextMatrix(1, 2), QStringLiteral(" 总仓 "));
     // The name of the other warehouse was no obstacle.
     EXPECT_EQ(logEvents(), (QStringList{QStringLiteral("修改仓库信息一号库->二号库"),
-                                        QStringLiteral("修改仓库信息二号库->总仓")}));
+                                        QStringLiteral("修改仓库信息二号库-> 总仓 ")}));
+
+    // Only an empty name is refused: one of spaces is a name.
+    exec("UPDATE 仓库信息 SET 上级 = '20001' WHERE 编号 = '80001'");
+    edit(QStringLiteral("　"), 1);
+    EXPECT_EQ(boxes.texts().size(), 2);
+    EXPECT_EQ(column("SELECT 名称 FROM 仓库信息 WHERE 编号 = '80001'"), QStringList{QStringLiteral("　")});
 }
 
 SK_INSTANTIATE_BACKENDS(Warehouses);

@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QEvent>
+#include <QThread>
+
+#include <memory>
 
 #include "movements/StocktakingResultWindow.h"
 #include "movements/StocktakingWindow.h"
@@ -12,6 +16,8 @@
 #include "platform/ui/PictureButton.h"
 #include "stock/StockPosting.h"
 #include "StockQueriesFixture.h"
+#include "masterdata/GoodsItems.h"
+#include "testsupport/LockWaiter.h"
 
 namespace {
 
@@ -103,6 +109,31 @@ TEST(StocktakingDifferences, CountsThatAreNoNumberOrNegativeAreRefused)
               {{"物品编号", "1002"}, {"物品名称", "签字笔"}, {"数量", "5"}, {"盘点数量", typed}}});
         const StocktakingDifferences d = ComputeStocktakingDifferences(ReadCountRows(grid), true);
         EXPECT_EQ(d.refusal, QStringLiteral("盘点数量必须是数字：签字笔"));
+        EXPECT_TRUE(d.rows.empty());
+    }
+}
+
+// A gain comes in at the price typed for it, like any receipt: a price
+// below 0 is refused by the goods name, one beyond the stored range by the
+// line; nothing is handed over to be saved.
+TEST(StocktakingDifferences, PriceBelowZeroOrBeyondTheRangeIsRefused)
+{
+    const struct {
+        const char* price;
+        const char* refusal;
+    } cases[] = {
+        {"-3", "打印机:单价不能为负数!"},
+        {"-0.0001", "打印机:单价不能为负数!"},
+        {"60000000000", "保存出库商品信息'打印机'出错！超出范围"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        FlexGrid grid;
+        fill(grid, kFull,
+             {{{"物品编号", "1001"}, {"物品名称", "复印纸"}, {"数量", "3"}, {"平均单价", "2.5"}, {"发票号", "P1"}, {"盘点数量", "4"}},
+              {{"物品编号", "3001"}, {"物品名称", "打印机"}, {"平均单价", c.price}, {"盘点数量", "2"}}});
+        const StocktakingDifferences d = ComputeStocktakingDifferences(ReadCountRows(grid), true);
+        EXPECT_EQ(d.refusal, QString::fromUtf8(c.refusal));
         EXPECT_TRUE(d.rows.empty());
     }
 }
@@ -343,6 +374,58 @@ TEST_P(StocktakingSaveTest, SecondCountOfTheSameBatchesIsRefused)
               StocktakingSaveResult::StockMoved);
     EXPECT_EQ(stock().value(1), QStringLiteral("1002||3"));
     EXPECT_EQ(column(QStringLiteral("SELECT 编号 FROM 库单信息")), Texts({"PDD260101001"}));
+}
+
+// A count handed over with a price below 0 stores nothing: no line, no
+// batch at that price.
+TEST_P(StocktakingSaveTest, NegativePriceStoresNothing)
+{
+    StocktakingDifference gain = difference("3001", "", "0", "2");
+    gain.price = QStringLiteral("-3");
+    const StocktakingSaveResult result =
+        SaveStocktaking(conn, input(QStringLiteral("PDD260101001"), {difference("1002", "", "5", "-1"), gain}));
+    EXPECT_EQ(result.stage, StocktakingSaveResult::Line);
+    EXPECT_EQ(result.row, 1);
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库单信息")), Texts({"0"}));
+    EXPECT_EQ(stock(), Texts({"1001|P1|3", "1002||5", "2001||2"}));
+}
+
+// Goods deleted after the count was loaded get no line and no batch: the
+// save is refused at their line and stores nothing. On a server a delete
+// under way makes the save wait for it, then find the goods gone.
+TEST_P(StocktakingSaveTest, GoodsDeletedSinceTheLoadAreRefusedAtTheirLine)
+{
+    const std::vector<StocktakingDifference> counted = {difference("1002", "", "5", "-1"),
+                                                        difference("3001", "", "0", "2")};
+    auto nothingStored = [this] {
+        EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库单信息")), Texts({"0"}));
+        EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库房明细")), Texts({"0"}));
+        EXPECT_EQ(stock(), Texts({"1001|P1|3", "1002||5", "2001||2"}));
+    };
+    if (onPostgres()) {
+        ASSERT_TRUE(conn.beginTrans());
+        ASSERT_TRUE(LockGoodsAgainstPostings(conn, QStringLiteral("3001")));
+        StocktakingSaveResult result;
+        std::unique_ptr<QThread> other(QThread::create([&] {
+            Connection own;
+            if (openAnother(own))
+                result = SaveStocktaking(own, input(QStringLiteral("PDD260101001"), counted));
+        }));
+        other->start();
+        ASSERT_TRUE(WaitForLockWaiter(conn));
+        exec(QStringLiteral("DELETE FROM 商品信息 WHERE 编号 = '3001'"));
+        ASSERT_TRUE(conn.commitTrans());
+        ASSERT_TRUE(other->wait(QDeadlineTimer(60000)));
+        EXPECT_EQ(result.stage, StocktakingSaveResult::Line);
+        EXPECT_EQ(result.row, 1);
+        nothingStored();
+        return;
+    }
+    exec(QStringLiteral("DELETE FROM 商品信息 WHERE 编号 = '3001'"));
+    const StocktakingSaveResult result = SaveStocktaking(conn, input(QStringLiteral("PDD260101001"), counted));
+    EXPECT_EQ(result.stage, StocktakingSaveResult::Line);
+    EXPECT_EQ(result.row, 1);
+    nothingStored();
 }
 
 SK_INSTANTIATE_BACKENDS(StocktakingSaveTest);

@@ -150,10 +150,10 @@ protected:
         company = done(AddCompany(conn, QStringLiteral("总公司")));
         purchasing = done(AddDepartment(conn, QStringLiteral("采购部"), company));
         finance = done(AddDepartment(conn, QStringLiteral("财务部"), company));
-        mainStore = done(AddWarehouse(conn, QStringLiteral("一号库"), company, WarehouseGrant::Everybody,
-                                      QStringLiteral("1000001")));
-        sideStore = done(AddWarehouse(conn, QStringLiteral("二号库"), company, WarehouseGrant::Everybody,
-                                      QStringLiteral("1000001")));
+        mainStore = done(AddWarehouse(conn, QStringLiteral("一号库"), company));
+        done(GrantNewWarehouse(conn, mainStore, WarehouseGrant::Everybody, QStringLiteral("1000001")));
+        sideStore = done(AddWarehouse(conn, QStringLiteral("二号库"), company));
+        done(GrantNewWarehouse(conn, sideStore, WarehouseGrant::Everybody, QStringLiteral("1000001")));
         clerk = addEmployee("A01", "张三", "采购员", purchasing,
                             QStringLiteral("11$22$23$27$33$34$36$37$38$52$59$94"));
         manager = addEmployee("A02", "李四", "部门经理", purchasing, QStringLiteral("37"));

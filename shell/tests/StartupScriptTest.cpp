@@ -86,6 +86,55 @@ TEST_P(StartupScript, RunsEveryEntryOnceAndAFailureDoesNotStopTheRest)
     EXPECT_EQ(backupRecords().size(), 2);
 }
 
+// The queue as the file on disk holds it: the decoded statements.
+QStringList queuedStatements(const QString& path)
+{
+    QDomDocument doc;
+    if (!doc.setContent(FromGbk(ReadTestFile(path))))
+        return {QStringLiteral("(not XML)")};
+    QStringList statements;
+    for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        statements << DecodeMaskedText(e.text(), kKey);
+    return statements;
+}
+
+// A run stopped part-way (the program ends while an entry runs) leaves on
+// disk only the entries not yet done: the next start runs those, not again
+// what has run. The entry that fails is the place the run is stopped at:
+// its warning comes before anything is written back for it.
+TEST_P(StartupScript, RunStoppedPartWayLeavesOnlyWhatHasNotRun)
+{
+    const QString path = folder.file(QStringLiteral("Load.dat"));
+    const QString first = QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES ('仓库一')");
+    const QString failing = QStringLiteral("INSERT INTO 不存在的表 (甲) VALUES ('乙')");
+    const QString third = QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES ('仓库三')");
+    const QString fourth = QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES ('仓库四')");
+    ASSERT_TRUE(WriteTestFile(path, queueFile({encodeEntry(first), encodeEntry(QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES ('仓库二')")),
+                                               encodeEntry(failing), encodeEntry(third), encodeEntry(fourth)})));
+
+    static QString watched;
+    static QByteArray onDiskWhenStopped;
+    watched = path;
+    onDiskWhenStopped.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString&) {
+        if (type == QtWarningMsg && onDiskWhenStopped.isEmpty())
+            onDiskWhenStopped = ReadTestFile(watched);
+    });
+    RunStartupScript(conn, path, kKey);
+    qInstallMessageHandler(previous);
+    ASSERT_FALSE(onDiskWhenStopped.isEmpty());
+    EXPECT_EQ(backupRecords(), (QStringList{QStringLiteral("仓库一"), QStringLiteral("仓库二"), QStringLiteral("仓库三"),
+                                            QStringLiteral("仓库四")}));
+
+    // The program ends there: the file is as it was at that moment.
+    ASSERT_TRUE(WriteTestFile(path, onDiskWhenStopped));
+    EXPECT_EQ(queuedStatements(path), (QStringList{failing, third, fourth}));
+    ASSERT_TRUE(conn.execute(QStringLiteral("DELETE FROM 备份信息")));
+    RunStartupScript(conn, path, kKey);
+    EXPECT_EQ(backupRecords(), (QStringList{QStringLiteral("仓库三"), QStringLiteral("仓库四")}));
+    EXPECT_TRUE(queuedStatements(path).isEmpty());
+}
+
 TEST_P(StartupScript, ProgramQueueUsesTheInstallationKeyAndTheProgramConnection)
 {
     QSettings(folder.file(QStringLiteral("storekeeper.ini")), QSettings::IniFormat)

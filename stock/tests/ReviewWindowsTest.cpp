@@ -631,6 +631,26 @@ TEST_P(ReviewWindowsTest, EditFlagLetsTheApproverChangeThePurchaseReceiptLines)
     EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"P1:5@10"}));
 }
 
+// Goods added to a reviewed document and deleted before the approval get no
+// line: the re-save is refused at that line, and nothing of it is stored.
+TEST_P(ReviewWindowsTest, ResavedLineOfGoodsDeletedMeanwhileIsRefused)
+{
+    save(QStringLiteral("CGD1"), DOC_TYPE_PURCHASE_RECEIPT, {{"13000010", "2", "10", "P1"}}, {"{1000001$}{1*}"});
+    logIn(QStringLiteral("1000001"));
+    auto* w = open<PurchaseReceiptReviewWindow>(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD1"));
+    ASSERT_NE(w, nullptr);
+    pickNext({goods("13000012", "5", "3")});
+    w->Button_添加->click();
+    ASSERT_EQ(w->grid()->Rows(), 3);
+    exec(QStringLiteral("DELETE FROM 商品信息 WHERE 编号 = '13000012'"));
+    approve(w);
+    EXPECT_EQ(boxes.texts(), Texts({"保存采购商品信息'商品12'出错！"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 商品编号, 数量 FROM 库房明细")), Texts({"13000010|2"}));
+    EXPECT_TRUE(stockOf(QStringLiteral("13000012")).isEmpty());
+    EXPECT_TRUE(stockOf(QStringLiteral("13000010")).isEmpty());
+    EXPECT_EQ(state(QStringLiteral("CGD1")), 0);
+}
+
 TEST_P(ReviewWindowsTest, WithoutTheEditFlagAddAndDeleteDoNothing)
 {
     save(QStringLiteral("CGD1"), DOC_TYPE_PURCHASE_RECEIPT, {{"13000010", "2", "10", "P1"}}, {"{1000001$}"});
