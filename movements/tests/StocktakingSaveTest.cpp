@@ -14,6 +14,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
+#include "stock/GoodsOfLines.h"
 #include "stock/StockPosting.h"
 #include "StockQueriesFixture.h"
 #include "masterdata/GoodsItems.h"
@@ -386,6 +387,7 @@ TEST_P(StocktakingSaveTest, NegativePriceStoresNothing)
         SaveStocktaking(conn, input(QStringLiteral("PDD260101001"), {difference("1002", "", "5", "-1"), gain}));
     EXPECT_EQ(result.stage, StocktakingSaveResult::Line);
     EXPECT_EQ(result.row, 1);
+    EXPECT_EQ(result.reason, kGoodsDeletedText);
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库单信息")), Texts({"0"}));
     EXPECT_EQ(stock(), Texts({"1001|P1|3", "1002||5", "2001||2"}));
 }
@@ -418,6 +420,7 @@ TEST_P(StocktakingSaveTest, GoodsDeletedSinceTheLoadAreRefusedAtTheirLine)
         ASSERT_TRUE(other->wait(QDeadlineTimer(60000)));
         EXPECT_EQ(result.stage, StocktakingSaveResult::Line);
         EXPECT_EQ(result.row, 1);
+        EXPECT_EQ(result.reason, kGoodsDeletedText);
         nothingStored();
         return;
     }
@@ -425,6 +428,7 @@ TEST_P(StocktakingSaveTest, GoodsDeletedSinceTheLoadAreRefusedAtTheirLine)
     const StocktakingSaveResult result = SaveStocktaking(conn, input(QStringLiteral("PDD260101001"), counted));
     EXPECT_EQ(result.stage, StocktakingSaveResult::Line);
     EXPECT_EQ(result.row, 1);
+    EXPECT_EQ(result.reason, kGoodsDeletedText);
     nothingStored();
 }
 

@@ -644,7 +644,7 @@ TEST_P(ReviewWindowsTest, ResavedLineOfGoodsDeletedMeanwhileIsRefused)
     ASSERT_EQ(w->grid()->Rows(), 3);
     exec(QStringLiteral("DELETE FROM 商品信息 WHERE 编号 = '13000012'"));
     approve(w);
-    EXPECT_EQ(boxes.texts(), Texts({"保存采购商品信息'商品12'出错！"}));
+    EXPECT_EQ(boxes.texts(), Texts({"保存采购商品信息'商品12'出错！\n该商品已被删除"}));
     EXPECT_EQ(rows(QStringLiteral("SELECT 商品编号, 数量 FROM 库房明细")), Texts({"13000010|2"}));
     EXPECT_TRUE(stockOf(QStringLiteral("13000012")).isEmpty());
     EXPECT_TRUE(stockOf(QStringLiteral("13000010")).isEmpty());
