@@ -2,6 +2,8 @@
 // both backends, a few amounts worked out by hand, and the view built on it.
 #include <QDate>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "assets/Depreciation.h"
@@ -159,6 +161,58 @@ TEST_P(DepreciationTest, ViewFiguresFollowTheRulesForEveryMethod)
                 expected << QStringList{no, (now - before).text(), now.text(), (cost - now).text()}.join(u'|');
             }
     EXPECT_EQ(rows(QStringLiteral("SELECT 资产编号, 月折旧额, 累计折旧, 资产净值 FROM 折旧查询 ORDER BY 资产编号")),
+              expected);
+}
+
+// The list's figures beside the rules across what the database may hold:
+// amounts and lives past those it computes in whole numbers, declining lives
+// around the years it follows inline, residuals above the cost, missing
+// values, and entries around the year ends of the declining years.
+TEST_P(DepreciationTest, ViewFiguresFollowTheRulesForAnyAmountLifeAndMonth)
+{
+    const QDate today = QDate::currentDate();
+    // SQLite subtracts the figures in floating point: large amounts only on PostgreSQL.
+    const std::vector<const char*> costs = onPostgres()
+        ? std::vector<const char*>{"12345.67", "9999999.9999", "123456789012.3456", nullptr}
+        : std::vector<const char*>{"12345.67", "99999.99", nullptr};
+    const std::vector<const char*> residuals = {nullptr, "1234.5", "20000"};
+    const std::vector<const char*> lives = {"2.5", "4.6", "12", "13", "100.0001", nullptr};
+    const std::vector<int> monthsAgo = {0, 1, 13, 24, 35, 108, 109, 121, 133, 145};
+    const auto decimal = [](const char* text) { return text ? std::optional(money(text)) : std::nullopt; };
+    const auto dbValue = [](const char* text) { return text ? QVariant(QString::fromLatin1(text)) : QVariant(); };
+    QStringList expected;
+    int n = 0;
+    gConnection.beginTrans();
+    for (const int method : {1, 2, 3})
+        for (const char* cost : costs)
+            for (const char* residual : residuals)
+                for (const char* life : lives)
+                    for (const int ago : monthsAgo) {
+                        const QString no = QStringLiteral("ZC%1").arg(++n, 5, 10, QLatin1Char('0'));
+                        const QDate entry = today.addMonths(-ago);
+                        exec("INSERT INTO 固定资产 (资产编号, 资产总价, 净残值, 预计使用年限, 折旧方式, 入帐日期, 状态) "
+                             "VALUES (?, ?, ?, ?, ?, ?, 0)",
+                             {no, dbValue(cost), dbValue(residual), dbValue(life), method, entry.toString(Qt::ISODate)});
+                        const Decimal4 now = AccumulatedDepreciation(method, decimal(cost), decimal(residual),
+                                                                     decimal(life), entry, today);
+                        const Decimal4 before = AccumulatedDepreciation(method, decimal(cost), decimal(residual),
+                                                                        decimal(life), entry, today.addMonths(-1));
+                        int taken = 0;
+                        if (cost && life && money(life) > Decimal4() && decimal(residual).value_or(Decimal4()) < money(cost)
+                            && ago > 0) {
+                            const qint64 units = money(life).units();
+                            const qint64 years = std::clamp<qint64>((units + 5000) / 10000, 1, 10000);
+                            taken = static_cast<int>(std::min<qint64>(ago, method == 1 ? (units * 12 + 9999) / 10000
+                                                                                        : years * 12));
+                        }
+                        expected << QStringList{no, QString::number(taken), (now - before).text(), now.text(),
+                                                cost ? (money(cost) - now).text() : QStringLiteral("NULL")}
+                                        .join(u'|');
+                    }
+    gConnection.commitTrans();
+    // The month's amount to the cent: SQLite's difference of two figures may carry float noise.
+    EXPECT_EQ(rows(QStringLiteral("SELECT 资产编号, 已提月数, ROUND(月折旧额, 2), 累计折旧, 资产净值 FROM 折旧查询 "
+                                  "ORDER BY 资产编号")),
               expected);
 }
 
