@@ -30,6 +30,7 @@
 #include "core/GlobalsReset.h"
 #include "core/GridOptions.h"
 #include "core/ListFilling.h"
+#include "core/ReadableColumns.h"
 #include "core/WindowRegistry.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
@@ -207,6 +208,7 @@ void onGridDataRefresh()
         grid->setCellBackColor(row, 1, row, last, gGridColors.backColor);
     }
     gHighlightRows.clear();
+    WidenToShowWhole(*grid);
     writeCounter();
 }
 

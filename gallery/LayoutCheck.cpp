@@ -9,9 +9,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTabBar>
+#include <QTableView>
 #include <QWidget>
 
+#include "core/ReadableColumns.h"
 #include "platform/grid/FlexGrid.h"
 
 namespace {
@@ -23,6 +27,8 @@ constexpr int kPlainRowTwips = 225;
 constexpr int kScreenChrome = 60;
 // Borders of a pixel or two meet where controls sit side by side.
 constexpr int kTolerance = 2;
+// Rows whose cells are read for cut texts: more than any demo list holds.
+constexpr int kCheckedRows = 2000;
 
 QString describe(const QWidget* w)
 {
@@ -79,6 +85,49 @@ QString sizeFault(const QWidget* w)
     return {};
 }
 
+// Cells of the grid's starting view whose code, quantity or amount does not
+// fit the visible part of its column: cut short with "…", or by the grid's
+// right edge. One fault per column, naming its first cut cell.
+void checkCells(const FlexGrid& grid, QStringList& faults)
+{
+    QTableView* view = grid.view();
+    if (!view || !view->isVisible() || !view->model())
+        return;
+    const QAbstractItemModel& model = *view->model();
+    // The room the item view's delegate leaves on either side of a cell's text.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int visibleRight = view->viewport()->width();
+    const int rows = qMin(model.rowCount(), kCheckedRows);
+    for (int col = 0; col < model.columnCount(); ++col) {
+        if (view->isColumnHidden(col) || view->columnWidth(col) <= 0)
+            continue;
+        const int left = view->columnViewportPosition(col);
+        const int shown = qMin(left + view->columnWidth(col), visibleRight) - qMax(left, 0);
+        if (shown <= 0)
+            continue;
+        for (int row = 0; row < rows; ++row) {
+            if (view->isRowHidden(row))
+                continue;
+            const QModelIndex index = model.index(row, col);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (text.isEmpty() || !MustShowWhole(text))
+                continue;
+            const QVariant font = index.data(Qt::FontRole);
+            const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : view->font());
+            if (metrics.horizontalAdvance(text) + 2 * margin <= shown)
+                continue;
+            faults << QStringLiteral("%1 column %2 \"%3\" cuts \"%4\" (row %5): %6 px shown, %7 needed")
+                          .arg(describe(&grid))
+                          .arg(col)
+                          .arg(model.headerData(col, Qt::Horizontal).toString(), text)
+                          .arg(row + 1)
+                          .arg(shown)
+                          .arg(metrics.horizontalAdvance(text) + 2 * margin);
+            break;
+        }
+    }
+}
+
 void checkChildren(const QWidget& parent, const QRect& windowRect, const QWidget& window, QStringList& faults)
 {
     QList<const QWidget*> children;
@@ -94,6 +143,8 @@ void checkChildren(const QWidget& parent, const QRect& windowRect, const QWidget
             faults << describe(c) + QStringLiteral(" lies outside the window");
         if (const QString fault = sizeFault(c); !fault.isEmpty())
             faults << describe(c) + QStringLiteral(" ") + fault;
+        if (auto* grid = qobject_cast<const FlexGrid*>(c))
+            checkCells(*grid, faults);
     }
     for (qsizetype i = 0; i < children.size(); ++i) {
         const QRect a = children[i]->geometry();
@@ -122,6 +173,18 @@ QStringList LayoutFaults(QWidget& window)
                       .arg(window.height())
                       .arg(kSmallestScreen.width())
                       .arg(kSmallestScreen.height());
+    if (const QScreen* screen = window.screen(); screen && window.isVisible()) {
+        const QRect frame = window.frameGeometry();
+        const QRect area = screen->availableGeometry();
+        if (!area.contains(frame))
+            faults << QStringLiteral("the window's frame (%1,%2 %3×%4) runs past the screen's available area (%5×%6)")
+                          .arg(frame.x())
+                          .arg(frame.y())
+                          .arg(frame.width())
+                          .arg(frame.height())
+                          .arg(area.width())
+                          .arg(area.height());
+    }
     const QRect windowRect = window.rect().adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance);
     checkChildren(window, windowRect, window, faults);
     return faults;

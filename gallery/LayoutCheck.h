@@ -3,14 +3,17 @@
 #include <QSize>
 #include <QStringList>
 
+#include "platform/testing/OffscreenScreen.h"
+
 class QWidget;
 
 // The screen the windows are laid out for.
-inline constexpr QSize kSmallestScreen{1366, 768};
+inline constexpr QSize kSmallestScreen = kTestScreen;
 
 // What a user would find wrong with a shown window, one line per fault,
 // naming the controls by their object names or captions:
-//   - the window is larger than the smallest screen;
+//   - the window is larger than the smallest screen, or opened with its
+//   frame partly past the screen's available area;
 //   - a visible control lies (partly) outside its parent or the window;
 //   - a control has no usable size: a grid that cannot show its header and
 //     three rows, a button narrower than its caption;

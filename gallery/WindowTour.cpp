@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "core/Globals.h"
+#include "core/SharedWindowNames.h"
 #include "core/WindowRegistry.h"
 #include "gallery/DemoProgram.h"
 #include "platform/db/Recordset.h"
@@ -40,6 +41,8 @@ const char* const kCommands[] = {
 };
 
 const char* const kOpenedByTheApprover[] = {"DeskWindow"};
+// Reached by logging in with 登录仓库管理中心 unticked.
+const char* const kOpenedInAssetMode[] = {kAssetMainWindowName};
 
 void settle()
 {
@@ -55,6 +58,14 @@ QString documentOfType(int type)
     if (!rs.open(QString::fromUtf8(kSelectDocumentOfType), {type}) || rs.eof())
         return {};
     return rs.text(0);
+}
+
+bool inWarehouseMode(const QString& name)
+{
+    for (const char* asset : kOpenedInAssetMode)
+        if (name == QString::fromUtf8(asset))
+            return false;
+    return true;
 }
 
 QString userFor(const QString& name)
@@ -79,7 +90,7 @@ public:
         m_name = name;
         m_shown = 0;
         m_visited.clear();
-        m_program.logInAs(user);
+        m_program.logInAs(user, inWarehouseMode(name));
         const QList<QWidget*> before = QApplication::topLevelWidgets();
         open();
         settle();
