@@ -23,7 +23,7 @@ bool MustShowWhole(const QString& text)
 {
     bool digit = false;
     for (const QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+        if (c.unicode() <= 0x20 || c.unicode() > 0x7e)
             return false;
         digit = digit || c.isDigit();
     }
@@ -49,7 +49,9 @@ int PixelsToShowWhole(const FlexGrid& grid, int col)
         const QVariant font = index.data(Qt::FontRole);
         const int width = font.isValid() ? QFontMetrics(font.value<QFont>()).horizontalAdvance(text)
                                          : plain.horizontalAdvance(text);
-        needed = qMax(needed, width + 2 * margin + 1);
+        // A pixel or two more than the delegate's own sum: its text layout
+        // rounds the advance of each glyph on its own.
+        needed = qMax(needed, width + 2 * margin + 4);
     }
     return needed;
 }
@@ -65,10 +67,23 @@ void WidenToShowWhole(FlexGrid& grid)
     }
 }
 
+namespace {
+
+double fontScale(const QFont& font)
+{
+    return qMax(1.0, QFontMetricsF(font).horizontalAdvance(QStringLiteral("0123456789")) / kDesignedDigitsWidth);
+}
+
+} // namespace
+
+int ScaledToFont(const QWidget& widget, int designedPixels)
+{
+    return int(std::lround(designedPixels * fontScale(widget.font())));
+}
+
 void SetDesignedColumnWidths(FlexGrid& grid, const QList<int>& pixels)
 {
-    const QFontMetricsF metrics(grid.view() ? grid.view()->font() : grid.font());
-    const double scale = qMax(1.0, metrics.horizontalAdvance(QStringLiteral("0123456789")) / kDesignedDigitsWidth);
+    const double scale = fontScale(grid.view() ? grid.view()->font() : grid.font());
     for (int col = 0; col < pixels.size() && col < grid.Cols(); ++col)
         grid.setColWidth(col, int(std::lround(pixels.at(col) * scale)) * kTwipsPerPixel);
 }

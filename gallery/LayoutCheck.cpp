@@ -17,6 +17,7 @@
 
 #include "core/ReadableColumns.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/ui/Canvas.h"
 
 namespace {
 
@@ -55,6 +56,24 @@ bool isWhole(const QWidget* w)
         || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
         || qobject_cast<const QTabBar*>(w) || qobject_cast<const QCalendarWidget*>(w)
         || qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w);
+}
+
+// A drawn band (a header's background) may reach across the widest the
+// window can be: what lies past the window's right edge is not seen.
+bool isBandPastTheRight(const QWidget* w, const QRect& inside)
+{
+    const QRect r = w->geometry();
+    return qobject_cast<const Canvas*>(w) && inside.contains(r.topLeft()) && r.bottom() <= inside.bottom();
+}
+
+// The caption of a column that holds codes, quantities or amounts: these must
+// not be cut by the grid's right edge either.
+bool namesCodesOrNumbers(const QString& caption)
+{
+    for (const char* word : {"编号", "数量", "金额", "单价"})
+        if (caption.contains(QString::fromUtf8(word)))
+            return true;
+    return false;
 }
 
 bool shown(const QWidget* w)
@@ -102,8 +121,12 @@ void checkCells(const FlexGrid& grid, QStringList& faults)
         if (view->isColumnHidden(col) || view->columnWidth(col) <= 0)
             continue;
         const int left = view->columnViewportPosition(col);
-        const int shown = qMin(left + view->columnWidth(col), visibleRight) - qMax(left, 0);
-        if (shown <= 0)
+        const QString caption = model.headerData(col, Qt::Horizontal).toString();
+        const int right = left + view->columnWidth(col);
+        // A list wider than its grid is read by scrolling; a code or an
+        // amount half past the edge reads as another one.
+        const int shown = (namesCodesOrNumbers(caption) ? qMin(right, visibleRight) : right) - qMax(left, 0);
+        if (shown <= 0 || left >= visibleRight)
             continue;
         for (int row = 0; row < rows; ++row) {
             if (view->isRowHidden(row))
@@ -114,15 +137,17 @@ void checkCells(const FlexGrid& grid, QStringList& faults)
                 continue;
             const QVariant font = index.data(Qt::FontRole);
             const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : view->font());
-            if (metrics.horizontalAdvance(text) + 2 * margin <= shown)
+            // The cell's grid line and the text layout's rounding take the rest.
+            const int needed = metrics.horizontalAdvance(text) + 2 * margin + 3;
+            if (needed <= shown)
                 continue;
             faults << QStringLiteral("%1 column %2 \"%3\" cuts \"%4\" (row %5): %6 px shown, %7 needed")
                           .arg(describe(&grid))
                           .arg(col)
-                          .arg(model.headerData(col, Qt::Horizontal).toString(), text)
+                          .arg(caption, text)
                           .arg(row + 1)
                           .arg(shown)
-                          .arg(metrics.horizontalAdvance(text) + 2 * margin);
+                          .arg(needed);
             break;
         }
     }
@@ -137,9 +162,10 @@ void checkChildren(const QWidget& parent, const QRect& windowRect, const QWidget
 
     const QRect inside = parent.rect().adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance);
     for (const QWidget* c : children) {
-        if (!inside.contains(c->geometry()))
+        if (!inside.contains(c->geometry()) && !isBandPastTheRight(c, inside))
             faults << describe(c) + QStringLiteral(" lies outside its parent ") + describe(&parent);
-        else if (!windowRect.contains(QRect(c->mapTo(&window, QPoint(0, 0)), c->size())))
+        else if (!windowRect.contains(QRect(c->mapTo(&window, QPoint(0, 0)), c->size()))
+                 && !isBandPastTheRight(c, windowRect.translated(-c->parentWidget()->mapTo(&window, QPoint(0, 0)))))
             faults << describe(c) + QStringLiteral(" lies outside the window");
         if (const QString fault = sizeFault(c); !fault.isEmpty())
             faults << describe(c) + QStringLiteral(" ") + fault;

@@ -1,5 +1,6 @@
 #include "gallery/WindowTour.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QPointer>
@@ -41,6 +42,9 @@ const char* const kCommands[] = {
 };
 
 const char* const kOpenedByTheApprover[] = {"DeskWindow"};
+// Windows whose list a user fills with 查询 before reading it: their picture
+// shows the demo company's rows.
+const char* const kQueriedFirst[] = {"StocktakingWindow"};
 // Reached by logging in with 登录仓库管理中心 unticked.
 const char* const kOpenedInAssetMode[] = {kAssetMainWindowName};
 
@@ -113,6 +117,8 @@ private:
         settle();
         if (auto* desk = qobject_cast<DeskWindow*>(guard.data()))
             showCounters(*desk);
+        if (guard)
+            queryFirst(*guard);
         if (!guard)
             return;
         m_visited << guard.data();
@@ -120,6 +126,19 @@ private:
             seenClasses << w->className();
         ++m_shown;
         m_visit(m_name, *guard);
+    }
+
+    static void queryFirst(QWidget& window)
+    {
+        auto* w = qobject_cast<Window*>(&window);
+        if (!w)
+            return;
+        for (const char* name : kQueriedFirst)
+            if (w->className() == QString::fromUtf8(name))
+                if (auto* query = window.findChild<QAbstractButton*>(QStringLiteral("Button_查询"))) {
+                    query->click();
+                    settle();
+                }
     }
 
     // The desk counts on a worker once it is first active; its picture shows the counts.

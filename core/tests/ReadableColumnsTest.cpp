@@ -37,8 +37,8 @@ TEST(ReadableColumnsTest, TellsCodesQuantitiesAmountsAndDatesFromNamesAndRemarks
         const char* text;
         bool whole;
     } cases[] = {
-        {"1300001", true}, {"GDZC2026001", true}, {"-3", true},    {"900.00", true},  {"2026-12-18 10:20", true},
-        {"打印纸", false}, {"A4打印纸", false},   {"", false},     {"ABC", false},    {"新 1", false},
+        {"1300001", true}, {"GDZC2026001", true}, {"-3", true},    {"900.00", true},  {"2026-12-18", true},
+        {"打印纸", false}, {"A4打印纸", false},   {"", false},     {"ABC", false},    {"新 1", false}, {"2026-12-18 10:20", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MustShowWhole(QString::fromUtf8(c.text)), c.whole) << c.text;

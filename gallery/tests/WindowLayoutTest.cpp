@@ -15,6 +15,7 @@
 #include "gallery/DemoProgram.h"
 #include "gallery/WindowTour.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/ui/Canvas.h"
 
 namespace {
 
@@ -119,6 +120,8 @@ TEST(LayoutCheck, FindsWhatAUserWouldSeeWrong)
                          {110, 40, 80});
          },
          nullptr},
+        {"a header band reaching past the window's right edge",
+         [](QWidget& w) { (new Canvas(&w))->setGeometry(-1, 0, 1366, 100); }, nullptr},
         {"an amount column wholly past the grid's right edge",
          [](QWidget& w) { gridWithRow(w, {"名称", "金额"}, {"打印纸", "900.00"}, {700, 80}); }, nullptr},
     };
