@@ -12,6 +12,7 @@
 #include "assets/AssetWindowParts.h"
 #include "core/Globals.h"
 #include "core/GridReport.h"
+#include "core/ReadableColumns.h"
 #include "core/StyledGrid.h"
 #include "core/SystemLog.h"
 #include "platform/grid/FlexGrid.h"
@@ -115,6 +116,7 @@ void AssetLoanRecordsWindow::formatList()
     }
     if (m_grid->Cols() > 0)
         m_grid->setColAlignment(m_grid->Cols() - 1, FlexGrid::AlignLeftCenter);
+    WidenToShowWhole(*m_grid);
 }
 
 void AssetLoanRecordsWindow::StartReturn()

@@ -30,6 +30,7 @@
 #include "core/GlobalsReset.h"
 #include "core/GridOptions.h"
 #include "core/ListFilling.h"
+#include "core/ReadableColumns.h"
 #include "core/WindowRegistry.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
@@ -207,6 +208,7 @@ void onGridDataRefresh()
         grid->setCellBackColor(row, 1, row, last, gGridColors.backColor);
     }
     gHighlightRows.clear();
+    WidenToShowWhole(*grid);
     writeCounter();
 }
 
@@ -233,9 +235,11 @@ void layoutWindow()
     const int height = w->客户区->height() + kToolbarBand + kStatusBand;
     const int details = w->资产信息夹->height();
     w->日期框1->hide();
-    const int rightLeft = width - 193;
+    // The property pane holds the asset number whole at the window's font.
+    const int paneWidth = ScaledToFont(*w->外形框2, 193);
+    const int rightLeft = width - paneWidth;
     const int listWidth = std::max(0, rightLeft - 224);
-    w->外形框2->setGeometry(rightLeft, 114 - kToolbarBand, 193, std::max(0, height - 135));
+    w->外形框2->setGeometry(rightLeft, 114 - kToolbarBand, paneWidth, std::max(0, height - 135));
     w->资产信息夹->setGeometry(221, height - (details + kStatusBand) - kToolbarBand, listWidth, details);
     if (QWidget* listPlace = w->资产列表->parentWidget())
         listPlace->setGeometry(221, 114 - kToolbarBand, listWidth, std::max(0, height - 135 - details - 3));

@@ -1,29 +1,35 @@
 #include "gallery/DemoProgram.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <utility>
 
+#include "access/Passwords.h"
 #include "attach/DemoData.h"
 #include "core/ConnectionSettingsFile.h"
 #include "core/Globals.h"
 #include "core/WindowRegistry.h"
-#include "platform/db/Recordset.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/testing/ScriptedDialogs.h"
 #include "platform/testing/TestDatabase.h"
 #include "platform/ui/MessageBoxService.h"
+#include "platform/ui/WindowLoader.h"
 #include "procedures/AllProcedures.h"
 #include "program/AllWindows.h"
 #include "schema/Schema.h"
-#include "shell/LoginSession.h"
+#include "shell/LoginWindow.h"
+#include "shell/ProgramStart.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {
 
-const char* const kSelectEmployee = "SELECT 编号 FROM 员工信息 WHERE 名称 = ?";
+// The demo's administrator has no password; everybody else has the default one.
+const char* const kAdministrator = "管理员";
 const char* const kRuntimeFolders[] = {"Reports", "Font"};
 
 bool copyFolder(const QDir& from, const QDir& to)
@@ -95,16 +101,23 @@ DemoProgram::~DemoProgram()
     MessageBoxService::setHandler({});
 }
 
-bool DemoProgram::logInAs(const QString& name)
+bool DemoProgram::logInAs(const QString& name, bool warehouse)
 {
-    Recordset rs(&gConnection);
-    if (!rs.open(QString::fromUtf8(kSelectEmployee), {name}) || rs.eof())
-        return false;
-    const QString code = rs.text(0);
-    rs.close();
-    gCurrentUser = {};
-    LoadCurrentUser(gConnection, code);
-    return gCurrentUser.用户.编号 == code;
+    const QString password = name == QString::fromUtf8(kAdministrator) ? QString() : DefaultPassword();
+    WindowLoader::ModalHandler previous = WindowLoader::setModalHandler([&](Window& window) {
+        auto* login = qobject_cast<LoginWindow*>(&window);
+        if (!login)
+            return;
+        login->Edit_用户名->setText(name);
+        login->Edit_密码->setText(password);
+        login->选择框1->setChecked(warehouse);
+        login->图形按钮1->click();
+    });
+    const bool in = Startup().login && Startup().login() && gLoginOk == 1;
+    WindowLoader::setModalHandler(std::move(previous));
+    if (in && Startup().runStartupScript)
+        Startup().runStartupScript();
+    return in;
 }
 
 QStringList DemoProgram::takeMessages()

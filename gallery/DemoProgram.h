@@ -30,8 +30,12 @@ public:
     bool ok() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
 
-    // Logs in as the demo employee of that name; false when there is none.
-    bool logInAs(const QString& name);
+    // Logs in as the demo employee of that name the way a user starts the
+    // program: the login window, typed into and confirmed (which loads the
+    // user's grid colours and settings), then the start-up script. The
+    // warehouse or the asset mode as `warehouse` says. False when the login
+    // was refused.
+    bool logInAs(const QString& name, bool warehouse = true);
     // The message boxes shown since the last call, emptied.
     QStringList takeMessages();
 

@@ -9,10 +9,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTabBar>
+#include <QTableView>
 #include <QWidget>
 
+#include "core/ReadableColumns.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/ui/Canvas.h"
 
 namespace {
 
@@ -23,6 +28,8 @@ constexpr int kPlainRowTwips = 225;
 constexpr int kScreenChrome = 60;
 // Borders of a pixel or two meet where controls sit side by side.
 constexpr int kTolerance = 2;
+// Rows whose cells are read for cut texts: more than any demo list holds.
+constexpr int kCheckedRows = 2000;
 
 QString describe(const QWidget* w)
 {
@@ -49,6 +56,24 @@ bool isWhole(const QWidget* w)
         || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
         || qobject_cast<const QTabBar*>(w) || qobject_cast<const QCalendarWidget*>(w)
         || qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w);
+}
+
+// A drawn band (a header's background) may reach across the widest the
+// window can be: what lies past the window's right edge is not seen.
+bool isBandPastTheRight(const QWidget* w, const QRect& inside)
+{
+    const QRect r = w->geometry();
+    return qobject_cast<const Canvas*>(w) && inside.contains(r.topLeft()) && r.bottom() <= inside.bottom();
+}
+
+// The caption of a column that holds codes, quantities or amounts: these must
+// not be cut by the grid's right edge either.
+bool namesCodesOrNumbers(const QString& caption)
+{
+    for (const char* word : {"编号", "数量", "金额", "单价"})
+        if (caption.contains(QString::fromUtf8(word)))
+            return true;
+    return false;
 }
 
 bool shown(const QWidget* w)
@@ -79,6 +104,55 @@ QString sizeFault(const QWidget* w)
     return {};
 }
 
+// Cells of the grid's starting view whose code, quantity or amount does not
+// fit the visible part of its column: cut short with "…", or by the grid's
+// right edge. One fault per column, naming its first cut cell.
+void checkCells(const FlexGrid& grid, QStringList& faults)
+{
+    QTableView* view = grid.view();
+    if (!view || !view->isVisible() || !view->model())
+        return;
+    const QAbstractItemModel& model = *view->model();
+    // The room the item view's delegate leaves on either side of a cell's text.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int visibleRight = view->viewport()->width();
+    const int rows = qMin(model.rowCount(), kCheckedRows);
+    for (int col = 0; col < model.columnCount(); ++col) {
+        if (view->isColumnHidden(col) || view->columnWidth(col) <= 0)
+            continue;
+        const int left = view->columnViewportPosition(col);
+        const QString caption = model.headerData(col, Qt::Horizontal).toString();
+        const int right = left + view->columnWidth(col);
+        // A list wider than its grid is read by scrolling; a code or an
+        // amount half past the edge reads as another one.
+        const int shown = (namesCodesOrNumbers(caption) ? qMin(right, visibleRight) : right) - qMax(left, 0);
+        if (shown <= 0 || left >= visibleRight)
+            continue;
+        for (int row = 0; row < rows; ++row) {
+            if (view->isRowHidden(row))
+                continue;
+            const QModelIndex index = model.index(row, col);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (text.isEmpty() || !MustShowWhole(text))
+                continue;
+            const QVariant font = index.data(Qt::FontRole);
+            const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : view->font());
+            // The cell's grid line and the text layout's rounding take the rest.
+            const int needed = metrics.horizontalAdvance(text) + 2 * margin + 3;
+            if (needed <= shown)
+                continue;
+            faults << QStringLiteral("%1 column %2 \"%3\" cuts \"%4\" (row %5): %6 px shown, %7 needed")
+                          .arg(describe(&grid))
+                          .arg(col)
+                          .arg(caption, text)
+                          .arg(row + 1)
+                          .arg(shown)
+                          .arg(needed);
+            break;
+        }
+    }
+}
+
 void checkChildren(const QWidget& parent, const QRect& windowRect, const QWidget& window, QStringList& faults)
 {
     QList<const QWidget*> children;
@@ -88,12 +162,15 @@ void checkChildren(const QWidget& parent, const QRect& windowRect, const QWidget
 
     const QRect inside = parent.rect().adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance);
     for (const QWidget* c : children) {
-        if (!inside.contains(c->geometry()))
+        if (!inside.contains(c->geometry()) && !isBandPastTheRight(c, inside))
             faults << describe(c) + QStringLiteral(" lies outside its parent ") + describe(&parent);
-        else if (!windowRect.contains(QRect(c->mapTo(&window, QPoint(0, 0)), c->size())))
+        else if (!windowRect.contains(QRect(c->mapTo(&window, QPoint(0, 0)), c->size()))
+                 && !isBandPastTheRight(c, windowRect.translated(-c->parentWidget()->mapTo(&window, QPoint(0, 0)))))
             faults << describe(c) + QStringLiteral(" lies outside the window");
         if (const QString fault = sizeFault(c); !fault.isEmpty())
             faults << describe(c) + QStringLiteral(" ") + fault;
+        if (auto* grid = qobject_cast<const FlexGrid*>(c))
+            checkCells(*grid, faults);
     }
     for (qsizetype i = 0; i < children.size(); ++i) {
         const QRect a = children[i]->geometry();
@@ -122,6 +199,18 @@ QStringList LayoutFaults(QWidget& window)
                       .arg(window.height())
                       .arg(kSmallestScreen.width())
                       .arg(kSmallestScreen.height());
+    if (const QScreen* screen = window.screen(); screen && window.isVisible()) {
+        const QRect frame = window.frameGeometry();
+        const QRect area = screen->availableGeometry();
+        if (!area.contains(frame))
+            faults << QStringLiteral("the window's frame (%1,%2 %3×%4) runs past the screen's available area (%5×%6)")
+                          .arg(frame.x())
+                          .arg(frame.y())
+                          .arg(frame.width())
+                          .arg(frame.height())
+                          .arg(area.width())
+                          .arg(area.height());
+    }
     const QRect windowRect = window.rect().adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance);
     checkChildren(window, windowRect, window, faults);
     return faults;

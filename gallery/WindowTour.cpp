@@ -1,5 +1,6 @@
 #include "gallery/WindowTour.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QPointer>
@@ -7,6 +8,7 @@
 #include <QWidget>
 
 #include "core/Globals.h"
+#include "core/SharedWindowNames.h"
 #include "core/WindowRegistry.h"
 #include "gallery/DemoProgram.h"
 #include "platform/db/Recordset.h"
@@ -40,6 +42,11 @@ const char* const kCommands[] = {
 };
 
 const char* const kOpenedByTheApprover[] = {"DeskWindow"};
+// Windows whose list a user fills with 查询 before reading it: their picture
+// shows the demo company's rows.
+const char* const kQueriedFirst[] = {"StocktakingWindow"};
+// Reached by logging in with 登录仓库管理中心 unticked.
+const char* const kOpenedInAssetMode[] = {kAssetMainWindowName};
 
 void settle()
 {
@@ -55,6 +62,14 @@ QString documentOfType(int type)
     if (!rs.open(QString::fromUtf8(kSelectDocumentOfType), {type}) || rs.eof())
         return {};
     return rs.text(0);
+}
+
+bool inWarehouseMode(const QString& name)
+{
+    for (const char* asset : kOpenedInAssetMode)
+        if (name == QString::fromUtf8(asset))
+            return false;
+    return true;
 }
 
 QString userFor(const QString& name)
@@ -79,7 +94,7 @@ public:
         m_name = name;
         m_shown = 0;
         m_visited.clear();
-        m_program.logInAs(user);
+        m_program.logInAs(user, inWarehouseMode(name));
         const QList<QWidget*> before = QApplication::topLevelWidgets();
         open();
         settle();
@@ -102,6 +117,8 @@ private:
         settle();
         if (auto* desk = qobject_cast<DeskWindow*>(guard.data()))
             showCounters(*desk);
+        if (guard)
+            queryFirst(*guard);
         if (!guard)
             return;
         m_visited << guard.data();
@@ -109,6 +126,19 @@ private:
             seenClasses << w->className();
         ++m_shown;
         m_visit(m_name, *guard);
+    }
+
+    static void queryFirst(QWidget& window)
+    {
+        auto* w = qobject_cast<Window*>(&window);
+        if (!w)
+            return;
+        for (const char* name : kQueriedFirst)
+            if (w->className() == QString::fromUtf8(name))
+                if (auto* query = window.findChild<QAbstractButton*>(QStringLiteral("Button_查询"))) {
+                    query->click();
+                    settle();
+                }
     }
 
     // The desk counts on a worker once it is first active; its picture shows the counts.

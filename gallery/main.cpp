@@ -15,6 +15,7 @@
 #include "gallery/LayoutCheck.h"
 #include "gallery/WindowTour.h"
 #include "platform/db/LocalTimeZone.h"
+#include "platform/testing/OffscreenScreen.h"
 #include "platform/ui/StandardTranslations.h"
 #include "platform/ui/Window.h"
 
@@ -71,6 +72,10 @@ bool writeIndex(const QDir& folder, const QList<Picture>& pictures, const QStrin
 int main(int argc, char** argv)
 {
     KeepLocalTimeZoneLoaded();
+    // Without a screen the windows are drawn on the smallest one they are laid out for.
+    OffscreenScreen screen(RequestedTestScreen());
+    if (!screen.use())
+        std::fprintf(stderr, "gallery: the offscreen screen's configuration could not be written\n");
     QApplication app(argc, argv);
     LoadChineseStandardTexts();
     const QStringList args = QApplication::arguments();

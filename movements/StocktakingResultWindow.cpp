@@ -14,6 +14,7 @@
 #include "platform/ui/WindowLoader.h"
 #include "core/Globals.h"
 #include "core/GridReport.h"
+#include "core/ReadableColumns.h"
 #include "core/ReportFiles.h"
 #include "core/StyledGrid.h"
 #include "core/SystemLog.h"
@@ -114,6 +115,7 @@ void StocktakingResultWindow::ComputeStocktakingDifferences()
         for (int col = 0; col < texts.size(); ++col)
             m_grid->setTextMatrix(i + 1, col, texts.at(col));
     }
+    WidenToShowWhole(*m_grid);
 }
 
 void StocktakingResultWindow::PrintStocktakingSummary()

@@ -24,6 +24,7 @@
 #include "core/Globals.h"
 #include "core/GridReport.h"
 #include "core/ListFilling.h"
+#include "core/ReadableColumns.h"
 #include "core/ReportFiles.h"
 #include "core/StyledGrid.h"
 #include "core/SystemLog.h"
@@ -42,7 +43,7 @@ const QString kNoCompanyText = QStringLiteral("未指定公司或仓库，不能
 
 // Captions and pixel widths of the empty grid.
 const char* const kEmptyCaptions = "编号|名称|规格|单位|数量|平均单价|成本|发票号|盘点数量|摘要";
-const int kEmptyWidths[] = {36, 96, 96, 55, 41, 55, 55, 60, 96, 90};
+const QList<int> kEmptyWidths = {36, 96, 96, 55, 41, 55, 55, 60, 96, 90};
 
 
 QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption, int x, int y, int w = 90)
@@ -205,8 +206,7 @@ void StocktakingWindow::onCreated()
     m_grid->setAutoResize(false);
     m_grid->setFormatString(QString::fromUtf8(kEmptyCaptions));
     m_grid->setRows(1);
-    for (int col = 0; col < static_cast<int>(std::size(kEmptyWidths)); ++col)
-        m_grid->setColWidth(col, kEmptyWidths[col] * 15);
+    SetDesignedColumnWidths(*m_grid, kEmptyWidths);
     connect(m_grid, &FlexGrid::beforeEdit, this, [this](int row, int col, bool& cancel) {
         if (!MayEdit(row, col))
             cancel = true;
@@ -218,6 +218,7 @@ void StocktakingWindow::onCreated()
             format.remove(QStringLiteral("Currency"));
             m_grid->setColFormat(col, m_grid->TextMatrix(0, col) == QStringLiteral("数量") ? QString() : format);
         }
+        WidenToShowWhole(*m_grid);
     });
     connect(m_grid, &FlexGrid::keyDown, this, [this](int key, int) { JumpToInitial(key); });
     gStocktakingGrid = m_grid;

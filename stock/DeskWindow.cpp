@@ -12,12 +12,12 @@
 #include "core/DbHelpers.h"
 #include "core/Globals.h"
 #include "core/GridReport.h"
+#include "core/ReadableColumns.h"
 #include "core/StyledGrid.h"
 #include "core/WindowRegistry.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/MessageBoxService.h"
-#include "platform/ui/ScreenPlacement.h"
 #include "platform/ui/WindowLoader.h"
 #include "stock/Desk.h"
 #include "stock/ReviewWindowRegistration.h"
@@ -118,7 +118,6 @@ DeskWindow::~DeskWindow()
 
 void DeskWindow::onCreated()
 {
-    CentreInAvailableArea(this);
     gDeskListRecordset = std::make_unique<Recordset>(&gConnection);
     FlexGrid* grid = CreateStyledGrid(this, 外形框1);
     gDeskGrid = grid;
@@ -224,6 +223,7 @@ void DeskWindow::FormatDeskGrid()
     }
     if (grid->Cols() > 3)
         grid->setColAlignment(3, FlexGrid::AlignLeftCenter);
+    WidenToShowWhole(*grid);
 }
 
 void DeskWindow::OpenTodoDocument()

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 
+#include "core/ReadableColumns.h"
 #include "core/StyledGrid.h"
 #include "masterdata/ColumnCaps.h"
 #include "masterdata/GoodsCatalogue.h"
@@ -159,8 +160,12 @@ bool ApplyLineEdit(FlexGrid& grid, int row, int col, bool stockLimit)
 void TidyRefreshedLines(FlexGrid& grid, const QStringList& hide, const QString& format,
                         const std::vector<int>& widthsInPixels)
 {
+    // Without a layout the columns take the widths of what they show, so that
+    // a document's few lines fit its window without scrolling.
     if (!format.isEmpty())
         applyWidths(grid, format.split(u'|'), widthsInPixels);
+    else if (grid.Cols() > 0)
+        grid.AutoSize(0, grid.Cols() - 1);
     for (int col = 0; col < grid.Cols(); ++col) {
         if (hide.contains(grid.TextMatrix(0, col)))
             grid.setColHidden(col, true);
@@ -170,6 +175,7 @@ void TidyRefreshedLines(FlexGrid& grid, const QStringList& hide, const QString& 
         grid.setColFormat(col, colFormat);
     }
     FormatGridNumberColumn(grid, 2);
+    WidenToShowWhole(grid);
 }
 
 LineTotals SumLines(const FlexGrid& grid)

@@ -55,7 +55,9 @@ bool ApplyLineEdit(FlexGrid& grid, int row, int col, bool stockLimit);
 
 // After a recordset filled the grid: the captions in `hide` are hidden,
 // "$" and "Currency" leave every column format. Columns whose caption is
-// where the layout has it get the layout's width again (编号 stays hidden).
+// where the layout has it get the layout's width again (编号 stays hidden);
+// without a layout every column is sized to its rows. No code, quantity or
+// amount is left cut short.
 void TidyRefreshedLines(FlexGrid& grid, const QStringList& hide, const QString& format = {},
                         const std::vector<int>& widthsInPixels = {});
 

@@ -16,6 +16,7 @@
 #include "core/Globals.h"
 #include "core/GridReport.h"
 #include "core/ListFilling.h"
+#include "core/ReadableColumns.h"
 #include "core/ReportFiles.h"
 #include "core/StyledGrid.h"
 #include "core/SystemLog.h"
@@ -259,8 +260,13 @@ void ReviewWindow::formatGrid()
         format.remove(QStringLiteral("Currency"));
         g.setColFormat(col, format);
     }
+    // The lines' own widths, so that a document's few lines fit the window
+    // without scrolling to their amounts.
+    if (g.Cols() > 0)
+        g.AutoSize(0, g.Cols() - 1);
     if (m_kind.type != DOC_TYPE_OTHER_RECEIPT)
         FormatGridNumberColumn(g, 2);
+    WidenToShowWhole(g);
     CapGridToColumns(g, QStringLiteral("库房明细"));
     UpdateReviewTotals();
 }

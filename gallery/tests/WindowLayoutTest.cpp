@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "gallery/DemoProgram.h"
 #include "gallery/WindowTour.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/ui/Canvas.h"
 
 namespace {
 
@@ -34,6 +36,24 @@ QFrame* standardLayout(QWidget& window)
     layout->addWidget(placeholder, 1);
     layout->addWidget(new QPushButton(QStringLiteral("审核"), &window));
     return placeholder;
+}
+
+// A grid over the whole window with the given captions and one row of texts,
+// each column sized to the given pixels.
+FlexGrid* gridWithRow(QWidget& window, const QStringList& captions, const QStringList& row, const QList<int>& widths)
+{
+    auto* layout = new QVBoxLayout(&window);
+    auto* placeholder = new QFrame(&window);
+    layout->addWidget(placeholder);
+    FlexGrid* grid = CreateStyledGrid(placeholder, placeholder);
+    grid->setCols(int(captions.size()));
+    grid->setRows(2);
+    for (int col = 0; col < captions.size(); ++col) {
+        grid->setTextMatrix(0, col, captions.at(col));
+        grid->setTextMatrix(1, col, row.at(col));
+        grid->setColWidth(col, widths.at(col) * 15);
+    }
+    return grid;
 }
 
 } // namespace
@@ -87,6 +107,23 @@ TEST(LayoutCheck, FindsWhatAUserWouldSeeWrong)
          [](QWidget& w) { (new QPushButton(QStringLiteral("关闭"), &w))->setGeometry(560, 8, 90, 24); },
          "outside its parent"},
         {"a window taller than a small screen", [](QWidget& w) { w.resize(600, 900); }, "larger than"},
+        {"an amount cut short",
+         [](QWidget& w) { gridWithRow(w, {"名称", "金额"}, {"打印纸", "12345.00"}, {120, 30}); }, "cuts \"12345.00\""},
+        {"a code cut short",
+         [](QWidget& w) { gridWithRow(w, {"物品编号", "名称"}, {"130000017", "打印纸"}, {40, 120}); }, "cuts \"130000017\""},
+        {"an amount half past the grid's right edge",
+         [](QWidget& w) { gridWithRow(w, {"名称", "盈亏数量"}, {"打印纸", "-1234.50"}, {540, 80}); },
+         "cuts \"-1234.50\""},
+        {"a name cut short, codes and amounts whole",
+         [](QWidget& w) {
+             gridWithRow(w, {"物品编号", "名称", "金额"}, {"130000017", "宽幅彩色激光打印纸（特大号）", "900.00"},
+                         {110, 40, 80});
+         },
+         nullptr},
+        {"a header band reaching past the window's right edge",
+         [](QWidget& w) { (new Canvas(&w))->setGeometry(-1, 0, 1366, 100); }, nullptr},
+        {"an amount column wholly past the grid's right edge",
+         [](QWidget& w) { gridWithRow(w, {"名称", "金额"}, {"打印纸", "900.00"}, {700, 80}); }, nullptr},
     };
     for (const Case& c : cases) {
         QWidget window;
@@ -120,4 +157,32 @@ TEST(WindowLayout, EveryRegisteredWindowFitsASmallScreenWithEveryControlUsable)
     EXPECT_GT(windows, 60) << "the tour met too few windows";
     EXPECT_TRUE(faulty.isEmpty()) << faulty.size() << " of " << windows << " windows:\n"
                                   << faulty.join(u'\n').toStdString();
+}
+
+// On every screen the program runs on, each window opens with its frame
+// wholly inside the screen's available area, shrunk where the screen is
+// smaller than the window (the suite runs this on a 1024×768 screen too).
+TEST(WindowLayout, EveryRegisteredWindowOpensWhollyOnTheScreen)
+{
+    DemoProgram program(QStringLiteral(SK_PROGRAM_BIN));
+    ASSERT_TRUE(program.ok()) << program.error().toStdString();
+    int windows = 0;
+    QStringList outside;
+    QRect area;
+    TourRegisteredWindows(program, [&](const QString& name, QWidget& window) {
+        ++windows;
+        area = window.screen()->availableGeometry();
+        const QRect frame = window.frameGeometry();
+        if (!area.contains(frame))
+            outside << QStringLiteral("%1 [%2] at %3,%4 %5×%6")
+                           .arg(name, window.windowTitle())
+                           .arg(frame.x())
+                           .arg(frame.y())
+                           .arg(frame.width())
+                           .arg(frame.height());
+    });
+    EXPECT_GT(windows, 60) << "the tour met too few windows";
+    EXPECT_TRUE(outside.isEmpty()) << outside.size() << " of " << windows << " windows leave the "
+                                   << area.width() << "×" << area.height() << " screen:\n"
+                                   << outside.join(u'\n').toStdString();
 }

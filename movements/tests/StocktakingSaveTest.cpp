@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QTableView>
 #include <QThread>
 
 #include <memory>
@@ -226,6 +228,45 @@ TEST_P(StocktakingSaveTest, LossesGoOutGainsComeInAndTheSaveIsLogged)
     EXPECT_TRUE(gStocktakingDocNo.isEmpty());
     // The stocktaking window stays open with its counts.
     EXPECT_NE(openWindow<StocktakingWindow>(StocktakingWindow::kWindowName), nullptr);
+}
+
+namespace {
+
+// Columns of the grid's view, as drawn, whose caption is one of `captions`
+// and that cut a text of theirs short or reach past the grid's right edge.
+QStringList cutColumns(const FlexGrid& grid, const QStringList& captions)
+{
+    const QTableView& view = *grid.view();
+    const QFontMetrics metrics(view.font());
+    QStringList cut;
+    for (int col = 0; col < grid.Cols(); ++col) {
+        if (!captions.contains(grid.TextMatrix(0, col)))
+            continue;
+        const int width = view.columnWidth(col);
+        if (view.columnViewportPosition(col) + width > view.viewport()->width())
+            cut << grid.TextMatrix(0, col) + QStringLiteral(" past the edge");
+        for (int row = 1; row < grid.Rows(); ++row)
+            if (metrics.horizontalAdvance(grid.TextMatrix(row, col)) + 8 > width)
+                cut << grid.TextMatrix(0, col) + QStringLiteral(" cuts ") + grid.TextMatrix(row, col);
+    }
+    return cut;
+}
+
+} // namespace
+
+// What the count shows at the windows' starting sizes: goods codes and
+// differences whole, the difference beside the names without scrolling.
+TEST_P(StocktakingSaveTest, CodesAndDifferencesShowWholeInTheCountAndItsResult)
+{
+    StocktakingWindow* window = countedWindow({{"1001", "5"}, {"1002", "2"}, {"2001", "12345"}});
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(cutColumns(*window->grid(), {"物品编号", "数量"}), QStringList());
+    QStringList inResult;
+    windows.onModal(QStringLiteral("StocktakingResultWindow"), [&](Window& w) {
+        inResult = cutColumns(*static_cast<StocktakingResultWindow&>(w).grid(), {"编号", "盈亏数量", "盈亏金额"});
+    });
+    window->Button_保存->click();
+    EXPECT_EQ(inResult, QStringList());
 }
 
 // 分仓 (502) holds the same batch; the user may see only 总仓. A list of

@@ -486,6 +486,10 @@ int FlexGrid::ColWidth(int col) const
     const FlexColumn& c = m_model->columns[static_cast<size_t>(col)];
     if (c.widthTwips >= 0)
         return c.widthTwips;
+    // A column without a width of its own shows the default, or the width
+    // its place had before the grid was bound again: what the user sees.
+    if (!c.hidden && col < m_view->model()->columnCount())
+        return m_view->columnWidth(col) * kTwipsPerPixel;
     return m_view->horizontalHeader()->defaultSectionSize() * kTwipsPerPixel;
 }
 

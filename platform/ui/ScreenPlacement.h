@@ -2,9 +2,11 @@
 
 class QWidget;
 
-// Puts a top-level window wholly inside the available area of its screen
-// (the screen less panels and docks), centred, made smaller first when it
-// would not fit. Left to the window manager, a window that opens beside
-// another may be placed partly past the screen's edge, its buttons out of
-// reach.
-void CentreInAvailableArea(QWidget* window);
+// Puts a top-level window, frame included, wholly inside the available area
+// of its screen (the screen less panels and docks): centred over the window
+// it belongs to when that one is showing, on the screen otherwise, and made
+// smaller first when it would not fit. Left to the window manager, a window
+// that opens beside another may be placed partly past the screen's edge, its
+// buttons out of reach. A maximised, full-screen or minimised window is left
+// as it is.
+void PlaceInAvailableArea(QWidget* window);

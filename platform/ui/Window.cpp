@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QEvent>
 
+#include "platform/ui/ScreenPlacement.h"
+
 Window::Window(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -54,6 +56,12 @@ bool Window::event(QEvent* event)
 void Window::showEvent(QShowEvent* event)
 {
     notifyCreated();
+    // Here, after the created handler gave the window its starting size and
+    // before the window system maps it, so that it never appears elsewhere.
+    if (!m_placed && isWindow()) {
+        m_placed = true;
+        PlaceInAvailableArea(this);
+    }
     QWidget::showEvent(event);
 }
 

@@ -11,7 +11,9 @@
 //   may close        before a close; false keeps the window open
 //   will be destroyed once, when a close has been accepted
 // Windows are opened through WindowLoader and end by closing; a closed
-// window deletes itself.
+// window deletes itself. The first time a window shows, it is placed wholly
+// inside its screen's available area at its starting size, shrunk where the
+// screen is smaller (PlaceInAvailableArea).
 class Window : public QWidget {
     Q_OBJECT
 public:
@@ -59,5 +61,6 @@ private:
     bool m_activated = false;
     bool m_destroying = false;
     bool m_forced = false;
+    bool m_placed = false;
     int m_result = 0;
 };

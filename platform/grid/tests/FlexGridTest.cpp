@@ -123,6 +123,27 @@ TEST_P(FlexGridBinding, DataSourceFillsEveryRowAndRaisesAfterDataRefresh)
     EXPECT_EQ(refreshed.count(), 3);
 }
 
+// A window that lays its columns out before the first query reads the widths
+// back after it (to hand them on, or to widen one): they are what the user
+// sees, not the default.
+TEST_P(FlexGridBinding, ColumnWidthsSetBeforeABindingAreTheOnesReadAndShownAfterIt)
+{
+    Recordset rs(&conn);
+    ASSERT_TRUE(rs.open(QStringLiteral("SELECT '13000026' AS 编号, 'A4' AS 名称, 5 AS 数量")));
+    FlexGrid grid;
+    grid.setFormatString(QStringLiteral("编号|名称|数量"));
+    grid.setColWidth(0, 36 * 15);
+    grid.setColWidth(2, 41 * 15);
+    grid.setDataSource(&rs);
+
+    EXPECT_EQ(grid.ColWidth(0), 36 * 15);
+    EXPECT_EQ(grid.view()->columnWidth(0), 36);
+    EXPECT_EQ(grid.ColWidth(2), 41 * 15);
+    grid.setColWidth(0, 70 * 15);
+    EXPECT_EQ(grid.view()->columnWidth(0), 70);
+    EXPECT_EQ(grid.ColWidth(1), grid.view()->columnWidth(1) * 15);
+}
+
 SK_INSTANTIATE_BACKENDS(FlexGridBinding);
 
 namespace {

@@ -1,30 +1,129 @@
 #include "platform/ui/ScreenPlacement.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
-TEST(ScreenPlacementTest, AWindowEndsInsideTheAvailableAreaWhateverItsSizeAndPlace)
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowLoader.h"
+
+namespace {
+
+QRect availableArea()
+{
+    return QApplication::primaryScreen()->availableGeometry();
+}
+
+// Where a window lies with its frame: the frame the platform drew, or, before
+// it is known, the title bar and borders the placement leaves room for.
+QRect withFrame(const QWidget& window)
+{
+    if (window.isVisible() && window.frameGeometry() != window.geometry())
+        return window.frameGeometry();
+    return window.geometry().marginsAdded(QMargins(8, 32, 8, 8));
+}
+
+} // namespace
+
+TEST(ScreenPlacementTest, AWindowAndItsFrameEndInsideTheAvailableAreaWhateverItsSizeAndPlace)
 {
     struct Case {
         const char* name;
         QPoint at;
         QSize size;
+        QSize expected;  // empty: as it was
     };
-    QWidget probe;
-    const QRect area = probe.screen()->availableGeometry();
+    const QRect area = availableArea();
+    const QSize room = area.size().shrunkBy(QMargins(8, 32, 8, 8));
     const Case cases[] = {
-        {"past the bottom right", area.bottomRight() - QPoint(100, 100), QSize(300, 200)},
-        {"above the top left", area.topLeft() - QPoint(500, 500), QSize(300, 200)},
-        {"bigger than the screen", area.topLeft(), area.size() + QSize(400, 400)},
+        {"past the bottom right", area.bottomRight() - QPoint(100, 100), QSize(300, 200), {}},
+        {"above the top left", area.topLeft() - QPoint(500, 500), QSize(300, 200), {}},
+        {"just fitting", area.topLeft(), room, {}},
+        {"taller than the screen", area.topLeft(), QSize(589, area.height() + 100), QSize(589, room.height())},
+        {"bigger than the screen", area.topLeft(), area.size() + QSize(400, 400), room},
     };
     for (const Case& c : cases) {
         QWidget window;
         window.move(c.at);
         window.resize(c.size);
-        CentreInAvailableArea(&window);
-        EXPECT_TRUE(area.contains(window.geometry())) << c.name;
-        EXPECT_LE((window.geometry().center() - area.center()).manhattanLength(), 2) << c.name;
+        PlaceInAvailableArea(&window);
+        EXPECT_TRUE(area.contains(withFrame(window))) << c.name;
+        EXPECT_EQ(window.size(), c.expected.isEmpty() ? c.size : c.expected) << c.name;
+        EXPECT_LE((withFrame(window).center() - area.center()).manhattanLength(), 2) << c.name;
     }
+}
+
+TEST(ScreenPlacementTest, AWindowThatCannotShrinkEnoughShowsItsTopLeftCorner)
+{
+    const QRect area = availableArea();
+    QWidget window;
+    window.setMinimumSize(area.size() + QSize(200, 200));
+    window.move(area.bottomRight());
+    PlaceInAvailableArea(&window);
+    EXPECT_EQ(withFrame(window).topLeft(), area.topLeft());
+}
+
+TEST(ScreenPlacementTest, AWindowOpenedFromAnotherIsCentredOverItInsideTheArea)
+{
+    const QRect area = availableArea();
+    QWidget owner;
+    owner.setGeometry(QRect(area.topLeft() + QPoint(40, 60), QSize(600, 400)));
+    owner.show();
+    QWidget dialog(&owner, Qt::Window);
+    dialog.resize(300, 200);
+    PlaceInAvailableArea(&dialog);
+    EXPECT_LE((withFrame(dialog).center() - owner.frameGeometry().center()).manhattanLength(), 2);
+
+    // Near the screen's edge the window stays inside, off the owner's centre.
+    owner.move(area.bottomRight() - QPoint(100, 100));
+    QWidget nearEdge(&owner, Qt::Window);
+    nearEdge.resize(300, 200);
+    PlaceInAvailableArea(&nearEdge);
+    EXPECT_TRUE(area.contains(withFrame(nearEdge)));
+}
+
+// Every window of the program comes through here: modeless or modal, it is
+// placed as it first shows, with the size its created handler gave it.
+TEST(ScreenPlacementTest, EveryWindowOpensInsideTheAreaOnceAndKeepsWhereTheUserMovesIt)
+{
+    class PlacedWindow : public Window {
+    public:
+        explicit PlacedWindow(QSize starting) : m_starting(starting) {}
+
+    protected:
+        void onCreated() override
+        {
+            resize(m_starting);
+            move(availableArea().bottomRight() - QPoint(50, 50));
+        }
+
+    private:
+        QSize m_starting;
+    };
+    const QRect area = availableArea();
+
+    QPointer<Window> modeless = WindowLoader::loadModeless(new PlacedWindow(QSize(960, 620)));
+    ASSERT_TRUE(modeless);
+    EXPECT_TRUE(area.contains(withFrame(*modeless)));
+    EXPECT_EQ(modeless->size(), QSize(960, 620));
+    // Moved by the user, hidden and shown again: it stays where it was put.
+    modeless->move(area.topLeft() + QPoint(3, 40));
+    const QPoint moved = modeless->pos();
+    modeless->hide();
+    modeless->show();
+    EXPECT_EQ(modeless->pos(), moved);
+    modeless->forceClose();
+
+    QRect shownAs;
+    WindowLoader::ModalHandler previous =
+        WindowLoader::setModalHandler([&](Window& window) { shownAs = withFrame(window); });
+    WindowLoader::loadModal(new PlacedWindow(QSize(800, area.height() + 300)));
+    WindowLoader::setModalHandler(std::move(previous));
+    EXPECT_TRUE(area.contains(shownAs)) << shownAs.y() << " " << shownAs.height();
+    // Only as much smaller as the screen needs.
+    EXPECT_GE(shownAs.height(), area.height() - 2);
+    EXPECT_GE(shownAs.width(), 800);
 }

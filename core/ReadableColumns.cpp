@@ -1,0 +1,89 @@
+#include "core/ReadableColumns.h"
+
+#include <QAbstractItemModel>
+#include <QFontMetricsF>
+#include <QStyle>
+#include <QTableView>
+
+#include <cmath>
+
+#include "platform/grid/FlexGrid.h"
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+// Rows measured: beyond that a list is read by scrolling, not at a glance.
+constexpr int kMeasuredRows = 2000;
+// Ten digits of the 9-point font the designed widths were chosen for.
+constexpr double kDesignedDigitsWidth = 60.0;
+
+} // namespace
+
+bool MustShowWhole(const QString& text)
+{
+    bool digit = false;
+    for (const QChar c : text) {
+        if (c.unicode() <= 0x20 || c.unicode() > 0x7e)
+            return false;
+        digit = digit || c.isDigit();
+    }
+    return digit;
+}
+
+int PixelsToShowWhole(const FlexGrid& grid, int col)
+{
+    const QTableView* view = grid.view();
+    const QAbstractItemModel* model = view ? view->model() : nullptr;
+    if (!model || col < 0 || col >= model->columnCount())
+        return 0;
+    // The delegate keeps this much room on either side of a cell's text.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const QFontMetrics plain(view->font());
+    int needed = 0;
+    const int rows = qMin(model->rowCount(), kMeasuredRows);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = model->index(row, col);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (!MustShowWhole(text))
+            continue;
+        const QVariant font = index.data(Qt::FontRole);
+        const int width = font.isValid() ? QFontMetrics(font.value<QFont>()).horizontalAdvance(text)
+                                         : plain.horizontalAdvance(text);
+        // A pixel or two more than the delegate's own sum: its text layout
+        // rounds the advance of each glyph on its own.
+        needed = qMax(needed, width + 2 * margin + 4);
+    }
+    return needed;
+}
+
+void WidenToShowWhole(FlexGrid& grid)
+{
+    for (int col = 0; col < grid.Cols(); ++col) {
+        if (grid.ColHidden(col) || grid.ColWidth(col) <= 0)
+            continue;
+        const int needed = PixelsToShowWhole(grid, col) * kTwipsPerPixel;
+        if (needed > grid.ColWidth(col))
+            grid.setColWidth(col, needed);
+    }
+}
+
+namespace {
+
+double fontScale(const QFont& font)
+{
+    return qMax(1.0, QFontMetricsF(font).horizontalAdvance(QStringLiteral("0123456789")) / kDesignedDigitsWidth);
+}
+
+} // namespace
+
+int ScaledToFont(const QWidget& widget, int designedPixels)
+{
+    return int(std::lround(designedPixels * fontScale(widget.font())));
+}
+
+void SetDesignedColumnWidths(FlexGrid& grid, const QList<int>& pixels)
+{
+    const double scale = fontScale(grid.view() ? grid.view()->font() : grid.font());
+    for (int col = 0; col < pixels.size() && col < grid.Cols(); ++col)
+        grid.setColWidth(col, int(std::lround(pixels.at(col) * scale)) * kTwipsPerPixel);
+}
