@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -243,7 +244,23 @@ private:
         QFont titleFont;
         QFont contentFont;
         QFontMetricsF contentMetrics;
+        // Heights of the column's texts measured so far: a list repeats its
+        // units, prices and codes, and measuring a text shapes it as fully
+        // as drawing it does.
+        QHash<QString, double> heights;
     };
+
+    // Room a content text needs in its column, measured once per text.
+    double contentHeight(Column& c, const QString& text) const
+    {
+        constexpr qsizetype kRemembered = 4096;
+        if (const auto found = c.heights.constFind(text); found != c.heights.cend())
+            return *found;
+        const double h = wrappedHeight(c.contentMetrics, c.width - 2 * m_pad, text);
+        if (c.heights.size() < kRemembered)
+            c.heights.insert(text, h);
+        return h;
+    }
 
     void prepareColumns()
     {
@@ -262,7 +279,7 @@ private:
             const double w = x(c.width) * scale;
             const QFont content = font(c.contentCell.font, m_gridFont);
             m_columns.push_back({&c, m_records.fieldIndex(c.field), left, w, font(c.titleCell.font, m_gridFont), content,
-                                 QFontMetricsF(content, m_device)});
+                                 QFontMetricsF(content, m_device), {}});
             m_lineHeight = std::max(m_lineHeight, m_columns.back().contentMetrics.height());
             left += w;
         }
@@ -370,12 +387,12 @@ private:
             texts.clear();
             wraps.clear();
             double h = base;
-            for (const Column& c : m_columns) {
+            for (Column& c : m_columns) {
                 const ReportCell& style = c.column->contentCell;
                 const QString t = c.field >= 0 ? FormatReportValue(m_records.value(r, c.field), style.format) : QString();
                 texts << t;
                 // Only texts that do not fit one line take the slower wrapping path.
-                const double needed = style.canGrow ? wrappedHeight(c.contentMetrics, c.width - 2 * m_pad, t) : 0;
+                const double needed = style.canGrow ? contentHeight(c, t) : 0;
                 wraps.push_back(needed > m_lineHeight * 1.5);
                 h = std::max(h, needed + y(0.05));
             }

@@ -9,7 +9,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -29,10 +28,39 @@ namespace {
 // A text a spreadsheet should hold as a number: plain decimal notation with
 // no leading zero (so codes like "01" stay texts) and no more digits than a
 // double keeps exactly.
+// Checked by hand: a regular expression per cell cost a large list's export
+// more than writing its cells. The pattern is -?(0|[1-9][0-9]*)(\.[0-9]+)?, allowing one
+// final line feed as an anchored match did.
+bool isPlainDecimal(QStringView text)
+{
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const auto digit = [&](qsizetype at) { return at < n && text[at] >= u'0' && text[at] <= u'9'; };
+    if (i < n && text[i] == u'-')
+        ++i;
+    if (!digit(i))
+        return false;
+    if (text[i] == u'0') {
+        ++i;
+    } else {
+        while (digit(i))
+            ++i;
+    }
+    if (i < n && text[i] == u'.') {
+        ++i;
+        if (!digit(i))
+            return false;
+        while (digit(i))
+            ++i;
+    }
+    return i == n;
+}
+
 std::optional<double> sheetNumber(const QString& text)
 {
-    static const QRegularExpression plain(QStringLiteral(R"(^-?(0|[1-9][0-9]*)(\.[0-9]+)?$)"));
-    if (text.size() > 16 || !plain.match(text).hasMatch())
+    if (text.size() > 16 || !isPlainDecimal(text))
         return std::nullopt;
     bool ok = false;
     const double value = text.toDouble(&ok);
