@@ -16,6 +16,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -62,9 +63,16 @@ std::optional<double> sheetNumber(const QString& text)
 {
     if (text.size() > 16 || !isPlainDecimal(text))
         return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    // Plain ASCII by now; read as correctly rounded as QString::toDouble reads it.
+    char digits[16];
+    qsizetype n = 0;
+    for (const QChar c : text) {
+        if (c != u'\n')
+            digits[n++] = static_cast<char>(c.unicode());
+    }
+    double value = 0;
+    const auto [end, status] = std::from_chars(digits, digits + n, value);
+    return status == std::errc() && end == digits + n ? std::optional<double>(value) : std::nullopt;
 }
 
 ReportOutput::PreviewHandler& previewHandler()
@@ -199,10 +207,30 @@ private:
         lxw_format* total;
     };
 
+    // What a grid cell's format is made of.
+    struct CellLook {
+        ReportFont font;
+        bool bold;
+        int align;
+        int backColor;
+        int foreColor;
+        bool wrap;
+        bool operator==(const CellLook&) const = default;
+    };
+
+    // Columns that look alike share one format. The library looks up a
+    // format that equals an earlier one again for every cell written with
+    // it, which cost more than writing the cells.
     lxw_format* cellFormat(const ReportCell& cell, bool bold)
     {
-        lxw_format* f = workbook_add_format(m_book);
         const ReportFont font = cell.font.over(m_design.detail.font.over(m_design.font));
+        const CellLook look{font, bold, cell.align, cell.backColor, cell.foreColor, cell.canGrow};
+        for (const auto& [known, format] : m_cellFormats) {
+            if (known == look)
+                return format;
+        }
+        lxw_format* f = workbook_add_format(m_book);
+        m_cellFormats.emplace_back(look, f);
         applyFont(f, font);
         if (bold)
             format_set_bold(f);
@@ -433,6 +461,7 @@ private:
     lxw_workbook* m_book = nullptr;
     lxw_worksheet* m_sheet = nullptr;
     std::vector<Column> m_columns;
+    std::vector<std::pair<CellLook, lxw_format*>> m_cellFormats;
     int m_row = 0;
 };
 
