@@ -203,7 +203,10 @@ private:
 
     void startPage()
     {
-        m_out.m_pages.emplace_back();
+        // A page holds about as many items as the one before: reserving
+        // them spares moving each page's items again as it fills.
+        const size_t previous = m_out.m_pages.empty() ? 0 : m_out.m_pages.back().size();
+        m_out.m_pages.emplace_back().reserve(previous);
         m_y = m_top;
         if (m_design.pageHeader.height > 0) {
             layBand(m_design.pageHeader, m_y, 0);
@@ -546,17 +549,22 @@ void ReportLayout::paintPage(QPainter& painter, int page) const
     QPen pen(Qt::black);
     pen.setWidthF(std::max(1.0, dpi / 150.0));
     painter.setPen(pen);
+    // Every line of the page in one call: one stroke for the page rather
+    // than one per line.
+    QList<QLineF> lines;
     for (const ReportPageItem& item : items) {
         if (!item.sides)
             continue;
         const QRectF& r = item.rect;
         if (item.sides & ReportPageItem::LeftSide)
-            painter.drawLine(r.topLeft(), r.bottomLeft());
+            lines.append(QLineF(r.topLeft(), r.bottomLeft()));
         if (item.sides & ReportPageItem::TopSide)
-            painter.drawLine(r.topLeft(), r.topRight());
+            lines.append(QLineF(r.topLeft(), r.topRight()));
         if (item.sides & ReportPageItem::RightSide)
-            painter.drawLine(r.topRight(), r.bottomRight());
+            lines.append(QLineF(r.topRight(), r.bottomRight()));
         if (item.sides & ReportPageItem::BottomSide)
-            painter.drawLine(r.bottomLeft(), r.bottomRight());
+            lines.append(QLineF(r.bottomLeft(), r.bottomRight()));
     }
+    if (!lines.isEmpty())
+        painter.drawLines(lines);
 }
