@@ -5,6 +5,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "bench/BenchDatabase.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
@@ -93,11 +96,24 @@ void SerialNumberDraws(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// On a shared machine one run of a read swings with the other work; the
+// fastest of several runs is what the read itself costs, and only that makes
+// the ratio to the raw loop comparable from run to run.
+double Fastest(const std::vector<double>& times)
+{
+    return times.empty() ? 0.0 : *std::min_element(times.begin(), times.end());
+}
+
+void Steady(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)->Repetitions(9)->ComputeStatistics("min", Fastest)->DisplayAggregatesOnly(true);
+}
+
 } // namespace
 
-BENCHMARK(RawSqliteStep)->Unit(benchmark::kMillisecond);
-BENCHMARK(RecordsetOpenOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(RecordsetReadAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawSqliteStep)->Apply(Steady);
+BENCHMARK(RecordsetOpenOnly)->Apply(Steady);
+BENCHMARK(RecordsetReadAll)->Apply(Steady);
 BENCHMARK(SerialNumberDraws)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

@@ -421,11 +421,20 @@ int Recordset::recordCount() const
 
 void Recordset::appendText(const char* utf8, int length)
 {
+    const auto bytes = static_cast<quint32>(length);
+    if (!m_arena.fits(bytes)) {
+        // Texts beyond a chunk (or beyond what offsets reach) are rare.
+        Cell c;
+        c.kind = Cell::Other;
+        c.other = m_others.size();
+        m_others.emplace_back(QString::fromUtf8(utf8, length));
+        m_cells.push_back(c);
+        return;
+    }
     Cell c;
     c.kind = Cell::Text;
-    c.text.offset = static_cast<quint32>(m_arena.size());
-    c.text.length = static_cast<quint32>(length);
-    m_arena.append(utf8, length);
+    c.text.length = bytes;
+    c.text.offset = m_arena.append(utf8, bytes);
     m_cells.push_back(c);
 }
 
@@ -513,17 +522,17 @@ int Recordset::fieldIndex(const QString& name) const
     return m_index.value(name.toLower(), -1);
 }
 
-const Recordset::Cell* Recordset::cell(int row, int column) const
+std::optional<Recordset::Cell> Recordset::cell(int row, int column) const
 {
     const int columns = static_cast<int>(m_columns.size());
     if (column < 0 || column >= columns || !hasRow(row))
-        return nullptr;
-    return &m_cells[static_cast<size_t>(row) * columns + column];
+        return std::nullopt;
+    return m_cells[static_cast<size_t>(row) * columns + column];
 }
 
 QVariant Recordset::value(int row, int column) const
 {
-    const Cell* c = cell(row, column);
+    const std::optional<Cell> c = cell(row, column);
     if (!c)
         return {};
     switch (c->kind) {
@@ -534,7 +543,7 @@ QVariant Recordset::value(int row, int column) const
     case Cell::Decimal:
         return QVariant(Decimal4::fromUnits(c->integer).toDouble());
     case Cell::Text:
-        return QVariant(QString::fromUtf8(m_arena.constData() + c->text.offset, c->text.length));
+        return QVariant(QString::fromUtf8(m_arena.at(c->text.offset), c->text.length));
     case Cell::Other:
         return m_others[c->other];
     case Cell::Null:
@@ -545,7 +554,7 @@ QVariant Recordset::value(int row, int column) const
 
 QString Recordset::valueText(int row, int column) const
 {
-    const Cell* c = cell(row, column);
+    const std::optional<Cell> c = cell(row, column);
     if (!c)
         return {};
     switch (c->kind) {
@@ -556,7 +565,7 @@ QString Recordset::valueText(int row, int column) const
     case Cell::Decimal:
         return Decimal4::fromUnits(c->integer).text();
     case Cell::Text:
-        return QString::fromUtf8(m_arena.constData() + c->text.offset, c->text.length);
+        return QString::fromUtf8(m_arena.at(c->text.offset), c->text.length);
     case Cell::Other:
         return DbValueText(m_others[c->other]);
     case Cell::Null:
@@ -567,7 +576,7 @@ QString Recordset::valueText(int row, int column) const
 
 std::optional<Decimal4> Recordset::decimalValue(int row, int column) const
 {
-    const Cell* c = cell(row, column);
+    const std::optional<Cell> c = cell(row, column);
     if (c && c->kind == Cell::Decimal)
         return Decimal4::fromUnits(c->integer);
     return Decimal4::fromDb(value(row, column));

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -93,7 +94,7 @@ public:
     std::optional<Decimal4> decimalValue(int row, int column) const;
 
 private:
-    // Cells are kept compact: numbers in place, texts as UTF-8 in one arena,
+    // Cells are kept compact: numbers in place, texts as UTF-8 in an arena,
     // anything else (dates from PostgreSQL) in a side list. A large result
     // then costs little more to keep than to read once. PostgreSQL numerics
     // that fit four decimals are kept exactly as ten-thousandths.
@@ -111,43 +112,92 @@ private:
         Cell() : integer(0) {}
     };
     struct Reader;
-    // Cells in blocks of a fixed size: a large result grows without copying
-    // (and touching again) every cell it already has.
+    // Cells in blocks of a fixed size, their kinds apart from their values:
+    // a large result grows without copying (and touching again) every cell
+    // it already has, and a cell takes nine bytes, not the sixteen of a
+    // padded Cell. Memory written once and read once is what reading a
+    // large result costs beyond the database's own work.
     class Cells {
     public:
-        Cells() = default;
-        Cells(const Cells&) = default;
-        Cells& operator=(const Cells&) = default;
-        Cells(Cells&& other) noexcept : m_blocks(std::move(other.m_blocks)), m_size(std::exchange(other.m_size, 0)) {}
-        Cells& operator=(Cells&& other) noexcept
-        {
-            m_blocks = std::move(other.m_blocks);
-            m_size = std::exchange(other.m_size, 0);
-            return *this;
-        }
         void push_back(const Cell& cell)
         {
-            if (m_blocks.empty() || m_blocks.back().size() == kBlock) {
-                m_blocks.emplace_back();
-                m_blocks.back().reserve(kBlock);
+            if (m_size % kBlock == 0) {
+                // A small result does not take a whole block at once.
+                m_kinds.emplace_back().reserve(m_size ? kBlock : 0);
+                m_values.emplace_back().reserve(m_size ? kBlock : 0);
             }
-            m_blocks.back().push_back(cell);
+            quint64 bits;
+            std::memcpy(&bits, &cell.integer, sizeof bits);
+            m_kinds.back().push_back(cell.kind);
+            m_values.back().push_back(bits);
             ++m_size;
         }
-        const Cell& operator[](size_t index) const { return m_blocks[index / kBlock][index % kBlock]; }
+        Cell operator[](size_t index) const
+        {
+            Cell c;
+            c.kind = static_cast<Cell::Kind>(m_kinds[index / kBlock][index % kBlock]);
+            std::memcpy(&c.integer, &m_values[index / kBlock][index % kBlock], sizeof(quint64));
+            return c;
+        }
         size_t size() const { return m_size; }
         void clear()
         {
-            m_blocks.clear();
+            m_kinds.clear();
+            m_values.clear();
             m_size = 0;
+        }
+        void swap(Cells& other) noexcept
+        {
+            m_kinds.swap(other.m_kinds);
+            m_values.swap(other.m_values);
+            std::swap(m_size, other.m_size);
         }
 
     private:
         static constexpr size_t kBlock = size_t(1) << 16;
-        std::vector<std::vector<Cell>> m_blocks;
+        std::vector<std::vector<quint8>> m_kinds;
+        std::vector<std::vector<quint64>> m_values;
         size_t m_size = 0;
     };
-    const Cell* cell(int row, int column) const;
+    // Texts in chunks that never move: a text is copied once, where one
+    // growing buffer copied every text again at each doubling. A text lies
+    // within one chunk; its offset counts chunks of kChunk bytes, so a chunk
+    // is found by a shift.
+    class Arena {
+    public:
+        static constexpr int kChunkBits = 20;
+        static constexpr quint32 kChunk = quint32(1) << kChunkBits;
+        // Where a text of `length` bytes (at most kChunk) is kept.
+        quint32 append(const char* data, quint32 length)
+        {
+            if (m_chunks.empty() || kChunk - quint32(m_chunks.back().size()) < length) {
+                // The first chunk grows as needed, for small results.
+                const bool first = m_chunks.empty();
+                m_chunks.emplace_back();
+                if (!first)
+                    m_chunks.back().reserve(kChunk);
+            }
+            QByteArray& chunk = m_chunks.back();
+            const auto offset = static_cast<quint32>((m_chunks.size() - 1) << kChunkBits) + quint32(chunk.size());
+            chunk.append(data, length);
+            return offset;
+        }
+        const char* at(quint32 offset) const
+        {
+            return m_chunks[offset >> kChunkBits].constData() + (offset & (kChunk - 1));
+        }
+        // Whether another text of `length` bytes still has room.
+        bool fits(quint32 length) const
+        {
+            return length <= kChunk && (m_chunks.size() < (size_t(1) << (32 - kChunkBits))
+                                        || kChunk - quint32(m_chunks.back().size()) >= length);
+        }
+        void clear() { m_chunks.clear(); }
+
+    private:
+        std::vector<QByteArray> m_chunks;
+    };
+    std::optional<Cell> cell(int row, int column) const;
     // Whether `row` exists, reading up to it when needed. Reading is no
     // change of the result, only of how much of it is in memory.
     bool hasRow(int row) const;
@@ -175,7 +225,7 @@ private:
     QStringList m_columns;
     QHash<QString, int> m_index;
     Cells m_cells;
-    QByteArray m_arena;
+    Arena m_arena;
     std::vector<QVariant> m_others;
     std::unique_ptr<Reader> m_reader;  // the rows not read yet
     QString m_fetchError;

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -202,7 +203,10 @@ private:
 
     void startPage()
     {
-        m_out.m_pages.emplace_back();
+        // A page holds about as many items as the one before: reserving
+        // them spares moving each page's items again as it fills.
+        const size_t previous = m_out.m_pages.empty() ? 0 : m_out.m_pages.back().size();
+        m_out.m_pages.emplace_back().reserve(previous);
         m_y = m_top;
         if (m_design.pageHeader.height > 0) {
             layBand(m_design.pageHeader, m_y, 0);
@@ -243,7 +247,23 @@ private:
         QFont titleFont;
         QFont contentFont;
         QFontMetricsF contentMetrics;
+        // Heights of the column's texts measured so far: a list repeats its
+        // units, prices and codes, and measuring a text shapes it as fully
+        // as drawing it does.
+        QHash<QString, double> heights;
     };
+
+    // Room a content text needs in its column, measured once per text.
+    double contentHeight(Column& c, const QString& text) const
+    {
+        constexpr qsizetype kRemembered = 4096;
+        if (const auto found = c.heights.constFind(text); found != c.heights.cend())
+            return *found;
+        const double h = wrappedHeight(c.contentMetrics, c.width - 2 * m_pad, text);
+        if (c.heights.size() < kRemembered)
+            c.heights.insert(text, h);
+        return h;
+    }
 
     void prepareColumns()
     {
@@ -262,7 +282,7 @@ private:
             const double w = x(c.width) * scale;
             const QFont content = font(c.contentCell.font, m_gridFont);
             m_columns.push_back({&c, m_records.fieldIndex(c.field), left, w, font(c.titleCell.font, m_gridFont), content,
-                                 QFontMetricsF(content, m_device)});
+                                 QFontMetricsF(content, m_device), {}});
             m_lineHeight = std::max(m_lineHeight, m_columns.back().contentMetrics.height());
             left += w;
         }
@@ -370,12 +390,12 @@ private:
             texts.clear();
             wraps.clear();
             double h = base;
-            for (const Column& c : m_columns) {
+            for (Column& c : m_columns) {
                 const ReportCell& style = c.column->contentCell;
                 const QString t = c.field >= 0 ? FormatReportValue(m_records.value(r, c.field), style.format) : QString();
                 texts << t;
                 // Only texts that do not fit one line take the slower wrapping path.
-                const double needed = style.canGrow ? wrappedHeight(c.contentMetrics, c.width - 2 * m_pad, t) : 0;
+                const double needed = style.canGrow ? contentHeight(c, t) : 0;
                 wraps.push_back(needed > m_lineHeight * 1.5);
                 h = std::max(h, needed + y(0.05));
             }
@@ -529,17 +549,22 @@ void ReportLayout::paintPage(QPainter& painter, int page) const
     QPen pen(Qt::black);
     pen.setWidthF(std::max(1.0, dpi / 150.0));
     painter.setPen(pen);
+    // Every line of the page in one call: one stroke for the page rather
+    // than one per line.
+    QList<QLineF> lines;
     for (const ReportPageItem& item : items) {
         if (!item.sides)
             continue;
         const QRectF& r = item.rect;
         if (item.sides & ReportPageItem::LeftSide)
-            painter.drawLine(r.topLeft(), r.bottomLeft());
+            lines.append(QLineF(r.topLeft(), r.bottomLeft()));
         if (item.sides & ReportPageItem::TopSide)
-            painter.drawLine(r.topLeft(), r.topRight());
+            lines.append(QLineF(r.topLeft(), r.topRight()));
         if (item.sides & ReportPageItem::RightSide)
-            painter.drawLine(r.topRight(), r.bottomRight());
+            lines.append(QLineF(r.topRight(), r.bottomRight()));
         if (item.sides & ReportPageItem::BottomSide)
-            painter.drawLine(r.bottomLeft(), r.bottomRight());
+            lines.append(QLineF(r.bottomLeft(), r.bottomRight()));
     }
+    if (!lines.isEmpty())
+        painter.drawLines(lines);
 }

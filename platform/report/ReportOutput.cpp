@@ -11,7 +11,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -19,6 +18,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -31,14 +31,50 @@ namespace {
 // A text a spreadsheet should hold as a number: plain decimal notation with
 // no leading zero (so codes like "01" stay texts) and no more digits than a
 // double keeps exactly.
+// Checked by hand: a regular expression per cell cost a large list's export
+// more than writing its cells. The pattern is -?(0|[1-9][0-9]*)(\.[0-9]+)?, allowing one
+// final line feed as an anchored match did.
+bool isPlainDecimal(QStringView text)
+{
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const auto digit = [&](qsizetype at) { return at < n && text[at] >= u'0' && text[at] <= u'9'; };
+    if (i < n && text[i] == u'-')
+        ++i;
+    if (!digit(i))
+        return false;
+    if (text[i] == u'0') {
+        ++i;
+    } else {
+        while (digit(i))
+            ++i;
+    }
+    if (i < n && text[i] == u'.') {
+        ++i;
+        if (!digit(i))
+            return false;
+        while (digit(i))
+            ++i;
+    }
+    return i == n;
+}
+
 std::optional<double> sheetNumber(const QString& text)
 {
-    static const QRegularExpression plain(QStringLiteral(R"(^-?(0|[1-9][0-9]*)(\.[0-9]+)?$)"));
-    if (text.size() > 16 || !plain.match(text).hasMatch())
+    if (text.size() > 16 || !isPlainDecimal(text))
         return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    // Plain ASCII by now; read as correctly rounded as QString::toDouble reads it.
+    char digits[16];
+    qsizetype n = 0;
+    for (const QChar c : text) {
+        if (c != u'\n')
+            digits[n++] = static_cast<char>(c.unicode());
+    }
+    double value = 0;
+    const auto [end, status] = std::from_chars(digits, digits + n, value);
+    return status == std::errc() && end == digits + n ? std::optional<double>(value) : std::nullopt;
 }
 
 ReportOutput::PreviewHandler& previewHandler()
@@ -191,10 +227,30 @@ private:
         lxw_format* total;
     };
 
+    // What a grid cell's format is made of.
+    struct CellLook {
+        ReportFont font;
+        bool bold;
+        int align;
+        int backColor;
+        int foreColor;
+        bool wrap;
+        bool operator==(const CellLook&) const = default;
+    };
+
+    // Columns that look alike share one format. The library looks up a
+    // format that equals an earlier one again for every cell written with
+    // it, which cost more than writing the cells.
     lxw_format* cellFormat(const ReportCell& cell, bool bold)
     {
-        lxw_format* f = workbook_add_format(m_book);
         const ReportFont font = cell.font.over(m_design.detail.font.over(m_design.font));
+        const CellLook look{font, bold, cell.align, cell.backColor, cell.foreColor, cell.canGrow};
+        for (const auto& [known, format] : m_cellFormats) {
+            if (known == look)
+                return format;
+        }
+        lxw_format* f = workbook_add_format(m_book);
+        m_cellFormats.emplace_back(look, f);
         applyFont(f, font);
         if (bold)
             format_set_bold(f);
@@ -425,6 +481,7 @@ private:
     lxw_workbook* m_book = nullptr;
     lxw_worksheet* m_sheet = nullptr;
     std::vector<Column> m_columns;
+    std::vector<std::pair<CellLook, lxw_format*>> m_cellFormats;
     int m_row = 0;
 };
 
