@@ -32,7 +32,8 @@ const char* const kDeleteWarehouseRights = "DELETE FROM 仓库查看权限 WHERE
 // Every employee who may hold the right to set rights, locked until the
 // delete ends: two administrators deleting each other at once cannot both
 // find the other still there.
-const char* const kRightsSetters = "SELECT 编号, 权限 FROM 员工信息 WHERE 权限 LIKE ?";
+// Only one who may log in can still give rights to others.
+const char* const kRightsSetters = "SELECT 编号, 权限 FROM 员工信息 WHERE 权限 LIKE ? AND 允许登录 = ?";
 const char* const kCountUnitMembers = "SELECT COUNT(*) FROM 员工信息 WHERE 上级 = ?";
 const char* const kDeleteDepartment = "DELETE FROM 部门信息 WHERE 编号 = ?";
 
@@ -205,7 +206,7 @@ WriteResult DeleteEmployee(Connection& connection, const QString& code, const QS
     return InTransaction(connection, [&]() -> WriteResult {
         Recordset setters(&connection);
         if (!setters.open(QString::fromUtf8(kRightsSetters) + connection.dialect().forUpdate(),
-                          {QStringLiteral("%") + kSetRightsRight + QStringLiteral("%")}))
+                          {QStringLiteral("%") + kSetRightsRight + QStringLiteral("%"), 1}))
             return WriteResult::failed(connection.errorText());
         bool deletesSetter = false;
         bool otherSetter = false;

@@ -51,16 +51,14 @@ bool OpenProgramConnection(QString* upgradeError)
 int ProgramStart()
 {
     gMainMode = 1;
-    // Client.dat is read under a pass phrase kept there: a spoilt settings
-    // file would make it look unreadable.
-    if (!InstallationSettingsReadable()) {
-        MessageBoxService::show(QString::fromUtf8(kInstallationSettingsUnreadable), MessageBoxService::Warning,
-                                QStringLiteral("出错提示"));
-        return 0;
-    }
     if (LoadConnectionSettings() == SettingsFile::Unreadable) {
-        MessageBoxService::show(QString::fromUtf8(kSettingsFileUnreadable), MessageBoxService::Warning,
-                                QStringLiteral("出错提示"));
+        // Client.dat is read under a pass phrase kept in the installation's
+        // settings: when those are spoilt, they are what to mend. A settings
+        // file with a stray line that still gives the pass phrase stops
+        // nothing.
+        const char* const text =
+            InstallationSettingsReadable() ? kSettingsFileUnreadable : kInstallationSettingsUnreadable;
+        MessageBoxService::show(QString::fromUtf8(text), MessageBoxService::Warning, QStringLiteral("出错提示"));
         return 0;
     }
     const Backend backend = ConnectionTargetFor(gConnectionSettings).backend;

@@ -51,8 +51,12 @@ TEST_P(EmployeeDeleteTest, RefusesTheLoggedInEmployeeAndTheLastWhoMaySetRights)
 
     // Others go, also one whose rights merely contain the digits.
     EXPECT_TRUE(DeleteEmployee(conn, QStringLiteral("1000012"), QStringLiteral("1000001")).ok());
+    // A holder who may not log in gives nobody rights: the first is still the last.
+    exec("UPDATE 员工信息 SET 权限 = '1$42$', 允许登录 = 0 WHERE 编号 = '1000011'");
+    EXPECT_EQ(DeleteEmployee(conn, QStringLiteral("1000001"), QStringLiteral("1000010")).message,
+              kDeleteLastRightsSetterText);
     // With a second holder the first may go; then the second is the last.
-    exec("UPDATE 员工信息 SET 权限 = '1$42$' WHERE 编号 = '1000011'");
+    exec("UPDATE 员工信息 SET 允许登录 = 1 WHERE 编号 = '1000011'");
     const WriteResult first = DeleteEmployee(conn, QStringLiteral("1000001"), QStringLiteral("1000010"));
     EXPECT_TRUE(first.ok()) << first.message.toStdString();
     const WriteResult last = DeleteEmployee(conn, QStringLiteral("1000011"), QStringLiteral("1000010"));
@@ -64,7 +68,7 @@ TEST_P(EmployeeDeleteTest, RefusesTheLoggedInEmployeeAndTheLastWhoMaySetRights)
 // other finds itself deleting the last holder.
 TEST_P(EmployeeDeleteTest, TwoHoldersDeletingEachOtherAtOnceLeaveOne)
 {
-    exec("UPDATE 员工信息 SET 权限 = '42' WHERE 编号 = '1000011'");
+    exec("UPDATE 员工信息 SET 权限 = '42', 允许登录 = 1 WHERE 编号 = '1000011'");
     std::atomic<int> done{0};
     std::atomic<int> refusedLast{0};
     atOnce(2, [&](Connection& own, int client) {

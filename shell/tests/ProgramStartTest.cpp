@@ -159,6 +159,25 @@ TEST_F(ProgramStartTest, SpoiltInstallationSettingsAreNamedNotTheClientFile)
     EXPECT_FALSE(gConnection.isOpen());
 }
 
+// A settings file with a line its reader skips (a comment saved in the
+// local code page, a stray word) still gives its keys: the program starts.
+TEST_F(ProgramStartTest, InstallationSettingsWithAStrayLineStillStart)
+{
+    QFile ini(folder.file(QStringLiteral("storekeeper.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(QByteArray("; \xd7\xa2\xca\xcd\r\n[Security]\r\nClientKey=abcd1234\r\nstray\r\n"));
+    ini.close();
+    ASSERT_EQ(ClientFilePassPhrase(), QStringLiteral("abcd1234"));
+    ASSERT_TRUE(WriteConnectionSettingsFile(folder.file(QStringLiteral("Client.dat")),
+                                            {QStringLiteral("."), {}, {}, QStringLiteral("Quorvale")},
+                                            ClientFilePassPhrase()));
+    makeDatabase();
+    installSteps(log, true);
+    EXPECT_EQ(ProgramStart(), -1);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_EQ(log.logins, 1);
+}
+
 // A damaged embedded database is named as damaged, not as a server that
 // cannot be reached, whether its header or a page met first is spoilt.
 TEST_F(ProgramStartTest, DamagedDatabaseFileIsNamedAsDamaged)
