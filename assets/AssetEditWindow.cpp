@@ -14,6 +14,7 @@
 #include "assets/AssetWindowParts.h"
 #include "assets/Assets.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
@@ -140,6 +141,9 @@ bool AssetEditWindow::nothingToSave() const
 
 bool AssetEditWindow::SaveAsset()
 {
+    // A date box still open over a field holds what the field does not yet.
+    if (!CheckDateBoxes(this))
+        return false;
     if (nothingToSave())
         return true;
     AssetSaveRequest request;
@@ -170,6 +174,8 @@ bool AssetEditWindow::askToSave()
 
 void AssetEditWindow::SaveAssetAndClose()
 {
+    if (!CheckDateBoxes(this))
+        return;
     // An unchanged asset closes without a question, a write or a log row.
     if (nothingToSave()) {
         close();
@@ -181,6 +187,8 @@ void AssetEditWindow::SaveAssetAndClose()
 
 void AssetEditWindow::SaveAndAddAsset()
 {
+    if (!CheckDateBoxes(this))
+        return;
     if (nothingToSave() || (askToSave() && SaveAsset()))
         resetForNextAsset();
 }

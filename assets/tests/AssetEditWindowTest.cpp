@@ -432,6 +432,13 @@ TEST_P(AssetEditWindowTest, TypedDatesAndAmountsThatDoNotReadAreRefusedAndKept)
     EXPECT_EQ(w->mainPage()->Tmr_过保日期->text(), QStringLiteral("2026-02-30"));
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("过保日期不是有效日期"));
     EXPECT_TRUE(w->mainPage()->Edit_过保日期->text().isEmpty());
+    // 保存 pressed with the box still open: refused by its name, nothing stored.
+    const int shown = boxes.texts().size();
+    w->Button_保存->click();
+    settle();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(boxes.texts().mid(shown), Texts({"过保日期不是有效日期"}));
+    EXPECT_EQ(count("固定资产"), assets);
     // A real date typed without its zeros is taken as that date.
     dateBox->lineEdit()->selectAll();
     QTest::keyClicks(w->mainPage()->Tmr_过保日期, QStringLiteral("2027-2-3"));

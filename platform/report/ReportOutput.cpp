@@ -25,6 +25,7 @@
 #include <optional>
 
 #include "platform/report/Report.h"
+#include "platform/ui/ScreenPlacement.h"
 
 namespace {
 
@@ -538,6 +539,7 @@ bool preview(Report& report, QWidget* parent, QString* error, PreviewMode mode)
     QObject::connect(dialog, &QObject::destroyed, [owned = printer.release()] { delete owned; });
     dialog->setWindowTitle(report.title().isEmpty() ? QStringLiteral("打印预览") : report.title() + QStringLiteral(" - 打印预览"));
     dialog->resize(960, 720);
+    PlaceInAvailableArea(dialog);
     QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [&report, dialog](QPrinter* target) {
         ProgressIndicator progress(QStringLiteral("正在生成报表..."), dialog);
         const ReportLayout layout = ReportLayout::build(report, target, progress.callback());

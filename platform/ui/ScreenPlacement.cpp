@@ -1,5 +1,6 @@
 #include "platform/ui/ScreenPlacement.h"
 
+#include <QApplication>
 #include <QMargins>
 #include <QRect>
 #include <QScreen>
@@ -27,7 +28,13 @@ void PlaceInAvailableArea(QWidget* window)
     if (!window || !window->isWindow()
         || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
         return;
-    QScreen* screen = window->screen();
+    // Before its first show a window without an owner reports the primary
+    // screen: it opens where the user works, beside its owner or the window
+    // that was active.
+    const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    const QWidget* active = QApplication::activeWindow();
+    const QWidget* beside = owner && owner->isVisible() ? owner : (active != window ? active : nullptr);
+    QScreen* screen = beside ? beside->screen() : window->screen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
@@ -37,7 +44,6 @@ void PlaceInAvailableArea(QWidget* window)
         window->resize(window->size().boundedTo(room));
 
     QRect outer = QRect(QPoint(), window->size()).marginsAdded(frame);
-    const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
     outer.moveCenter(owner && owner->isVisible() ? owner->frameGeometry().center() : area.center());
     // The top left corner is kept last: a window that cannot shrink enough
     // still shows its title bar and its first controls.
