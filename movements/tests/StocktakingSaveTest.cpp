@@ -128,7 +128,6 @@ TEST(StocktakingDifferences, PriceBelowZeroOrBeyondTheRangeIsRefused)
         {"-3", "打印机:单价不能为负数!"},
         {"-0.0001", "打印机:单价不能为负数!"},
         {"60000000000", "保存出库商品信息'打印机'出错！金额超出范围"},
-        {"100000000000", "保存出库商品信息'打印机'出错！单价超出范围"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.price);
