@@ -54,6 +54,7 @@
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
 #include "program/AllWindows.h"
+#include "program/tests/AssetWindowsFixture.h"
 #include "schema/ColumnLengths.h"
 #include "stock/EntryState.h"
 #include "stock/StockEntryWindow.h"
@@ -76,33 +77,19 @@ struct LengthRow {
     const char* stored;
 };
 
-class TextLengths : public AssetOperationsTest {
+class TextLengths : public AssetWindowsTest {
 protected:
+    TextLengths() : AssetWindowsTest("12$15$18$20$22$23$28$45") {}
+
     void SetUp() override
     {
-        AssetOperationsTest::SetUp();
+        AssetWindowsTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        exec("UPDATE 员工信息 SET 权限 = '12$15$18$20$22$23$28$45' WHERE 编号 = '1000001'");
         exec("INSERT INTO 商品信息 (编号, 名称, 级别, 上级) VALUES ('13000015', '工具包', 2, '13000001')");
         exec("INSERT INTO 包裹信息 (包裹编号, 物品编号, 数量) VALUES ('13000015', '13000010', 1)");
         exec("INSERT INTO 资产借还信息 (编号, 资产编号, 借出日期, 借用数量, 是否归还, 借用人) "
              "VALUES ('L1', 'A001', '2026-12-01 00:00:00', 2, 0, '李四')");
-        logInAs(QStringLiteral("1000001"));
-        RegisterAllWindows();
-        list = std::make_unique<FlexGrid>();
-        list->setFormatString(QStringLiteral("|资产编号|资产名称"));
-        list->AddItem(QStringLiteral("\tA001\t打印机"));
-        list->AddItem(QStringLiteral("\tA002\t打印机"));
-        gAssetListGrid = list.get();
-    }
-
-    void TearDown() override
-    {
-        gAssetListGrid = nullptr;
-        AssetOperationsTest::TearDown();
-        ClearWindowRegistry();
-        list.reset();
     }
 
     template <typename W>
@@ -150,8 +137,6 @@ protected:
             w->Edit_现还数量->setText(QStringLiteral("1"));
         return w;
     }
-
-    std::unique_ptr<FlexGrid> list;
 };
 
 std::vector<LengthRow> TextLengths::windowRows()
