@@ -29,10 +29,10 @@ const char* const kUpdateEmployee =
 const char* const kDeleteEmployee = "DELETE FROM 员工信息 WHERE 编号 = ?";
 const char* const kDeleteAssetRights = "DELETE FROM 资产查看权限 WHERE 员工编号 = ?";
 const char* const kDeleteWarehouseRights = "DELETE FROM 仓库查看权限 WHERE 员工编号 = ?";
-// Every employee who may hold the right to set rights, locked until the
-// delete ends: two administrators deleting each other at once cannot both
-// find the other still there.
-// Only one who may log in can still give rights to others.
+// Every employee who may hold the right to set rights and may log in (only
+// such a one can still give rights to others), locked until the delete
+// ends: two administrators deleting each other at once cannot both find the
+// other still there.
 const char* const kRightsSetters = "SELECT 编号, 权限 FROM 员工信息 WHERE 权限 LIKE ? AND 允许登录 = ?";
 const char* const kCountUnitMembers = "SELECT COUNT(*) FROM 员工信息 WHERE 上级 = ?";
 const char* const kDeleteDepartment = "DELETE FROM 部门信息 WHERE 编号 = ?";

@@ -146,12 +146,6 @@ private:
             m_values.clear();
             m_size = 0;
         }
-        void swap(Cells& other) noexcept
-        {
-            m_kinds.swap(other.m_kinds);
-            m_values.swap(other.m_values);
-            std::swap(m_size, other.m_size);
-        }
 
     private:
         static constexpr size_t kBlock = size_t(1) << 16;

@@ -96,24 +96,6 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
-// Qt reaches printers through a plug-in of this interface; without one there
-// is nothing to print to, and the preview is only the way to a printer.
-const QString kPrintSupportInterface = QStringLiteral("org.qt-project.QPlatformPrinterSupportFactoryInterface");
-
-bool printSupportPresent()
-{
-    for (const QString& folder : QCoreApplication::libraryPaths()) {
-        const QDir plugins(folder + QStringLiteral("/printsupport"));
-        for (const QString& name : plugins.entryList(QDir::Files)) {
-            QPluginLoader loader(plugins.filePath(name));
-            if (loader.metaData().value(QStringLiteral("IID")).toString().startsWith(kPrintSupportInterface)
-                && loader.load())
-                return true;
-        }
-    }
-    return false;
-}
-
 bool runReport(Report& report, QString* error)
 {
     if (!report.run()) {
@@ -512,9 +494,22 @@ const QString kPrintingUnavailable = QStringLiteral(
     "打印功能不可用：缺少打印支持插件 (printsupport)，无法打印或预览。\r\n"
     "导出Excel文件不受影响；请重新安装本程序以恢复打印。");
 
+// Qt reaches printers through a plug-in of this interface; without one there
+// is nothing to print to, and the preview is only the way to a printer.
+const QString kPrintSupportInterface = QStringLiteral("org.qt-project.QPlatformPrinterSupportFactoryInterface");
+
 bool printingAvailable()
 {
-    return printSupportPresent();
+    for (const QString& folder : QCoreApplication::libraryPaths()) {
+        const QDir plugins(folder + QStringLiteral("/printsupport"));
+        for (const QString& name : plugins.entryList(QDir::Files)) {
+            QPluginLoader loader(plugins.filePath(name));
+            if (loader.metaData().value(QStringLiteral("IID")).toString().startsWith(kPrintSupportInterface)
+                && loader.load())
+                return true;
+        }
+    }
+    return false;
 }
 
 bool preview(Report& report, QWidget* parent, QString* error, PreviewMode mode)
