@@ -148,6 +148,11 @@ bool PgPipeline::fail(const QString& error, const QString& code)
 
 bool PgPipeline::run()
 {
+    return runPending(nullptr);
+}
+
+bool PgPipeline::runPending(int* commitAt)
+{
     m_connection.clearError();
     const size_t from = m_sent;
     m_sent = m_statements.size();
@@ -174,6 +179,12 @@ bool PgPipeline::run()
             break;
         }
     }
+    // Committing, the server is asked to send the transaction's id at once,
+    // ahead of the answers to the statements after it; the COMMIT follows
+    // once the id is here, while the server still runs those statements.
+    const int idAt = m_connection.m_txidAt;
+    bool committing = commitAt && m_connection.m_txidPipeline == this && idAt >= static_cast<int>(from)
+        && static_cast<size_t>(idAt) < end;
 
     PgKeptStatements& kept = PgKeptOn(conn);
     // Statements prepared in this run, by position: kept only once the
@@ -183,78 +194,110 @@ bool PgPipeline::run()
         m_failedAt = static_cast<int>(from);
         return fail(errorText(nullptr, conn));
     }
-    bool sent = true;
-    for (size_t i = from; i < end && sent; ++i) {
-        Statement& s = *m_statements[i];
-        const int count = static_cast<int>(s.values.size());
-        std::vector<const char*> values(s.values.size());
-        for (size_t v = 0; v < s.values.size(); ++v)
-            values[v] = s.values[v] ? s.values[v]->constData() : nullptr;
-        QByteArray name = kept.names.value(s.sql);
-        if (name.isEmpty()) {
-            const std::optional<QString> numbered = StatementWithNumberedMarkers(s.sql, count);
-            if (!numbered) {
-                s.refused = QStringLiteral("语句的参数与值不符: %1").arg(s.sql);
-                end = i;
-                break;
-            }
-            const QByteArray text = numbered->toUtf8();
-            if (kept.names.size() < kKeptStatements) {
+    // Sends statements up to `to` (which shrinks to a statement whose
+    // markers do not match its values); false when the driver could not.
+    auto send = [&](size_t first, size_t& to) {
+        for (size_t i = first; i < to; ++i) {
+            Statement& s = *m_statements[i];
+            const int count = static_cast<int>(s.values.size());
+            std::vector<const char*> values(s.values.size());
+            for (size_t v = 0; v < s.values.size(); ++v)
+                values[v] = s.values[v] ? s.values[v]->constData() : nullptr;
+            QByteArray name = kept.names.value(s.sql);
+            if (name.isEmpty()) {
+                const std::optional<QString> numbered = StatementWithNumberedMarkers(s.sql, count);
+                if (!numbered) {
+                    s.refused = QStringLiteral("语句的参数与值不符: %1").arg(s.sql);
+                    to = i;
+                    return true;
+                }
+                const QByteArray text = numbered->toUtf8();
+                if (kept.names.size() >= kKeptStatements) {
+                    if (PQsendQueryParams(conn, text.constData(), count, nullptr, values.data(), nullptr, nullptr, 0)
+                        != 1)
+                        return false;
+                    continue;
+                }
                 name = "sk_" + QByteArray::number(++kept.next);
-                sent = PQsendPrepare(conn, name.constData(), text.constData(), count, nullptr) == 1;
+                if (PQsendPrepare(conn, name.constData(), text.constData(), count, nullptr) != 1)
+                    return false;
                 preparing.emplace_back(i, name);
-            } else {
-                sent = PQsendQueryParams(conn, text.constData(), count, nullptr, values.data(), nullptr, nullptr, 0)
-                    == 1;
-                continue;
             }
+            if (PQsendQueryPrepared(conn, name.constData(), count, values.data(), nullptr, nullptr, 0) != 1)
+                return false;
+            if (committing && static_cast<int>(i) == idAt && PQsendFlushRequest(conn) != 1)
+                return false;
         }
-        sent = sent
-            && PQsendQueryPrepared(conn, name.constData(), count, values.data(), nullptr, nullptr, 0) == 1;
-    }
-    if (!sent || PQpipelineSync(conn) != 1) {
-        const QString error = errorText(nullptr, conn);
-        // Whatever was sent is answered; read it so that the connection can be used again.
-        PQpipelineSync(conn);
-        drainToSync(conn);
-        PQexitPipelineMode(conn);
-        m_failedAt = static_cast<int>(from);
-        return fail(error);
-    }
-
+        return true;
+    };
     // Answers in the order sent: a prepared statement's first, then its run's.
     QString firstError;
     QString firstCode;
     size_t prepared = 0;
-    for (size_t i = from; i < end; ++i) {
-        Statement& s = *m_statements[i];
-        const bool preparedHere = prepared < preparing.size() && preparing[prepared].first == i;
-        for (int part = preparedHere ? 0 : 1; part < 2; ++part) {
-            PGresult* failure = nullptr;
-            const ExecStatusType status = readAnswer(conn, part == 1 ? &s.parts : nullptr, &failure);
-            const bool ok = failure == nullptr
-                && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE);
-            if (!ok && firstError.isEmpty() && status != PGRES_PIPELINE_ABORTED) {
-                firstError = errorText(failure, conn);
-                firstCode = errorCode(failure);
-                m_failedAt = static_cast<int>(i);
-            }
-            if (failure)
-                PQclear(failure);
-            if (part == 0) {
-                if (ok)
-                    kept.names.insert(s.sql, preparing[prepared].second);
-                ++prepared;
-                continue;
-            }
-            s.ok = ok;
-            if (s.parts.size() > 1) {
-                for (PGresult* r : s.parts)
-                    for (int row = 0; row < PQntuples(r); ++row)
-                        s.rows.emplace_back(r, row);
+    // The driver could not send: whatever was sent is answered, and read so
+    // that the connection can be used again. An earlier failure stays the
+    // one named.
+    auto abandon = [&](size_t unanswered) {
+        if (firstError.isEmpty())
+            firstError = errorText(nullptr, conn);
+        PQpipelineSync(conn);
+        drainToSync(conn);
+        PQexitPipelineMode(conn);
+        if (m_failedAt < 0)
+            m_failedAt = static_cast<int>(unanswered);
+        return fail(firstError, firstCode);
+    };
+    bool sent = send(from, end);
+    committing = committing && end == m_sent;
+    if (!sent || (committing ? PQflush(conn) != 0 : PQpipelineSync(conn) != 1))
+        return abandon(from);
+    auto read = [&](size_t first, size_t to) {
+        for (size_t i = first; i < to; ++i) {
+            Statement& s = *m_statements[i];
+            const bool preparedHere = prepared < preparing.size() && preparing[prepared].first == i;
+            for (int part = preparedHere ? 0 : 1; part < 2; ++part) {
+                PGresult* failure = nullptr;
+                const ExecStatusType status = readAnswer(conn, part == 1 ? &s.parts : nullptr, &failure);
+                const bool ok = failure == nullptr
+                    && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE);
+                if (!ok && firstError.isEmpty() && status != PGRES_PIPELINE_ABORTED) {
+                    firstError = errorText(failure, conn);
+                    firstCode = errorCode(failure);
+                    m_failedAt = static_cast<int>(i);
+                }
+                if (failure)
+                    PQclear(failure);
+                if (part == 0) {
+                    if (ok)
+                        kept.names.insert(s.sql, preparing[prepared].second);
+                    ++prepared;
+                    continue;
+                }
+                s.ok = ok;
+                if (s.parts.size() > 1) {
+                    for (PGresult* r : s.parts)
+                        for (int row = 0; row < PQntuples(r); ++row)
+                            s.rows.emplace_back(r, row);
+                }
             }
         }
+    };
+    size_t readFrom = from;
+    if (committing) {
+        read(from, static_cast<size_t>(idAt) + 1);
+        readFrom = static_cast<size_t>(idAt) + 1;
+        takeTransactionId();
+        // Without the id the COMMIT never goes: a lost answer to it could
+        // then not be settled. The transaction has failed anyway.
+        if (m_failedAt < 0 && m_connection.m_txid != 0) {
+            *commitAt = add(QStringLiteral("COMMIT"));
+            m_sent = end = m_statements.size();
+            sent = send(static_cast<size_t>(*commitAt), end);
+        }
+        if (!sent || PQpipelineSync(conn) != 1)
+            return abandon(readFrom);
     }
+    read(readFrom, end);
     // The sync's own answer.
     drainToSync(conn);
     PQexitPipelineMode(conn);
@@ -308,14 +351,18 @@ bool PgPipeline::commitTrans()
             run();  // a failure marks the level, which the commit then rolls back
         return c.commitTrans();
     }
+    c.clearError();
+    int at = -1;
+    bool ok;
     // The COMMIT goes out only once the transaction's id is known.
     if (c.m_txid == 0 && c.m_txidPipeline == this && firstPending() <= c.m_txidAt) {
-        if (!run())
+        ok = runPending(&at);
+        if (at < 0)
             return c.commitTrans();  // the level is marked: rolls back with the first error
+    } else {
+        at = add(QStringLiteral("COMMIT"));
+        ok = run();
     }
-    c.clearError();
-    const int at = add(QStringLiteral("COMMIT"));
-    bool ok = run();
     if (!ok && c.isBroken())
         return c.settleLostCommit(c.errorText());
     // After a failure we did not see, PostgreSQL answers COMMIT with ROLLBACK.

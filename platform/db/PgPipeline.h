@@ -73,6 +73,9 @@ private:
     struct Statement;
     const Statement* answer(int position) const;
     bool fail(const QString& error, const QString& code = {});
+    // run(); with `commitAt`, committing the transaction begun here: its
+    // COMMIT is added, and its position kept there, once its id has come.
+    bool runPending(int* commitAt);
     // Keeps the id of the transaction begun here once its answer has come.
     void takeTransactionId();
 

@@ -354,9 +354,11 @@ void CommitCuttingProxy::relay(int client, int server)
                 if (cut == static_cast<int>(Cut::SilentBeforeCommit)) {
                     // The server's session ends first: its transaction is rolled back.
                     endSocket(server);
+                    // Cut once silent, though the client may settle and go
+                    // on before the wait below sees it notice.
+                    cutDone();
                     silence(client);
                     client = -1;
-                    cutDone();
                     break;
                 }
                 if (cut == static_cast<int>(Cut::HoldCommit)) {
@@ -382,12 +384,12 @@ void CommitCuttingProxy::relay(int client, int server)
                 toClient.append(buffer, static_cast<size_t>(n));
                 if (toClient.find(kCommitted) == std::string::npos)
                     continue;
+                if (!holding)
+                    cutDone();
                 if (cutAfterCommit == static_cast<int>(Cut::SilentAfterCommit)) {
                     silence(client);
                     client = -1;
                 }
-                if (!holding)
-                    cutDone();
                 break;
             }
             if (!sendAll(client, buffer, static_cast<size_t>(n)))
