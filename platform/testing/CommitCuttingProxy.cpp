@@ -11,7 +11,9 @@
 #include <QtGlobal>
 
 #include <cstring>
+#include <map>
 #include <set>
+#include <utility>
 #include <string>
 
 namespace {
@@ -50,10 +52,16 @@ bool asksStatus(const std::string& statement)
     return statement.find("txid_status") != std::string::npos;
 }
 
+bool asksId(const std::string& statement)
+{
+    return statement.find("txid_current") != std::string::npos;
+}
+
 // What a client's messages did.
 struct Sent {
     bool commit = false;  // ran COMMIT
     bool status = false;  // asked a transaction's status
+    bool id = false;      // asked its transaction's id
 };
 
 // Reads what a client sends, message by message, to see a COMMIT run: as a
@@ -67,6 +75,12 @@ public:
         m_pending.append(data, size);
         Sent sent;
         bool& commit = sent.commit;
+        // A COMMIT after an id question in the same data is run after it.
+        auto committed = [&](bool now) {
+            commit = commit || now;
+            if (now && sent.id)
+                m_commitAfterId = true;
+        };
         for (;;) {
             if (!m_typed) {
                 // The start of a session: messages without a type byte, the
@@ -77,6 +91,8 @@ public:
                 const quint32 code = bigEndian(m_pending.data() + 4);
                 m_pending.erase(0, length);
                 m_typed = code != kSslRequest && code != kGssRequest;
+                if (!m_typed)
+                    ++m_encryptionRequests;
                 continue;
             }
             if (m_pending.size() < 5 || m_pending.size() < 1 + bigEndian(m_pending.data() + 1))
@@ -86,32 +102,81 @@ public:
             const std::string body = m_pending.substr(5, length - 4);
             m_pending.erase(0, 1 + length);
             if (type == 'Q') {
-                commit = commit || isCommit(textAt(body, 0));
-                sent.status = sent.status || asksStatus(textAt(body, 0));
+                const std::string text = textAt(body, 0);
+                sent.id = sent.id || asksId(text);
+                committed(isCommit(text));
+                sent.status = sent.status || asksStatus(text);
             } else if (type == 'P') {
                 const std::string name = textAt(body, 0);
-                const bool committing = isCommit(textAt(body, name.size() + 1));
-                sent.status = sent.status || asksStatus(textAt(body, name.size() + 1));
+                const std::string text = textAt(body, name.size() + 1);
+                const Kind kind = isCommit(text) ? Kind::Commit : asksId(text) ? Kind::Id : Kind::Other;
+                sent.status = sent.status || asksStatus(text);
                 if (name.empty())
-                    m_unnamedCommits = committing;
-                else if (committing)
-                    m_commits.insert(name);
+                    m_unnamed = kind;
+                else if (kind != Kind::Other)
+                    m_kinds[name] = kind;
             } else if (type == 'B') {
                 const std::string portal = textAt(body, 0);
                 const std::string statement = textAt(body, portal.size() + 1);
-                commit = commit || (statement.empty() ? m_unnamedCommits : m_commits.count(statement) > 0);
+                const auto named = m_kinds.find(statement);
+                const Kind kind = statement.empty() ? m_unnamed : named == m_kinds.end() ? Kind::Other : named->second;
+                sent.id = sent.id || kind == Kind::Id;
+                committed(kind == Kind::Commit);
             }
         }
         return sent;
     }
 
+    // Answers to encryption requests not yet read off the server's side.
+    int& encryptionRequests() { return m_encryptionRequests; }
+    // Whether the last data sent a COMMIT after an id question of its own.
+    bool commitAfterId()
+    {
+        return std::exchange(m_commitAfterId, false);
+    }
+
 private:
     static constexpr quint32 kSslRequest = 80877103;
     static constexpr quint32 kGssRequest = 80877104;
+    enum class Kind { Other, Commit, Id };
     std::string m_pending;
     bool m_typed = false;
-    std::set<std::string> m_commits;  // prepared statements that are COMMIT
-    bool m_unnamedCommits = false;
+    int m_encryptionRequests = 0;
+    bool m_commitAfterId = false;
+    std::map<std::string, Kind> m_kinds;  // prepared statements that are COMMIT or ask the id
+    Kind m_unnamed = Kind::Other;
+};
+
+// Reads what the server sends, message by message, for the types of its
+// messages: whether it answered rows, a failure, or that all sent so far
+// has run (ReadyForQuery).
+class ServerMessages {
+public:
+    explicit ServerMessages(int& encryptionRequests) : m_encryptionRequests(encryptionRequests) {}
+
+    // Adds what came; calls `seen` with each whole message's type.
+    template <typename Seen>
+    void feed(const char* data, size_t size, Seen seen)
+    {
+        m_pending.append(data, size);
+        for (;;) {
+            // An encryption request is answered by one byte.
+            if (m_encryptionRequests > 0 && !m_pending.empty()) {
+                m_pending.erase(0, 1);
+                --m_encryptionRequests;
+                continue;
+            }
+            if (m_pending.size() < 5 || m_pending.size() < 1 + bigEndian(m_pending.data() + 1))
+                return;
+            const char type = m_pending[0];
+            m_pending.erase(0, 1 + bigEndian(m_pending.data() + 1));
+            seen(type);
+        }
+    }
+
+private:
+    int& m_encryptionRequests;
+    std::string m_pending;
 };
 
 bool sendAll(int fd, const char* data, size_t size)
@@ -321,6 +386,17 @@ void CommitCuttingProxy::acceptLoop()
 void CommitCuttingProxy::relay(int client, int server)
 {
     ClientMessages sent;
+    ServerMessages answered(sent.encryptionRequests());
+    // Between the client asking its transaction's id and its COMMIT: the
+    // id's answer not yet sent back, and the client waiting on a sync.
+    bool idUnanswered = false;
+    bool beforeCommit = false;
+    auto watch = [&](char type) {
+        if (idUnanswered && (type == 'D' || type == 'E'))
+            idUnanswered = false;
+        if (beforeCommit && type == 'Z')
+            ++m_syncsBeforeCommit;
+    };
     std::string toClient;
     int cutAfterCommit = -1;  // AfterCommit or SilentAfterCommit once its COMMIT went through
     std::string held;         // a held COMMIT, the client's side already ended
@@ -341,11 +417,26 @@ void CommitCuttingProxy::relay(int client, int server)
             if (n <= 0)
                 break;
             const Sent what = sent.feed(buffer, static_cast<size_t>(n));
+            const bool commitAfterId = sent.commitAfterId();
+            if (what.commit) {
+                if (idUnanswered || commitAfterId)
+                    ++m_commitsBeforeId;
+                idUnanswered = beforeCommit = false;
+            } else if (what.id) {
+                idUnanswered = beforeCommit = true;
+                int atId = static_cast<int>(Cut::AtTransactionId);
+                if (m_armed.compare_exchange_strong(atId, -1)) {
+                    sendAll(server, buffer, static_cast<size_t>(n));
+                    cutDone();
+                    break;
+                }
+            }
             if (what.status) {
                 asked = true;
                 ++m_statusQuestions;
             }
-            if (what.commit && m_armed >= 0 && cutAfterCommit < 0) {
+            const bool commitCut = m_armed >= 0 && m_armed != static_cast<int>(Cut::AtTransactionId);
+            if (what.commit && commitCut && cutAfterCommit < 0) {
                 const int cut = m_armed.exchange(-1);
                 if (cut == static_cast<int>(Cut::BeforeCommit)) {
                     cutDone();
@@ -378,6 +469,7 @@ void CommitCuttingProxy::relay(int client, int server)
             const ssize_t n = ::recv(server, buffer, sizeof buffer, 0);
             if (n <= 0)
                 break;
+            answered.feed(buffer, static_cast<size_t>(n), watch);
             if (client < 0 || cutAfterCommit >= 0) {
                 // Held back until the server says it committed; then the
                 // session ends without the client hearing it.

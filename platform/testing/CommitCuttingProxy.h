@@ -31,6 +31,10 @@ public:
         // nothing stored), or answered first (stored).
         SilentBeforeCommit,
         SilentAfterCommit,
+        // The session ends once the client has asked its transaction's id,
+        // what came with the question passed on to the server: the client
+        // never learns the id.
+        AtTransactionId,
     };
 
     CommitCuttingProxy(const QString& serverHost, int serverPort);
@@ -59,6 +63,13 @@ public:
     void releaseCommitWhenAsked() { m_releaseWhenAsked = true; }
     // How many questions about a transaction's status sessions have sent.
     int statusQuestions() const { return m_statusQuestions.load(); }
+    // How many COMMITs were sent before the server had answered the
+    // transaction's id: such a COMMIT's lost answer could not be settled.
+    int commitsBeforeId() const { return m_commitsBeforeId.load(); }
+    // How often a client, between asking its transaction's id and sending
+    // its COMMIT, had everything it sent answered (a sync): a round trip
+    // spent while the transaction holds its locks.
+    int syncsBeforeCommit() const { return m_syncsBeforeCommit.load(); }
 
     // Whether this process may make a socket go silent (CAP_NET_ADMIN).
     static bool canGoSilent();
@@ -88,6 +99,8 @@ private:
     std::atomic<bool> m_releaseWhenAsked{false};
     std::atomic<bool> m_statusAnswered{false};
     std::atomic<int> m_statusQuestions{0};
+    std::atomic<int> m_commitsBeforeId{0};
+    std::atomic<int> m_syncsBeforeCommit{0};
     std::atomic<bool> m_silenceOutlived{false};
     std::atomic<int> m_refusalsAfterCut{-1};
     std::thread m_acceptor;

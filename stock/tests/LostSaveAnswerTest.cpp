@@ -82,6 +82,34 @@ TEST_P(LostSaveAnswerTest, SaveWithoutCommitAnswerIsReportedAsStored)
               2.0 * storedDocuments);
 }
 
+// A save on a server pays one round trip: its COMMIT goes as soon as the
+// transaction's id is back, without waiting for its statements' answers,
+// and never before the id. Receipts and issues alike, a first save looking
+// its flow up and later ones taking it as remembered.
+TEST_P(LostSaveAnswerTest, SaveCommitsWithoutWaitingForItsStatements)
+{
+    if (!onPostgres()) {
+        GTEST_SKIP() << "an embedded database has no round trips";
+    }
+    CommitCuttingProxy proxy(db->target().host, db->target().port);
+    ASSERT_TRUE(proxy.start());
+    Connection own;
+    ASSERT_TRUE(own.open(proxy.route(db->target()))) << own.errorText().toStdString();
+    const int types[] = {DOC_TYPE_PURCHASE_RECEIPT, DOC_TYPE_PURCHASE_RECEIPT, DOC_TYPE_SALES_ISSUE};
+    int n = 0;
+    for (const int type : types) {
+        const QString number = QStringLiteral("D-%1").arg(++n);
+        const char* quantity = type == DOC_TYPE_SALES_ISSUE ? "-1" : "2";
+        const SaveResult r = SaveStockDocument(own, header(number, type),
+                                               lines({{"13000010", quantity, "1", "P1"}, {"13000010", quantity, "1", "P2"}}),
+                                               rules(type));
+        EXPECT_TRUE(r.ok()) << r.error.toStdString();
+    }
+    EXPECT_EQ(proxy.syncsBeforeCommit(), 0);
+    EXPECT_EQ(proxy.commitsBeforeId(), 0);
+    EXPECT_EQ(column(QStringLiteral("SELECT SUM(数量) FROM 库存信息 WHERE 商品编号 = '13000010'")).value(0).toDouble(), 6.0);
+}
+
 // After the server ended the program's session (as a restart does), the
 // next save works without restarting the program, on a new session.
 TEST_P(LostSaveAnswerTest, SaveAfterTheServerEndedTheSessionWorks)

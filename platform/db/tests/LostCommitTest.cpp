@@ -139,6 +139,53 @@ TEST_F(LostCommitTest, CommitWithoutAnswerReportsWhatTheServerDid)
     }
 }
 
+// A pipelined transaction sends its COMMIT only once the server has told
+// its id, by which a lost answer is settled, yet without waiting for the
+// answers to its statements first: the rows they lock are not held across
+// a second round trip. The first transaction prepares its statements, the
+// second finds them kept.
+TEST_F(LostCommitTest, PipelinedCommitFollowsTheIdWithoutWaitingForTheStatements)
+{
+    Connection client;
+    ASSERT_TRUE(client.open(viaProxy)) << client.errorText().toStdString();
+    for (const QString& name : {QStringLiteral("甲"), QStringLiteral("乙")}) {
+        EXPECT_TRUE(insertAndCommit(client, name, true)) << client.errorText().toStdString();
+        EXPECT_EQ(stored(name), 1);
+    }
+    EXPECT_EQ(proxy->commitsBeforeId(), 0);
+    EXPECT_EQ(proxy->syncsBeforeCommit(), 0);
+    // The driver's statements are answered one by one, which the proxy sees.
+    EXPECT_TRUE(insertAndCommit(client, QStringLiteral("丙"), false)) << client.errorText().toStdString();
+    EXPECT_GT(proxy->syncsBeforeCommit(), 0);
+    EXPECT_EQ(proxy->commitsBeforeId(), 0);
+}
+
+// The connection breaks before the id's answer is back, the statements
+// already with the server: no COMMIT follows, so nothing is stored, and the
+// commit fails as any other, never "unknown"; the connection works on.
+TEST_F(LostCommitTest, NoCommitGoesWithoutTheId)
+{
+    const QString name = QStringLiteral("甲");
+    Connection client;
+    ASSERT_TRUE(client.open(viaProxy)) << client.errorText().toStdString();
+    proxy->arm(Cut::AtTransactionId);
+    int attempts = 0;
+    EXPECT_FALSE(RunTransaction(client, [&] {
+        ++attempts;
+        return insertAndCommit(client, name, true);
+    }));
+    EXPECT_TRUE(proxy->hasCut());
+    EXPECT_EQ(attempts, 1);
+    EXPECT_FALSE(client.outcomeUnknown());
+    EXPECT_EQ(client.lastCommitAnswer(), Answer::Given);
+    EXPECT_FALSE(client.errorText().isEmpty());
+    EXPECT_EQ(client.transactionDepth(), 0);
+    EXPECT_EQ(proxy->commitsBeforeId(), 0);
+    EXPECT_EQ(stored(name), 0);
+    EXPECT_TRUE(insertAndCommit(client, name, true)) << client.errorText().toStdString();
+    EXPECT_EQ(stored(name), 1);
+}
+
 // When the server cannot be asked, the outcome stays unknown: not a failure
 // to run again, and said so.
 TEST_F(LostCommitTest, CommitThatCannotBeSettledIsUnknownNotFailed)

@@ -2,6 +2,7 @@
 #include "platform/db/RowsValue.h"
 
 #include <QDate>
+#include <QSize>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,54 @@ TEST_P(PgPipelineTest, BeginAndCommitTravelWithTheStatements)
     EXPECT_EQ(count(), 2);
     EXPECT_TRUE(conn.execute(insert, {QStringLiteral("A5"), QStringLiteral("五"), 1})) << "no transaction left open";
     EXPECT_EQ(count(), 3);
+}
+
+// A transaction whose BEGIN and statements all wait for its COMMIT: what
+// one failing statement, or one that cannot be sent, leaves behind. The
+// first case also prepares the COMMIT, the later ones find it kept.
+TEST_P(PgPipelineTest, TransactionSentWholeWithItsCommit)
+{
+    struct Case {
+        const char* name;
+        QVariantList values;  // of the second statement
+        bool stored;
+        const char* code;  // the database's code for the failure
+    };
+    const Case cases[] = {
+        {"stored", {QStringLiteral("B1"), QStringLiteral("一"), 1}, true, ""},
+        {"duplicate key", {QStringLiteral("B1"), QStringLiteral("重"), 1}, false, "23505"},
+        {"stored again", {QStringLiteral("B3"), QStringLiteral("三"), 1}, true, ""},
+        {"value never sent", {QStringLiteral("B4"), QStringLiteral("四"), QVariant::fromValue(QSize(1, 1))}, false, ""},
+        {"failing after the id", {QStringLiteral("B5"), QStringLiteral("五"), QStringLiteral("不是数")}, false, "22P02"},
+    };
+    int expected = 0;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString first = QStringLiteral("A%1").arg(++n);
+        PgPipeline p(conn);
+        Transaction tx(conn, p);
+        ASSERT_FALSE(tx.failed());
+        const int firstAt = p.add(insert, {first, QStringLiteral("先"), 1});
+        const int secondAt = p.add(insert, c.values);
+        const int read = p.add(QStringLiteral("SELECT COUNT(*) FROM 物品"));
+        EXPECT_EQ(tx.commit(p), c.stored) << conn.errorText().toStdString();
+        EXPECT_EQ(conn.transactionDepth(), 0) << "no transaction left open";
+        EXPECT_EQ(conn.lastCommitAnswer(), Connection::CommitAnswer::Given);
+        if (c.stored) {
+            expected += 2;
+            EXPECT_EQ(p.failedAt(), -1);
+            EXPECT_EQ(p.integer(read, 0, 0), expected) << "the statements' answers are read";
+        } else {
+            EXPECT_TRUE(p.succeeded(firstAt));
+            EXPECT_EQ(p.failedAt(), secondAt);
+            EXPECT_FALSE(p.succeeded(read));
+            EXPECT_EQ(conn.errorCode(), QString::fromUtf8(c.code)) << conn.errorText().toStdString();
+            EXPECT_FALSE(conn.errorText().isEmpty());
+        }
+        EXPECT_EQ(count(), expected);
+        EXPECT_TRUE(conn.execute(QStringLiteral("SELECT 1"))) << "the connection works on";
+    }
 }
 
 // Statements through the driver and through pipelines share the
