@@ -212,18 +212,19 @@ bool PgPipeline::runPending(int* commitAt)
                     return true;
                 }
                 const QByteArray text = numbered->toUtf8();
-                if (kept.names.size() >= kKeptStatements) {
-                    if (PQsendQueryParams(conn, text.constData(), count, nullptr, values.data(), nullptr, nullptr, 0)
-                        != 1)
+                if (kept.names.size() < kKeptStatements) {
+                    name = "sk_" + QByteArray::number(++kept.next);
+                    if (PQsendPrepare(conn, name.constData(), text.constData(), count, nullptr) != 1)
                         return false;
-                    continue;
-                }
-                name = "sk_" + QByteArray::number(++kept.next);
-                if (PQsendPrepare(conn, name.constData(), text.constData(), count, nullptr) != 1)
+                    preparing.emplace_back(i, name);
+                } else if (PQsendQueryParams(conn, text.constData(), count, nullptr, values.data(), nullptr, nullptr,
+                                             0)
+                           != 1) {
                     return false;
-                preparing.emplace_back(i, name);
+                }
             }
-            if (PQsendQueryPrepared(conn, name.constData(), count, values.data(), nullptr, nullptr, 0) != 1)
+            if (!name.isEmpty()
+                && PQsendQueryPrepared(conn, name.constData(), count, values.data(), nullptr, nullptr, 0) != 1)
                 return false;
             if (committing && static_cast<int>(i) == idAt && PQsendFlushRequest(conn) != 1)
                 return false;

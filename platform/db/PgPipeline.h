@@ -51,8 +51,12 @@ public:
     bool succeeded(int position) const;
 
     // The connection's outermost BEGIN waits here and goes to the server
-    // with the statements added after it, and COMMIT goes with the
-    // statements still waiting: a round trip each fewer. A nested level,
+    // with the statements added after it, and COMMIT follows the
+    // statements still waiting: a round trip each fewer. The COMMIT goes
+    // only once the server has told the transaction's id, which it sends
+    // ahead of the other answers, so that a COMMIT whose answer is lost
+    // can be settled; the server is still running the statements by then,
+    // and the COMMIT's trip costs little more than theirs. A nested level,
     // or a connection on another backend, begins and commits as
     // Connection::beginTrans() and commitTrans() do, the commit after
     // running what waits here.

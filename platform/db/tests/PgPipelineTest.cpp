@@ -155,6 +155,22 @@ TEST_P(PgPipelineTest, TransactionSentWholeWithItsCommit)
     }
 }
 
+// Beyond the statements a connection keeps, the rest are sent with their
+// text each time: the transaction's id and COMMIT among them.
+TEST_P(PgPipelineTest, TransactionCommitsBeyondTheKeptStatements)
+{
+    for (int i = 0; i < 70; ++i) {
+        PgPipeline p(conn);
+        p.add(QStringLiteral("SELECT CAST(? AS INTEGER) + %1").arg(i), {i});
+        ASSERT_TRUE(p.run()) << conn.errorText().toStdString();
+    }
+    PgPipeline p(conn);
+    Transaction tx(conn, p);
+    p.add(insert, {QStringLiteral("A1"), QStringLiteral("一"), 1});
+    EXPECT_TRUE(tx.commit(p)) << conn.errorText().toStdString();
+    EXPECT_EQ(count(), 1);
+}
+
 // Statements through the driver and through pipelines share the
 // connection and its transaction: each finds it ready, and every row is read.
 TEST_P(PgPipelineTest, DriverStatementsAndPipelinesShareTheConnection)
