@@ -13,8 +13,8 @@
 #include <cstring>
 #include <map>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 
 namespace {
 

@@ -100,9 +100,9 @@ TEST_P(LostSaveAnswerTest, SaveCommitsWithoutWaitingForItsStatements)
     for (const int type : types) {
         const QString number = QStringLiteral("D-%1").arg(++n);
         const char* quantity = type == DOC_TYPE_SALES_ISSUE ? "-1" : "2";
-        const SaveResult r = SaveStockDocument(own, header(number, type),
-                                               lines({{"13000010", quantity, "1", "P1"}, {"13000010", quantity, "1", "P2"}}),
-                                               rules(type));
+        const std::vector<StockDocumentLine> twoBatches =
+            lines({{"13000010", quantity, "1", "P1"}, {"13000010", quantity, "1", "P2"}});
+        const SaveResult r = SaveStockDocument(own, header(number, type), twoBatches, rules(type));
         EXPECT_TRUE(r.ok()) << r.error.toStdString();
     }
     EXPECT_EQ(proxy.syncsBeforeCommit(), 0);
