@@ -17,6 +17,10 @@
 
 #include <xlsxwriter.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -568,6 +572,19 @@ bool print(Report& report, QPrinter& printer, QString* error, const ReportProgre
     printer.setPageLayout(ReportPageLayout(report.design()));
     printer.setDocName(report.title());
     return paintAll(report, printer, error, progress);
+}
+
+void keepPageBuffers()
+{
+#if defined(__GLIBC__)
+    // Qt's PDF writer compresses each page through two 10 MB buffers. The C
+    // library hands buffers that large back to the system on every free, so
+    // each page faulted 20 MB of fresh memory in again and a long list paid
+    // more per page than for drawing its text. Both limits are the ceilings
+    // glibc's own adaptive thresholds rise to.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
 }
 
 bool exportPdf(Report& report, const QString& path, QString* error, const ReportProgress& progress)
