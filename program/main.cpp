@@ -1,6 +1,5 @@
 #include "core/Globals.h"
 #include "platform/db/LocalTimeZone.h"
-#include "platform/report/ReportOutput.h"
 #include "platform/ui/StandardTranslations.h"
 #include "procedures/AllProcedures.h"
 #include "program/AllWindows.h"
@@ -10,7 +9,6 @@
 int main(int argc, char** argv)
 {
     KeepLocalTimeZoneLoaded();
-    ReportOutput::keepPageBuffers();
     StorekeeperApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("storekeeper"));
     // Boxes without a title of their own carry the program's name, in the

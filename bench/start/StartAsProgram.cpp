@@ -3,13 +3,11 @@
 // does (a list read from PostgreSQL otherwise pays for the zone file on
 // every timestamp). Runs while static objects are made, before any thread.
 #include "platform/db/LocalTimeZone.h"
-#include "platform/report/ReportOutput.h"
 
 namespace {
 
 const bool kStartedAsProgram = [] {
     KeepLocalTimeZoneLoaded();
-    ReportOutput::keepPageBuffers();
     return true;
 }();
 

@@ -37,11 +37,6 @@ bool preview(Report& report, QWidget* parent = nullptr, QString* error = nullptr
 // a PDF printer of the print dialog).
 bool print(Report& report, QPrinter& printer, QString* error = nullptr, const ReportProgress& progress = {});
 
-// Lets the process keep the large buffers a PDF or printer writer takes for
-// each page rather than handing them back to the system between pages.
-// Called once at start, before any thread.
-void keepPageBuffers();
-
 // Writes the report as a PDF file. The file is written whole or not at all.
 bool exportPdf(Report& report, const QString& path, QString* error = nullptr, const ReportProgress& progress = {});
 
