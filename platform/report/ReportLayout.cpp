@@ -495,17 +495,17 @@ private:
     ReportPageItem cell(const Column& c, double top, double height, const ReportCell& style, const QString& text,
                         const QFont& f, bool wrap = false) const
     {
-        ReportPageItem item;
-        item.rect = QRectF(c.left, top, c.width, height);
-        item.text = text;
-        item.align = ReportAlign::toQt(style.align);
-        item.wrap = wrap;
-        item.font = (!style.canGrow && m_design.detail.fitText) ? fitted(f, c.width - 2 * m_pad, text) : f;
         const QColor fore = ReportColor(style.foreColor);
-        if (fore.isValid())
-            item.fore = fore;
-        item.back = ReportColor(style.backColor);
-        return item;
+        // Made whole at once: a default font first costs a look-up of the
+        // application's font for every cell.
+        return {QRectF(c.left, top, c.width, height),
+                text,
+                (!style.canGrow && m_design.detail.fitText) ? fitted(f, c.width - 2 * m_pad, text) : f,
+                ReportAlign::toQt(style.align),
+                wrap,
+                fore.isValid() ? fore : QColor(Qt::black),
+                ReportColor(style.backColor),
+                0};
     }
 
     void layTitles()
