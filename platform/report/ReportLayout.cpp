@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,155 @@ QString replacePageMarks(QString text, int page, int pages)
     text.replace(kPageMark, QString::number(page));
     text.replace(kPagesMark, QString::number(pages));
     return text;
+}
+
+} // namespace
+
+// A list repeats its units, prices and amounts on every page, and drawing
+// a text into a rectangle lays it out afresh each time. A one-line text
+// that comes back is laid out once for its font and drawn from that layout
+// where QPainter::drawText(rect, flags, text) would draw it.
+struct ReportTextCache {
+    struct Line {
+        std::shared_ptr<QTextLayout> layout;  // null: seen once, or not a plain line
+        bool tried = false;
+        double height = 0;
+        double width = 0;
+        double advance = 0;
+    };
+    struct Texts {
+        QFont font;
+        QHash<QString, Line> lines;
+    };
+    const QPaintDevice* device = nullptr;
+    int dpiX = 0;
+    int dpiY = 0;
+    std::vector<Texts> fonts;
+
+    void useDevice(const QPaintDevice* d)
+    {
+        const int x = d ? d->logicalDpiX() : 0;
+        const int y = d ? d->logicalDpiY() : 0;
+        if (d == device && x == dpiX && y == dpiY)
+            return;
+        device = d;
+        dpiX = x;
+        dpiY = y;
+        fonts.clear();
+    }
+
+    Texts& forFont(const QFont& font)
+    {
+        for (Texts& t : fonts) {
+            if (t.font == font)
+                return t;
+        }
+        constexpr size_t kFonts = 16;
+        if (fonts.size() >= kFonts)
+            fonts.clear();
+        fonts.push_back({font, {}});
+        return fonts.back();
+    }
+};
+
+namespace {
+
+constexpr int kPlainAlignment = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignTop | Qt::AlignBottom |
+                                Qt::AlignVCenter;
+
+// A text QPainter lays out as it stands, on one line: no line breaks, tabs
+// or control characters for it to rewrite, no spaces at either end.
+bool plainLine(const QString& text)
+{
+    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
+        return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029)
+            return false;
+    }
+    return true;
+}
+
+// Lays a text out as QPainter::drawText does for a single line that does
+// not wrap; false when the text does not come out as one plain line.
+bool layOutLine(QPainter& painter, const QString& text, ReportTextCache::Line& line)
+{
+    const QFont& font = painter.font();
+    if (!plainLine(text) || font.underline() || font.overline() || font.strikeOut())
+        return false;
+    auto layout = std::make_shared<QTextLayout>(text, font, painter.device());
+    QTextOption option;
+    option.setTextDirection(painter.layoutDirection());
+    option.setAlignment(Qt::AlignLeft);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine first = layout->createLine();
+    if (first.isValid()) {
+        first.setLineWidth(0x01000000);
+        first.setPosition(QPointF(0, 0));
+    }
+    const bool single = first.isValid() && !layout->createLine().isValid();
+    layout->endLayout();
+    if (!single)
+        return false;
+    line.height = first.ascent() + first.descent();
+    line.width = first.naturalTextWidth();
+    line.advance = first.horizontalAdvance();
+    line.layout = std::move(layout);
+    return true;
+}
+
+// Draws a text as painter.drawText(rect, flags, text) does when it was seen
+// before in this font; false leaves the drawing to the caller.
+bool drawRepeatedText(QPainter& painter, ReportTextCache::Texts& texts, const QRectF& r, int flags,
+                      const QString& text)
+{
+    constexpr qsizetype kRemembered = 8192;
+    if ((flags & ~kPlainAlignment) || painter.layoutDirection() == Qt::RightToLeft ||
+        painter.pen().style() == Qt::NoPen)
+        return false;
+    const auto found = texts.lines.find(text);
+    if (found == texts.lines.end()) {
+        // Texts met once are not laid out for keeping: most of a list's
+        // names and numbers never come back.
+        if (texts.lines.size() < kRemembered)
+            texts.lines.insert(text, {});
+        return false;
+    }
+    ReportTextCache::Line& line = *found;
+    if (!line.layout) {
+        if (line.tried)
+            return false;
+        line.tried = true;
+        if (!layOutLine(painter, text, line))
+            return false;
+    }
+    double yoff = 0;
+    if (flags & Qt::AlignBottom)
+        yoff = r.height() - line.height;
+    else if (flags & Qt::AlignVCenter)
+        yoff = (r.height() - line.height) / 2;
+    double xoff = 0;
+    if (flags & Qt::AlignRight)
+        xoff = r.width() - line.width;
+    else if (flags & Qt::AlignHCenter)
+        xoff = (r.width() - line.width) / 2;
+    const bool clip = !r.contains(QRectF(r.x() + xoff, r.y() + yoff, line.width, line.height));
+    if (clip) {
+        painter.save();
+        painter.setClipRect(r, Qt::IntersectClip);
+    }
+    xoff = 0;
+    if (flags & Qt::AlignRight)
+        xoff = r.width() - line.advance;
+    else if (flags & Qt::AlignHCenter)
+        xoff = (r.width() - line.advance) / 2;
+    line.layout->lineAt(0).draw(&painter, QPointF(r.x() + xoff, r.y() + yoff));
+    if (clip)
+        painter.restore();
+    return true;
 }
 
 } // namespace
@@ -345,17 +495,17 @@ private:
     ReportPageItem cell(const Column& c, double top, double height, const ReportCell& style, const QString& text,
                         const QFont& f, bool wrap = false) const
     {
-        ReportPageItem item;
-        item.rect = QRectF(c.left, top, c.width, height);
-        item.text = text;
-        item.align = ReportAlign::toQt(style.align);
-        item.wrap = wrap;
-        item.font = (!style.canGrow && m_design.detail.fitText) ? fitted(f, c.width - 2 * m_pad, text) : f;
         const QColor fore = ReportColor(style.foreColor);
-        if (fore.isValid())
-            item.fore = fore;
-        item.back = ReportColor(style.backColor);
-        return item;
+        // Made whole at once: a default font first costs a look-up of the
+        // application's font for every cell.
+        return {QRectF(c.left, top, c.width, height),
+                text,
+                (!style.canGrow && m_design.detail.fitText) ? fitted(f, c.width - 2 * m_pad, text) : f,
+                ReportAlign::toQt(style.align),
+                wrap,
+                fore.isValid() ? fore : QColor(Qt::black),
+                ReportColor(style.backColor),
+                0};
     }
 
     void layTitles()
@@ -530,21 +680,28 @@ void ReportLayout::paintPage(QPainter& painter, int page) const
         if (item.back.isValid())
             painter.fillRect(item.rect, item.back);
     }
+    if (!m_texts)
+        m_texts = std::make_shared<ReportTextCache>();
+    m_texts->useDevice(painter.device());
     std::optional<QFont> font;
     std::optional<QColor> color;
+    ReportTextCache::Texts* texts = nullptr;
     for (const ReportPageItem& item : items) {
         if (item.text.isEmpty())
             continue;
         if (!font || !(*font == item.font)) {
             painter.setFont(item.font);
             font = item.font;
+            texts = &m_texts->forFont(item.font);
         }
         if (!color || *color != item.fore) {
             painter.setPen(item.fore);
             color = item.fore;
         }
         const QRectF inner = item.rect.adjusted(pad, 0, -pad, 0);
-        painter.drawText(inner, static_cast<int>(item.align) | (item.wrap ? Qt::TextWordWrap : 0), item.text);
+        const int flags = static_cast<int>(item.align) | (item.wrap ? Qt::TextWordWrap : 0);
+        if (!drawRepeatedText(painter, *texts, inner, flags, item.text))
+            painter.drawText(inner, flags, item.text);
     }
     QPen pen(Qt::black);
     pen.setWidthF(std::max(1.0, dpi / 150.0));

@@ -8,12 +8,14 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QPaintDevice;
 class QPainter;
 class Report;
 struct ReportTemplate;
+struct ReportTextCache;
 
 // One thing drawn on a page, in the device's pixels.
 struct ReportPageItem {
@@ -50,6 +52,8 @@ private:
     std::vector<std::vector<ReportPageItem>> m_pages;
     QSizeF m_pageSize;
     bool m_cancelled = false;
+    // Texts already laid out for the painter's device, kept from page to page.
+    mutable std::shared_ptr<ReportTextCache> m_texts;
 };
 
 // The paper of a report for printers and PDF writers: its size and

@@ -17,6 +17,10 @@
 
 #include <xlsxwriter.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -112,8 +116,27 @@ bool runReport(Report& report, QString* error)
     return false;
 }
 
+// Qt's PDF writer, which printers use too, compresses each page through two
+// 10 MB buffers. The C library hands buffers that large back to the system
+// on every free, so each page faulted 20 MB of fresh memory in again and a
+// long list paid more per page than for drawing its text. From the first
+// page written on, the process keeps them; both limits are the ceilings
+// glibc's own adaptive thresholds rise to.
+void keepPageBuffers()
+{
+#if defined(__GLIBC__)
+    static const bool kept = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    (void)kept;
+#endif
+}
+
 bool paintAll(const Report& report, QPagedPaintDevice& device, QString* error, const ReportProgress& progress)
 {
+    keepPageBuffers();
     const ReportLayout layout = ReportLayout::build(report, &device, progress);
     if (layout.cancelled()) {
         setError(error, QStringLiteral("操作已取消"));

@@ -2,6 +2,9 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
+
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -172,4 +175,91 @@ TEST(ReportLayoutTest, CancelledLayoutHasNoPages)
     const ReportLayout layout = ReportLayout::build(report, &device, [](int done, int) { return done < 500; });
     EXPECT_TRUE(layout.cancelled());
     EXPECT_EQ(layout.pageCount(), 0);
+}
+
+// Texts of every kind a grid draws: aligned each way, running over their
+// cells (clipped), wrapped, with spaces at the ends or tabs, underlined.
+// No text repeats on a page, so the first painting of a page lays every
+// text out afresh; painting the page again draws the texts the painter has
+// met before and must put each exactly where the first painting did.
+TEST(ReportLayoutTest, TextsDrawnAgainLandExactlyWhereTheyWereFirstDrawn)
+{
+    Report report;
+    ReportTemplate& t = report.design();
+    ReportBox title;
+    title.text = QStringLiteral("物品清单");
+    title.width = 6;
+    t.reportHeader = {1.0, true, {title}};
+    t.detail.fitText = false;
+    struct Kind {
+        const char* field;
+        int align;
+        double width;
+        bool grow;
+        bool underline;
+        const char* text;
+    };
+    const Kind kinds[] = {
+        {"左上", ReportAlign::Left | ReportAlign::Top, 2.5, false, false, "A%1"},
+        {"居中", ReportAlign::MiddleCenter, 1.5, false, false, "放不下的很长的名称%1号"},
+        {"右下", ReportAlign::Right | ReportAlign::Bottom, 2.5, false, false, "%1.50"},
+        {"右中", ReportAlign::Right | ReportAlign::Middle, 1.2, false, false, "Wide-%1-WWWWWW"},
+        {"折行", ReportAlign::Left | ReportAlign::Middle, 2.0, true, false, "会折成好几行的说明文字%1"},
+        {"空格", ReportAlign::Right | ReportAlign::Middle, 2.0, false, false, " 前后%1 "},
+        {"制表", ReportAlign::Left | ReportAlign::Top, 2.0, false, false, "x\t%1"},
+        {"下划", ReportAlign::MiddleCenter, 2.0, false, true, "U%1"},
+    };
+    for (const Kind& k : kinds) {
+        ReportColumn c;
+        c.name = c.title = c.field = QString::fromUtf8(k.field);
+        c.width = k.width;
+        c.contentCell.align = k.align;
+        c.contentCell.canGrow = k.grow;
+        if (k.underline)
+            c.contentCell.font.underline = true;
+        t.detail.columns.push_back(c);
+    }
+    t.detail.adaptMethod = 0;
+    QObject::connect(&report, &Report::fetchRecord, &report, [&] {
+        ReportRecordset& r = report.records();
+        for (const Kind& k : kinds)
+            r.addField(QString::fromUtf8(k.field));
+        for (int i = 1; i <= 60; ++i) {
+            r.append();
+            for (int f = 0; f < static_cast<int>(std::size(kinds)); ++f)
+                r.setValue(f, QString::fromUtf8(kinds[f].text).arg(i));
+            r.post();
+        }
+    });
+    ASSERT_TRUE(report.run());
+
+    // A picture records each text item with its place, font and clip, as a
+    // PDF writer receives them.
+    QPicture picture;
+    const ReportLayout layout = ReportLayout::build(report, &picture);
+    ASSERT_GE(layout.pageCount(), 2);
+    const auto paint = [&](int page) {
+        QPainter painter(&picture);
+        layout.paintPage(painter, page);
+        painter.end();
+        return QByteArray(picture.data(), picture.size());
+    };
+    QImage image(layout.pageSize().toSize(), QImage::Format_RGB32);
+    image.setDotsPerMeterX(picture.logicalDpiX() * 10000 / 254);
+    image.setDotsPerMeterY(picture.logicalDpiY() * 10000 / 254);
+    const auto render = [&](int page) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        layout.paintPage(painter, page);
+        painter.end();
+        return image.copy();
+    };
+    for (int page = 0; page < 2; ++page) {
+        const QByteArray first = paint(page);
+        EXPECT_EQ(paint(page), first) << "page " << page + 1;
+        EXPECT_EQ(paint(page), first) << "page " << page + 1;
+        const QImage drawn = render(page);
+        EXPECT_EQ(render(page), drawn) << "page " << page + 1;
+        EXPECT_EQ(render(page), drawn) << "page " << page + 1;
+    }
 }
