@@ -1,6 +1,8 @@
 #include "assets/Depreciation.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "platform/db/SqliteFunctions.h"
 
@@ -111,12 +113,87 @@ QDate dateArg(const SqliteFunctionArgs& args, int index)
     return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
-QVariant depreciation(const SqliteFunctionArgs& args)
+constexpr int kArgs = 6;
+
+// One argument as SQLite holds it: enough to tell whether two calls were
+// asked the same, without reading it as an amount or a date.
+struct HeldArg {
+    SqliteFunctionArgs::Kind kind = SqliteFunctionArgs::Null;
+    qint64 number = 0;  // an integer, or the bits of a double
+    qsizetype length = 0;
+    char text[32] = {};
+
+    // False when the value is too long to keep.
+    bool read(const SqliteFunctionArgs& args, int index)
+    {
+        kind = args.kind(index);
+        number = 0;
+        length = 0;
+        switch (kind) {
+        case SqliteFunctionArgs::Integer:
+            number = args.integer(index);
+            return true;
+        case SqliteFunctionArgs::Real: {
+            const double value = args.real(index);
+            std::memcpy(&number, &value, sizeof number);
+            return true;
+        }
+        case SqliteFunctionArgs::Null:
+            return true;
+        default: {
+            const QByteArrayView bytes = args.utf8(index);
+            if (bytes.size() > qsizetype(sizeof text))
+                return false;
+            length = bytes.size();
+            std::memcpy(text, bytes.data(), static_cast<size_t>(length));
+            return true;
+        }
+        }
+    }
+
+    bool operator==(const HeldArg& other) const
+    {
+        return kind == other.kind && number == other.number && length == other.length
+            && std::memcmp(text, other.text, static_cast<size_t>(length)) == 0;
+    }
+};
+
+struct HeldCall {
+    std::array<HeldArg, kArgs> args;
+    double result = 0;
+    bool valid = false;
+};
+
+double compute(const SqliteFunctionArgs& args)
 {
     const int method = args.kind(0) == SqliteFunctionArgs::Null ? 0 : static_cast<int>(args.integer(0));
-    const Decimal4 result = AccumulatedDepreciation(method, decimalArg(args, 1), decimalArg(args, 2),
-                                                    decimalArg(args, 3), dateArg(args, 4), dateArg(args, 5));
-    return result.toDouble();
+    return AccumulatedDepreciation(method, decimalArg(args, 1), decimalArg(args, 2), decimalArg(args, 3),
+                                   dateArg(args, 4), dateArg(args, 5))
+        .toDouble();
+}
+
+// SQLite merges the list's inner select into the outer one, so each asset's
+// figure is asked for once per column that shows it, this month's and last
+// month's in turn: the last two answers of this thread's connection are kept
+// and given again for the same arguments.
+QVariant depreciation(const SqliteFunctionArgs& args)
+{
+    thread_local std::array<HeldCall, 2> held;
+    thread_local int next = 0;
+    HeldCall call;
+    bool keep = true;
+    for (int i = 0; i < kArgs && keep; ++i)
+        keep = call.args[static_cast<size_t>(i)].read(args, i);
+    if (!keep)
+        return compute(args);
+    for (const HeldCall& earlier : held)
+        if (earlier.valid && earlier.args == call.args)
+            return earlier.result;
+    call.result = compute(args);
+    call.valid = true;
+    held[static_cast<size_t>(next)] = call;
+    next = 1 - next;
+    return call.result;
 }
 
 const bool g_registered = AddSqliteFunction("f_Depreciation", 6, depreciation);
