@@ -92,25 +92,47 @@ int digitsAt(const char* text, int from, int count)
     return number;
 }
 
-QDate dateArg(const SqliteFunctionArgs& args, int index)
+// The month of a date as year × 12 + month; nullopt when it is no date.
+std::optional<qint64> monthNumber(const QDate& date)
+{
+    if (!date.isValid())
+        return std::nullopt;
+    return date.year() * 12LL + date.month();
+}
+
+std::optional<qint64> monthArg(const SqliteFunctionArgs& args, int index)
 {
     if (args.kind(index) != SqliteFunctionArgs::Text)
-        return {};
+        return std::nullopt;
     const QByteArrayView bytes = args.utf8(index);
     const char* utf8 = bytes.data();
     const qsizetype length = bytes.size();
-    // The list calls this for every asset, more than once: the stored form
-    // yyyy-MM-dd (with or without a time) is read without the general date
-    // parser, which costs many times the depreciation itself.
+    // The list calls this for every asset: the stored form yyyy-MM-dd (with
+    // or without a time) is read without the general date parser, which
+    // costs many times the depreciation itself.
     if (length >= 10 && utf8[4] == '-' && utf8[7] == '-' && (length == 10 || utf8[10] == ' ' || utf8[10] == 'T')) {
         const int year = digitsAt(utf8, 0, 4);
         const int month = digitsAt(utf8, 5, 2);
         const int day = digitsAt(utf8, 8, 2);
-        if (year >= 0 && month >= 0 && day >= 0)
-            return QDate(year, month, day);
+        if (year >= 0 && month >= 0 && day >= 0) {
+            if (!QDate::isValid(year, month, day))
+                return std::nullopt;
+            return year * 12LL + month;
+        }
     }
     const QString text = QString::fromUtf8(utf8, length);
-    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    return monthNumber(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")));
+}
+
+// f_MonthsSince(entry, today): the months from the entry month to the month
+// of today, read as the figures read them; NULL when either is no date.
+QVariant monthsSince(const SqliteFunctionArgs& args)
+{
+    const auto entry = monthArg(args, 0);
+    const auto today = monthArg(args, 1);
+    if (!entry || !today)
+        return {};
+    return *today - *entry;
 }
 
 constexpr int kArgs = 6;
@@ -167,8 +189,11 @@ struct HeldCall {
 double compute(const SqliteFunctionArgs& args)
 {
     const int method = args.kind(0) == SqliteFunctionArgs::Null ? 0 : static_cast<int>(args.integer(0));
-    return AccumulatedDepreciation(method, decimalArg(args, 1), decimalArg(args, 2), decimalArg(args, 3),
-                                   dateArg(args, 4), dateArg(args, 5))
+    const auto entry = monthArg(args, 4);
+    const auto today = monthArg(args, 5);
+    if (!entry || !today)
+        return 0;
+    return DepreciationAfter(method, decimalArg(args, 1), decimalArg(args, 2), decimalArg(args, 3), *today - *entry)
         .toDouble();
 }
 
@@ -196,7 +221,8 @@ QVariant depreciation(const SqliteFunctionArgs& args)
     return call.result;
 }
 
-const bool g_registered = AddSqliteFunction("f_Depreciation", 6, depreciation);
+const bool g_registered =
+    AddSqliteFunction("f_Depreciation", 6, depreciation) && AddSqliteFunction("f_MonthsSince", 2, monthsSince);
 
 } // namespace
 
@@ -208,14 +234,20 @@ bool DepreciationFunctionInstalled()
 Decimal4 AccumulatedDepreciation(int method, std::optional<Decimal4> cost, std::optional<Decimal4> residual,
                                  std::optional<Decimal4> lifeYears, const QDate& entry, const QDate& today)
 {
-    if (method < 1 || method > 3 || !cost || !lifeYears || lifeYears->units() <= 0 || !entry.isValid()
-        || !today.isValid())
+    if (!entry.isValid() || !today.isValid())
+        return {};
+    return DepreciationAfter(method, cost, residual, lifeYears, *monthNumber(today) - *monthNumber(entry));
+}
+
+Decimal4 DepreciationAfter(int method, std::optional<Decimal4> cost, std::optional<Decimal4> residual,
+                           std::optional<Decimal4> lifeYears, qint64 months)
+{
+    if (method < 1 || method > 3 || !cost || !lifeYears || lifeYears->units() <= 0)
         return {};
     const qint64 rest = residual ? residual->units() : 0;
     if (rest >= cost->units())
         return {};
     const qint64 base = cost->units() - rest;
-    const qint64 months = (today.year() * 12LL + today.month()) - (entry.year() * 12LL + entry.month());
     if (months <= 0)
         return {};
     if (method == 1)

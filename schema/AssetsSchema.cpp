@@ -209,7 +209,7 @@ const char* const kDepreciationByDatesFunction =
 // the plain columns still reach the table. {IN_USE} makes SQLite read the
 // table straight through: nearly every asset is in use, and going through
 // the state index costs one more lookup per asset.
-const char* const kDepreciationViewOnce =
+const char* const kDepreciationViewByMonths =
     "CREATE VIEW 折旧查询 AS SELECT 资产编号, 资产名称, 规格型号, 类别编号, 资产类别, 部门编号, 使用部门, 登记日期, "
     "入账日期, 资产原值, 净残值, 预计使用年限, 折旧方法, "
     "CASE WHEN 折旧方式 IN (1, 2, 3) AND 预计使用年限 > 0 AND 资产原值 IS NOT NULL "
@@ -277,6 +277,18 @@ QString depreciationView(QString sql, bool postgres)
                      QStringLiteral("date('now', 'localtime', 'start of month', '-1 month')"));
     }
     return sql;
+}
+
+// The list of kDepreciationViewByMonths. SQLite counts the months with the
+// program's function, which reads the dates as the figures do, at a fraction
+// of the cost of taking them apart with strftime.
+QString depreciationViewByMonths(bool postgres)
+{
+    QString sql = QString::fromUtf8(kDepreciationViewByMonths);
+    if (!postgres)
+        sql.replace(QStringLiteral("{ELAPSED}"),
+                    QStringLiteral("f_MonthsSince(固定资产.入帐日期, date('now', 'localtime'))"));
+    return depreciationView(sql, postgres);
 }
 
 } // namespace
@@ -379,7 +391,7 @@ SchemaPart AssetsSchema()
                 {4,
                  {QStringLiteral("DROP VIEW 折旧查询")},
                  {QString::fromUtf8(kDepreciationAfterFunction), QString::fromUtf8(kDepreciationByDatesFunction),
-                  depreciationView(QString::fromUtf8(kDepreciationViewOnce), true)},
-                 {depreciationView(QString::fromUtf8(kDepreciationViewOnce), false)}},
+                  depreciationViewByMonths(true)},
+                 {depreciationViewByMonths(false)}},
             }};
 }
