@@ -143,7 +143,7 @@ struct HeldArg {
     SqliteFunctionArgs::Kind kind = SqliteFunctionArgs::Null;
     qint64 number = 0;  // an integer, or the bits of a double
     qsizetype length = 0;
-    char text[32] = {};
+    char text[32];  // the first `length` bytes count
 
     // False when the value is too long to keep.
     bool read(const SqliteFunctionArgs& args, int index)
@@ -205,20 +205,21 @@ QVariant depreciation(const SqliteFunctionArgs& args)
 {
     thread_local std::array<HeldCall, 2> held;
     thread_local int next = 0;
-    HeldCall call;
+    thread_local HeldCall asked;
     bool keep = true;
     for (int i = 0; i < kArgs && keep; ++i)
-        keep = call.args[static_cast<size_t>(i)].read(args, i);
+        keep = asked.args[static_cast<size_t>(i)].read(args, i);
     if (!keep)
         return compute(args);
     for (const HeldCall& earlier : held)
-        if (earlier.valid && earlier.args == call.args)
+        if (earlier.valid && earlier.args == asked.args)
             return earlier.result;
-    call.result = compute(args);
-    call.valid = true;
-    held[static_cast<size_t>(next)] = call;
+    HeldCall& slot = held[static_cast<size_t>(next)];
     next = 1 - next;
-    return call.result;
+    slot = asked;
+    slot.result = compute(args);
+    slot.valid = true;
+    return slot.result;
 }
 
 const bool g_registered =
