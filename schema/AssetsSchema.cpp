@@ -190,8 +190,9 @@ const char* const kDepreciationAfterFunction =
     "END\n"
     "$body$";
 
-// Months from the entry month to the month of `today`; a plain SQL function,
-// which the planner folds into the calling query.
+// f_Depreciation(method, cost, residual, life, entry, today): the figure
+// after the months from the entry month to the month of `today`; a plain SQL
+// function, which the planner folds into the calling query.
 const char* const kDepreciationByDatesFunction =
     "CREATE OR REPLACE FUNCTION f_Depreciation(method integer, cost numeric, residual numeric, life numeric, "
     "entry date, today date) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $body$\n"
