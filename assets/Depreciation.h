@@ -18,6 +18,11 @@
 Decimal4 AccumulatedDepreciation(int method, std::optional<Decimal4> cost, std::optional<Decimal4> residual,
                                  std::optional<Decimal4> lifeYears, const QDate& entry, const QDate& today);
 
+// The same figure after `months` counted from the entry month (the months of
+// the two dates above), as the list asks for it.
+Decimal4 DepreciationAfter(int method, std::optional<Decimal4> cost, std::optional<Decimal4> residual,
+                           std::optional<Decimal4> lifeYears, qint64 months);
+
 // The SQLite function is added to every connection opened after the program
 // starts; calling this from the subsystem's registration keeps the code that
 // adds it in a program linked from the static library.

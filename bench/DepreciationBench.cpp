@@ -161,6 +161,13 @@ void registerFor(const char* backend, Connection& c)
     };
     add("AssetColumnsBaseline", [&c](benchmark::State& s) { viewerFill(s, c, QString::fromUtf8(kBaseline)); });
     add("DepreciationList", [&c](benchmark::State& s) { viewerFill(s, c, QStringLiteral("SELECT * FROM  折旧查询")); });
+    // A few departments over three years of entries, as the window filters:
+    // the conditions must still reach the table.
+    add("FilteredDepreciationList", [&c](benchmark::State& s) {
+        viewerFill(s, c,
+                   QStringLiteral("SELECT * FROM  折旧查询 where 入账日期 >= '2018-01-01' and 入账日期 < '2021-01-01' "
+                                  "and 部门编号 IN ('30001', '30002', '30003')"));
+    });
     add("PlainTransferTableBaseline",
         [&c](benchmark::State& s) { gridFill(s, c, {QStringLiteral("SELECT * FROM 平转移日志"), {}}); });
     add("TransferLog", [&c](benchmark::State& s) {

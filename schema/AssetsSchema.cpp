@@ -146,6 +146,95 @@ QString depreciationViewOnce()
         .replace(QStringLiteral(" WHERE 固定资产.状态 <= 1"), QStringLiteral(" WHERE {IN_USE} <= 1"));
 }
 
+// The figure after a number of months since the entry month, the one rule
+// on PostgreSQL: f_Depreciation counts the months between two dates and asks
+// it, and the list asks it with the months it has already counted, so no
+// call reads a date. The same integer steps as the program's own rule.
+const char* const kDepreciationAfterFunction =
+    "CREATE OR REPLACE FUNCTION f_DepreciationAfter(method integer, cost numeric, residual numeric, life numeric, "
+    "months integer) RETURNS numeric LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $body$\n"
+    "DECLARE\n"
+    "  c numeric; rest numeric; l numeric; m integer; n integer; f integer; r integer;\n"
+    "  dy integer; book numeric; amount numeric; num numeric; den numeric;\n"
+    "BEGIN\n"
+    "  IF method IS NULL OR method < 1 OR method > 3 OR cost IS NULL OR life IS NULL OR months IS NULL\n"
+    "     OR months <= 0 THEN RETURN 0; END IF;\n"
+    "  l := round(life * 10000);\n"
+    "  c := round(cost * 10000);\n"
+    "  rest := round(coalesce(residual, 0) * 10000);\n"
+    "  IF l <= 0 OR rest >= c THEN RETURN 0; END IF;\n"
+    "  IF method = 1 THEN\n"
+    "    IF months * 10000::numeric >= l * 12 THEN RETURN div(2 * (c - rest) + 100, 200) * 0.01; END IF;\n"
+    "    num := (c - rest) * months * 10000; den := l * 12;\n"
+    "  ELSE\n"
+    "    n := least(greatest(div(l + 5000, 10000), 1), 10000);\n"
+    "    m := least(months, n * 12);\n"
+    "    f := m / 12;\n"
+    "    r := m % 12;\n"
+    "    IF method = 2 THEN\n"
+    "      num := (c - rest) * (12::numeric * f * (n + 1) - 6::numeric * f * (f + 1) + r::numeric * (n - f));\n"
+    "      den := 6::numeric * n * (n + 1);\n"
+    "    ELSE\n"
+    "      dy := greatest(n - 2, 0);\n"
+    "      book := c;\n"
+    "      FOR y IN 1 .. least(dy, f + 1) LOOP\n"
+    "        amount := least(div(4 * book + n, 2 * n), book - rest);\n"
+    "        IF y > f THEN RETURN div(2 * ((c - book) * 12 + amount * r) + 1200, 2400) * 0.01; END IF;\n"
+    "        book := book - amount;\n"
+    "      END LOOP;\n"
+    "      num := (c - book) * 12 * (n - dy) + (book - rest) * (m - dy * 12);\n"
+    "      den := 12 * (n - dy);\n"
+    "    END IF;\n"
+    "  END IF;\n"
+    "  RETURN div(2 * num + den * 100, 2 * den * 100) * 0.01;\n"
+    "END\n"
+    "$body$";
+
+// f_Depreciation(method, cost, residual, life, entry, today): the figure
+// after the months from the entry month to the month of `today`; a plain SQL
+// function, which the planner folds into the calling query.
+const char* const kDepreciationByDatesFunction =
+    "CREATE OR REPLACE FUNCTION f_Depreciation(method integer, cost numeric, residual numeric, life numeric, "
+    "entry date, today date) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $body$\n"
+    "SELECT f_DepreciationAfter(method, cost, residual, life, ((date_part('year', today) - date_part('year', entry)) "
+    "* 12 + date_part('month', today) - date_part('month', entry))::integer)\n"
+    "$body$";
+
+// The list with each value computed once per asset. The inner select counts
+// the months, the middle one asks for this month's and last month's figures,
+// the outer one shows them; 经过月数 and 累计折旧 are named once per column
+// that needs them. SQLite merges the three into one select, which repeats a
+// figure for every column naming it: the program's function keeps its last
+// answers for that (assets/Depreciation.cpp). {FENCE} keeps the selects apart
+// on PostgreSQL, where a volatile column stops the merge while conditions on
+// the plain columns still reach the table. {IN_USE} makes SQLite read the
+// table straight through: nearly every asset is in use, and going through
+// the state index costs one more lookup per asset.
+const char* const kDepreciationViewByMonths =
+    "CREATE VIEW 折旧查询 AS SELECT 资产编号, 资产名称, 规格型号, 类别编号, 资产类别, 部门编号, 使用部门, 登记日期, "
+    "入账日期, 资产原值, 净残值, 预计使用年限, 折旧方法, "
+    "CASE WHEN 折旧方式 IN (1, 2, 3) AND 预计使用年限 > 0 AND 资产原值 IS NOT NULL "
+    "AND COALESCE(净残值, 0) < 资产原值 "
+    "THEN {GREATEST}({LEAST}(COALESCE(经过月数, 0), CASE WHEN 折旧方式 = 1 THEN {CEIL_LIFE_MONTHS} "
+    "ELSE {LEAST}({GREATEST}(ROUND(预计使用年限), 1), 10000) * 12 END), 0) ELSE 0 END AS 已提月数, "
+    "累计折旧 - 上月累计 AS 月折旧额, 累计折旧, 资产原值 - 累计折旧 AS 资产净值 FROM ("
+    "SELECT 资产编号, 资产名称, 规格型号, 类别编号, 资产类别, 部门编号, 使用部门, 登记日期, 入账日期, 资产原值, "
+    "净残值, 预计使用年限, 折旧方式, 折旧方法, 经过月数, {THIS_MONTH} AS 累计折旧, {PREVIOUS_MONTH} AS 上月累计"
+    "{FENCE} FROM ("
+    "SELECT 固定资产.资产编号 AS 资产编号, 商品信息.名称 AS 资产名称, 固定资产.资产规格 AS 规格型号, "
+    "商品信息.上级 AS 类别编号, 类别信息.名称 AS 资产类别, 固定资产.使用部门编号 AS 部门编号, "
+    "COALESCE(部门信息.名称, 公司信息.名称) AS 使用部门, 固定资产.登记日期 AS 登记日期, "
+    "固定资产.入帐日期 AS 入账日期, 固定资产.资产总价 AS 资产原值, 固定资产.净残值 AS 净残值, "
+    "固定资产.预计使用年限 AS 预计使用年限, 固定资产.折旧方式 AS 折旧方式, "
+    "CASE 固定资产.折旧方式 WHEN 0 THEN '不计提折旧' WHEN 1 THEN '平均年限法' WHEN 2 THEN '年数总和法' "
+    "WHEN 3 THEN '双倍余额递减法' END AS 折旧方法, {ELAPSED} AS 经过月数{FENCE} "
+    "FROM 固定资产"
+    " LEFT JOIN 商品信息 ON 商品信息.编号 = 固定资产.物品编号"
+    " LEFT JOIN 商品信息 类别信息 ON 类别信息.编号 = 商品信息.上级"
+    " LEFT JOIN 部门信息 ON 部门信息.编号 = 固定资产.使用部门编号"
+    " LEFT JOIN 公司信息 ON 公司信息.编号 = 固定资产.使用部门编号"
+    " WHERE {IN_USE} <= 1) 行) 折旧";
+
 QString depreciationView(QString sql, bool postgres)
 {
     if (postgres) {
@@ -157,6 +246,10 @@ QString depreciationView(QString sql, bool postgres)
                                     "EXTRACT(MONTH FROM CURRENT_DATE)::integer) - (EXTRACT(YEAR FROM "
                                     "固定资产.入帐日期)::integer * 12 + EXTRACT(MONTH FROM 固定资产.入帐日期)::integer)"))
             .replace(QStringLiteral("{TODAY}"), QStringLiteral("CURRENT_DATE"))
+            .replace(QStringLiteral("{THIS_MONTH}"),
+                     QStringLiteral("f_DepreciationAfter(折旧方式, 资产原值, 净残值, 预计使用年限, 经过月数)"))
+            .replace(QStringLiteral("{PREVIOUS_MONTH}"),
+                     QStringLiteral("f_DepreciationAfter(折旧方式, 资产原值, 净残值, 预计使用年限, 经过月数 - 1)"))
             .replace(QStringLiteral("{FENCE}"), QStringLiteral(", random() AS 不展开"))
             .replace(QStringLiteral("{IN_USE}"), QStringLiteral("固定资产.状态"))
             .replace(QStringLiteral("{LAST_MONTH}"),
@@ -173,12 +266,30 @@ QString depreciationView(QString sql, bool postgres)
                                     "(CAST(strftime('%Y', 固定资产.入帐日期) AS INTEGER) * 12 + "
                                     "CAST(strftime('%m', 固定资产.入帐日期) AS INTEGER))"))
             .replace(QStringLiteral("{TODAY}"), QStringLiteral("date('now', 'localtime')"))
+            .replace(QStringLiteral("{THIS_MONTH}"),
+                     QStringLiteral("f_Depreciation(折旧方式, 资产原值, 净残值, 预计使用年限, 入账日期, "
+                                    "date('now', 'localtime'))"))
+            .replace(QStringLiteral("{PREVIOUS_MONTH}"),
+                     QStringLiteral("f_Depreciation(折旧方式, 资产原值, 净残值, 预计使用年限, 入账日期, "
+                                    "date('now', 'localtime', 'start of month', '-1 month'))"))
             .replace(QStringLiteral("{FENCE}"), QString())
             .replace(QStringLiteral("{IN_USE}"), QStringLiteral("+固定资产.状态"))
             .replace(QStringLiteral("{LAST_MONTH}"),
                      QStringLiteral("date('now', 'localtime', 'start of month', '-1 month')"));
     }
     return sql;
+}
+
+// The list of kDepreciationViewByMonths. SQLite counts the months with the
+// program's function, which reads the dates as the figures do, at a fraction
+// of the cost of taking them apart with strftime.
+QString depreciationViewByMonths(bool postgres)
+{
+    QString sql = QString::fromUtf8(kDepreciationViewByMonths);
+    if (!postgres)
+        sql.replace(QStringLiteral("{ELAPSED}"),
+                    QStringLiteral("f_MonthsSince(固定资产.入帐日期, date('now', 'localtime'))"));
+    return depreciationView(sql, postgres);
 }
 
 } // namespace
@@ -278,5 +389,10 @@ SchemaPart AssetsSchema()
                  {QStringLiteral("DROP VIEW 折旧查询")},
                  {QString::fromUtf8(kDepreciationFunctionLean), depreciationView(depreciationViewOnce(), true)},
                  {depreciationView(depreciationViewOnce(), false)}},
+                {4,
+                 {QStringLiteral("DROP VIEW 折旧查询")},
+                 {QString::fromUtf8(kDepreciationAfterFunction), QString::fromUtf8(kDepreciationByDatesFunction),
+                  depreciationViewByMonths(true)},
+                 {depreciationViewByMonths(false)}},
             }};
 }

@@ -9,6 +9,8 @@
 #include "assets/Depreciation.h"
 #include "assets/tests/AssetsFixture.h"
 #include "platform/db/Recordset.h"
+#include "platform/testing/TestDatabase.h"
+#include "schema/Schema.h"
 
 namespace {
 
@@ -214,6 +216,85 @@ TEST_P(DepreciationTest, ViewFiguresFollowTheRulesForAnyAmountLifeAndMonth)
     EXPECT_EQ(rows(QStringLiteral("SELECT 资产编号, 已提月数, ROUND(月折旧额, 2), 累计折旧, 资产净值 FROM 折旧查询 "
                                   "ORDER BY 资产编号")),
               expected);
+}
+
+// The list asks for the same figure several times over and this month's and
+// last month's in turn, so the database may give an earlier answer again:
+// each call here differs from the one before in one argument only, or asks
+// again for an earlier one, and each answer must be its own.
+TEST_P(DepreciationTest, RepeatedCallsAnswerTheirOwnArguments)
+{
+    struct Call {
+        QVariant method, cost, residual, life;
+        QDate entry, today;
+    };
+    const Call base{1, QStringLiteral("12000"), QStringLiteral("0"), QStringLiteral("5"), QDate(2020, 1, 10),
+                    QDate(2021, 1, 10)};
+    std::vector<Call> changed(7, base);
+    changed[0].method = 2;
+    changed[1].cost = QStringLiteral("24000");
+    changed[2].residual = QStringLiteral("1200");
+    changed[3].life = QStringLiteral("4");
+    changed[4].entry = QDate(2020, 2, 10);
+    changed[5].today = QDate(2021, 2, 10);
+    changed[6].residual = QVariant();
+    std::vector<Call> calls;
+    for (const Call& other : changed)
+        calls.insert(calls.end(), {base, other, other, base});
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const Call& c = calls[i];
+        const auto decimal = [](const QVariant& v) {
+            return v.isNull() ? std::nullopt : Decimal4::parseStrict(v.toString());
+        };
+        const Decimal4 expected = AccumulatedDepreciation(c.method.toInt(), decimal(c.cost), decimal(c.residual),
+                                                          decimal(c.life), c.entry, c.today);
+        const auto got = inDatabase(c.method, c.cost, c.residual, c.life, c.entry, c.today);
+        ASSERT_TRUE(got.has_value()) << gConnection.errorText().toStdString();
+        EXPECT_EQ(got->text(), expected.text()) << "call " << i;
+    }
+    // The base figure, so that every change above is one the answer shows.
+    EXPECT_EQ(inDatabase(1, 12000, 0, 5, base.entry, base.today), money("2400"));
+}
+
+class DepreciationUpgradeTest : public BackendTest {};
+SK_INSTANTIATE_BACKENDS(DepreciationUpgradeTest);
+
+// A database made before the list counted its months once per asset gets the
+// new list and its functions on upgrade, and shows the same figures.
+TEST_P(DepreciationUpgradeTest, AnOlderDatabaseGetsTheNewListWithTheSameFigures)
+{
+    std::vector<SchemaPart> older = SchemaParts();
+    for (SchemaPart& part : older)
+        if (part.owner == QStringLiteral("assets"))
+            part.steps.erase(part.steps.begin() + 3, part.steps.end());
+    QString error;
+    ASSERT_TRUE(EnsureSchema(conn, older, &error)) << error.toStdString();
+    ASSERT_EQ(SchemaVersion(conn, QStringLiteral("assets")), 3);
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 固定资产 (资产编号, 资产总价, 净残值, 预计使用年限, 折旧方式, "
+                                            "入帐日期, 状态) VALUES ('ZC01', 12000, 0, 5, 1, ?, 0)"),
+                             {QDate::currentDate().addMonths(-13).toString(Qt::ISODate)}));
+    const auto list = [this] {
+        Recordset rs(&conn);
+        EXPECT_TRUE(rs.open(QStringLiteral("SELECT 资产编号, 已提月数, 月折旧额, 累计折旧, 资产净值 FROM 折旧查询")))
+            << conn.errorText().toStdString();
+        QStringList fields;
+        for (int f = 0; !rs.eof() && f < rs.fieldCount(); ++f)
+            fields << rs.text(f);
+        return fields.join(u'|');
+    };
+    EXPECT_EQ(list(), QStringLiteral("ZC01|13|200|2600|9400"));
+
+    ASSERT_TRUE(EnsureSchema(conn, &error)) << error.toStdString();
+    EXPECT_EQ(SchemaVersion(conn, QStringLiteral("assets")), 4);
+    const QString definition = QueryColumn(conn, onPostgres()
+                                                     ? QStringLiteral("SELECT pg_get_viewdef('折旧查询')")
+                                                     : QStringLiteral("SELECT sql FROM sqlite_master "
+                                                                      "WHERE name = '折旧查询'"))
+                                   .join(QString());
+    EXPECT_TRUE(definition.contains(onPostgres() ? QStringLiteral("f_depreciationafter")
+                                                 : QStringLiteral("f_MonthsSince")))
+        << definition.toStdString();
+    EXPECT_EQ(list(), QStringLiteral("ZC01|13|200|2600|9400"));
 }
 
 } // namespace
