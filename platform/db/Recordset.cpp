@@ -335,6 +335,15 @@ std::vector<Recordset::DirectKind> Recordset::directColumns(const QSqlQuery& que
             direct[static_cast<size_t>(i)] = DirectKind::Integer;
             any = true;
             break;
+        case 1700:  // numeric, as the driver's text of it or its double
+            if (query.numericalPrecisionPolicy() == QSql::HighPrecision) {
+                direct[static_cast<size_t>(i)] = DirectKind::NumericText;
+                any = true;
+            } else if (query.numericalPrecisionPolicy() == QSql::LowPrecisionDouble) {
+                direct[static_cast<size_t>(i)] = DirectKind::NumericDouble;
+                any = true;
+            }
+            break;
         default:
             break;
         }
@@ -353,6 +362,17 @@ void Recordset::appendResultRow(const QSqlQuery& query, const pg_result* result,
             m_cells.push_back(Cell());
         } else if (kind == DirectKind::Text) {
             appendText(PQgetvalue(result, row, i), PQgetlength(result, row, i));
+        } else if (kind == DirectKind::NumericText) {
+            appendNumeric(QString::fromLatin1(PQgetvalue(result, row, i), PQgetlength(result, row, i)));
+        } else if (kind == DirectKind::NumericDouble) {
+            Cell c;
+            bool ok = false;
+            c.real = QByteArrayView(PQgetvalue(result, row, i), PQgetlength(result, row, i)).toDouble(&ok);
+            c.kind = Cell::Real;
+            if (ok)
+                m_cells.push_back(c);
+            else
+                appendDriverValue(query, i);  // NaN and the infinities, as the driver spells them
         } else {
             Cell c;
             c.kind = Cell::Integer;

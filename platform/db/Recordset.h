@@ -208,7 +208,7 @@ private:
     void appendDriverValue(const QSqlQuery& query, int column);
     // How a column of a chunk read from a cursor is taken: from the driver's
     // value, or straight from the result beneath it.
-    enum class DirectKind : quint8 { Driver, Text, Integer };
+    enum class DirectKind : quint8 { Driver, Text, Integer, NumericText, NumericDouble };
     std::vector<DirectKind> directColumns(const QSqlQuery& query) const;
     void appendResultRow(const QSqlQuery& query, const pg_result* result, const std::vector<DirectKind>& direct);
     bool readCursor(int rows, QString* error);

@@ -182,7 +182,7 @@ TEST_P(PartlyReadResultTest, EveryKindOfValueReadsTheSamePartlyAsWhole)
         << conn.errorText().toStdString();
     ASSERT_TRUE(conn.execute(QStringLiteral(
         "INSERT INTO 样值 VALUES (1, '库存物品', '一行\n又一行', 'AB', 12.3456, -2147483648, -32768, 9223372036854775807, "
-        "'2026-02-28'), (2, '', '', '', 0, 0, 0, -9223372036854775807, '2026-12-31'), "
+        "'2026-02-28'), (2, '', '', '', -12345678901234.5678, 0, 0, -9223372036854775807, '2026-12-31'), "
         "(3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), (4, 'x''y%', 'ü€😀', 'Z', -0.0001, 2147483647, 32767, 0, "
         "'2000-01-01')")))
         << conn.errorText().toStdString();
