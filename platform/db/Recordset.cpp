@@ -310,10 +310,12 @@ bool Recordset::readCursor(int rows, QString* error)
 
 std::vector<Recordset::DirectKind> Recordset::directColumns(const QSqlQuery& query) const
 {
-    // The driver makes each text a QString, each small integer a QVariant,
-    // and the rows keep them as UTF-8 and integers again: those are taken
-    // from the chunk's result as the server sent them, which is what the
-    // driver would have read, for a session that talks UTF-8.
+    // Through the driver each text becomes a QString and each number a
+    // QVariant, which the rows then keep as UTF-8 and numbers again: for a
+    // large list that was most of the reading. Texts and numbers are taken
+    // from the chunk's answer as the server sent them instead, read as the
+    // driver reads them (a session that talks UTF-8 only); other types still
+    // go through the driver.
     const pg_result* result = PgResultOf(query.result()->handle());
     PGconn* session = query.driver() ? PgHandleOf(query.driver()->handle()) : nullptr;
     if (!result || !session || std::strcmp(pg_encoding_to_char(PQclientEncoding(session)), "UTF8") != 0
