@@ -19,6 +19,13 @@ pg_conn* PgHandleOf(const QVariant& driverHandle)
     return *static_cast<PGconn* const*>(driverHandle.data());
 }
 
+const pg_result* PgResultOf(const QVariant& resultHandle)
+{
+    if (!resultHandle.isValid() || qstrcmp(resultHandle.typeName(), "pg_result*") != 0)
+        return nullptr;
+    return *static_cast<PGresult* const*>(resultHandle.data());
+}
+
 PgKeptStatements& PgKeptOn(pg_conn* handle)
 {
     return t_kept[handle];

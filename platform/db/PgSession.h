@@ -6,12 +6,16 @@
 
 class QVariant;
 struct pg_conn;
+struct pg_result;
 
 // platform/db's own: what this layer keeps of a PostgreSQL session beneath
 // the Qt driver's connection.
 
 // The libpq connection behind a driver's handle, else nullptr.
 pg_conn* PgHandleOf(const QVariant& driverHandle);
+
+// The libpq result behind a driver's query result handle, else nullptr.
+const pg_result* PgResultOf(const QVariant& resultHandle);
 
 // Statements prepared on one session and kept there, by text. Connections
 // belong to one thread each, so every thread keeps its own.

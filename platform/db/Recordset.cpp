@@ -5,11 +5,17 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+
+#include <libpq-fe.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "platform/db/Connection.h"
+#include "platform/db/PgSession.h"
 #include "platform/db/SqliteStatement.h"
 #include "platform/db/StatementText.h"
 
@@ -242,13 +248,17 @@ void Recordset::addDriverColumns(const QSqlRecord& record)
 
 void Recordset::appendDriverRow(const QSqlQuery& query)
 {
-    for (int i = 0; i < fieldCount(); ++i) {
-        const QVariant value = query.value(i);
-        if (m_reader->numeric[static_cast<size_t>(i)] && value.typeId() == QMetaType::QString && !value.isNull())
-            appendNumeric(value.toString());
-        else
-            appendValue(value);
-    }
+    for (int i = 0; i < fieldCount(); ++i)
+        appendDriverValue(query, i);
+}
+
+void Recordset::appendDriverValue(const QSqlQuery& query, int column)
+{
+    const QVariant value = query.value(column);
+    if (m_reader->numeric[static_cast<size_t>(column)] && value.typeId() == QMetaType::QString && !value.isNull())
+        appendNumeric(value.toString());
+    else
+        appendValue(value);
 }
 
 bool Recordset::startCursor(const QString& sql)
@@ -281,14 +291,97 @@ bool Recordset::readCursor(int rows, QString* error)
     if (m_columns.isEmpty())
         addDriverColumns(query.record());
     const int columns = fieldCount();
+    const std::vector<DirectKind> direct = directColumns(query);
     int read = 0;
-    for (; query.next(); ++read)
-        appendDriverRow(query);
+    if (direct.empty()) {
+        for (; query.next(); ++read)
+            appendDriverRow(query);
+    } else {
+        const pg_result* result = PgResultOf(query.result()->handle());
+        for (; query.next(); ++read)
+            appendResultRow(query, result, direct);
+    }
     if (columns > 0)
         m_rowCount += read;
     if (rows < 0 || read < rows || columns == 0)
         stopReading();
     return true;
+}
+
+std::vector<Recordset::DirectKind> Recordset::directColumns(const QSqlQuery& query) const
+{
+    // Through the driver each text becomes a QString and each number a
+    // QVariant, which the rows then keep as UTF-8 and numbers again: for a
+    // large list that was most of the reading. Texts and numbers are taken
+    // from the chunk's answer as the server sent them instead, read as the
+    // driver reads them (a session that talks UTF-8 only); other types still
+    // go through the driver.
+    const pg_result* result = PgResultOf(query.result()->handle());
+    PGconn* session = query.driver() ? PgHandleOf(query.driver()->handle()) : nullptr;
+    if (!result || !session || std::strcmp(pg_encoding_to_char(PQclientEncoding(session)), "UTF8") != 0
+        || PQnfields(result) != fieldCount())
+        return {};
+    std::vector<DirectKind> direct(static_cast<size_t>(fieldCount()), DirectKind::Driver);
+    bool any = false;
+    for (int i = 0; i < fieldCount(); ++i) {
+        // The type numbers are fixed ones of PostgreSQL's own catalogue.
+        switch (PQftype(result, i)) {
+        case 25:    // text
+        case 1042:  // character
+        case 1043:  // character varying
+            direct[static_cast<size_t>(i)] = DirectKind::Text;
+            any = true;
+            break;
+        case 21:  // smallint
+        case 23:  // integer
+            direct[static_cast<size_t>(i)] = DirectKind::Integer;
+            any = true;
+            break;
+        case 1700:  // numeric, as the driver's text of it or its double
+            if (query.numericalPrecisionPolicy() == QSql::HighPrecision) {
+                direct[static_cast<size_t>(i)] = DirectKind::NumericText;
+                any = true;
+            } else if (query.numericalPrecisionPolicy() == QSql::LowPrecisionDouble) {
+                direct[static_cast<size_t>(i)] = DirectKind::NumericDouble;
+                any = true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return any ? direct : std::vector<DirectKind>();
+}
+
+void Recordset::appendResultRow(const QSqlQuery& query, const pg_result* result, const std::vector<DirectKind>& direct)
+{
+    const int row = query.at();
+    for (int i = 0; i < fieldCount(); ++i) {
+        const DirectKind kind = direct[static_cast<size_t>(i)];
+        if (kind == DirectKind::Driver) {
+            appendDriverValue(query, i);
+        } else if (PQgetisnull(result, row, i)) {
+            m_cells.push_back(Cell());
+        } else if (kind == DirectKind::Text) {
+            appendText(PQgetvalue(result, row, i), PQgetlength(result, row, i));
+        } else if (kind == DirectKind::NumericText) {
+            appendNumeric(QString::fromLatin1(PQgetvalue(result, row, i), PQgetlength(result, row, i)));
+        } else if (kind == DirectKind::NumericDouble) {
+            Cell c;
+            bool ok = false;
+            c.real = QByteArrayView(PQgetvalue(result, row, i), PQgetlength(result, row, i)).toDouble(&ok);
+            c.kind = Cell::Real;
+            if (ok)
+                m_cells.push_back(c);
+            else
+                appendDriverValue(query, i);  // NaN and the infinities, as the driver spells them
+        } else {
+            Cell c;
+            c.kind = Cell::Integer;
+            c.integer = std::strtol(PQgetvalue(result, row, i), nullptr, 10);
+            m_cells.push_back(c);
+        }
+    }
 }
 
 bool Recordset::readRows(int rows, QString* error)

@@ -17,6 +17,7 @@
 class Connection;
 class QSqlQuery;
 class QSqlRecord;
+struct pg_result;
 
 // A static, client-side result: the whole result is read at open, so the
 // current row can move both ways and the record count is known. Opening an
@@ -204,6 +205,12 @@ private:
     bool startCursor(const QString& sql);
     void addDriverColumns(const QSqlRecord& record);
     void appendDriverRow(const QSqlQuery& query);
+    void appendDriverValue(const QSqlQuery& query, int column);
+    // How a column of a chunk read from a cursor is taken: from the driver's
+    // value, or straight from the result beneath it.
+    enum class DirectKind : quint8 { Driver, Text, Integer, NumericText, NumericDouble };
+    std::vector<DirectKind> directColumns(const QSqlQuery& query) const;
+    void appendResultRow(const QSqlQuery& query, const pg_result* result, const std::vector<DirectKind>& direct);
     bool readCursor(int rows, QString* error);
     // Reads up to `rows` rows (-1: all) from the reader; false on failure.
     bool readRows(int rows, QString* error);

@@ -173,4 +173,41 @@ TEST_P(PartlyReadResultTest, FailureAtALaterRowLeavesNoResult)
     EXPECT_EQ(QueryColumn(conn, QStringLiteral("SELECT COUNT(*) FROM 批次")), QStringList{QStringLiteral("1")});
 }
 
+// A list reads its result partly, a report reads it whole: every kind of
+// value, and no value, reads the same either way.
+TEST_P(PartlyReadResultTest, EveryKindOfValueReadsTheSamePartlyAsWhole)
+{
+    ASSERT_TRUE(conn.execute(QStringLiteral("CREATE TABLE 样值 (序 INTEGER NOT NULL, 名称 VARCHAR(20), 说明 TEXT, 代号 CHAR(4), "
+                                            "数量 NUMERIC(18, 4), 件数 INTEGER, 小数 SMALLINT, 大数 BIGINT, 日期 DATE)")))
+        << conn.errorText().toStdString();
+    ASSERT_TRUE(conn.execute(QStringLiteral(
+        "INSERT INTO 样值 VALUES (1, '库存物品', '一行\n又一行', 'AB', 12.3456, -2147483648, -32768, 9223372036854775807, "
+        "'2026-02-28'), (2, '', '', '', -12345678901234.5678, 0, 0, -9223372036854775807, '2026-12-31'), "
+        "(3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), (4, 'x''y%', 'ü€😀', 'Z', -0.0001, 2147483647, 32767, 0, "
+        "'2000-01-01')")))
+        << conn.errorText().toStdString();
+    const QString sql = QStringLiteral("SELECT * FROM 样值 WHERE 序 > ? ORDER BY 序");
+    Recordset whole(&conn);
+    ASSERT_TRUE(whole.open(sql, {0})) << conn.errorText().toStdString();
+    Recordset partly(&conn);
+    ASSERT_TRUE(partly.openPartly(sql, {0}, 2)) << conn.errorText().toStdString();
+    ASSERT_EQ(partly.fieldCount(), whole.fieldCount());
+    ASSERT_EQ(partly.recordCount(), 4);
+    ASSERT_EQ(whole.recordCount(), 4);
+    EXPECT_EQ(whole.valueText(0, 1), QStringLiteral("库存物品"));
+    EXPECT_EQ(whole.valueText(3, 2), QStringLiteral("ü€😀"));
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < whole.fieldCount(); ++column) {
+            SCOPED_TRACE(QStringLiteral("row %1, %2").arg(row).arg(whole.fieldName(column)).toStdString());
+            const QVariant expected = whole.value(row, column);
+            const QVariant got = partly.value(row, column);
+            EXPECT_EQ(got.typeId(), expected.typeId());
+            EXPECT_EQ(got.isNull(), expected.isNull());
+            EXPECT_EQ(got, expected);
+            EXPECT_EQ(partly.valueText(row, column), whole.valueText(row, column));
+            EXPECT_EQ(partly.decimalValue(row, column), whole.decimalValue(row, column));
+        }
+    }
+}
+
 SK_INSTANTIATE_BACKENDS(PartlyReadResultTest);
