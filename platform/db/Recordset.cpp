@@ -318,8 +318,10 @@ std::vector<Recordset::DirectKind> Recordset::directColumns(const QSqlQuery& que
     // go through the driver.
     const pg_result* result = PgResultOf(query.result()->handle());
     PGconn* session = query.driver() ? PgHandleOf(query.driver()->handle()) : nullptr;
+    // The rows are found by the query's position, so the answer must be the
+    // whole chunk the query walks through.
     if (!result || !session || std::strcmp(pg_encoding_to_char(PQclientEncoding(session)), "UTF8") != 0
-        || PQnfields(result) != fieldCount())
+        || PQnfields(result) != fieldCount() || PQntuples(result) != query.size())
         return {};
     std::vector<DirectKind> direct(static_cast<size_t>(fieldCount()), DirectKind::Driver);
     bool any = false;
