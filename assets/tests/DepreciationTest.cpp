@@ -285,7 +285,7 @@ TEST_P(DepreciationUpgradeTest, AnOlderDatabaseGetsTheNewListWithTheSameFigures)
     EXPECT_EQ(list(), QStringLiteral("ZC01|13|200|2600|9400"));
 
     ASSERT_TRUE(EnsureSchema(conn, &error)) << error.toStdString();
-    EXPECT_EQ(SchemaVersion(conn, QStringLiteral("assets")), 4);
+    EXPECT_EQ(SchemaVersion(conn, QStringLiteral("assets")), 5);
     const QString definition = QueryColumn(conn, onPostgres()
                                                      ? QStringLiteral("SELECT pg_get_viewdef('折旧查询')")
                                                      : QStringLiteral("SELECT sql FROM sqlite_master "
