@@ -297,23 +297,19 @@ QString depreciationViewByMonths(bool postgres)
 // years before it; longer lives ask f_DepreciationAfter.
 constexpr int kWholeNumberDecliningYears = 10;
 
-// The whole years of the accelerated methods, from the life l in
-// ten-thousandths of a year (at most a hundred years here).
-const char* const kYears = "GREATEST((l + 5000) / 10000, 1)";
-
-// One declining year on the book value b ≥ 0 of n ≥ 3 whole years:
+// One declining year on the book value b ≥ 0 of n ≥ 2 whole years:
 // b − round(2b / n), written ((2n − 4)b + 3n − 1) / 2n − 1 so that it names b
 // once and the years can nest. The residual is left to the caller: the book
-// value after several years is the greater of the residual and the years
-// taken without it, because a year never raises a book value and never takes
-// more than a lower one.
-QString decliningYear(const QString& book)
+// value after some years is the greater of the residual and the years taken
+// without it, as a year never raises a book value nor takes more from a
+// lower one.
+QString decliningYear(const QString& book, const QString& n)
 {
-    return QStringLiteral("((2 * %1 - 4) * (%2) + 3 * %1 - 1) / (2 * %1) - 1").arg(QLatin1String(kYears), book);
+    return QStringLiteral("((2 * %1 - 4) * (%2) + 3 * %1 - 1) / (2 * %1) - 1").arg(n, book);
 }
 
 // Whole cents, rounded as f_DepreciationAfter rounds, of the straight-line
-// method after `months` (≥ 1) on c, rest and l in ten-thousandths.
+// method after `months` (≥ 1), on c, rest and l in ten-thousandths.
 QString straightLineCents(const QString& months)
 {
     return QStringLiteral("CASE WHEN %1 * 10000 >= 12 * l THEN (2 * (c - rest) + 100) / 200 "
@@ -321,89 +317,94 @@ QString straightLineCents(const QString& months)
         .arg(months);
 }
 
-// The sum-of-years method after the capped months `m`.
+// The sum-of-years method after the months `m`, capped at the n whole years.
 QString sumOfYearsCents(const QString& m)
 {
-    const QString n = QLatin1String(kYears);
-    return QStringLiteral("(2 * (c - rest) * (12 * (%1 / 12) * (%2 + 1) - 6 * (%1 / 12) * (%1 / 12 + 1) "
-                          "+ %1 % 12 * (%2 - %1 / 12)) + 600 * %2 * (%2 + 1)) / (1200 * %2 * (%2 + 1))")
-        .arg(m, n);
+    return QStringLiteral("(2 * (c - rest) * (12 * (%1 / 12) * (n + 1) - 6 * (%1 / 12) * (%1 / 12 + 1) "
+                          "+ %1 % 12 * (n - %1 / 12)) + 600 * n * (n + 1)) / (1200 * n * (n + 1))")
+        .arg(m);
 }
 
-// The declining method (n ≥ 2) after the capped months `m`, whose book
-// value at the start of its year is `book`: within the declining years the
-// running year takes its amount (book less `next`, the value a year on) by
-// months; after them the last two years write `book` down to the residual
-// evenly.
-QString decliningCents(const QString& m, const QString& book, const QString& next)
+// The declining method after the capped months `m`, once the declining years
+// (n − 2) are over: the last two years write the book value `book` at their
+// start down to the residual evenly.
+QString lastYearsCents(const QString& m, const QString& book)
 {
-    return QStringLiteral("CASE WHEN %1 / 12 < %4 - 2 THEN (2 * ((c - %2) * 12 + (%2 - %3) * (%1 % 12)) + 1200) / 2400 "
-                          "ELSE (2 * ((c - %2) * 24 + (%2 - rest) * (%1 - 12 * (%4 - 2))) + 2400) / 4800 END")
-        .arg(m, book, next, QLatin1String(kYears));
+    return QStringLiteral("(2 * (24 * c - %2 * (24 - (%1 - 12 * (n - 2))) - rest * (%1 - 12 * (n - 2))) + 2400) / 4800")
+        .arg(m, book);
 }
 
 // The list on PostgreSQL with the figures in whole numbers in the view
 // itself: two calls of f_DepreciationAfter per asset cost several times
 // reading the asset's columns. The same integer steps and rounding as the
 // function, which still answers for what does not fit them (amounts beyond
-// ten million, negative residuals, lives beyond a hundred years or, for the
-// declining method, beyond the years followed here). Each select is kept
-// whole by a volatile column, so that a value is computed once while
-// conditions on the plain columns still reach the asset table:
+// ten million, negative residuals, lives beyond a hundred years, part-year
+// accelerated lives, declining lives beyond the years followed here). Each
+// select is kept whole by a volatile column, so that a value is computed
+// once while conditions on the plain columns still reach the asset table:
 // 行: the asset's columns, the months since entry, and cost, residual and
 //     life in ten-thousandths (c, rest, l) where they fit;
-// 法: how the figures are found (0: none, 1 to 3: here by that method, -1:
-//     by the function), and for the declining method the book value after
-//     last month's whole declining years without the residual (账);
-// 分: this and last month's figure in cents (NULL: none), or the function's;
-// 折旧: what the list shows.
+// 法: how the figures are found (0: none, 1 to 3: here by that method, −1:
+//     by the function), the whole years n, this and last month's months
+//     capped at them (m1, m0), and for the declining method the book value
+//     after last month's whole declining years, without the residual (账);
+// 分: this and last month's figure in cents (NULL: none), or the function's.
 QString depreciationViewWholeNumbers()
 {
-    const QString n = QLatin1String(kYears);
-    const QString thisMonth = QStringLiteral("LEAST(经过月数, 12 * %1)").arg(n);
-    const QString lastMonth = QStringLiteral("LEAST(经过月数 - 1, 12 * %1)").arg(n);
-    // The book value after t whole declining years, t never above the
-    // declining years n − 2 nor above kWholeNumberDecliningYears here.
-    const QString years = QStringLiteral("LEAST(%1 / 12, %2 - 2)").arg(lastMonth, n);
+    // In 法 the whole years are not yet a column.
+    const QString years = QStringLiteral("((l + 5000) / 10000)");
     QStringList ladder;
     QString book = QStringLiteral("c");
     for (int t = 0; t <= kWholeNumberDecliningYears; ++t) {
         ladder << QStringLiteral("WHEN %1 THEN %2").arg(t).arg(book);
-        book = decliningYear(book);
+        book = decliningYear(book, years);
     }
+    // The book values at the start of last month's year and a year on.
     const QString held = QStringLiteral("GREATEST(rest, 账)");
-    const QString nextYear = QStringLiteral("GREATEST(rest, %1)").arg(decliningYear(QStringLiteral("账")));
-    // This month starts a new declining year only when last month ended one.
-    const QString thisBook = QStringLiteral("CASE WHEN %1 / 12 > %2 / 12 AND %2 / 12 < %3 - 2 THEN %4 ELSE %5 END")
-                                 .arg(thisMonth, lastMonth, n, nextYear, held);
+    const QString next = QStringLiteral("GREATEST(rest, %1)").arg(decliningYear(QStringLiteral("账"), QStringLiteral("n")));
+    // Within the declining years the running year takes its amount by months:
+    // 12c − book × (12 − r) − next × r. This month starts a new year only when
+    // last month ended one, and then r is 0.
+    const QString lastMonth = QStringLiteral("CASE WHEN m0 / 12 < n - 2 THEN (2 * (12 * c - %1 * (12 - m0 % 12) - %2 * (m0 % 12)) "
+                                             "+ 1200) / 2400 ELSE %3 END")
+                                  .arg(held, next, lastYearsCents(QStringLiteral("m0"), held));
+    const QString thisMonth =
+        QStringLiteral("CASE WHEN m1 / 12 < n - 2 THEN (2 * (12 * c - CASE WHEN m1 / 12 > m0 / 12 THEN 12 * %2 "
+                       "ELSE %1 * (12 - m1 % 12) + %2 * (m1 % 12) END) + 1200) / 2400 ELSE %3 END")
+            .arg(held, next,
+                 lastYearsCents(QStringLiteral("m1"),
+                                QStringLiteral("CASE WHEN m0 / 12 < n - 2 THEN %1 ELSE %2 END").arg(next, held)));
     const QString longestDeclining = QString::number((kWholeNumberDecliningYears + 2) * 10000 + 5000);
     return QStringLiteral(
                "CREATE VIEW 折旧查询 AS SELECT 资产编号, 资产名称, 规格型号, 类别编号, 资产类别, 部门编号, 使用部门, "
                "登记日期, 入账日期, 资产原值, 净残值, 预计使用年限, 折旧方法, "
-               "CASE WHEN 法 > 0 THEN (CASE WHEN 法 = 1 THEN LEAST(经过月数, (l * 12 + 9999) / 10000) ELSE %1 END)"
-               "::numeric WHEN 法 = 0 OR 预计使用年限 <= 0 OR COALESCE(净残值, 0) >= 资产原值 THEN 0 ELSE GREATEST(LEAST(COALESCE(经过月数, 0), CASE WHEN 折旧方式 = 1 "
-               "THEN CEIL(预计使用年限 * 12) ELSE LEAST(GREATEST(ROUND(预计使用年限), 1), 10000) * 12 END), 0) END "
-               "AS 已提月数, "
+               "CASE WHEN 法 > 0 THEN (CASE WHEN 法 = 1 THEN LEAST(经过月数, (l * 12 + 9999) / 10000) ELSE m1 END)"
+               "::numeric WHEN 法 = 0 OR 预计使用年限 <= 0 OR COALESCE(净残值, 0) >= 资产原值 THEN 0 "
+               "ELSE GREATEST(LEAST(COALESCE(经过月数, 0), CASE WHEN 折旧方式 = 1 THEN CEIL(预计使用年限 * 12) "
+               "ELSE LEAST(GREATEST(ROUND(预计使用年限), 1), 10000) * 12 END), 0) END AS 已提月数, "
                "CASE WHEN 法 > 0 THEN (本月分 - COALESCE(上月分, 0)) * 0.01 WHEN 法 = 0 THEN 0 ELSE 本月数 - 上月数 END "
                "AS 月折旧额, "
                "CASE WHEN 法 > 0 THEN 本月分 * 0.01 WHEN 法 = 0 THEN 0 ELSE 本月数 END AS 累计折旧, "
                "CASE WHEN 法 > 0 THEN (c - 本月分 * 100) * 0.0001 WHEN 法 = 0 THEN 资产原值 ELSE 资产原值 - 本月数 END "
                "AS 资产净值 FROM ("
-               "SELECT *, CASE 法 WHEN 1 THEN %2 WHEN 2 THEN %3 WHEN 3 THEN %4 END AS 本月分, "
-               "CASE WHEN 经过月数 = 1 THEN NULL WHEN 法 = 1 THEN %5 WHEN 法 = 2 THEN %6 WHEN 法 = 3 THEN %7 END "
+               "SELECT *, CASE 法 WHEN 1 THEN %1 WHEN 2 THEN %2 WHEN 3 THEN %3 END AS 本月分, "
+               "CASE WHEN 经过月数 = 1 THEN NULL WHEN 法 = 1 THEN %4 WHEN 法 = 2 THEN %5 WHEN 法 = 3 THEN %6 END "
                "AS 上月分, "
                "CASE WHEN 法 < 0 THEN f_DepreciationAfter(折旧方式, 资产原值, 净残值, 预计使用年限, 经过月数) END "
                "AS 本月数, "
                "CASE WHEN 法 < 0 THEN f_DepreciationAfter(折旧方式, 资产原值, 净残值, 预计使用年限, 经过月数 - 1) END "
                "AS 上月数, random() AS 不展开1 FROM (")
-               .arg(thisMonth, straightLineCents(QStringLiteral("经过月数")), sumOfYearsCents(thisMonth),
-                    decliningCents(thisMonth, thisBook, nextYear), straightLineCents(QStringLiteral("(经过月数 - 1)")),
-                    sumOfYearsCents(lastMonth), decliningCents(lastMonth, held, nextYear))
+               .arg(straightLineCents(QStringLiteral("经过月数")), sumOfYearsCents(QStringLiteral("m1")), thisMonth,
+                    straightLineCents(QStringLiteral("(经过月数 - 1)")), sumOfYearsCents(QStringLiteral("m0")),
+                    lastMonth)
         + QStringLiteral(
               "SELECT *, CASE WHEN 折旧方式 BETWEEN 1 AND 3 AND 资产原值 IS NOT NULL AND 预计使用年限 IS NOT NULL "
               "AND 经过月数 > 0 THEN CASE WHEN c IS NULL OR rest IS NULL OR l IS NULL "
-              "OR (折旧方式 = 3 AND (l < 15000 OR l >= %1)) THEN -1 WHEN l = 0 OR rest >= c THEN 0 ELSE 折旧方式 END ELSE 0 END AS 法, "
-              "CASE WHEN 折旧方式 = 3 THEN CASE %2 %3 END END AS 账, random() AS 不展开0 FROM ("
+              "OR (折旧方式 = 2 AND l < 5000) OR (折旧方式 = 3 AND (l < 15000 OR l >= %1)) THEN -1 "
+              "WHEN l = 0 OR rest >= c THEN 0 ELSE 折旧方式 END ELSE 0 END AS 法, "
+              "%2 AS n, LEAST(经过月数, 12 * %2) AS m1, LEAST(经过月数 - 1, 12 * %2) AS m0, "
+              "CASE WHEN 折旧方式 = 3 THEN CASE LEAST((经过月数 - 1) / 12, %2 - 2) %3 END END AS 账, "
+              "random() AS 不展开0 FROM ("
               "SELECT 固定资产.资产编号 AS 资产编号, 商品信息.名称 AS 资产名称, 固定资产.资产规格 AS 规格型号, "
               "商品信息.上级 AS 类别编号, 类别信息.名称 AS 资产类别, 固定资产.使用部门编号 AS 部门编号, "
               "COALESCE(部门信息.名称, 公司信息.名称) AS 使用部门, 固定资产.登记日期 AS 登记日期, "
