@@ -168,8 +168,10 @@ TEST_P(DepreciationTest, ViewFiguresFollowTheRulesForEveryMethod)
 
 // The list's figures beside the rules across what the database may hold:
 // amounts and lives past those it computes in whole numbers, declining lives
-// around the years it follows inline, residuals above the cost, missing
-// values, and entries around the year ends of the declining years.
+// around the years it follows inline, short lives of one or two whole years,
+// residuals above the cost and ones the declining book value reaches before
+// its last two years, missing values, and entries around the year ends of
+// the declining years.
 TEST_P(DepreciationTest, ViewFiguresFollowTheRulesForAnyAmountLifeAndMonth)
 {
     const QDate today = QDate::currentDate();
@@ -177,9 +179,9 @@ TEST_P(DepreciationTest, ViewFiguresFollowTheRulesForAnyAmountLifeAndMonth)
     const std::vector<const char*> costs = onPostgres()
         ? std::vector<const char*>{"12345.67", "9999999.9999", "123456789012.3456", nullptr}
         : std::vector<const char*>{"12345.67", "99999.99", nullptr};
-    const std::vector<const char*> residuals = {nullptr, "1234.5", "20000"};
-    const std::vector<const char*> lives = {"2.5", "4.6", "12", "13", "100.0001", nullptr};
-    const std::vector<int> monthsAgo = {0, 1, 13, 24, 35, 108, 109, 121, 133, 145};
+    const std::vector<const char*> residuals = {nullptr, "1234.5", "6000", "20000"};
+    const std::vector<const char*> lives = {"0.3", "1.2", "2", "2.5", "4.6", "12", "13", "100.0001", nullptr};
+    const std::vector<int> monthsAgo = {0, 1, 12, 13, 24, 35, 36, 60, 96, 97, 108, 109, 119, 120, 121, 133, 145};
     const auto decimal = [](const char* text) { return text ? std::optional(money(text)) : std::nullopt; };
     const auto dbValue = [](const char* text) { return text ? QVariant(QString::fromLatin1(text)) : QVariant(); };
     QStringList expected;
