@@ -375,6 +375,24 @@ QString depreciationViewWholeNumbers()
                  lastYearsCents(QStringLiteral("m1"),
                                 QStringLiteral("CASE WHEN m0 / 12 < n - 2 THEN %1 ELSE %2 END").arg(next, held)));
     const QString longestDeclining = QString::number((kWholeNumberDecliningYears + 2) * 10000 + 5000);
+    // The asset's columns and names as the list has always read them, with
+    // the months counted in whole numbers (today's once, by a sub-select)
+    // and the amounts in ten-thousandths.
+    QString assetRows = QString::fromUtf8(kDepreciationViewByMonths);
+    assetRows.remove(0, assetRows.indexOf(QStringLiteral("SELECT 固定资产.资产编号")))
+        .replace(QStringLiteral("{ELAPSED} AS 经过月数{FENCE}"),
+                 QStringLiteral(
+                     "(SELECT (date_part('year', CURRENT_DATE) * 12 + date_part('month', CURRENT_DATE))::integer) "
+                     "- (date_part('year', 固定资产.入帐日期) * 12 + date_part('month', 固定资产.入帐日期))::integer "
+                     "AS 经过月数, "
+                     "CASE WHEN 固定资产.折旧方式 BETWEEN 1 AND 3 AND 固定资产.资产总价 BETWEEN 0 AND 10000000 "
+                     "THEN (固定资产.资产总价 * 10000)::bigint END AS c, "
+                     "CASE WHEN 固定资产.净残值 IS NULL THEN 0 WHEN 固定资产.折旧方式 BETWEEN 1 AND 3 "
+                     "AND 固定资产.净残值 BETWEEN 0 AND 10000000 THEN (固定资产.净残值 * 10000)::bigint END AS rest, "
+                     "CASE WHEN 固定资产.折旧方式 BETWEEN 1 AND 3 AND 固定资产.预计使用年限 BETWEEN 0 AND 100 "
+                     "THEN (固定资产.预计使用年限 * 10000)::bigint END AS l, random() AS 不展开"))
+        .replace(QStringLiteral("{IN_USE}"), QStringLiteral("固定资产.状态"))
+        .replace(QStringLiteral(") 行) 折旧"), QStringLiteral(") 行) 法) 分"));
     return QStringLiteral(
                "CREATE VIEW 折旧查询 AS SELECT 资产编号, 资产名称, 规格型号, 类别编号, 资产类别, 部门编号, 使用部门, "
                "登记日期, 入账日期, 资产原值, 净残值, 预计使用年限, 折旧方法, "
@@ -404,29 +422,9 @@ QString depreciationViewWholeNumbers()
               "WHEN l = 0 OR rest >= c THEN 0 ELSE 折旧方式 END ELSE 0 END AS 法, "
               "%2 AS n, LEAST(经过月数, 12 * %2) AS m1, LEAST(经过月数 - 1, 12 * %2) AS m0, "
               "CASE WHEN 折旧方式 = 3 THEN CASE LEAST((经过月数 - 1) / 12, %2 - 2) %3 END END AS 账, "
-              "random() AS 不展开0 FROM ("
-              "SELECT 固定资产.资产编号 AS 资产编号, 商品信息.名称 AS 资产名称, 固定资产.资产规格 AS 规格型号, "
-              "商品信息.上级 AS 类别编号, 类别信息.名称 AS 资产类别, 固定资产.使用部门编号 AS 部门编号, "
-              "COALESCE(部门信息.名称, 公司信息.名称) AS 使用部门, 固定资产.登记日期 AS 登记日期, "
-              "固定资产.入帐日期 AS 入账日期, 固定资产.资产总价 AS 资产原值, 固定资产.净残值 AS 净残值, "
-              "固定资产.预计使用年限 AS 预计使用年限, 固定资产.折旧方式 AS 折旧方式, "
-              "CASE 固定资产.折旧方式 WHEN 0 THEN '不计提折旧' WHEN 1 THEN '平均年限法' WHEN 2 THEN '年数总和法' "
-              "WHEN 3 THEN '双倍余额递减法' END AS 折旧方法, "
-              "(SELECT (date_part('year', CURRENT_DATE) * 12 + date_part('month', CURRENT_DATE))::integer) "
-              "- (date_part('year', 固定资产.入帐日期) * 12 + date_part('month', 固定资产.入帐日期))::integer AS 经过月数, "
-              "CASE WHEN 固定资产.折旧方式 BETWEEN 1 AND 3 AND 固定资产.资产总价 BETWEEN 0 AND 10000000 "
-              "THEN (固定资产.资产总价 * 10000)::bigint END AS c, "
-              "CASE WHEN 固定资产.净残值 IS NULL THEN 0 WHEN 固定资产.折旧方式 BETWEEN 1 AND 3 "
-              "AND 固定资产.净残值 BETWEEN 0 AND 10000000 THEN (固定资产.净残值 * 10000)::bigint END AS rest, "
-              "CASE WHEN 固定资产.折旧方式 BETWEEN 1 AND 3 AND 固定资产.预计使用年限 BETWEEN 0 AND 100 "
-              "THEN (固定资产.预计使用年限 * 10000)::bigint END AS l, random() AS 不展开 "
-              "FROM 固定资产"
-              " LEFT JOIN 商品信息 ON 商品信息.编号 = 固定资产.物品编号"
-              " LEFT JOIN 商品信息 类别信息 ON 类别信息.编号 = 商品信息.上级"
-              " LEFT JOIN 部门信息 ON 部门信息.编号 = 固定资产.使用部门编号"
-              " LEFT JOIN 公司信息 ON 公司信息.编号 = 固定资产.使用部门编号"
-              " WHERE 固定资产.状态 <= 1) 行) 法) 分")
-              .arg(longestDeclining, years, ladder.join(u' '));
+              "random() AS 不展开0 FROM (")
+              .arg(longestDeclining, years, ladder.join(u' '))
+        + assetRows;
 }
 
 } // namespace
