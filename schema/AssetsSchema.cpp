@@ -338,26 +338,26 @@ QString lastYearsCents(const QString& m, const QString& book)
 // itself: two calls of f_DepreciationAfter per asset cost several times
 // reading the asset's columns. The same integer steps and rounding as the
 // function, which still answers for what does not fit them (amounts beyond
-// ten million, negative residuals, lives beyond a hundred years, part-year
-// accelerated lives, declining lives beyond the years followed here). Each
+// ten million, negative residuals, lives beyond a hundred years, accelerated
+// lives under half a year, declining lives of one whole year or beyond the
+// years followed here). Each
 // select is kept whole by a volatile column, so that a value is computed
 // once while conditions on the plain columns still reach the asset table:
-// 行: the asset's columns, the months since entry, and cost, residual and
-//     life in ten-thousandths (c, rest, l) where they fit;
+// 行: the asset's columns, the months since entry, cost and residual in
+//     ten-thousandths (c, rest), and where they fit the straight-line life
+//     in ten-thousandths (l) or the accelerated methods' whole years (n);
 // 法: how the figures are found (0: none, 1 to 3: here by that method, −1:
-//     by the function), the whole years n, this and last month's months
-//     capped at them (m1, m0), and for the declining method the book value
-//     after last month's whole declining years, without the residual (账);
+//     by the function), this and last month's months capped at the whole
+//     years (m1, m0), and for the declining method the book value after last
+//     month's whole declining years, without the residual (账);
 // 分: this and last month's figure in cents (NULL: none), or the function's.
 QString depreciationViewWholeNumbers()
 {
-    // In 法 the whole years are not yet a column.
-    const QString years = QStringLiteral("((l + 5000) / 10000)");
     QStringList ladder;
     QString book = QStringLiteral("c");
     for (int t = 0; t <= kWholeNumberDecliningYears; ++t) {
         ladder << QStringLiteral("WHEN %1 THEN %2").arg(t).arg(book);
-        book = decliningYear(book, years);
+        book = decliningYear(book, QStringLiteral("n"));
     }
     // The book values at the start of last month's year and a year on.
     const QString held = QStringLiteral("GREATEST(rest, 账)");
@@ -374,7 +374,7 @@ QString depreciationViewWholeNumbers()
             .arg(held, next,
                  lastYearsCents(QStringLiteral("m1"),
                                 QStringLiteral("CASE WHEN m0 / 12 < n - 2 THEN %1 ELSE %2 END").arg(next, held)));
-    const QString longestDeclining = QString::number((kWholeNumberDecliningYears + 2) * 10000 + 5000);
+    const QString longestDeclining = QString::number(kWholeNumberDecliningYears + 2);
     // The asset's columns and names as the list has always read them, with
     // the months counted in whole numbers (today's once, by a sub-select)
     // and the amounts in ten-thousandths.
@@ -389,8 +389,10 @@ QString depreciationViewWholeNumbers()
                      "THEN (固定资产.资产总价 * 10000)::bigint END AS c, "
                      "CASE WHEN 固定资产.净残值 IS NULL THEN 0 WHEN 固定资产.折旧方式 BETWEEN 1 AND 3 "
                      "AND 固定资产.净残值 BETWEEN 0 AND 10000000 THEN (固定资产.净残值 * 10000)::bigint END AS rest, "
-                     "CASE WHEN 固定资产.折旧方式 BETWEEN 1 AND 3 AND 固定资产.预计使用年限 BETWEEN 0 AND 100 "
-                     "THEN (固定资产.预计使用年限 * 10000)::bigint END AS l, random() AS 不展开"))
+                     "CASE WHEN 固定资产.折旧方式 = 1 AND 固定资产.预计使用年限 BETWEEN 0 AND 100 "
+                     "THEN (固定资产.预计使用年限 * 10000)::bigint END AS l, "
+                     "CASE WHEN 固定资产.折旧方式 BETWEEN 2 AND 3 AND 固定资产.预计使用年限 BETWEEN 0.5 AND 100 "
+                     "THEN ROUND(固定资产.预计使用年限)::bigint END AS n, random() AS 不展开"))
         .replace(QStringLiteral("{IN_USE}"), QStringLiteral("固定资产.状态"))
         .replace(QStringLiteral(") 行) 折旧"), QStringLiteral(") 行) 法) 分"));
     return QStringLiteral(
@@ -417,13 +419,13 @@ QString depreciationViewWholeNumbers()
                     lastMonth)
         + QStringLiteral(
               "SELECT *, CASE WHEN 折旧方式 BETWEEN 1 AND 3 AND 资产原值 IS NOT NULL AND 预计使用年限 IS NOT NULL "
-              "AND 经过月数 > 0 THEN CASE WHEN c IS NULL OR rest IS NULL OR l IS NULL "
-              "OR (折旧方式 = 2 AND l < 5000) OR (折旧方式 = 3 AND (l < 15000 OR l >= %1)) THEN -1 "
+              "AND 经过月数 > 0 THEN CASE WHEN c IS NULL OR rest IS NULL OR COALESCE(l, n) IS NULL "
+              "OR (折旧方式 = 3 AND (n < 2 OR n > %1)) THEN -1 "
               "WHEN l = 0 OR rest >= c THEN 0 ELSE 折旧方式 END ELSE 0 END AS 法, "
-              "%2 AS n, LEAST(经过月数, 12 * %2) AS m1, LEAST(经过月数 - 1, 12 * %2) AS m0, "
-              "CASE WHEN 折旧方式 = 3 THEN CASE LEAST((经过月数 - 1) / 12, %2 - 2) %3 END END AS 账, "
+              "LEAST(经过月数, 12 * n) AS m1, LEAST(经过月数 - 1, 12 * n) AS m0, "
+              "CASE WHEN 折旧方式 = 3 THEN CASE LEAST((经过月数 - 1) / 12, n - 2) %2 END END AS 账, "
               "random() AS 不展开0 FROM (")
-              .arg(longestDeclining, years, ladder.join(u' '))
+              .arg(longestDeclining, ladder.join(u' '))
         + assetRows;
 }
 
