@@ -330,7 +330,8 @@ QString sumOfYearsCents(const QString& m)
 // start down to the residual evenly.
 QString lastYearsCents(const QString& m, const QString& book)
 {
-    return QStringLiteral("(2 * (24 * c - %2 * (24 - (%1 - 12 * (n - 2))) - rest * (%1 - 12 * (n - 2))) + 2400) / 4800")
+    return QStringLiteral(
+               "(2 * (24 * c - %2 * (24 - (%1 - 12 * (n - 2))) - rest * (%1 - 12 * (n - 2))) + 2400) / 4800")
         .arg(m, book);
 }
 
@@ -340,9 +341,9 @@ QString lastYearsCents(const QString& m, const QString& book)
 // function, which still answers for what does not fit them (amounts beyond
 // ten million, negative residuals, lives beyond a hundred years, accelerated
 // lives under half a year, declining lives of one whole year or beyond the
-// years followed here). Each
-// select is kept whole by a volatile column, so that a value is computed
-// once while conditions on the plain columns still reach the asset table:
+// years followed here). Each select is kept whole by a volatile column, so
+// that a value is computed once while conditions on the plain columns still
+// reach the asset table:
 // 行: the asset's columns, the months since entry, cost and residual in
 //     ten-thousandths (c, rest), and where they fit the straight-line life
 //     in ten-thousandths (l) or the accelerated methods' whole years (n);
@@ -361,13 +362,15 @@ QString depreciationViewWholeNumbers()
     }
     // The book values at the start of last month's year and a year on.
     const QString held = QStringLiteral("GREATEST(rest, 账)");
-    const QString next = QStringLiteral("GREATEST(rest, %1)").arg(decliningYear(QStringLiteral("账"), QStringLiteral("n")));
+    const QString next =
+        QStringLiteral("GREATEST(rest, %1)").arg(decliningYear(QStringLiteral("账"), QStringLiteral("n")));
     // Within the declining years the running year takes its amount by months:
     // 12c − book × (12 − r) − next × r. This month starts a new year only when
     // last month ended one, and then r is 0.
-    const QString lastMonth = QStringLiteral("CASE WHEN m0 / 12 < n - 2 THEN (2 * (12 * c - %1 * (12 - m0 % 12) - %2 * (m0 % 12)) "
-                                             "+ 1200) / 2400 ELSE %3 END")
-                                  .arg(held, next, lastYearsCents(QStringLiteral("m0"), held));
+    const QString lastMonth =
+        QStringLiteral("CASE WHEN m0 / 12 < n - 2 THEN (2 * (12 * c - %1 * (12 - m0 % 12) - %2 * (m0 % 12)) + 1200) "
+                       "/ 2400 ELSE %3 END")
+            .arg(held, next, lastYearsCents(QStringLiteral("m0"), held));
     const QString thisMonth =
         QStringLiteral("CASE WHEN m1 / 12 < n - 2 THEN (2 * (12 * c - CASE WHEN m1 / 12 > m0 / 12 THEN 12 * %2 "
                        "ELSE %1 * (12 - m1 % 12) + %2 * (m1 % 12) END) + 1200) / 2400 ELSE %3 END")
