@@ -282,8 +282,10 @@ TEST_P(DepreciationTest, TheListGivesWhatTheListOfStepFourGave)
                                    QStringLiteral("123456")};
     std::vector<QVariant> entries = {QVariant(), today.addMonths(2).toString(Qt::ISODate), today.toString(Qt::ISODate),
                                      today.addMonths(-1).toString(Qt::ISODate),
+                                     today.addMonths(-12).toString(Qt::ISODate),
                                      today.addMonths(-13).toString(QStringLiteral("yyyy-MM-dd 10:00:00")),
                                      today.addMonths(-30).toString(Qt::ISODate),
+                                     today.addMonths(-60).toString(Qt::ISODate),
                                      today.addMonths(-61).toString(Qt::ISODate),
                                      today.addMonths(-250).toString(Qt::ISODate)};
     std::vector<QVariant> costs = {QStringLiteral("12345.67"), QStringLiteral("1000"), QVariant()};
@@ -321,9 +323,10 @@ TEST_P(DepreciationTest, TheListGivesWhatTheListOfStepFourGave)
     EXPECT_EQ(rows(sql + QStringLiteral(" ORDER BY n.资产编号")), QStringList());
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 折旧查询")), QStringList{QString::number(n)});
     // Types that the comparison above has met: whole months, and months as a double where the expression ends on one.
-    if (!onPostgres())
+    if (!onPostgres()) {
         EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT typeof(已提月数) FROM 折旧查询 ORDER BY 1")),
                   (QStringList{QStringLiteral("integer"), QStringLiteral("real")}));
+    }
 }
 
 class DepreciationUpgradeTest : public BackendTest {};
