@@ -367,7 +367,7 @@ TEST_P(DepreciationUpgradeTest, AnOlderDatabaseGetsTheNewListWithTheSameFigures)
                                                                       "WHERE name = '折旧查询'"))
                                    .join(QString());
     EXPECT_TRUE(definition.contains(onPostgres() ? QStringLiteral("f_depreciationafter")
-                                                 : QStringLiteral("f_MonthsSince")))
+                                                 : QStringLiteral("f_MonthsTaken")))
         << definition.toStdString();
     EXPECT_EQ(list(), QStringLiteral("ZC01|13|200|2600|9400"));
 }
