@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/db/SqliteFunctions.h"
 
@@ -66,20 +68,6 @@ Decimal4 doubleDeclining(qint64 cost, qint64 residual, qint64 years, qint64 mont
                    static_cast<Wide>(12) * lineYears);
 }
 
-std::optional<Decimal4> decimalArg(const SqliteFunctionArgs& args, int index)
-{
-    switch (args.kind(index)) {
-    case SqliteFunctionArgs::Integer:
-        return Decimal4::fromDb(QVariant(args.integer(index)));
-    case SqliteFunctionArgs::Real:
-        return Decimal4::fromDb(QVariant(args.real(index)));
-    case SqliteFunctionArgs::Text:
-        return Decimal4::fromDb(QVariant(args.text(index)));
-    default:
-        return std::nullopt;
-    }
-}
-
 // Digits of text[from, from + count) as a number, -1 when one is no digit.
 int digitsAt(const char* text, int from, int count)
 {
@@ -100,13 +88,80 @@ std::optional<qint64> monthNumber(const QDate& date)
     return date.year() * 12LL + date.month();
 }
 
-std::optional<qint64> monthArg(const SqliteFunctionArgs& args, int index)
+// One argument of a call, read from SQLite once: a number as its bits, a
+// text as the bytes SQLite holds until the call returns.
+struct Arg {
+    SqliteFunctionArgs::Kind kind;
+    qint64 number;  // an integer, or the bits of a double; 0 otherwise
+    QByteArrayView text;  // empty unless a text or bytes
+
+    static Arg read(const SqliteFunctionArgs& args, int index)
+    {
+        const SqliteFunctionArgs::Kind kind = args.kind(index);
+        switch (kind) {
+        case SqliteFunctionArgs::Integer:
+            return {kind, args.integer(index), {}};
+        case SqliteFunctionArgs::Real: {
+            const double value = args.real(index);
+            qint64 bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            return {kind, bits, {}};
+        }
+        case SqliteFunctionArgs::Null:
+            return {kind, 0, {}};
+        default:
+            return {kind, 0, args.utf8(index)};
+        }
+    }
+
+    double real() const
+    {
+        double value = 0;
+        std::memcpy(&value, &number, sizeof value);
+        return value;
+    }
+
+    bool operator==(const Arg& other) const
+    {
+        return kind == other.kind && number == other.number && text.size() == other.text.size()
+            && (text.isEmpty() || std::memcmp(text.data(), other.text.data(), static_cast<size_t>(text.size())) == 0);
+    }
+};
+
+// An amount as Decimal4::fromDb reads it. The list reads three for every
+// asset: the common forms, a whole number that fits and a double that is
+// exactly some k / 10000, are taken here without the QVariant around them.
+std::optional<Decimal4> amountOf(const Arg& arg)
 {
-    if (args.kind(index) != SqliteFunctionArgs::Text)
+    switch (arg.kind) {
+    case SqliteFunctionArgs::Integer: {
+        qint64 units = 0;
+        if (!__builtin_mul_overflow(arg.number, Decimal4::kScale, &units) && units != std::numeric_limits<qint64>::min())
+            return Decimal4::fromUnits(units);
+        return Decimal4::fromDb(QVariant(arg.number));
+    }
+    case SqliteFunctionArgs::Real: {
+        const double value = arg.real();
+        if (std::fabs(value) < 1e11) {
+            const qint64 units = std::llround(value * Decimal4::kScale);
+            if (static_cast<double>(units) / Decimal4::kScale == value)
+                return Decimal4::fromUnits(units);
+        }
+        return Decimal4::fromDb(QVariant(value));
+    }
+    case SqliteFunctionArgs::Text:
+        return Decimal4::fromDb(QVariant(QString::fromUtf8(arg.text.data(), arg.text.size())));
+    default:
         return std::nullopt;
-    const QByteArrayView bytes = args.utf8(index);
-    const char* utf8 = bytes.data();
-    const qsizetype length = bytes.size();
+    }
+}
+
+std::optional<qint64> monthOf(const Arg& arg)
+{
+    if (arg.kind != SqliteFunctionArgs::Text)
+        return std::nullopt;
+    const char* utf8 = arg.text.data();
+    const qsizetype length = arg.text.size();
     // The list calls this for every asset: the stored form yyyy-MM-dd (with
     // or without a time) is read without the general date parser, which
     // costs many times the depreciation itself.
@@ -128,102 +183,266 @@ std::optional<qint64> monthArg(const SqliteFunctionArgs& args, int index)
 // of today, read as the figures read them; NULL when either is no date.
 QVariant monthsSince(const SqliteFunctionArgs& args)
 {
-    const auto entry = monthArg(args, 0);
-    const auto today = monthArg(args, 1);
+    const auto entry = monthOf(Arg::read(args, 0));
+    const auto today = monthOf(Arg::read(args, 1));
     if (!entry || !today)
         return {};
     return *today - *entry;
 }
 
-constexpr int kArgs = 6;
+// A number as SQLite compares and computes with it.
+struct SqlNumber {
+    bool whole = true;
+    qint64 integer = 0;
+    double real = 0;
 
-// One argument as SQLite holds it: enough to tell whether two calls were
-// asked the same, without reading it as an amount or a date.
-struct HeldArg {
-    SqliteFunctionArgs::Kind kind = SqliteFunctionArgs::Null;
-    qint64 number = 0;  // an integer, or the bits of a double
-    qsizetype length = 0;
-    char text[32];  // the first `length` bytes count
-
-    // False when the value is too long to keep.
-    bool read(const SqliteFunctionArgs& args, int index)
-    {
-        kind = args.kind(index);
-        number = 0;
-        length = 0;
-        switch (kind) {
-        case SqliteFunctionArgs::Integer:
-            number = args.integer(index);
-            return true;
-        case SqliteFunctionArgs::Real: {
-            const double value = args.real(index);
-            std::memcpy(&number, &value, sizeof number);
-            return true;
-        }
-        case SqliteFunctionArgs::Null:
-            return true;
-        default: {
-            const QByteArrayView bytes = args.utf8(index);
-            if (bytes.size() > qsizetype(sizeof text))
-                return false;
-            length = bytes.size();
-            std::memcpy(text, bytes.data(), static_cast<size_t>(length));
-            return true;
-        }
-        }
-    }
-
-    bool operator==(const HeldArg& other) const
-    {
-        return kind == other.kind && number == other.number && length == other.length
-            && std::memcmp(text, other.text, static_cast<size_t>(length)) == 0;
-    }
+    static SqlNumber of(qint64 value) { return {true, value, 0}; }
+    static SqlNumber of(double value) { return {false, 0, value}; }
+    QVariant value() const { return whole ? QVariant(integer) : QVariant(real); }
 };
 
-struct HeldCall {
-    std::array<HeldArg, kArgs> args;
-    double result = 0;
-    bool valid = false;
-};
-
-double compute(const SqliteFunctionArgs& args)
+// SQLite's order of a whole number and a double: exact, where converting
+// the whole number to a double would round it.
+int compareWholeReal(qint64 i, double r)
 {
-    const int method = args.kind(0) == SqliteFunctionArgs::Null ? 0 : static_cast<int>(args.integer(0));
-    const auto entry = monthArg(args, 4);
-    const auto today = monthArg(args, 5);
-    if (!entry || !today)
-        return 0;
-    return DepreciationAfter(method, decimalArg(args, 1), decimalArg(args, 2), decimalArg(args, 3), *today - *entry)
-        .toDouble();
+    if (r < -9223372036854775808.0)
+        return 1;
+    if (r >= 9223372036854775808.0)
+        return -1;
+    const auto y = static_cast<qint64>(r);
+    if (i != y)
+        return i < y ? -1 : 1;
+    const auto s = static_cast<double>(i);
+    return s < r ? -1 : s > r ? 1 : 0;
 }
 
-// SQLite merges the list's inner select into the outer one, so each asset's
-// figure is asked for once per column that shows it, this month's and last
-// month's in turn: the last two answers of this thread's connection are kept
-// and given again for the same arguments.
+int compare(const SqlNumber& a, const SqlNumber& b)
+{
+    if (a.whole && b.whole)
+        return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
+    if (!a.whole && !b.whole)
+        return a.real < b.real ? -1 : a.real > b.real ? 1 : 0;
+    return a.whole ? compareWholeReal(a.integer, b.real) : -compareWholeReal(b.integer, a.real);
+}
+
+std::optional<SqlNumber> numberOf(const Arg& arg)
+{
+    if (arg.kind == SqliteFunctionArgs::Integer)
+        return SqlNumber::of(arg.number);
+    if (arg.kind == SqliteFunctionArgs::Real)
+        return SqlNumber::of(arg.real());
+    return std::nullopt;
+}
+
+// Lives whose months are counted here: beyond 2^52 years every double is
+// a whole number and SQL's steps differ; no asset comes near.
+constexpr double kLargestLife = 4503599627370496.0;
+constexpr auto kLargestWholeLife = static_cast<qint64>(kLargestLife);
+
+// The arguments every function of the list takes: (method, cost, residual,
+// life, entry, today).
+constexpr int kArgs = 6;
+using Args = std::array<Arg, kArgs>;
+
+// What the list's functions take from one asset's arguments; each part is
+// worked out when a function first needs it.
+class Asset {
+public:
+    Asset() = default;
+    Asset(const Args& args, qint64 methodNumber) : m_args(args), m_method(static_cast<int>(methodNumber)) {}
+
+    const Args& args() const { return m_args; }
+    Args& args() { return m_args; }
+
+    // The figure at today's month.
+    double figure()
+    {
+        if (!m_thisMonth)
+            m_thisMonth = figureBefore(0);
+        return *m_thisMonth;
+    }
+
+    // The figure at the month before.
+    double previousFigure()
+    {
+        if (!m_lastMonth)
+            m_lastMonth = figureBefore(1);
+        return *m_lastMonth;
+    }
+
+    // 已提月数 as the list's SQL expression gives it, down to its type:
+    //   CASE WHEN 折旧方式 IN (1, 2, 3) AND 预计使用年限 > 0 AND 资产原值 IS NOT NULL
+    //   AND COALESCE(净残值, 0) < 资产原值 THEN MAX(MIN(COALESCE(经过月数, 0), cap), 0) ELSE 0 END
+    // where cap is 预计使用年限 × 12 rounded up for the straight-line method
+    // and MIN(MAX(ROUND(预计使用年限), 1), 10000) × 12 for the others. NULL
+    // (the expression decides) for values stored as text or bytes, and for
+    // lives beyond kLargestLife.
+    QVariant monthsTaken()
+    {
+        for (int i = 0; i < 4; ++i)
+            if (m_args[static_cast<size_t>(i)].kind == SqliteFunctionArgs::Text
+                || m_args[static_cast<size_t>(i)].kind == SqliteFunctionArgs::Blob)
+                return {};
+        const auto method = numberOf(m_args[0]);
+        const auto cost = numberOf(m_args[1]);
+        const auto residual = numberOf(m_args[2]);
+        const auto life = numberOf(m_args[3]);
+        const SqlNumber zero = SqlNumber::of(qint64(0));
+        const auto is = [&method](qint64 code) { return method && compare(*method, SqlNumber::of(code)) == 0; };
+        if (!(is(1) || is(2) || is(3)) || !life || compare(*life, zero) <= 0 || !cost
+            || compare(residual.value_or(zero), *cost) >= 0)
+            return qint64(0);
+        SqlNumber cap;
+        if (is(1)) {
+            // CAST(预计使用年限 * 12 AS INTEGER) + (预计使用年限 * 12 > CAST(预计使用年限 * 12 AS INTEGER))
+            if (life->whole) {
+                if (life->integer >= kLargestWholeLife)
+                    return {};
+                cap = SqlNumber::of(life->integer * 12);
+            } else {
+                const double months = life->real * 12;
+                if (!(months < kLargestLife))
+                    return {};
+                const auto whole = static_cast<qint64>(months);
+                cap = SqlNumber::of(whole + (months > static_cast<double>(whole) ? 1 : 0));
+            }
+        } else {
+            // ROUND takes the life as a double and gives a double.
+            const double years = life->whole ? static_cast<double>(life->integer) : life->real;
+            if (!(years < kLargestLife))
+                return {};
+            SqlNumber rounded = SqlNumber::of(static_cast<double>(static_cast<qint64>(years + 0.5)));
+            // MAX keeps its first argument on a tie, MIN its last.
+            if (compare(rounded, SqlNumber::of(qint64(1))) < 0)
+                rounded = SqlNumber::of(qint64(1));
+            if (compare(rounded, SqlNumber::of(qint64(10000))) >= 0)
+                rounded = SqlNumber::of(qint64(10000));
+            cap = rounded.whole ? SqlNumber::of(rounded.integer * 12) : SqlNumber::of(rounded.real * 12);
+        }
+        SqlNumber taken = SqlNumber::of(elapsed().value_or(0));
+        if (compare(taken, cap) >= 0)
+            taken = cap;
+        if (compare(taken, zero) < 0)
+            taken = zero;
+        return taken.value();
+    }
+
+private:
+    // From the entry month to today's; none without both dates.
+    std::optional<qint64> elapsed()
+    {
+        if (!m_months) {
+            const auto entry = monthOf(m_args[4]);
+            const auto today = monthOf(m_args[5]);
+            m_months = entry && today ? std::optional<qint64>(*today - *entry) : std::nullopt;
+        }
+        return *m_months;
+    }
+
+    double figureBefore(qint64 back)
+    {
+        const auto months = elapsed();
+        if (!months)
+            return 0;
+        if (!m_amounts) {
+            m_amounts = true;
+            m_cost = amountOf(m_args[1]);
+            m_residual = amountOf(m_args[2]);
+            m_life = amountOf(m_args[3]);
+        }
+        return DepreciationAfter(m_method, m_cost, m_residual, m_life, *months - back).toDouble();
+    }
+
+    Args m_args{};
+    int m_method = 0;  // as SQLite converts the value to a whole number (NULL: 0)
+    std::optional<std::optional<qint64>> m_months;
+    bool m_amounts = false;
+    std::optional<Decimal4> m_cost;
+    std::optional<Decimal4> m_residual;
+    std::optional<Decimal4> m_life;
+    std::optional<double> m_thisMonth;
+    std::optional<double> m_lastMonth;
+};
+
+// The asset last asked about on this thread. SQLite merges the list's
+// selects into one, so each column that shows one of an asset's figures
+// asks with the same arguments, one column after the other: what was worked
+// out for the asset is given again. Its texts are kept in copies.
+class KeptAsset {
+public:
+    static constexpr qsizetype kTextKept = 32;
+
+    Asset* find(const Args& args)
+    {
+        return m_valid && args == m_asset.args() ? &m_asset : nullptr;
+    }
+
+    // Nothing when a text is too long to keep.
+    Asset* keep(const Args& args, qint64 methodNumber)
+    {
+        m_valid = std::all_of(args.begin(), args.end(), [](const Arg& arg) { return arg.text.size() <= kTextKept; });
+        if (!m_valid)
+            return nullptr;
+        m_asset = Asset(args, methodNumber);
+        for (size_t i = 0; i < kArgs; ++i) {
+            QByteArrayView& text = m_asset.args()[i].text;
+            if (!text.isEmpty()) {
+                std::memcpy(m_texts[i], text.data(), static_cast<size_t>(text.size()));
+                text = QByteArrayView(m_texts[i], text.size());
+            }
+        }
+        return &m_asset;
+    }
+
+private:
+    Asset m_asset;
+    char m_texts[kArgs][kTextKept];
+    bool m_valid = false;
+};
+
+thread_local KeptAsset t_kept;
+
+// The asset of this call's arguments.
+Asset& askedAsset(const SqliteFunctionArgs& sqliteArgs)
+{
+    Args args;
+    for (int i = 0; i < kArgs; ++i)
+        args[static_cast<size_t>(i)] = Arg::read(sqliteArgs, i);
+    if (Asset* kept = t_kept.find(args))
+        return *kept;
+    const qint64 methodNumber = sqliteArgs.integer(0);
+    if (Asset* kept = t_kept.keep(args, methodNumber))
+        return *kept;
+    thread_local Asset unkept;
+    unkept = Asset(args, methodNumber);
+    return unkept;
+}
+
+// f_Depreciation(method, cost, residual, life, entry, today): the figure at
+// the month of today.
 QVariant depreciation(const SqliteFunctionArgs& args)
 {
-    thread_local std::array<HeldCall, 2> held;
-    thread_local int next = 0;
-    thread_local HeldCall asked;
-    bool keep = true;
-    for (int i = 0; i < kArgs && keep; ++i)
-        keep = asked.args[static_cast<size_t>(i)].read(args, i);
-    if (!keep)
-        return compute(args);
-    for (const HeldCall& earlier : held)
-        if (earlier.valid && earlier.args == asked.args)
-            return earlier.result;
-    HeldCall& slot = held[static_cast<size_t>(next)];
-    next = 1 - next;
-    slot = asked;
-    slot.result = compute(args);
-    slot.valid = true;
-    return slot.result;
+    return askedAsset(args).figure();
 }
 
-const bool g_registered =
-    AddSqliteFunction("f_Depreciation", 6, depreciation) && AddSqliteFunction("f_MonthsSince", 2, monthsSince);
+// f_MonthlyDepreciation(…the same…): the depreciation of today's month, the
+// figure at it less the one a month earlier, as the two subtract in SQL.
+QVariant monthlyDepreciation(const SqliteFunctionArgs& args)
+{
+    Asset& asset = askedAsset(args);
+    return asset.figure() - asset.previousFigure();
+}
+
+// f_MonthsTaken(…the same…): 已提月数, or NULL where the list's own
+// expression is to count them.
+QVariant monthsTaken(const SqliteFunctionArgs& args)
+{
+    return askedAsset(args).monthsTaken();
+}
+
+const bool g_registered = AddSqliteFunction("f_Depreciation", 6, depreciation)
+    && AddSqliteFunction("f_MonthlyDepreciation", 6, monthlyDepreciation)
+    && AddSqliteFunction("f_MonthsTaken", 6, monthsTaken) && AddSqliteFunction("f_MonthsSince", 2, monthsSince);
 
 } // namespace
 

@@ -432,6 +432,26 @@ QString depreciationViewWholeNumbers()
         + assetRows;
 }
 
+// The list of depreciationViewByMonths on SQLite with fewer calls per
+// asset. SQLite merges the selects, so each column naming a figure asked for
+// it again: now each column that shows a figure makes one call, and the
+// program's functions keep what they worked out for the asset in between
+// (assets/Depreciation.cpp). f_MonthlyDepreciation gives 累计折旧 - 上月累计
+// at once; f_MonthsTaken gives 已提月数 as its expression, which still decides
+// where the function leaves it (amounts or lives stored as text).
+QString depreciationViewByMonthsTaken()
+{
+    const QString arguments = QStringLiteral("(折旧方式, 资产原值, 净残值, 预计使用年限, 入账日期, date('now', 'localtime'))");
+    return depreciationViewByMonths(false)
+        .replace(QStringLiteral("CASE WHEN 折旧方式 IN (1, 2, 3)"),
+                 QStringLiteral("COALESCE(f_MonthsTaken%1, CASE WHEN 折旧方式 IN (1, 2, 3)").arg(arguments))
+        .replace(QStringLiteral(" AS 已提月数"), QStringLiteral(") AS 已提月数"))
+        .replace(QStringLiteral("累计折旧 - 上月累计 AS 月折旧额"), QStringLiteral("月折旧额"))
+        .replace(QStringLiteral(" AS 累计折旧, f_Depreciation(折旧方式, 资产原值, 净残值, 预计使用年限, 入账日期, "
+                                "date('now', 'localtime', 'start of month', '-1 month')) AS 上月累计"),
+                 QStringLiteral(" AS 累计折旧, f_MonthlyDepreciation%1 AS 月折旧额").arg(arguments));
+}
+
 } // namespace
 
 SchemaPart AssetsSchema()
@@ -534,6 +554,9 @@ SchemaPart AssetsSchema()
                  {QString::fromUtf8(kDepreciationAfterFunction), QString::fromUtf8(kDepreciationByDatesFunction),
                   depreciationViewByMonths(true)},
                  {depreciationViewByMonths(false)}},
-                {5, {}, {QStringLiteral("DROP VIEW 折旧查询"), depreciationViewWholeNumbers()}},
+                {5,
+                 {},
+                 {QStringLiteral("DROP VIEW 折旧查询"), depreciationViewWholeNumbers()},
+                 {QStringLiteral("DROP VIEW 折旧查询"), depreciationViewByMonthsTaken()}},
             }};
 }

@@ -258,6 +258,79 @@ TEST_P(DepreciationTest, RepeatedCallsAnswerTheirOwnArguments)
     EXPECT_EQ(inDatabase(1, 12000, 0, 5, base.entry, base.today), money("2400"));
 }
 
+// The list as each later step makes it gives what the list of step 4 gave,
+// value for value, across what the register may hold: methods and lives
+// outside the rules, lives around the whole years and months they are
+// counted in, residuals at and above the cost, missing values, entries in
+// the future and long ago; on SQLite also each value's type, and amounts,
+// lives and dates stored as text, which its expressions read in their own way.
+TEST_P(DepreciationTest, TheListGivesWhatTheListOfStepFourGave)
+{
+    const SchemaPart& assets = *std::find_if(SchemaParts().begin(), SchemaParts().end(),
+                                             [](const SchemaPart& part) { return part.owner == QStringLiteral("assets"); });
+    const SchemaStep& step4 = assets.steps[3];
+    ASSERT_EQ(step4.version, 4);
+    QString before = (onPostgres() ? step4.postgresOnly : step4.sqliteOnly).last();
+    ASSERT_TRUE(before.startsWith(QStringLiteral("CREATE VIEW 折旧查询 ")));
+    before.replace(QStringLiteral("CREATE VIEW 折旧查询 "), QStringLiteral("CREATE VIEW 旧折旧查询 "));
+    ASSERT_TRUE(gConnection.execute(before)) << gConnection.errorText().toStdString();
+
+    const QDate today = QDate::currentDate();
+    std::vector<QVariant> methods = {QVariant(), -1, 0, 1, 2, 3, 4};
+    std::vector<QVariant> lives = {QVariant(), QStringLiteral("-2"), QStringLiteral("0"), QStringLiteral("0.3"),
+                                   QStringLiteral("0.5"), QStringLiteral("1"), QStringLiteral("1.04"),
+                                   QStringLiteral("2.5"), QStringLiteral("4.6"), QStringLiteral("12"),
+                                   QStringLiteral("9999.5"), QStringLiteral("10000.4"), QStringLiteral("10000.5"),
+                                   QStringLiteral("123456")};
+    std::vector<QVariant> entries = {QVariant(), today.addMonths(2).toString(Qt::ISODate), today.toString(Qt::ISODate),
+                                     today.addMonths(-1).toString(Qt::ISODate),
+                                     today.addMonths(-12).toString(Qt::ISODate),
+                                     today.addMonths(-13).toString(QStringLiteral("yyyy-MM-dd 10:00:00")),
+                                     today.addMonths(-30).toString(Qt::ISODate),
+                                     today.addMonths(-60).toString(Qt::ISODate),
+                                     today.addMonths(-61).toString(Qt::ISODate),
+                                     today.addMonths(-250).toString(Qt::ISODate)};
+    std::vector<QVariant> costs = {QStringLiteral("12345.67"), QStringLiteral("1000"), QVariant()};
+    std::vector<QVariant> residuals = {QVariant(), QStringLiteral("0"), QStringLiteral("1000"),
+                                       QStringLiteral("99999"), QStringLiteral("100.5")};
+    if (!onPostgres()) {
+        methods.insert(methods.end(), {1.5, QStringLiteral("二")});
+        lives.insert(lives.end(), {QStringLiteral("五年"), QStringLiteral("-5年"), QStringLiteral("3年")});
+        entries.push_back(QStringLiteral("去年"));
+        costs.push_back(QStringLiteral("一千"));
+        residuals.push_back(QStringLiteral("无"));
+    }
+    int n = 0;
+    gConnection.beginTrans();
+    for (const QVariant& method : methods)
+        for (const QVariant& life : lives)
+            for (const QVariant& entry : entries) {
+                ++n;
+                exec("INSERT INTO 固定资产 (资产编号, 资产总价, 净残值, 预计使用年限, 折旧方式, 入帐日期, 状态) "
+                     "VALUES (?, ?, ?, ?, ?, ?, 0)",
+                     {QStringLiteral("ZC%1").arg(n, 5, 10, QLatin1Char('0')), costs[size_t(n) % costs.size()],
+                      residuals[size_t(n / 3) % residuals.size()], life, method, entry});
+            }
+    gConnection.commitTrans();
+
+    const QString differs = onPostgres() ? QStringLiteral("IS DISTINCT FROM") : QStringLiteral("IS NOT");
+    QString sql = QStringLiteral("SELECT n.资产编号, n.已提月数, o.已提月数, n.月折旧额, o.月折旧额, n.累计折旧, o.累计折旧, "
+                                 "n.资产净值, o.资产净值 FROM 折旧查询 n JOIN 旧折旧查询 o ON o.资产编号 = n.资产编号 "
+                                 "WHERE n.已提月数 %1 o.已提月数 OR n.月折旧额 %1 o.月折旧额 OR n.累计折旧 %1 o.累计折旧 "
+                                 "OR n.资产净值 %1 o.资产净值")
+                      .arg(differs);
+    if (!onPostgres())
+        sql += QStringLiteral(" OR typeof(n.已提月数) <> typeof(o.已提月数) OR typeof(n.月折旧额) <> typeof(o.月折旧额) "
+                              "OR typeof(n.累计折旧) <> typeof(o.累计折旧) OR typeof(n.资产净值) <> typeof(o.资产净值)");
+    EXPECT_EQ(rows(sql + QStringLiteral(" ORDER BY n.资产编号")), QStringList());
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 折旧查询")), QStringList{QString::number(n)});
+    // Types that the comparison above has met: whole months, and months as a double where the expression ends on one.
+    if (!onPostgres()) {
+        EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT typeof(已提月数) FROM 折旧查询 ORDER BY 1")),
+                  (QStringList{QStringLiteral("integer"), QStringLiteral("real")}));
+    }
+}
+
 class DepreciationUpgradeTest : public BackendTest {};
 SK_INSTANTIATE_BACKENDS(DepreciationUpgradeTest);
 
@@ -287,14 +360,16 @@ TEST_P(DepreciationUpgradeTest, AnOlderDatabaseGetsTheNewListWithTheSameFigures)
     EXPECT_EQ(list(), QStringLiteral("ZC01|13|200|2600|9400"));
 
     ASSERT_TRUE(EnsureSchema(conn, &error)) << error.toStdString();
-    EXPECT_EQ(SchemaVersion(conn, QStringLiteral("assets")), 5);
+    const SchemaPart& assets = *std::find_if(SchemaParts().begin(), SchemaParts().end(),
+                                             [](const SchemaPart& part) { return part.owner == QStringLiteral("assets"); });
+    EXPECT_EQ(SchemaVersion(conn, QStringLiteral("assets")), assets.steps.back().version);
     const QString definition = QueryColumn(conn, onPostgres()
                                                      ? QStringLiteral("SELECT pg_get_viewdef('折旧查询')")
                                                      : QStringLiteral("SELECT sql FROM sqlite_master "
                                                                       "WHERE name = '折旧查询'"))
                                    .join(QString());
     EXPECT_TRUE(definition.contains(onPostgres() ? QStringLiteral("f_depreciationafter")
-                                                 : QStringLiteral("f_MonthsSince")))
+                                                 : QStringLiteral("f_MonthsTaken")))
         << definition.toStdString();
     EXPECT_EQ(list(), QStringLiteral("ZC01|13|200|2600|9400"));
 }

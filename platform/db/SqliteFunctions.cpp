@@ -34,6 +34,16 @@ void call(sqlite3_context* context, int count, sqlite3_value** values)
 {
     const auto* entry = static_cast<const Registered*>(sqlite3_user_data(context));
     const QVariant result = entry->function(SqliteFunctionArgs(count, values));
+    // Numbers first: a function called for every row of a list mostly
+    // answers with one, and a number is never null.
+    if (result.typeId() == QMetaType::Double) {
+        sqlite3_result_double(context, *static_cast<const double*>(result.constData()));
+        return;
+    }
+    if (result.typeId() == QMetaType::LongLong) {
+        sqlite3_result_int64(context, *static_cast<const qlonglong*>(result.constData()));
+        return;
+    }
     if (result.isNull()) {
         sqlite3_result_null(context);
         return;
