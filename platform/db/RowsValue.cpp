@@ -8,11 +8,17 @@ void ListValue::append(const QString& text)
         return;
     }
     m_text += u'"';
-    for (const QChar c : text) {
-        if (c == u'"' || c == u'\\')
+    // Plain stretches go in whole, not character by character.
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'"' || c == u'\\') {
+            m_text.append(text.constData() + plain, i - plain);
             m_text += u'\\';
-        m_text += c;
+            plain = i;
+        }
     }
+    m_text.append(text.constData() + plain, text.size() - plain);
     m_text += u'"';
 }
 
@@ -39,26 +45,33 @@ void RowsValue::append(const QStringList& values)
     for (qsizetype i = 0; i < m_names.size(); ++i) {
         if (i > 0)
             m_text += u',';
-        m_text += u'"' + m_names[i] + QLatin1String("\":");
-        const QString value = values.value(i);
-        if (value.isEmpty()) {
+        m_text += u'"';
+        m_text += m_names[i];
+        m_text += QLatin1String("\":");
+        if (i >= values.size() || values[i].isEmpty()) {
             m_text += QLatin1String("null");
             continue;
         }
+        const QString& value = values[i];
         m_text += u'"';
-        for (const QChar c : value) {
+        // Plain stretches go in whole, not character by character.
+        qsizetype plain = 0;
+        for (qsizetype j = 0; j < value.size(); ++j) {
+            const QChar c = value[j];
             if (c == u'"' || c == u'\\') {
+                m_text.append(value.constData() + plain, j - plain);
                 m_text += u'\\';
-                m_text += c;
+                plain = j;
             } else if (c.unicode() < 0x20 && c.unicode() != 0) {
                 // A NUL stays as it is, for the statement to refuse like
                 // any other value holding one (the server would refuse
                 // "\u0000" with an error of its own).
+                m_text.append(value.constData() + plain, j - plain);
                 m_text += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            } else {
-                m_text += c;
+                plain = j + 1;
             }
         }
+        m_text.append(value.constData() + plain, value.size() - plain);
         m_text += u'"';
     }
     m_text += u'}';
