@@ -56,6 +56,20 @@ const char* const kBatchOfLine =
     "LEFT JOIN 库存信息 AS s ON s.公司编号 = COALESCE(l.店面编号, '') AND s.仓库编号 = l.仓库编号 "
     "AND s.商品编号 = l.商品编号 AND s.发票号 = %1";
 
+// The server's texts are the same for every posting: made once, not for
+// every save.
+const QString& createBatchesText()
+{
+    static const QString text = QString::fromUtf8(kCreateBatches).arg(QString::fromUtf8(kKeyRows));
+    return text;
+}
+
+const QString& lockBatchesText()
+{
+    static const QString text = QString::fromUtf8(kLockBatches).arg(QString::fromUtf8(kKeyRows));
+    return text;
+}
+
 QVariantList keyValues(const BatchKey& key)
 {
     return {std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key)};
@@ -170,11 +184,11 @@ public:
         std::vector<int> creating;
         for (const RowsValue& chunk : keyChunks(batches, [](const StoredBatch& b) { return b.receiving; }))
             creating.push_back(
-                m_batch.add(QString::fromUtf8(kCreateBatches).arg(QString::fromUtf8(kKeyRows)), {chunk.value()}));
+                m_batch.add(createBatchesText(), {chunk.value()}));
         std::vector<int> locking;
         for (const RowsValue& chunk : keyChunks(batches, [](const StoredBatch&) { return true; }))
             locking.push_back(
-                m_batch.add(QString::fromUtf8(kLockBatches).arg(QString::fromUtf8(kKeyRows)), {chunk.value()}));
+                m_batch.add(lockBatchesText(), {chunk.value()}));
         if (!m_batch.run())
             return false;
         QSet<qint64> created;
@@ -297,8 +311,8 @@ void QueueBatchMoves(StatementBatch& batch, const std::set<BatchKey>& receiving,
         created.back().append(keyTexts(key));
     }
     for (const RowsValue& rows : created)
-        batch.add(QString::fromUtf8(kCreateBatches).arg(QString::fromUtf8(kKeyRows)), {rows.value()});
-    const QString text = QString::fromUtf8(kMoveBatches).arg(AppliedPostingSet(), BrokenPostingCondition());
+        batch.add(createBatchesText(), {rows.value()});
+    static const QString text = QString::fromUtf8(kMoveBatches).arg(AppliedPostingSet(), BrokenPostingCondition());
     const QStringList names{QStringLiteral("c"), QStringLiteral("w"), QStringLiteral("g"), QStringLiteral("b"),
                             QStringLiteral("q"), QStringLiteral("p")};
     for (const std::vector<BatchMove>& round : rounds) {

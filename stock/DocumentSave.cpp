@@ -51,7 +51,9 @@ Result withLostAnswer(Connection& c, const QString& docNo, Result result)
 // the COMMIT sent with it rolls everything back) when any is gone.
 const char* const kFailOnMissingGoods =
     "SELECT 1 / (CASE WHEN COUNT(*) = 0 THEN 1 ELSE 0 END) FROM unnest(CAST(? AS TEXT[])) AS g "
-    "WHERE NOT EXISTS (SELECT 1 FROM 商品信息 WHERE 商品信息.编号 = g)";
+    "WHERE NOT EXISTS (SELECT 1 FROM 商品信息 WHERE 商品信息.编号 = g OFFSET 0)";
+// (OFFSET 0 keeps each code a look-up in the goods' index: as a join the
+// server may hash every goods item instead, on every save.)
 
 std::function<void(int)>& lineHook()
 {

@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "platform/text/Numbers.h"
@@ -206,15 +207,28 @@ QString Decimal4::exactText() const
     if (isOverflow())
         return QString();
     const quint64 magnitude = m_units < 0 ? quint64(-m_units) : quint64(m_units);
-    QString out = QString::number(magnitude / kScale);
-    const quint64 fraction = magnitude % kScale;
+    // Written backwards into one buffer: saves write an amount for every
+    // line, and a text made of pieces cost more than the rest of the line.
+    char16_t buffer[32];
+    char16_t* const end = buffer + std::size(buffer);
+    char16_t* at = end;
+    quint64 fraction = magnitude % kScale;
     if (fraction != 0) {
-        QString digits = QString::number(fraction).rightJustified(4, u'0');
-        while (digits.endsWith(u'0'))
-            digits.chop(1);
-        out += u'.' + digits;
+        int digits = 4;
+        for (; fraction % 10 == 0; fraction /= 10)
+            --digits;
+        for (; digits > 0; --digits, fraction /= 10)
+            *--at = static_cast<char16_t>(u'0' + fraction % 10);
+        *--at = u'.';
     }
-    return m_units < 0 ? u'-' + out : out;
+    quint64 whole = magnitude / kScale;
+    do {
+        *--at = static_cast<char16_t>(u'0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (m_units < 0)
+        *--at = u'-';
+    return QString(reinterpret_cast<const QChar*>(at), end - at);
 }
 
 double Decimal4::toDouble() const

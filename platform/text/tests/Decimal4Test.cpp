@@ -194,6 +194,9 @@ TEST(Decimal4, TextsMatchTheProgramsNumberTexts)
     EXPECT_EQ(strict("-12.5000").exactText(), QStringLiteral("-12.5"));
     EXPECT_EQ(strict("-0.0001").exactText(), QStringLiteral("-0.0001"));
     EXPECT_EQ(strict("1e3").exactText(), QStringLiteral("1000"));
+    EXPECT_EQ(strict("-0").exactText(), QStringLiteral("0"));
+    EXPECT_EQ(strict("10.0100").exactText(), QStringLiteral("10.01"));
+    EXPECT_EQ(strict("-0.05").exactText(), QStringLiteral("-0.05"));
     EXPECT_EQ(units(-kMaxUnits).exactText(), QStringLiteral("-922337203685477.5807"));
     EXPECT_EQ(strict("-0.0001").toDb(), QVariant(QStringLiteral("-0.0001")));
 }
