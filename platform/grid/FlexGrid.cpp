@@ -659,12 +659,16 @@ bool FlexGrid::IsSubtotal(int row) const
 
 void FlexGrid::AddItem(const QString& tabSeparated, int row)
 {
+    AddRow(tabSeparated.split(u'\t'), row);
+}
+
+void FlexGrid::AddRow(const QStringList& cells, int row)
+{
     const int cols = Cols();
     FlexRow r;
     r.cells = QList<QString>(cols);
-    const QStringList parts = tabSeparated.split(u'\t');
-    for (int c = 0; c < cols && c < parts.size(); ++c)
-        r.cells[c] = parts.at(c);
+    for (int c = 0; c < cols && c < cells.size(); ++c)
+        r.cells[c] = cells.at(c);
     if (row < m_frame.fixedRows || row >= Rows())
         row = Rows();
     if (Rows() < m_frame.fixedRows) {

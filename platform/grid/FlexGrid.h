@@ -114,6 +114,9 @@ public:
     bool IsSubtotal(int row) const;
     // Appends a row (or inserts it before `row`) with the tab-separated texts.
     void AddItem(const QString& tabSeparated, int row = -1);
+    // The same with one text per cell, each kept whole (tabs included): the
+    // way to add what a user typed or the database holds.
+    void AddRow(const QStringList& cells, int row = -1);
     void RemoveItem(int row);
     // First row from `startRow` whose cell in `col` equals `text`; -1 when none.
     int FindRow(const QString& text, int startRow = -1, int col = 0, bool caseSensitive = true,

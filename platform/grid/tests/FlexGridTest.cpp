@@ -75,6 +75,27 @@ TEST(FlexGridTest, RowZeroIsTheCaptionRowShownAsHeader)
     EXPECT_EQ(cell(grid, 0, 1), QStringLiteral("编号"));
 }
 
+// AddItem splits its text at tabs; AddRow keeps each cell's text whole, so a
+// typed tab stays in its cell and the columns after it keep their values.
+TEST(FlexGridTest, AddRowKeepsTabsInsideItsCells)
+{
+    FlexGrid grid;
+    grid.setFormatString(QStringLiteral("编号|名称|备注"));
+    grid.AddRow({QStringLiteral("1"), QStringLiteral("甲\t乙"), QStringLiteral("丙\t丁\n戊")});
+    grid.AddRow({QStringLiteral("0")}, 1);
+    grid.AddRow({QStringLiteral("2"), QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("beyond the columns")});
+    ASSERT_EQ(grid.Rows(), 4);
+    EXPECT_EQ(cell(grid, 1, 0), QStringLiteral("0"));
+    EXPECT_EQ(cell(grid, 1, 2), QString());
+    EXPECT_EQ(cell(grid, 2, 1), QStringLiteral("甲\t乙"));
+    EXPECT_EQ(cell(grid, 2, 2), QStringLiteral("丙\t丁\n戊"));
+    EXPECT_EQ(cell(grid, 3, 2), QStringLiteral("y"));
+
+    grid.AddItem(QStringLiteral("3\t甲\t乙"));
+    EXPECT_EQ(cell(grid, 4, 1), QStringLiteral("甲"));
+    EXPECT_EQ(cell(grid, 4, 2), QStringLiteral("乙"));
+}
+
 class FlexGridBinding : public BackendTest {};
 
 TEST_P(FlexGridBinding, DataSourceFillsEveryRowAndRaisesAfterDataRefresh)
