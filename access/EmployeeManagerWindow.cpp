@@ -465,10 +465,9 @@ void EmployeeManagerWindow::addEmployee()
         return;
     }
     const QVariant sex = card.性别 == QStringLiteral("男") ? 1 : card.性别 == QStringLiteral("女") ? 0 : QVariant();
-    m_grid->AddItem(QStringList{result.code, card.工号, card.名称, sex.isNull() ? QString() : sex.toString(),
-                                EmployeeAgeText(card.生日, QDate::currentDate()), card.身份证, card.电话, card.职位,
-                                card.部门编号, Edit_部门->text()}
-                        .join(u'\t'));
+    m_grid->AddRow({result.code, card.工号, card.名称, sex.isNull() ? QString() : sex.toString(),
+                    EmployeeAgeText(card.生日, QDate::currentDate()), card.身份证, card.电话, card.职位, card.部门编号,
+                    Edit_部门->text()});
     m_editedEmployee = {result.code, card.名称};
     setCardMode(false);
     askForRights();

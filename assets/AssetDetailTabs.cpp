@@ -396,7 +396,7 @@ void OnAccessoryGoodsPicked(const GoodsPick& pick)
     const QString number = MakeSerialNumber(QStringLiteral("附属资产"), QStringLiteral("FSZC"), 10,
                                             QStringLiteral("附属设备"), QStringLiteral("编号"));
     const QStringList cells = {number, pick.编号, pick.名称, pick.规格, pick.单位, pick.单价, pick.数量, {}, {}, pick.备注};
-    gAccessoryGrid->AddItem(cells.join(u'\t'));
+    gAccessoryGrid->AddRow(cells);
     gAccessoryGrid->setRowData(gAccessoryGrid->Rows() - 1, ASSET_ROW_NEW);
     setDetailsHeight(kDetailsExpanded);
 }
@@ -438,7 +438,7 @@ void OnCustomItemPicked(const QString& no, const QString& name, const QString& c
         gCustomInfoGrid->setFormatString(QStringLiteral("项目编号|项目名称|项目内容|重复编号"));
         hideCustomCodeColumns();
     }
-    gCustomInfoGrid->AddItem(QStringList{no, name, content, {}}.join(u'\t'));
+    gCustomInfoGrid->AddRow({no, name, content, {}});
     gCustomInfoGrid->setRowData(gCustomInfoGrid->Rows() - 1, ASSET_ROW_NEW);
     setDetailsHeight(kDetailsExpanded);
 }

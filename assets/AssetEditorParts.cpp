@@ -94,7 +94,7 @@ void appendAccessoryRow(FlexGrid& grid, const QString& number, const GoodsPick& 
         FormatAccessoryColumns(grid);
     }
     const QStringList cells = {number, pick.编号, pick.名称, pick.规格, pick.单位, pick.单价, pick.数量, {}, {}, pick.备注};
-    grid.AddItem(cells.join(u'\t'));
+    grid.AddRow(cells);
     grid.setRowData(grid.Rows() - 1, ASSET_ROW_NEW);
 }
 
@@ -372,6 +372,6 @@ void AppendCustomItem(FlexGrid& grid, const QString& number, const QString& name
     cells[ColumnByCaption(grid, QStringLiteral("项目编号"))] = number;
     cells[ColumnByCaption(grid, QStringLiteral("项目名称"))] = name;
     cells[ColumnByCaption(grid, QStringLiteral("项目内容"))] = value;
-    grid.AddItem(cells.join(u'\t'));
+    grid.AddRow(cells);
     grid.setRowData(grid.Rows() - 1, ASSET_ROW_NEW);
 }

@@ -279,7 +279,7 @@ void CustomFieldEditWindow::AddCustomField()
         return;
     }
     if (gCustomFieldGrid) {
-        gCustomFieldGrid->AddItem(QStringLiteral("0\t") + result.code + u'\t' + name);
+        gCustomFieldGrid->AddRow({QStringLiteral("0"), result.code, name});
         gCustomFieldGrid->AutoSize(0, 2);
     }
     close();

@@ -176,7 +176,7 @@ void DictionaryDialog::addEntry()
         if (type)
             cells << TypeCell(*type);
         cells << TrimBlanks(编辑框1->text());
-        grid->AddItem(cells.join(u'\t'));
+        grid->AddRow(cells);
     }
     close();
 }

@@ -76,7 +76,7 @@ void WarehouseAddWindow::confirm()
     if (TellUnfinished(added, QStringLiteral("新存放地点增加失败！请重试\r\n") + added.message, 0))
         return;
     if (FlexGrid* grid = gBasicDataGrid)
-        grid->AddItem(QStringLiteral("0\t%1\t%2").arg(added.code, name));
+        grid->AddRow({QStringLiteral("0"), added.code, name});
     close();
     // Asked once the warehouse is stored; the grants are a write of their own.
     const WarehouseGrant grant = MessageBoxService::ask(QStringLiteral("添加仓库成功,是否分配授权到所有员工？"))

@@ -191,6 +191,27 @@ TEST_P(AssetDetailTabsTest, CustomSaveWritesAllRowsOrNoneAndAnEditedRowIsUpdated
     EXPECT_EQ(states(*gCustomInfoGrid), (QList<int>{0, 0, 0, 0}));
 }
 
+// A tab in a custom value, or in a picked goods' name or remark, stays
+// inside its cell, and the save stores the texts whole.
+TEST_P(AssetDetailTabsTest, TabsInTextsAreStoredWhole)
+{
+    choose("A1", 7);
+    OnCustomItemPicked(QStringLiteral("ZDY0000003"), QStringLiteral("型号"), QStringLiteral("甲\t乙\t丙"));
+    SaveCustomInfoTab();
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("保存成功!"));
+    EXPECT_EQ(column(QStringLiteral("SELECT 自定数据 FROM 自定数据 WHERE 自定编号 = 'ZDY0000003'")), Texts({"甲\t乙\t丙"}));
+
+    choose("A1", 1);
+    GoodsPick goods = pick("12");
+    goods.名称 = QStringLiteral("办公\t桌");
+    goods.备注 = QStringLiteral("备注一\t备注二");
+    OnAccessoryGoodsPicked(goods);
+    SaveAccessoryTab();
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("保存成功!"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 单价, 数量, 备注 FROM 附属设备 WHERE 主资产编号 = 'A1' AND 编号 <> 'FSZC0000000001'")),
+              Texts({"12|2|备注一\t备注二"}));
+}
+
 TEST_P(AssetDetailTabsTest, DeletedAccessoryIsAskedForAndRemovedBySave)
 {
     choose("A1", 1);

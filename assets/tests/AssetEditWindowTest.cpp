@@ -225,6 +225,36 @@ TEST_P(AssetEditWindowTest, NewAssetWithEveryPartIsOneCommitAndEachFailingWriter
     EXPECT_TRUE(gAssetPictureChanges.isEmpty());
 }
 
+// A tab typed into a custom item's value, or held by a picked goods' name or
+// remark, stays inside its cell: the texts are stored whole and the columns
+// after them keep their own values.
+TEST_P(AssetEditWindowTest, TabsInTextsAreStoredWhole)
+{
+    QPointer<AssetEditWindow> w = openEditor();
+    ASSERT_TRUE(w);
+    const QString number = w->mainPage()->Edit_资产编号->text();
+    fillNewAsset(*w);
+    showPage(*w, "附属资产");
+    w->accessoryPage()->OnAccessoryPicked({QStringLiteral("13000011"), QStringLiteral("笔\t记本"), {}, QStringLiteral("台"),
+                                           QStringLiteral("20"), {}, {}, QStringLiteral("1"), QStringLiteral("备注一\t备注二")});
+    showPage(*w, "自定义信息");
+    windows.onModal(QStringLiteral("AssetCustomItemWindow"), [](Window& window) {
+        auto& item = static_cast<AssetCustomItemWindow&>(window);
+        item.Edit_项目名称->setText(QStringLiteral("序列号"));
+        item.Edit_项目内容->insertPlainText(QStringLiteral("型号A"));
+        QTest::keyClick(item.Edit_项目内容, Qt::Key_Tab);
+        item.Edit_项目内容->insertPlainText(QStringLiteral("序列号12345"));
+        item.Button_确认->click();
+    });
+    w->customPage()->超级按钮18->click();
+    save(*w);
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("固定资产保存成功。"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 单价, 数量, 备注 FROM 附属设备 WHERE 主资产编号 = ?"), {number}),
+              Texts({"20|1|备注一\t备注二"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 自定名称, 自定数据 FROM 自定数据 WHERE 资产编号 = ?"), {number}),
+              Texts({"序列号|型号A\t序列号12345"}));
+}
+
 TEST_P(AssetEditWindowTest, ModificationIsLockedBackedUpAndAnUnchangedSaveDoesNothing)
 {
     list->setRow(1);
