@@ -230,15 +230,29 @@ bool SaveAssetDocuments(Connection& connection, const QString& assetNo, const QL
 namespace {
 
 // A line of a global item the asset had no value for when the page was
-// loaded: deleting it removes nothing, and that is no conflict. `asked` is
-// cleared when the question could not be asked.
-bool neverStored(Connection& connection, const CustomValueRow& row, bool& asked)
+// loaded. `asked` is cleared when the question could not be asked.
+bool loadedWithoutValue(Connection& connection, const CustomValueRow& row, bool& asked)
 {
     if (row.重复编号 != 1)
         return false;
     Recordset rs(&connection);
     asked = rs.open(QString::fromUtf8(kIsGlobalItem), {row.项目编号});
     return asked && !rs.eof();
+}
+
+// Deleting such a line removes nothing, and that is no conflict; a value
+// found for it now was stored by someone else after the load, and deleting
+// it would lose their change without a word. False, with the reason, then.
+bool nothingStoredSinceLoad(Connection& connection, const QString& assetNo, const QString& no)
+{
+    Recordset rs(&connection);
+    if (!rs.open(QString::fromUtf8(kCountCustom), {assetNo, no}))
+        return false;
+    if (!rs.eof() && rs.field(0).toLongLong() > 0) {
+        connection.setError(kAssetChangedMeanwhileText);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -257,7 +271,13 @@ bool SaveAssetCustomData(Connection& connection, const QString& assetNo, const s
         if (state == ASSET_ROW_NEW) {
             ok = connection.execute(QString::fromUtf8(kInsertCustom), {assetNo, no, row.项目名称, row.项目内容});
         } else if (state == ASSET_ROW_DELETED) {
-            ok = connection.execute(QString::fromUtf8(kDeleteCustom), {assetNo, no}, &touched);
+            bool asked = true;
+            if (loadedWithoutValue(connection, row, asked)) {
+                if (!nothingStoredSinceLoad(connection, assetNo, no))
+                    return false;
+                continue;
+            }
+            ok = asked && connection.execute(QString::fromUtf8(kDeleteCustom), {assetNo, no}, &touched);
         } else {
             Recordset rs(&connection);
             ok = rs.open(QString::fromUtf8(kCountCustom), {assetNo, no});
@@ -272,11 +292,7 @@ bool SaveAssetCustomData(Connection& connection, const QString& assetNo, const s
         if (!ok)
             return false;
         if (touched == 0) {
-            bool asked = true;
-            if (state == ASSET_ROW_DELETED && neverStored(connection, row, asked))
-                continue;
-            if (asked)
-                connection.setError(kAssetChangedMeanwhileText);
+            connection.setError(kAssetChangedMeanwhileText);
             return false;
         }
     }

@@ -303,23 +303,27 @@ TEST_P(AssetEditWindowTest, ModificationIsLockedBackedUpAndAnUnchangedSaveDoesNo
 
 // Deleting the line of a global item the asset has no value for removes
 // nothing, and the save goes through; a value deleted by someone else since
-// the page was loaded is still a change the save must not pass over.
+// the page was loaded is still a change the save must not pass over, and a
+// value someone else stored for the empty line since then stays.
 TEST_P(AssetEditWindowTest, DeletedCustomLineWithoutAStoredValueIsNoConflict)
 {
     struct Case {
         const char* line;           // the 项目名称 of the line deleted
         const char* deletedMeanwhile;  // the 自定编号 another user deletes before the save; none when empty
         bool saved;
+        bool colourStoredMeanwhile = false;  // another user stores a 颜色 value before the save
     };
     const Case cases[] = {
         {"颜色", "", true},             // global item, no value
         {"颜色", "ZDY0000002", true},   // the other line's value going meanwhile is no concern of this one
+        {"颜色", "", false, true},      // a value stored meanwhile for the line deleted
+        {"重量", "", true, true},       // a value stored meanwhile for another line
         {"重量", "", true},             // global item with a value
         {"重量", "ZDY0000002", false},  // that value deleted meanwhile
         {"序列号", "ZDY0000009", false}, // an own item deleted meanwhile
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.line) + "/" + c.deletedMeanwhile);
+        SCOPED_TRACE(std::string(c.line) + "/" + c.deletedMeanwhile + (c.colourStoredMeanwhile ? "/颜色 stored" : ""));
         exec("DELETE FROM 自定数据");
         exec("INSERT INTO 自定数据 (资产编号, 自定编号, 自定名称, 自定数据) VALUES ('A1', 'ZDY0000002', '重量', '5kg'), "
              "('A1', 'ZDY0000009', '序列号', 'S-1')");
@@ -337,6 +341,8 @@ TEST_P(AssetEditWindowTest, DeletedCustomLineWithoutAStoredValueIsNoConflict)
         w->customPage()->超级按钮17->click();
         if (*c.deletedMeanwhile)
             exec("DELETE FROM 自定数据 WHERE 自定编号 = ?", {QString::fromUtf8(c.deletedMeanwhile)});
+        if (c.colourStoredMeanwhile)
+            exec("INSERT INTO 自定数据 (资产编号, 自定编号, 自定名称, 自定数据) VALUES ('A1', 'ZDY0000001', '颜色', '红')");
         const int shown = static_cast<int>(boxes.texts().size());
         save(*w);
         const QStringList told = boxes.texts().mid(shown);
@@ -344,10 +350,13 @@ TEST_P(AssetEditWindowTest, DeletedCustomLineWithoutAStoredValueIsNoConflict)
         if (c.saved) {
             EXPECT_EQ(told.last(), QStringLiteral("固定资产保存成功。"));
             EXPECT_FALSE(w);
-            EXPECT_EQ(count("自定数据 WHERE 自定编号 = 'ZDY0000001'"), 0);
+            EXPECT_EQ(count("自定数据 WHERE 自定编号 = 'ZDY0000001'"), c.colourStoredMeanwhile ? 1 : 0);
         } else {
             EXPECT_TRUE(told.last().startsWith(QStringLiteral("自定义信息保存失败！"))) << told.last().toStdString();
             EXPECT_TRUE(told.last().endsWith(kAssetChangedMeanwhileText)) << told.last().toStdString();
+            if (c.colourStoredMeanwhile) {
+                EXPECT_EQ(column(QStringLiteral("SELECT 自定数据 FROM 自定数据 WHERE 自定编号 = 'ZDY0000001'")), Texts({"红"}));
+            }
             ASSERT_TRUE(w);
             w->close();
             settle();

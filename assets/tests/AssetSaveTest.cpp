@@ -378,6 +378,25 @@ TEST_P(AssetSaveTest, AWriteToARowDeletedMeanwhileFailsTheWholeSave)
     }
 }
 
+// Deleting a global item's line that had no value when it was loaded removes
+// nothing; a value another client has stored for it since is no one's to
+// delete, and the save is refused as a change made meanwhile.
+TEST_P(AssetSaveTest, DeletedLineLoadedWithoutAValueKeepsAValueStoredMeanwhile)
+{
+    exec(QStringLiteral("INSERT INTO 全局定义 (编号, 名称) VALUES ('ZDY0000001', '维保单位')"));
+    const std::vector<CustomValueRow> custom = {
+        {ASSET_ROW_DELETED, QStringLiteral("ZDY0000001"), QStringLiteral("维保单位"), QString(), 1}};
+    ASSERT_TRUE(SaveAssetCustomData(conn, QStringLiteral("GDZC2026000001"), custom)) << conn.errorText().toStdString();
+
+    Connection other;
+    ASSERT_TRUE(openAnother(other));
+    ASSERT_TRUE(other.execute(QStringLiteral("INSERT INTO 自定数据 (资产编号, 自定编号, 自定名称, 自定数据) "
+                                             "VALUES ('GDZC2026000001', 'ZDY0000001', '维保单位', '某公司')")));
+    EXPECT_FALSE(SaveAssetCustomData(conn, QStringLiteral("GDZC2026000001"), custom));
+    EXPECT_EQ(conn.errorText(), kAssetChangedMeanwhileText);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 自定编号, 自定数据 FROM 自定数据")), Texts({"ZDY0000001|某公司"}));
+}
+
 // A custom line edited on an asset that has no stored value for it yet is
 // stored, an empty value as empty text.
 TEST_P(AssetSaveTest, EditedCustomLineWithoutAStoredRowIsInsertedWithEmptyText)
