@@ -515,6 +515,9 @@ void ResetAssetsGlobals()
     gDeletionAsset = {};
     gDeleteAssetRow = 0;
     gSuppressTreeToggle = 0;
+    // Registered with the windows: a main window opened after the registry
+    // was cleared gets no panes until the asset windows are registered again.
+    AssetMainWindow::setPanesAttacher(nullptr);
 }
 
 void RegisterAssetsGlobalsReset()
