@@ -8,7 +8,7 @@
 
 class EntrySaveTest : public EntryTest {};
 
-TEST_P(EntrySaveTest, SavesEachTypeAsSpecified)
+TEST_P(EntrySaveTest, EachTypeStoresItsHeaderAndSignedLineAndPostsUnlessAFlowHoldsIt)
 {
     struct Case {
         int type;
