@@ -167,6 +167,25 @@ TEST_P(EmployeeManager, AddsUnderACompanyAndRefusesTheSameNameOrNumberAgainEvenA
     EXPECT_EQ(column("SELECT COUNT(*) FROM 员工信息"), Texts({"6"}));
 }
 
+// A tab in a typed name stays in its cell: the new row's columns after it
+// keep their own values.
+TEST_P(EmployeeManager, ANameWithATabIsListedWhole)
+{
+    EmployeeManagerWindow* w = open();
+    ASSERT_TRUE(w);
+    w->树型框1->setCurrentItem(nodeNamed(w->树型框1, QStringLiteral("分公司")));
+    toolbar(*w, QStringLiteral("添加员工"));
+    w->Edit_工号->setText(QStringLiteral("A-01"));
+    w->Edit_姓名->setText(QStringLiteral("赵\t六"));
+    boxes.answer(MessageBoxService::No);
+    w->Button_保存->click();
+    FlexGrid& grid = *w->grid();
+    const int row = grid.Rows() - 1;
+    EXPECT_EQ(grid.TextMatrix(row, 2), QStringLiteral("赵\t六"));
+    EXPECT_EQ(grid.TextMatrix(row, 8), QStringLiteral("20002"));
+    EXPECT_EQ(grid.TextMatrix(row, 9), QStringLiteral("分公司"));
+}
+
 TEST_P(EmployeeManager, AddRefusesAnIncompleteCard)
 {
     EmployeeManagerWindow* w = open();

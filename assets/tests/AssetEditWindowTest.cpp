@@ -728,4 +728,23 @@ TEST_P(AssetEditWindowTest, DefinitionsAreAddedAndRenamedWithTheirLogRows)
     EXPECT_EQ(logEvents(), Texts({"添加全局定义:产地", "修改全局定义名称:颜色->外观颜色"}));
 }
 
+// A definition's name holding a tab is listed whole, so that renaming it
+// starts from the whole name.
+TEST_P(AssetEditWindowTest, ADefinitionNamedWithATabIsListedWhole)
+{
+    ASSERT_TRUE(OpenWindow(QStringLiteral("CustomFieldListWindow")));
+    auto* list = openWindow<CustomFieldListWindow>("CustomFieldListWindow");
+    ASSERT_TRUE(list);
+    windows.onModal(QStringLiteral("CustomFieldEditWindow"), [](Window& w) {
+        auto& edit = static_cast<CustomFieldEditWindow&>(w);
+        edit.编辑框1->setText(QStringLiteral("产地\t省份"));
+        edit.按钮1->click();
+    });
+    list->Button_增加->click();
+    FlexGrid& grid = *list->grid();
+    ASSERT_EQ(grid.Rows(), 4);
+    EXPECT_EQ(grid.TextMatrix(3, 2), QStringLiteral("产地\t省份"));
+    EXPECT_EQ(column(QStringLiteral("SELECT 名称 FROM 全局定义 WHERE 名称 LIKE '产地%'")), Texts({"产地\t省份"}));
+}
+
 SK_INSTANTIATE_BACKENDS(AssetEditWindowTest);

@@ -324,4 +324,22 @@ TEST_P(BasicData, DepartmentPickerHandsBackTheUnitWithOrWithoutWhatIsBelowIt)
                                    QStringLiteral("30002/出纳组"), QStringLiteral("10000|30009/未知分类")}));
 }
 
+// A name holding a tab is listed whole, in its own cell, so that the rename
+// dialog opened on it shows it whole.
+TEST_P(BasicData, ANameWithATabIsListedWhole)
+{
+    for (const DictionaryCase& c : kDictionaries) {
+        SCOPED_TRACE(c.table);
+        BasicDataWindow* w = open(c.kind);
+        ASSERT_TRUE(w);
+        w->选择夹1->setCurrentIndex(2);
+        FlexGrid& grid = *w->grid();
+        typeInto(QString::fromLatin1(c.dialogs) + QStringLiteral("AddWindow"), QStringLiteral("甲\t乙"));
+        w->Button_增加->click();
+        ASSERT_EQ(grid.Rows(), 2);
+        EXPECT_EQ(grid.TextMatrix(1, c.kind == 1 ? 3 : 2), QStringLiteral("甲\t乙"));
+        closeWindow(w);
+    }
+}
+
 SK_INSTANTIATE_BACKENDS(BasicData);

@@ -215,4 +215,14 @@ TEST_P(Warehouses, EditRenamesAndMovesAWarehouseAndGuardsItsGrants)
     EXPECT_EQ(column("SELECT 名称 FROM 仓库信息 WHERE 编号 = '80001'"), QStringList{QStringLiteral("　")});
 }
 
+TEST_P(Warehouses, ANameWithATabIsListedWhole)
+{
+    boxes.answer(MessageBoxService::Yes);
+    add(QStringLiteral("一号\t库"));
+    FlexGrid& grid = *window->grid();
+    ASSERT_EQ(grid.Rows(), 2);
+    EXPECT_EQ(grid.TextMatrix(1, 2), QStringLiteral("一号\t库"));
+    EXPECT_EQ(column("SELECT 名称 FROM 仓库信息"), QStringList{QStringLiteral("一号\t库")});
+}
+
 SK_INSTANTIATE_BACKENDS(Warehouses);
