@@ -36,7 +36,7 @@ void VisibleColumnsWindow::onCreated()
         const QString header = gAssetListGrid->TextMatrix(0, col);
         if (header == kAssetStatusHeader)
             continue;
-        列表->AddRow({gAssetListGrid->ColHidden(col) ? QStringLiteral("0") : QStringLiteral("-1"), header});
+        列表->AddItem((gAssetListGrid->ColHidden(col) ? QStringLiteral("0") : QStringLiteral("-1")) + u'\t' + header);
         列表->setRowData(列表->Rows() - 1, col);
     }
 }
