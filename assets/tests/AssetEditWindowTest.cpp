@@ -701,17 +701,22 @@ TEST_P(AssetEditWindowTest, CustomItemsAndDefinitions)
     }
 }
 
+// A name holding a tab is listed whole, so that renaming it starts from the
+// whole name.
 TEST_P(AssetEditWindowTest, DefinitionsAreAddedAndRenamedWithTheirLogRows)
 {
     ASSERT_TRUE(OpenWindow(QStringLiteral("CustomFieldListWindow")));
     auto* list = openWindow<CustomFieldListWindow>("CustomFieldListWindow");
     ASSERT_TRUE(list);
-    windows.onModal(QStringLiteral("CustomFieldEditWindow"), [](Window& w) {
-        auto& edit = static_cast<CustomFieldEditWindow&>(w);
-        edit.编辑框1->setText(QStringLiteral(" 产地 "));
-        edit.按钮1->click();
-    });
-    list->Button_增加->click();
+    const auto add = [&](const QString& name) {
+        windows.onModal(QStringLiteral("CustomFieldEditWindow"), [name](Window& w) {
+            auto& edit = static_cast<CustomFieldEditWindow&>(w);
+            edit.编辑框1->setText(name);
+            edit.按钮1->click();
+        });
+        list->Button_增加->click();
+    };
+    add(QStringLiteral(" 产地 "));
     FlexGrid& grid = *list->grid();
     ASSERT_EQ(grid.Rows(), 4);
     EXPECT_EQ(grid.TextMatrix(3, 2), QStringLiteral("产地"));
@@ -726,25 +731,11 @@ TEST_P(AssetEditWindowTest, DefinitionsAreAddedAndRenamedWithTheirLogRows)
     list->Button_修改->click();
     EXPECT_EQ(rows(QStringLiteral("SELECT 名称 FROM 全局定义 ORDER BY ID")), Texts({"外观颜色", "重量", "产地"}));
     EXPECT_EQ(logEvents(), Texts({"添加全局定义:产地", "修改全局定义名称:颜色->外观颜色"}));
-}
 
-// A definition's name holding a tab is listed whole, so that renaming it
-// starts from the whole name.
-TEST_P(AssetEditWindowTest, ADefinitionNamedWithATabIsListedWhole)
-{
-    ASSERT_TRUE(OpenWindow(QStringLiteral("CustomFieldListWindow")));
-    auto* list = openWindow<CustomFieldListWindow>("CustomFieldListWindow");
-    ASSERT_TRUE(list);
-    windows.onModal(QStringLiteral("CustomFieldEditWindow"), [](Window& w) {
-        auto& edit = static_cast<CustomFieldEditWindow&>(w);
-        edit.编辑框1->setText(QStringLiteral("产地\t省份"));
-        edit.按钮1->click();
-    });
-    list->Button_增加->click();
-    FlexGrid& grid = *list->grid();
-    ASSERT_EQ(grid.Rows(), 4);
-    EXPECT_EQ(grid.TextMatrix(3, 2), QStringLiteral("产地\t省份"));
-    EXPECT_EQ(column(QStringLiteral("SELECT 名称 FROM 全局定义 WHERE 名称 LIKE '产地%'")), Texts({"产地\t省份"}));
+    add(QStringLiteral("型号\t批次"));
+    ASSERT_EQ(grid.Rows(), 5);
+    EXPECT_EQ(grid.TextMatrix(4, 2), QStringLiteral("型号\t批次"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 名称 FROM 全局定义 ORDER BY ID")).last(), QStringLiteral("型号\t批次"));
 }
 
 SK_INSTANTIATE_BACKENDS(AssetEditWindowTest);
