@@ -95,8 +95,9 @@ void FlowControlCenterWindow::DeleteFlows()
         m_grid->RemoveItem(row);
     }
     const WriteResult result = ::DeleteFlows(gConnection, ids, names);
-    if (result.status == WriteResult::Failed) {
-        MessageBoxService::show(QStringLiteral("删除数据出错！"), MessageBoxService::Information);
+    if (result.status != WriteResult::Done && result.status != WriteResult::Empty) {
+        MessageBoxService::show(result.status == WriteResult::Refused ? result.message : QStringLiteral("删除数据出错！"),
+                                MessageBoxService::Information);
         // The rows come back as the list had them.
         m_grid->setDataSource(&m_list);
         m_grid->setColDataType(0, FlexGrid::DataTypeBoolean);

@@ -348,6 +348,14 @@ WriteResult DeleteFlows(Connection& connection, const QStringList& flowIds, cons
     if (flowIds.isEmpty())
         return WriteResult::empty();
     return InTransaction(connection, [&]() -> WriteResult {
+        // A document waiting in a deleted flow would find no later step and
+        // be approved by whoever holds the step it waits at: refused as an
+        // edit is, under the lock the designer's save takes.
+        if (!LockTableUntilCommit(connection, QStringLiteral("流程绑定")))
+            return WriteResult::failed(connection.errorText());
+        for (const QString& id : flowIds)
+            if (const std::optional<WriteResult> refusal = RefuseWhileWaiting(connection, kWaitingOfFlow, id))
+                return *refusal;
         for (const QString& name : names)
             WriteSystemLog(connection, QStringLiteral("删除流程:") + name);
         for (const QStringList& batch : FlowDeleteBatches(flowIds)) {

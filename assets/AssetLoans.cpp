@@ -54,9 +54,10 @@ LoanOutcome SaveAssetLoan(Connection& connection, const AssetLoan& loan)
     const Decimal4 quantity = *typed;
     Transaction transaction(connection);
     Recordset asset(&connection);
-    if (!asset.open(QString::fromUtf8(kLockAsset) + connection.dialect().forUpdate(), {loan.资产编号}) || asset.eof()
-        || asset.field(1).toInt() > 1)
+    if (!asset.open(QString::fromUtf8(kLockAsset) + connection.dialect().forUpdate(), {loan.资产编号}))
         return {LoanResult::SaveFailed, {}};
+    if (asset.eof() || asset.field(1).toInt() > 1)
+        return {LoanResult::AssetGone, {}};
     Recordset open(&connection);
     if (!open.open(QString::fromUtf8(kSumOpenLoans), {loan.资产编号}))
         return {LoanResult::SaveFailed, {}};
@@ -90,6 +91,8 @@ QString LoanResultText(LoanResult result)
         return QStringLiteral("现在数量不足,请重新设定!");
     case LoanResult::SaveFailed:
         return QStringLiteral("保存借用信息出错！");
+    case LoanResult::AssetGone:
+        return QStringLiteral("保存借用信息出错！\n该资产已被清理或删除,不能再借出。");
     case LoanResult::CommitFailed:
         break;
     }

@@ -103,7 +103,8 @@ struct AssetLoan {
     QString 借用人;
     QString 借出备注;
 };
-enum class LoanResult { Done, NoQuantity, NotEnough, SaveFailed, CommitFailed };
+// AssetGone: disposed of or deleted since the window listed it.
+enum class LoanResult { Done, NoQuantity, NotEnough, AssetGone, SaveFailed, CommitFailed };
 struct LoanOutcome {
     LoanResult result = LoanResult::SaveFailed;
     QString 编号;  // the new loan's number when Done

@@ -37,6 +37,7 @@ void RunNavigationCommand(const NavigationCommand& command)
 {
     if (!command.right.isEmpty() && !RequireRight(command.right))
         return;
+    const OpeningRightScope opening(command.right);
     if (command.action)
         command.action();
 }

@@ -1,6 +1,8 @@
 #include "core/RightCheck.h"
 
 #include "core/Globals.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/MessageBoxService.h"
 
@@ -33,4 +35,66 @@ bool RequireRight(const QString& rightCode)
         return true;
     MessageBoxService::show(kRightRefusedText, MessageBoxService::Information);
     return false;
+}
+
+namespace {
+
+QString& openingRight()
+{
+    static QString right;
+    return right;
+}
+
+QString shareLock(const Dialect& dialect)
+{
+    return dialect.locksRows() ? QStringLiteral(" FOR SHARE") : QString();
+}
+
+} // namespace
+
+std::optional<QString> ActingUserRefusal(Connection& connection, const ActingUser& user)
+{
+    Recordset rs(&connection);
+    if (!rs.open(QStringLiteral("SELECT 允许登录, 权限 FROM 员工信息 WHERE 编号 = ?") + shareLock(connection.dialect()),
+                 {user.employee}))
+        return std::nullopt;
+    if (rs.eof() || rs.field(0).toInt() != 1)
+        return kLoginWithdrawnText;
+    if (!user.right.isEmpty() && !RightsTextHolds(rs.text(1), user.right))
+        return kRightRefusedText;
+    return QString();
+}
+
+QString ActingUserCheckSql(const Dialect& dialect, const ActingUser& user)
+{
+    QString sql = QStringLiteral("SELECT 1 / COUNT(*) FROM (SELECT 1 FROM 员工信息 WHERE 编号 = ? AND 允许登录 = 1");
+    if (!user.right.isEmpty())
+        sql += QStringLiteral(" AND ")
+            + dialect.position(QStringLiteral("'$' || COALESCE(权限, '') || '$'"), QStringLiteral("?"))
+            + QStringLiteral(" > 0");
+    return sql + shareLock(dialect) + QStringLiteral(") AS u");
+}
+
+QVariantList ActingUserCheckValues(const ActingUser& user)
+{
+    QVariantList values{user.employee};
+    if (!user.right.isEmpty())
+        values << QStringLiteral("$") + user.right + QStringLiteral("$");
+    return values;
+}
+
+QString OpeningRight()
+{
+    return openingRight();
+}
+
+OpeningRightScope::OpeningRightScope(const QString& right)
+    : m_previous(openingRight())
+{
+    openingRight() = right;
+}
+
+OpeningRightScope::~OpeningRightScope()
+{
+    openingRight() = m_previous;
 }

@@ -137,7 +137,8 @@ void AssemblyReviewWindow::onWillBeDestroyed()
 void AssemblyReviewWindow::ApproveAssembly()
 {
     const MovementOutcome outcome =
-        ApproveMovementDocument(gConnection, DOC_TYPE_ASSEMBLY, m_docNo, ApproverOf(gCurrentUser));
+        ApproveMovementDocument(gConnection, DOC_TYPE_ASSEMBLY, m_docNo, ApproverOf(gCurrentUser),
+                                ActingUser{gCurrentUser.用户.编号, {}});
     MessageBoxService::show(outcome.message);
     if (outcome.done)
         close();

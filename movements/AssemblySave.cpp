@@ -66,7 +66,7 @@ MovementOutcome SaveAssemblyDocument(Connection& connection, const MovementHeade
     StockDocumentHeader header = StoredHeader(h, DOC_TYPE_ASSEMBLY);
     header.keepsEmptyTexts = true;
 
-    const SaveResult r = SaveStockDocument(connection, header, stored, {DOC_TYPE_ASSEMBLY, true, h.initiator});
+    const SaveResult r = SaveStockDocument(connection, header, stored, {DOC_TYPE_ASSEMBLY, true, h.initiator}, h.acting);
     if (r.ok()) {
         outcome.done = true;
         outcome.effective = r.effective;

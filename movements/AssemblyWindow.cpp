@@ -164,7 +164,7 @@ void AssemblyWindow::DeleteProductRow()
 
 MovementHeader AssemblyWindow::gatherHeader() const
 {
-    return userHeader(Edit_单号->text(), comboCode(CB_仓库), Edit_备注->text(), Time_日期->date());
+    return userHeader(Edit_单号->text(), comboCode(CB_仓库), Edit_备注->text(), Time_日期->date(), m_openedWithRight);
 }
 
 bool AssemblyWindow::SaveAssembly()

@@ -4,6 +4,7 @@
 #include "stock/DocumentLineGrid.h"
 
 #include "movements/MovementLines.h"
+#include "core/RightCheck.h"
 
 class FlexGrid;
 class QComboBox;
@@ -63,6 +64,8 @@ protected:
     void onFirstActivated() override;
 
 private:
+    // The right of the command that opened the window, checked again by every save.
+    const QString m_openedWithRight = OpeningRight();
     DocumentLineGrid* m_materials = nullptr;
     DocumentLineGrid* m_products = nullptr;
 };

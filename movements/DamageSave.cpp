@@ -50,7 +50,7 @@ MovementOutcome SaveDamageDocument(Connection& connection, const MovementHeader&
     header.现付金额 = paid.value;
     header.记账 = onAccount.value;
 
-    const SaveResult r = SaveStockDocument(connection, header, stored, {DOC_TYPE_DAMAGE, false, h.initiator});
+    const SaveResult r = SaveStockDocument(connection, header, stored, {DOC_TYPE_DAMAGE, false, h.initiator}, h.acting);
     if (r.ok()) {
         outcome.done = true;
         outcome.effective = true;

@@ -122,7 +122,7 @@ void DamageWindow::PrintDamageReport()
 
 MovementHeader DamageWindow::gatherHeader() const
 {
-    return userHeader(Edit_单号->text(), comboCode(CB_仓库), Edit_备注->text(), Time_日期->date());
+    return userHeader(Edit_单号->text(), comboCode(CB_仓库), Edit_备注->text(), Time_日期->date(), m_openedWithRight);
 }
 
 bool DamageWindow::SaveDamage()

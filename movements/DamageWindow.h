@@ -4,6 +4,7 @@
 #include "stock/DocumentLineGrid.h"
 
 #include "movements/MovementLines.h"
+#include "core/RightCheck.h"
 
 class FlexGrid;
 class QComboBox;
@@ -58,5 +59,7 @@ protected:
     void onFirstActivated() override;
 
 private:
+    // The right of the command that opened the window, checked again by every save.
+    const QString m_openedWithRight = OpeningRight();
     DocumentLineGrid* m_lines = nullptr;
 };

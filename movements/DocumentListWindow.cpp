@@ -337,6 +337,7 @@ void DocumentListWindow::PrefillIssue(int docType)
         return;
     }
     PendingLinesQueryOf(docType) = {lines->sql, lines->params};
+    const OpeningRightScope opening(type->entryRight);
     OpenWindow(window);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/text/Width.h"
 #include "stock/DocumentSave.h"
 #include "stock/DocumentTypes.h"
+#include "stock/LineValues.h"
 #include "stock/StockPosting.h"
 
 namespace {
@@ -62,7 +63,7 @@ QString postingFailedText(Connection& c, int type, const QString& docNo, const P
 } // namespace
 
 MovementOutcome ApproveMovementDocument(Connection& connection, int type, const QString& docNo,
-                                        const Approver& approver)
+                                        const Approver& approver, const std::optional<ActingUser>& acting)
 {
     const QString event = logEventPrefix(type) + docNo;
     // The transfer's step log commits with the step; every other log row
@@ -73,7 +74,7 @@ MovementOutcome ApproveMovementDocument(Connection& connection, int type, const 
             if (outcome == ApproveOutcome::StepDone)
                 WriteSystemLog(c, event);
         };
-    const ApproveResult r = ApproveAndPost(connection, type, docNo, approver, {}, logStep);
+    const ApproveResult r = ApproveAndPost(connection, type, docNo, approver, {}, logStep, acting);
     MovementOutcome outcome;
     switch (r.outcome) {
     case ApproveOutcome::StepDone:
@@ -93,6 +94,9 @@ MovementOutcome ApproveMovementDocument(Connection& connection, int type, const 
         break;
     case ApproveOutcome::PostingFailed:
         outcome.message = postingFailedText(connection, type, docNo, r.posting);
+        break;
+    case ApproveOutcome::NotAllowed:
+        outcome.message = WithReason(approvalErrorText(type), r.error);
         break;
     default:
         outcome.message = approvalErrorText(type);

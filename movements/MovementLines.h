@@ -31,6 +31,7 @@ struct MovementHeader {
     QString 备注;
     QDate 日期;
     Approver initiator;  // chooses the flow binding by his department
+    std::optional<ActingUser> acting;  // the window's user and right, checked as the save writes
 };
 
 // What a save or an approval tells the user, and whether the window closes.

@@ -145,7 +145,8 @@ std::vector<MovementLine> gridLines(const FlexGrid& grid)
     return lines;
 }
 
-MovementHeader userHeader(const QString& number, const QString& warehouse, const QString& remark, const QDate& date)
+MovementHeader userHeader(const QString& number, const QString& warehouse, const QString& remark, const QDate& date,
+                          const QString& openedWithRight)
 {
     MovementHeader h;
     h.编号 = number;
@@ -155,6 +156,7 @@ MovementHeader userHeader(const QString& number, const QString& warehouse, const
     h.备注 = remark;
     h.日期 = date;
     h.initiator = ApproverOf(gCurrentUser);
+    h.acting = ActingUser{gCurrentUser.用户.编号, openedWithRight};
     return h;
 }
 

@@ -61,7 +61,10 @@ QString comboCode(const QComboBox* combo);
 std::vector<MovementLine> gridLines(const FlexGrid& grid);
 
 // A header of the current user's for the number, warehouse, remark and date.
-MovementHeader userHeader(const QString& number, const QString& warehouse, const QString& remark, const QDate& date);
+// `openedWithRight`: the right the window was opened with, which the save
+// checks again as it writes.
+MovementHeader userHeader(const QString& number, const QString& warehouse, const QString& remark, const QDate& date,
+                          const QString& openedWithRight);
 
 // Opens the goods picker over the window: with a warehouse its stock
 // batches, else the catalogue. Picks reach `receive` while the window lives.

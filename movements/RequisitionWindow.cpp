@@ -152,7 +152,7 @@ bool RequisitionWindow::SaveRequisition()
         return false;
     if (g->isEditing())
         g->FinishEditing();
-    const MovementHeader header = userHeader(Edit_单号->text(), QString(), Edit_备注->text(), Time_日期->date());
+    const MovementHeader header = userHeader(Edit_单号->text(), QString(), Edit_备注->text(), Time_日期->date(), m_openedWithRight);
     const std::vector<MovementLine> rows = gridLines(*g);
     SaveCourse course;
     course.incomplete = RequisitionIncompleteText(header, rows);

@@ -4,6 +4,7 @@
 #include "stock/DocumentLineGrid.h"
 
 #include "movements/MovementLines.h"
+#include "core/RightCheck.h"
 
 class FlexGrid;
 class QDateEdit;
@@ -54,5 +55,7 @@ protected:
     void onCreated() override;
 
 private:
+    // The right of the command that opened the window, checked again by every save.
+    const QString m_openedWithRight = OpeningRight();
     DocumentLineGrid* m_lines = nullptr;
 };

@@ -125,7 +125,8 @@ void TransferReviewWindow::onWillBeDestroyed()
 
 void TransferReviewWindow::Approve()
 {
-    const MovementOutcome outcome = ApproveMovementDocument(gConnection, m_type, m_docNo, ApproverOf(gCurrentUser));
+    const MovementOutcome outcome = ApproveMovementDocument(gConnection, m_type, m_docNo, ApproverOf(gCurrentUser),
+                                                            ActingUser{gCurrentUser.用户.编号, {}});
     MessageBoxService::show(outcome.message);
     if (outcome.done)
         close();

@@ -56,7 +56,7 @@ MovementOutcome SaveTransferDocument(Connection& connection, int type, const Mov
     StockDocumentHeader header = StoredHeader(h, type);
     header.收货仓编号 = h.收货仓编号;
 
-    const SaveResult r = SaveStockDocument(connection, header, stored, {type, true, h.initiator});
+    const SaveResult r = SaveStockDocument(connection, header, stored, {type, true, h.initiator}, h.acting);
     if (r.ok()) {
         outcome.done = true;
         outcome.effective = r.effective;

@@ -139,7 +139,7 @@ void TransferWindow::Print()
 
 MovementHeader TransferWindow::gatherHeader() const
 {
-    MovementHeader h = userHeader(Edit_单号->text(), comboCode(CB_仓库), Edit_备注->text(), Time_日期->date());
+    MovementHeader h = userHeader(Edit_单号->text(), comboCode(CB_仓库), Edit_备注->text(), Time_日期->date(), m_openedWithRight);
     h.收货仓编号 = comboCode(CB_收货仓);
     return h;
 }

@@ -4,6 +4,7 @@
 #include "stock/DocumentLineGrid.h"
 
 #include "movements/MovementLines.h"
+#include "core/RightCheck.h"
 
 class FlexGrid;
 class QComboBox;
@@ -64,6 +65,8 @@ private:
     bool pickup() const;
 
     int m_type;
+    // The right of the command that opened the window, checked again by every save.
+    const QString m_openedWithRight = OpeningRight();
     DocumentLineGrid* m_lines = nullptr;
     // A transfer's totals follow edits only; picks and deletes leave them.
     bool m_totalsFollowEdits = true;

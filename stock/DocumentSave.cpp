@@ -83,6 +83,14 @@ Attempt failed(Connection& c, Transaction& tx, SaveStage stage, int line = -1, i
     return a;
 }
 
+Attempt notAllowed(Connection& c, Transaction& tx, const QString& reason)
+{
+    Attempt a = failed(c, tx, SaveStage::NotAllowed);
+    a.retry = false;
+    a.result.reason = reason;
+    return a;
+}
+
 // How a save writes its lines: a few statements of many rows, or, to name
 // the line the database refuses, one statement per line.
 enum class LineWrites { Batched, OneByOne };
@@ -187,11 +195,19 @@ void reportWritten(const QueuedLines::Part& part, size_t total, LineWrites write
 // Where every statement runs at once, as on the embedded database under its
 // writing transaction: each step is checked as it is taken.
 Attempt saveOnceInOrder(Connection& c, const StockDocumentHeader& h, const std::vector<StockDocumentLine>& lines,
-                        const FlowStart& start, const QString& flowId, const QString& serverTime)
+                        const FlowStart& start, const QString& flowId, const QString& serverTime,
+                        const std::optional<ActingUser>& acting)
 {
     Transaction tx(c);
     if (tx.failed())
         return failed(c, tx, SaveStage::Header);
+    if (acting) {
+        const std::optional<QString> refusal = ActingUserRefusal(c, *acting);
+        if (!refusal)
+            return failed(c, tx, SaveStage::Header);
+        if (!refusal->isEmpty())
+            return notAllowed(c, tx, *refusal);
+    }
     const bool waiting = start.needsApproval();
     const std::optional<int> goodsGone = HoldGoodsOfLines(c, lines);
     if (!goodsGone)
@@ -233,12 +249,14 @@ Attempt saveOnceInOrder(Connection& c, const StockDocumentHeader& h, const std::
 // the order the statements were sent.
 Attempt saveOncePipelined(Connection& c, const StockDocumentHeader& h, const std::vector<StockDocumentLine>& lines,
                           const FlowStart& start, const QString& flowId, const QString& serverTime, LineWrites writes,
-                          PostingWay way, const RememberedFlowStart* remembered)
+                          PostingWay way, const RememberedFlowStart* remembered, const std::optional<ActingUser>& acting)
 {
     StatementBatch p(c);
     Transaction tx(c, p);
     if (tx.failed())
         return failed(c, tx, SaveStage::Header);
+    const int actingCheckAt =
+        acting ? p.add(ActingUserCheckSql(c.dialect(), *acting), ActingUserCheckValues(*acting)) : -1;
     const int flowCheckAt = remembered ? p.add(remembered->check, remembered->checkValues) : -1;
     const bool waiting = start.needsApproval();
     std::vector<int> positions;
@@ -278,6 +296,16 @@ Attempt saveOncePipelined(Connection& c, const StockDocumentHeader& h, const std
         p.run();  // a failure is named below
     // Header and lines went either before the commit or with it.
     auto writtenFailure = [&]() -> std::optional<Attempt> {
+        if (actingCheckAt >= 0 && !p.succeeded(actingCheckAt)) {
+            Attempt a = failed(c, tx, SaveStage::Header);
+            if (!a.retry)
+                if (const std::optional<QString> refusal = ActingUserRefusal(c, *acting);
+                    refusal && !refusal->isEmpty()) {
+                    a.result.stage = SaveStage::NotAllowed;
+                    a.result.reason = *refusal;
+                }
+            return a;
+        }
         if (flowCheckAt >= 0 && !p.succeeded(flowCheckAt)) {
             Attempt a = failed(c, tx, SaveStage::Lookup);
             a.flowChanged = !a.retry;
@@ -337,11 +365,11 @@ Attempt saveOncePipelined(Connection& c, const StockDocumentHeader& h, const std
 
 Attempt saveOnce(Connection& c, const StockDocumentHeader& h, const std::vector<StockDocumentLine>& lines,
                  const FlowStart& start, const QString& flowId, const QString& serverTime, LineWrites writes,
-                 PostingWay way, const RememberedFlowStart* remembered)
+                 PostingWay way, const RememberedFlowStart* remembered, const std::optional<ActingUser>& acting)
 {
     if (!c.dialect().costsRoundTrips())
-        return saveOnceInOrder(c, h, lines, start, flowId, serverTime);
-    return saveOncePipelined(c, h, lines, start, flowId, serverTime, writes, way, remembered);
+        return saveOnceInOrder(c, h, lines, start, flowId, serverTime, acting);
+    return saveOncePipelined(c, h, lines, start, flowId, serverTime, writes, way, remembered, acting);
 }
 
 } // namespace
@@ -375,7 +403,8 @@ void SetStockSaveLineHook(std::function<void(int)> hook)
 }
 
 SaveResult SaveStockDocument(Connection& connection, const StockDocumentHeader& header,
-                             const std::vector<StockDocumentLine>& lines, const StockSaveRules& rules)
+                             const std::vector<StockDocumentLine>& lines, const StockSaveRules& rules,
+                             const std::optional<ActingUser>& acting)
 {
     Connection& c = connection;
     // The last guard of the stored range: the saves name the reason first.
@@ -445,8 +474,8 @@ SaveResult SaveStockDocument(Connection& connection, const StockDocumentHeader& 
     LineWrites writes = LineWrites::Batched;
     PostingWay way = guessing ? PostingWay::Unread : PostingWay::Read;
     for (int retries = 0; retries < kAttempts;) {
-        attempt =
-            saveOnce(c, header, lines, start, flowId, serverTime, writes, way, remembered ? &*remembered : nullptr);
+        attempt = saveOnce(c, header, lines, start, flowId, serverTime, writes, way,
+                           remembered ? &*remembered : nullptr, acting);
         if (attempt.flowChanged && remembered) {
             remembered.reset();
             if (!lookUp())
@@ -471,7 +500,8 @@ SaveResult SaveStockDocument(Connection& connection, const StockDocumentHeader& 
 }
 
 ApproveResult ApproveAndPost(Connection& connection, int docType, const QString& docNo, const Approver& approver,
-                             const ResaveCallback& resave, const BeforeCommitCallback& beforeCommit)
+                             const ResaveCallback& resave, const BeforeCommitCallback& beforeCommit,
+                             const std::optional<ActingUser>& acting)
 {
     Connection& c = connection;
     ApproveResult result;
@@ -491,6 +521,16 @@ ApproveResult ApproveAndPost(Connection& connection, int docType, const QString&
             if (stop(ApproveOutcome::Error))
                 continue;
             return result;
+        }
+        if (acting) {
+            const std::optional<QString> refusal = ActingUserRefusal(c, *acting);
+            if (!refusal || !refusal->isEmpty()) {
+                if (refusal)
+                    result.error = *refusal;
+                if (stop(refusal ? ApproveOutcome::NotAllowed : ApproveOutcome::Error))
+                    continue;
+                return result;
+            }
         }
         if (resave && !resave(c)) {
             if (stop(ApproveOutcome::ResaveFailed))

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "access/ApproverTokens.h"
+#include "core/RightCheck.h"
 #include "platform/text/Decimal4.h"
 #include "stock/DocumentLines.h"
 #include "stock/GoodsOfLines.h"
@@ -52,6 +53,8 @@ enum class SaveStage {
     Line,     // lineIndex: the line whose insert failed
     Posting,  // lineIndex and code (STOCK_FAILED or STOCK_SHORT) of the first line that cannot be posted
     Commit,
+    // The user may no longer log in or lost his window's right: `reason` says which.
+    NotAllowed,
     // The connection broke while the COMMIT was under way and the server
     // could not be asked afterwards: the document may be stored. `error`
     // says so and what could be looked up; never to be taken for "failed".
@@ -88,8 +91,11 @@ QString MessageWithStoredText(const QString& message, const SaveResult& result);
 // leaves the document waiting for the first step of its flow (状态 0).
 // Deadlocks and busy databases are retried as a whole; nothing of a failed
 // save remains.
+// With `acting` (the windows) the save goes ahead only while that user may
+// still log in and holds his window's right, checked within the transaction.
 SaveResult SaveStockDocument(Connection& connection, const StockDocumentHeader& header,
-                             const std::vector<StockDocumentLine>& lines, const StockSaveRules& rules);
+                             const std::vector<StockDocumentLine>& lines, const StockSaveRules& rules,
+                             const std::optional<ActingUser>& acting = {});
 
 // Tests stop a save in the middle: called after each batch of lines written
 // (250 lines, or one when a refused line is looked for), with the count so far.
@@ -103,6 +109,7 @@ enum class ApproveOutcome {
     ResaveFailed,   // the caller's re-save said no
     PostingFailed,  // posting: see `posting`
     CommitFailed,
+    NotAllowed,      // the approver may no longer log in or lost the right: `error` says which
     OutcomeUnknown,  // the COMMIT's answer was lost and could not be settled: see `error` and `stored`
 };
 
@@ -124,5 +131,8 @@ using ResaveCallback = std::function<bool(Connection&)>;
 // Runs inside the transaction right before the commit of a StepDone or
 // Final outcome, for what must commit with the step (a log row).
 using BeforeCommitCallback = std::function<void(Connection&, ApproveOutcome)>;
+// With `acting` the approval goes ahead only while that user may still log in
+// and holds the right (checked within the transaction).
 ApproveResult ApproveAndPost(Connection& connection, int docType, const QString& docNo, const Approver& approver,
-                             const ResaveCallback& resave = {}, const BeforeCommitCallback& beforeCommit = {});
+                             const ResaveCallback& resave = {}, const BeforeCommitCallback& beforeCommit = {},
+                             const std::optional<ActingUser>& acting = {});

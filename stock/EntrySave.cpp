@@ -149,7 +149,7 @@ EntrySaveOutcome SaveEntryDocument(Connection& connection, const EntryDocumentIn
     StockSaveRules rules;
     rules.flowKey = kind->chosenMethod ? in.methodCode.toInt() : in.type;
     rules.initiator = in.initiator;
-    const SaveResult result = SaveStockDocument(connection, h, lines, rules);
+    const SaveResult result = SaveStockDocument(connection, h, lines, rules, in.acting);
     auto nameAt = [&names](int index) {
         return index >= 0 && index < static_cast<int>(names.size()) ? names[static_cast<size_t>(index)] : QString();
     };
@@ -176,6 +176,7 @@ EntrySaveOutcome SaveEntryDocument(Connection& connection, const EntryDocumentIn
         break;
     case SaveStage::Lookup:
     case SaveStage::Header:
+    case SaveStage::NotAllowed:
     case SaveStage::Commit:
     case SaveStage::OutcomeUnknown:
         outcome.message = texts->headerFailure;

@@ -3,9 +3,11 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 #include "access/ApproverTokens.h"
+#include "core/RightCheck.h"
 #include "stock/DocumentTypes.h"
 #include "stock/EntryState.h"
 
@@ -46,6 +48,7 @@ struct EntryDocumentInput {
     QDate productionDate;  // production receipts
     std::vector<EntryLineInput> lines;  // every grid row under the captions
     Approver initiator;
+    std::optional<ActingUser> acting;  // the window's user and right, checked as the save writes
 };
 
 // Number, handler, warehouse, at least one line, and the type's own parts

@@ -323,7 +323,8 @@ void ReviewWindow::approveReviewedDocument()
         };
     }
     const ApproveResult result =
-        ApproveAndPost(gConnection, type, m_number, ApproverOf(gCurrentUser), resave, beforeCommit);
+        ApproveAndPost(gConnection, type, m_number, ApproverOf(gCurrentUser), resave, beforeCommit,
+                       ActingUser{gCurrentUser.用户.编号, {}});
     if (resaved)
         afterResave();
     showApproveResult(result, resaved, document, resaveMessage);
@@ -379,6 +380,9 @@ void ReviewWindow::showApproveResult(const ApproveResult& result, bool resaved, 
                                            result.posting.reason));
         return;
     }
+    case ApproveOutcome::NotAllowed:
+        MessageBoxService::show(WithReason(m_kind.errorText, result.error));
+        return;
     case ApproveOutcome::Error:
     case ApproveOutcome::CommitFailed:
     case ApproveOutcome::OutcomeUnknown:

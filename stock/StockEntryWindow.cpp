@@ -430,6 +430,7 @@ EntryDocumentInput StockEntryWindow::gatherInput() const
     if (Time_生产日期)
         in.productionDate = Time_生产日期->date();
     in.initiator = ApproverOf(gCurrentUser);
+    in.acting = ActingUser{gCurrentUser.用户.编号, m_openedWithRight};
 
     const FlexGrid* g = grid();
     if (g) {

@@ -101,6 +101,8 @@ private:
     LineLayout lineLayout() const;
 
     const EntryWindowKind* m_kind;
+    // The right of the command that opened the window, checked again by every save.
+    const QString m_openedWithRight = OpeningRight();
     DocumentLineGrid* m_lines = nullptr;
     QLineEdit* m_receiverBox = nullptr;
     QAction* m_employeeItem = nullptr;

@@ -221,6 +221,8 @@ void ProgramTest::logIn(const QString& code, const QString& name, const QString&
 
 void ProgramTest::logIn(const QString& code)
 {
+    // Only who may log in is logged in; seed rows that leave it open get it.
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE 员工信息 SET 允许登录 = 1 WHERE 编号 = ? AND 允许登录 IS NULL"), {code}));
     gCurrentUser = {};
     LoadCurrentUser(gConnection, code);
     ASSERT_EQ(gCurrentUser.用户.编号, code) << "no user " << code.toStdString() << " in 员工信息";

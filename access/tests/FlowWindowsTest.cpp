@@ -406,4 +406,41 @@ TEST_P(FlowWindows, ControlCentreDeletesTickedFlowsAllOrNothing)
     EXPECT_EQ(events.value(0), QStringLiteral("删除流程:流程149")) << "from the last ticked row up";
 }
 
+TEST_P(FlowWindows, AFlowADocumentWaitsInCannotBeDeleted)
+{
+    FlowDraft waited = draft("采购", 7, {QStringLiteral("30001")},
+                             {{QStringLiteral("[张三]"), QStringLiteral("{1000010$}")},
+                              {QStringLiteral("[李四]"), QStringLiteral("{1000011$}")}});
+    ASSERT_TRUE(saveFlow(waited).ok());
+    FlowDraft idle = draft("领料", 9, {QStringLiteral("30002")}, {{QStringLiteral("[张三]"), QStringLiteral("{1000010$}")}});
+    ASSERT_TRUE(saveFlow(idle).ok());
+    exec("INSERT INTO 库单信息 (编号, 单据类型, 状态, 流程, 流程类型) VALUES ('CGD1', 7, 0, '{1000010$}', ?)",
+         {waited.flowId});
+    const QStringList steps = rows("SELECT 编号, 新流程类型 FROM 流程控制 ORDER BY ID");
+    const QStringList bindings = rows("SELECT 流程类型, 部门编号 FROM 流程绑定 ORDER BY ID");
+    const QStringList events = logEvents();
+
+    // Ticked together with a flow nobody waits in: neither goes.
+    windows.onModal(QStringLiteral("FlowControlCenterWindow"), [&](Window& window) {
+        auto& w = static_cast<FlowControlCenterWindow&>(window);
+        FlexGrid* grid = w.grid();
+        ASSERT_EQ(grid->Rows(), 3);
+        grid->setTextMatrix(1, 0, QStringLiteral("-1"));
+        grid->setTextMatrix(2, 0, QStringLiteral("-1"));
+        boxes.answer(MessageBoxService::Yes);
+        w.Button_删除->click();
+        EXPECT_EQ(grid->Rows(), 3) << "the rows come back";
+    });
+    OpenWindow(QStringLiteral("FlowControlCenterWindow"));
+    EXPECT_EQ(boxes.texts(), Texts({"确定要删除已经选中的流程吗？", "该类发起存在未审核单据,暂时不能修改流程!"}));
+    EXPECT_EQ(rows("SELECT 编号, 新流程类型 FROM 流程控制 ORDER BY ID"), steps);
+    EXPECT_EQ(rows("SELECT 流程类型, 部门编号 FROM 流程绑定 ORDER BY ID"), bindings);
+    EXPECT_EQ(logEvents(), events);
+
+    // Once nothing waits in it, the flow can go.
+    exec("UPDATE 库单信息 SET 状态 = 1 WHERE 编号 = 'CGD1'");
+    EXPECT_TRUE(DeleteFlows(conn, {waited.flowId, idle.flowId}, {QStringLiteral("采购"), QStringLiteral("领料")}).ok());
+    EXPECT_EQ(column("SELECT COUNT(*) FROM 流程控制"), Texts({"0"}));
+}
+
 SK_INSTANTIATE_BACKENDS(FlowWindows);

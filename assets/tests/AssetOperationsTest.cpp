@@ -133,8 +133,15 @@ TEST_P(AssetServicesTest, LoanLendsOnlyWhatIsNotLentOut)
     // What comes back may be lent again.
     exec(QStringLiteral("UPDATE 资产借还信息 SET 已还数量 = 3 WHERE 借用数量 = 6"));
     EXPECT_EQ(SaveAssetLoan(conn, loanOf(QStringLiteral("3"))).result, LoanResult::Done);
+    // Disposed of or deleted since the window listed it: nothing is lent, and the user is told why.
     exec(QStringLiteral("UPDATE 固定资产 SET 状态 = 3 WHERE 资产编号 = 'A001'"));
-    EXPECT_EQ(SaveAssetLoan(conn, loanOf(QStringLiteral("0.5"))).result, LoanResult::SaveFailed);
+    EXPECT_EQ(SaveAssetLoan(conn, loanOf(QStringLiteral("0.5"))).result, LoanResult::AssetGone);
+    AssetLoan missing = loanOf(QStringLiteral("1"));
+    missing.资产编号 = QStringLiteral("A999");
+    EXPECT_EQ(SaveAssetLoan(conn, missing).result, LoanResult::AssetGone);
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 资产借还信息")), Texts({"3"}));
+    EXPECT_EQ(LoanResultText(LoanResult::AssetGone),
+              QStringLiteral("保存借用信息出错！\n该资产已被清理或删除,不能再借出。"));
 }
 
 TEST_P(AssetServicesTest, ReturnProcedureCases)
