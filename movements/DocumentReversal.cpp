@@ -90,15 +90,22 @@ void undoFromList(const QString& docNo, const UndoTexts& texts, int (*call)(Conn
     if (!MessageBoxService::ask(QStringLiteral("将对单号为：") + docNo + texts.question, QStringLiteral("确认")))
         return;
     bool done = false;
+    QString refusal;
     RunTransaction(gConnection, [&] {
         Transaction tx(gConnection);
-        done = !tx.failed() && call(gConnection, docNo) == DOCUMENT_UNDONE && tx.commit();
+        // The right may have been taken away while the question was open.
+        refusal = ActingUserRefusal(gConnection, {gCurrentUser.用户.编号, texts.right}).value_or(QString());
+        done = !tx.failed() && refusal.isEmpty() && call(gConnection, docNo) == DOCUMENT_UNDONE && tx.commit();
         // Ends before the box: a modal box over an open transaction would
         // hold every other client's writes until it is dismissed.
         if (!done)
             tx.rollback();
         return done;
     });
+    if (!refusal.isEmpty()) {
+        MessageBoxService::show(texts.failed + u'\n' + refusal, MessageBoxService::Information);
+        return;
+    }
     MessageBoxService::show(MessageAfterCommit(gConnection, docNo, done ? texts.done : texts.failed),
                             MessageBoxService::Information);
 }

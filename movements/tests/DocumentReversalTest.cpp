@@ -1,8 +1,11 @@
 #include "movements/DocumentReversal.h"
 
+#include "core/RightCheck.h"
+
 #include <algorithm>
 
 #include "access/ApproverTokens.h"
+#include "core/RightCheck.h"
 #include "movements/tests/DocumentQueryFixture.h"
 #include "stock/DocumentSave.h"
 #include "stock/DocumentTypes.h"
@@ -357,6 +360,32 @@ TEST_P(DocumentReversalTest, WithoutTheRightNothingIsAsked)
     ReverseDocument(QStringLiteral("XSD1"));
     EXPECT_EQ(boxes.texts(), Texts({"权限不足,如工作需要,请联系管理员进行分配！", "权限不足,如工作需要,请联系管理员进行分配！"}));
     EXPECT_EQ(documentState(QStringLiteral("XSD1")), Texts({"1"}));
+}
+
+TEST_P(DocumentReversalTest, ARightTakenAwayWhileTheQuestionIsOpenUndoesNothing)
+{
+    issue(QStringLiteral("XSD1"), DOC_STATUS_EFFECTIVE);
+    logIn(QStringLiteral("1000002"), QStringLiteral("张三"), QStringLiteral("37$94$95"));
+    const QStringList stock = stockOf(QStringLiteral("13000010"));
+    QStringList shown;
+    // While the user reads the question, the administrator takes both rights away.
+    const MessageBoxService::Handler previous =
+        MessageBoxService::setHandler([&](const QString& text, int flags, const QString&) {
+            shown << text;
+            if ((flags & MessageBoxService::Question) != MessageBoxService::Question)
+                return MessageBoxService::Ok;
+            exec(QStringLiteral("UPDATE 员工信息 SET 权限 = '37' WHERE 编号 = '1000002'"));
+            return MessageBoxService::Yes;
+        });
+    ReverseDocument(QStringLiteral("XSD1"));
+    exec(QStringLiteral("UPDATE 员工信息 SET 权限 = '37$95' WHERE 编号 = '1000002'"));
+    DeleteDocument(QStringLiteral("XSD1"));
+    MessageBoxService::setHandler(previous);
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(shown[1], QStringLiteral("反冲单据失败了，麻烦通知管理员作个记录，谢谢。\n") + kRightRefusedText);
+    EXPECT_EQ(shown[3], QStringLiteral("删除失败了，麻烦通知管理员作个记录，谢谢。\n") + kRightRefusedText);
+    EXPECT_EQ(documentState(QStringLiteral("XSD1")), Texts({"1"}));
+    EXPECT_EQ(stockOf(QStringLiteral("13000010")), stock);
 }
 
 // The failure is told after the rollback: while the box is up, another
