@@ -31,7 +31,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/db/Connection.h"  // DatabaseTarget
+#include "bench/BenchRawRead.h"
+#include "platform/db/Connection.h"
 
 namespace replay {
 
@@ -234,12 +235,7 @@ public:
 
     bool open(const DatabaseTarget& t)
     {
-        const QByteArray host = t.host.toUtf8(), port = QByteArray::number(t.port), user = t.user.toUtf8(),
-                         password = t.password.toUtf8(), database = t.database.toUtf8();
-        const char* keys[] = {"host", "port", "user", "password", "dbname", nullptr};
-        const char* values[] = {host.constData(), port.constData(), user.constData(),
-                                password.isEmpty() ? nullptr : password.constData(), database.constData(), nullptr};
-        m_conn = PQconnectdbParams(keys, values, 0);
+        m_conn = BenchConnectLibpq(t);
         if (PQstatus(m_conn) != CONNECTION_OK)
             return false;
         const std::vector<Statement>& statements = SaveStatements();
