@@ -12,7 +12,13 @@
 // type is left out, since every later save only checks the remembered
 // answer within its transaction. Each statement is prepared once per
 // connection, as the save keeps its statements; all of them, COMMIT
-// included, go in one round trip.
+// included, go in one round trip (a save that waits for an answer before
+// its COMMIT shows that wait in the ratio).
+//
+// After a change to what a save sends, log the statements again the same
+// way: a client's document D<t>-<n> and its replay R<t>-<n> have the same
+// lines, and the server logs the same statements with the same values for
+// both but the number.
 
 #include <QByteArray>
 #include <QString>
