@@ -1,16 +1,22 @@
 // The depreciation list and the asset logs on a large register: 100,000
 // assets in use with the three methods, filled into the report viewer from
 // the view 折旧查询, beside the same asset columns selected without the
-// depreciation function; and the transfer log of 100,000 rows bound into a
+// depreciation function and beside the view read raw (sqlite3_step, or
+// libpq straight); and the transfer log of 100,000 rows bound into a
 // grid, beside the plain table. On SQLite always; on PostgreSQL too when
 // SK_PG_HOST/SK_PG_PORT/SK_PG_USER name a server.
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
 
 #include "assets/AssetLogWindows.h"
 #include "assets/Depreciation.h"
 #include "bench/BenchDatabase.h"
+#include "bench/BenchRawRead.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
@@ -112,8 +118,27 @@ Connection& postgres()
     return c;
 }
 
-// The query run by the report and shown in the viewer, as the window does.
-void viewerFill(benchmark::State& state, Connection& c, const QString& sql)
+const QString kViewQuery = QStringLiteral("SELECT * FROM  折旧查询");
+
+// The fastest run of each case, by its name, and its rows.
+struct Fastest {
+    double seconds = 1e9;
+    int rows = 0;
+};
+std::map<QString, Fastest> gFastest;
+
+void keep(const QString& name, const QElapsedTimer& timer, int rows)
+{
+    if (name.isEmpty())
+        return;
+    Fastest& f = gFastest[name];
+    f.seconds = std::min(f.seconds, static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    f.rows = rows;
+}
+
+// The query run by the report and shown in the viewer, as the window does;
+// with a name, its fastest run is kept under it.
+void viewerFill(benchmark::State& state, Connection& c, const QString& sql, const QString& name = {})
 {
     Report report;
     report.setConnection(&c);
@@ -122,6 +147,8 @@ void viewerFill(benchmark::State& state, Connection& c, const QString& sql)
     viewer.setReport(&report);
     int rows = 0;
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
         viewer.start();
         if (!viewer.errorText().isEmpty()) {
             state.SkipWithError(qPrintable(viewer.errorText()));
@@ -129,7 +156,26 @@ void viewerFill(benchmark::State& state, Connection& c, const QString& sql)
         }
         rows = report.records().recordCount();
         benchmark::DoNotOptimize(rows);
+        keep(name, timer, rows);
     }
+    state.counters["rows"] = rows;
+}
+
+void rawRead(benchmark::State& state, Connection& c, const QString& sql, const QString& name)
+{
+    BenchRawReader raw(c);
+    int rows = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        rows = raw.read(sql, {});
+        if (rows < 0) {
+            state.SkipWithError("raw read");
+            return;
+        }
+        keep(name, timer, rows);
+    }
+    benchmark::DoNotOptimize(raw.total());
     state.counters["rows"] = rows;
 }
 
@@ -160,7 +206,12 @@ void registerFor(const char* backend, Connection& c)
             ->Iterations(3);
     };
     add("AssetColumnsBaseline", [&c](benchmark::State& s) { viewerFill(s, c, QString::fromUtf8(kBaseline)); });
-    add("DepreciationList", [&c](benchmark::State& s) { viewerFill(s, c, QStringLiteral("SELECT * FROM  折旧查询")); });
+    add("DepreciationList", [&c, prefix](benchmark::State& s) {
+        viewerFill(s, c, kViewQuery, prefix + QStringLiteral("DepreciationList"));
+    });
+    add("DepreciationViewReadRaw", [&c, prefix](benchmark::State& s) {
+        rawRead(s, c, kViewQuery, prefix + QStringLiteral("DepreciationViewReadRaw"));
+    });
     // A few departments over three years of entries, as the window filters:
     // the conditions must still reach the table.
     add("FilteredDepreciationList", [&c](benchmark::State& s) {
@@ -183,5 +234,19 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     DepreciationFunctionInstalled();  // the depreciation function on every SQLite connection
-    return RunOnBothBackends(argc, argv, QStringLiteral("depreciation"), sqlite(), postgres(), fill, registerFor);
+    const int result =
+        RunOnBothBackends(argc, argv, QStringLiteral("depreciation"), sqlite(), postgres(), fill, registerFor);
+    std::printf("\n== Figures beside their baselines (fastest of three)\n");
+    for (const auto& [backend, how] : {std::pair{"SQLite", "sqlite3_step"}, std::pair{"PostgreSQL", "libpq straight"}}) {
+        const QString prefix = QString::fromLatin1(backend) + u'_';
+        const auto list = gFastest.find(prefix + QStringLiteral("DepreciationList"));
+        const auto raw = gFastest.find(prefix + QStringLiteral("DepreciationViewReadRaw"));
+        if (list == gFastest.end() || raw == gFastest.end())
+            continue;
+        std::printf("%s depreciation list (%d rows) into the viewer: %.3f s; the same view read raw (%s, %d rows) "
+                    "%.3f s -> %.2fx\n",
+                    backend, list->second.rows, list->second.seconds, how, raw->second.rows,
+                    raw->second.seconds, raw->second.seconds > 0 ? list->second.seconds / raw->second.seconds : 0.0);
+    }
+    return result;
 }

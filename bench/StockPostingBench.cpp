@@ -1,6 +1,7 @@
 // Saving and posting stock documents against raw SQL doing the same writes,
 // approving a large document, and many clients posting at once on
-// PostgreSQL against pgbench on the same server. Each figure is printed
+// PostgreSQL against a hand-written replay of the statements a save sends
+// and against pgbench on the same server. Each figure is printed
 // beside its baseline. PostgreSQL parts need SK_PG_HOST / SK_PG_PORT /
 // SK_PG_USER (as scripts/test sets them); without them they are skipped.
 #include <QApplication>
@@ -20,6 +21,7 @@
 
 #include "access/ApprovalFlows.h"
 #include "bench/BenchDatabase.h"
+#include "bench/SaveReplay.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 #include "procedures/AllProcedures.h"
@@ -277,7 +279,7 @@ void B2_ApproveAndPost5000_PostgreSQL(benchmark::State& state)
     approveLarge(state, c, "PostgreSQL");
 }
 
-// --- B3: eight clients posting for a while, against pgbench ----------------------
+// --- B3: eight clients posting for a while, against the replay and pgbench -------
 
 struct ThroughputFigure {
     double ours = -1;
@@ -286,6 +288,8 @@ struct ThroughputFigure {
     int deadlocks = 0;
     int shortIssues = 0;
     int mismatches = -1;
+    replay::Figure replayed;
+    int replayMismatches = -1;
 };
 ThroughputFigure gThroughput;
 
@@ -293,6 +297,30 @@ int benchSeconds()
 {
     const int s = qEnvironmentVariableIntValue("SK_BENCH_SECONDS");
     return s > 0 ? s : 30;
+}
+
+// A client's n-th document for the replay, drawn as linesOf draws the saved
+// ones: receipts and sales issues in turn.
+replay::Document replayDocument(std::mt19937& random, int client, int n)
+{
+    replay::Document d;
+    d.number = QStringLiteral("R%1-%2").arg(client).arg(n);
+    d.issue = n % 2 == 1;
+    d.type = d.issue ? DOC_TYPE_SALES_ISSUE : DOC_TYPE_PURCHASE_RECEIPT;
+    d.company = kCompany;
+    d.warehouse = kWarehouse;
+    d.batch = QStringLiteral("P1");
+    d.handler = QStringLiteral("1000002");
+    d.department = QStringLiteral("30001");
+    d.userDate = QStringLiteral("2026-12-17");
+    for (int i = 0; i < 10; ++i) {
+        replay::Line l;
+        l.goods = goodsCode(static_cast<int>(random() % kGoods));
+        l.quantity = (d.issue ? -1 : 1) * (1 + static_cast<qint64>(random() % 5)) * 10000;
+        l.price = 10000 + static_cast<qint64>(random() % 90000);
+        d.lines.push_back(l);
+    }
+    return d;
 }
 
 double runPgbench(const QString& database, int seconds)
@@ -388,6 +416,8 @@ void B3_EightClientsPosting_PostgreSQL(benchmark::State& state)
         Connection check;
         check.open(postgresTarget(database));
         gThroughput.mismatches = static_cast<int>(StockLedgerMismatches(check).size());
+        gThroughput.replayed = replay::Run(postgresTarget(database), 8, seconds, replayDocument);
+        gThroughput.replayMismatches = static_cast<int>(StockLedgerMismatches(check).size());
         gThroughput.pgbench = runPgbench(database, seconds);
     }
 }
@@ -407,6 +437,15 @@ void printFigures()
                     gThroughput.ours, gThroughput.pgbench,
                     gThroughput.pgbench > 0 ? 100.0 * gThroughput.ours / gThroughput.pgbench : 0.0, gThroughput.failures,
                     gThroughput.deadlocks, gThroughput.shortIssues, gThroughput.mismatches);
+    if (gThroughput.ours >= 0) {
+        const replay::Figure& r = gThroughput.replayed;
+        std::printf("B3 PostgreSQL 8 clients, 10-line documents: %.1f documents/s, the save's statements replayed "
+                    "through libpq %.1f documents/s -> %.0f %%; replay failures %d, deadlock errors %d, short issues "
+                    "%d, ledger mismatches after it %d\n",
+                    gThroughput.ours, r.documentsPerSecond,
+                    r.documentsPerSecond > 0 ? 100.0 * gThroughput.ours / r.documentsPerSecond : 0.0, r.failures,
+                    r.deadlocks, r.shortIssues, gThroughput.replayMismatches);
+    }
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 // The stock queries over a large stock and the stocktaking writes: the stock
 // status list over 1,000,000 stock records (20,000 goods in 50 warehouses)
 // run by the report into a filled viewer, beside the plain select of the
-// table through the same viewer; the movements of one goods item over
-// 1,000,000 document lines; a temporary count of 5,000 lines; a stocktaking
-// save of 5,000 differences beside the raw inserts and updates it makes.
+// table through the same viewer and, read whole, beside its own statement
+// read raw; the movements of one goods item over 1,000,000 document lines;
+// a temporary count of 5,000 lines; a stocktaking save of 5,000
+// differences beside the raw inserts and updates it makes.
 // On SQLite always; on PostgreSQL too when SK_PG_HOST / SK_PG_PORT /
 // SK_PG_USER name a server (as scripts/test sets them).
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "bench/BenchDatabase.h"
+#include "bench/BenchRawRead.h"
 #include "core/ReportFiles.h"
 #include "movements/GoodsMovements.h"
 #include "movements/StockStatus.h"
@@ -230,15 +232,26 @@ void stockStatus(Connection& c, const QString& backend)
         {QStringLiteral("initials search"), StockStatusSearch(c, kUser, QStringLiteral("wp100123"))},
         {QStringLiteral("name search"), StockStatusSearch(c, kUser, QStringLiteral("物品100123"))},
     };
+    BenchTime allRead;
     for (const auto& [name, statement] : lists) {
         const int rows = viewerFill(c, statement, true);
         add(backend, QStringLiteral("stock status, %1 (%2 rows), shown").arg(name).arg(rows),
             BenchBest([&] { viewerFill(c, statement, false); }), plainShown, plainName + QStringLiteral(", shown"),
             QStringLiteral("< 1 s"));
-        add(backend, QStringLiteral("stock status, %1, every record read").arg(name),
-            BenchBest([&] { viewerFill(c, statement, true); }), plainRead,
+        const BenchTime read = BenchBest([&] { viewerFill(c, statement, true); });
+        if (name == QStringLiteral("all"))
+            allRead = read;
+        add(backend, QStringLiteral("stock status, %1, every record read").arg(name), read, plainRead,
             plainName + QStringLiteral(", every record read"), QStringLiteral("(none)"));
     }
+    // The whole list beside its own statement read raw: what the engine
+    // needs for it.
+    BenchRawReader raw(c);
+    int rawRows = 0;
+    const BenchTime rawRead = BenchBest([&] { rawRows = raw.read(all.sql, all.params); });
+    add(backend, QStringLiteral("stock status, all, every record read"), allRead, rawRead,
+        QStringLiteral("the same statement read raw (%1, %2 rows)").arg(QString::fromLatin1(raw.how())).arg(rawRows),
+        QStringLiteral("(none)"));
     printPlan(c, "the stock status list", all);
     printPlan(c, "one category", lists[1].second);
 }
