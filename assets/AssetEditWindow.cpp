@@ -152,6 +152,10 @@ bool AssetEditWindow::SaveAsset()
     request.loaded = m_main->loaded();
     request.accessories = m_accessories->Rows();
     AddAssetSaveParts(request, gAssetPictureChanges, gAssetDocumentChanges, m_custom->Rows());
+    // A modification needs the right the question asked for; a new asset
+    // (a copy too) the right it was opened with.
+    request.acting =
+        ActingUser{gCurrentUser.用户.编号, gEditedAssetNo.isEmpty() ? m_openedWithRight : QStringLiteral("24")};
     const AssetSaveResult result = SaveAssetRecord(gConnection, request, gCurrentUser.用户);
     if (!result.ok) {
         MessageBoxService::show(result.message, result.icon);
@@ -225,6 +229,7 @@ void openEditorForCurrentAsset(const QString& right, const QString& busyText, bo
         gAssetCopyMode = copy;
         gEditedAssetNo = asset.资产编号;
     }
+    const OpeningRightScope opening(right);
     OpenWindow(QString::fromUtf8(AssetEditWindow::kWindowName));
 }
 

@@ -7,6 +7,7 @@
 #include "assets/AssetEditorParts.h"
 #include "core/GradientButton.h"
 #include "platform/ui/Window.h"
+#include "core/RightCheck.h"
 
 class AssetEditAccessoryPage;
 class AssetEditCustomPage;
@@ -65,6 +66,8 @@ private:
     AssetEditPicturePage* m_pictures = nullptr;
     AssetEditCustomPage* m_custom = nullptr;
     GradientButton m_painter;
+    // The right of the command that opened the editor, checked again by the save.
+    const QString m_openedWithRight = OpeningRight();
 };
 
 // Right "24": shows the asset of the list's current row for viewing and

@@ -260,6 +260,13 @@ AssetSaveResult SaveAssetRecord(Connection& connection, const AssetSaveRequest& 
         Transaction tx(connection);
         if (tx.failed())
             return failed(tx, kSaveFailed + connection.errorText());
+        if (request.acting) {
+            const std::optional<QString> refusal = ActingUserRefusal(connection, *request.acting);
+            if (!refusal)
+                return failed(tx, kSaveFailed + connection.errorText());
+            if (!refusal->isEmpty())
+                return failed(tx, kSaveFailed + *refusal);
+        }
         // A text left empty is stored as NULL, as the data layer binds it.
         if (isNew) {
             const bool ok = connection.execute(

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Records.h"
+#include "core/RightCheck.h"
 
 class Connection;
 
@@ -99,6 +100,9 @@ struct AssetSaveRequest {
     std::vector<AssetPartSaver> partsBefore;
     std::vector<AccessoryRow> accessories;
     std::vector<AssetPartSaver> parts;
+    // The editor's user and right: nothing is stored once he may no longer
+    // log in or lost the right (checked within the transaction).
+    std::optional<ActingUser> acting;
 };
 
 // What the window shows and logs after a save.

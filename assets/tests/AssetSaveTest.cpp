@@ -97,6 +97,34 @@ TEST_P(AssetSaveTest, NewAssetWithAccessoriesIsOneCommit)
     EXPECT_TRUE(column(QStringLiteral("SELECT 最后修改时间 FROM 固定资产")).value(0).isEmpty());
 }
 
+TEST_P(AssetSaveTest, AnEditorWhoseRightOrLogInWasWithdrawnStoresNothing)
+{
+    struct Case {
+        const char* rights;
+        int mayLogIn;
+        QString reason;  // empty: saved
+    };
+    const Case cases[] = {
+        {"12", 1, kRightRefusedText},
+        {"24", 0, kLoginWithdrawnText},
+        {"12$24", 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rights);
+        exec(QStringLiteral("UPDATE 员工信息 SET 权限 = ?, 允许登录 = ? WHERE 编号 = '1000001'"),
+             {QString::fromUtf8(c.rights), c.mayLogIn});
+        AssetSaveRequest request;
+        request.fields = newAsset();
+        request.acting = ActingUser{QStringLiteral("1000001"), QStringLiteral("24")};
+        const AssetSaveResult result = SaveAssetRecord(conn, request, gCurrentUser.用户);
+        EXPECT_EQ(result.ok, c.reason.isEmpty()) << result.message.toStdString();
+        if (!c.reason.isEmpty()) {
+            EXPECT_EQ(result.message, QStringLiteral("固定资产保存失败！错误信息:\r\n") + c.reason);
+        }
+        EXPECT_EQ(count("固定资产"), c.reason.isEmpty() ? 1 : 0);
+    }
+}
+
 TEST_P(AssetSaveTest, AmountsAreStoredToFourDecimalsAlikeOnBothBackends)
 {
     addAccessoryRow(QStringLiteral("FSZC0000000001"), QStringLiteral("2.00005"), QStringLiteral("1,000"), ASSET_ROW_NEW);
