@@ -158,3 +158,15 @@ TEST_F(HttpDownloadTest, ABodyLongerThanTheLimitFails)
         }
     }
 }
+
+// The reply holds only a few blocks at a time; a body many times that size
+// still arrives whole.
+TEST_F(HttpDownloadTest, ABodyLargerThanTheReplysBufferArrivesWhole)
+{
+    QByteArray body(3 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>(i * 7 % 251);
+    server.serve(QStringLiteral("/large"), body);
+    EXPECT_EQ(HttpDownload(server.url(QStringLiteral("/large")), target(), {}, 0, false, nullptr, body.size()), 0);
+    EXPECT_EQ(ReadTestFile(target()), body);
+}
