@@ -93,18 +93,30 @@ WriteResult AddGoodsCategory(Connection& connection, const QString& name, const 
     });
 }
 
+std::optional<CategoryVersion> LoadCategoryVersion(Connection& connection, const QString& code)
+{
+    Recordset rs(&connection);
+    if (!rs.open(QString::fromUtf8(kSelectCategory), {code}) || rs.eof())
+        return std::nullopt;
+    return CategoryVersion{rs.text(0), rs.text(1), rs.text(2)};
+}
+
 WriteResult UpdateGoodsCategory(Connection& connection, const QString& code, const QString& name,
-                                const QString& parent, const QString& prefix)
+                                const QString& parent, const QString& prefix, const CategoryVersion& loaded)
 {
     if (TrimBlanks(name).isEmpty())
         return WriteResult::empty();
     return InTransaction(connection, [&]() -> WriteResult {
         HoldCategoryForFiling(connection, parent);
+        // Held until the end: an edit that waited for another compares with what that one stored.
         Recordset rs(&connection);
-        if (!rs.open(QString::fromUtf8(kSelectCategory), {code}) || rs.eof())
+        if (!rs.open(QString::fromUtf8(kSelectCategory) + connection.dialect().forUpdate(), {code}) || rs.eof())
             return WriteResult::failed(connection.errorText());
-        const QString oldName = rs.text(0);
+        const CategoryVersion current{rs.text(0), rs.text(1), rs.text(2)};
         rs.close();
+        if (!(current == loaded))
+            return WriteResult::refused(kCategoryChangedMeanwhileText);
+        const QString oldName = current.名称;
         const QString problem = CategoryParentProblem(connection, code, parent);
         if (!problem.isEmpty())
             return WriteResult::refused(problem);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include "core/Records.h"
 #include "masterdata/MasterDataRules.h"
 
@@ -31,8 +33,22 @@ enum class CategoryGrant { None, Everybody, OnlyUser };
 WriteResult AddGoodsCategory(Connection& connection, const QString& name, const QString& parent,
                              const QString& prefix, CategoryGrant grant, const QString& userCode);
 
+// A category's row as its edit dialog loaded it.
+struct CategoryVersion {
+    QString 名称;
+    QString 规格;
+    QString 上级;
+    bool operator==(const CategoryVersion&) const = default;
+};
+// Why an edit found its category changed since it was loaded.
+inline const QString kCategoryChangedMeanwhileText = QStringLiteral("商品分类已被修改，请重新打开");
+// The stored row of a category; nullopt when there is none or the query
+// failed (then with the reason on the connection).
+std::optional<CategoryVersion> LoadCategoryVersion(Connection& connection, const QString& code);
+
 // Renames a category, gives it a new parent (never itself or one of its
 // descendants) and its prefix (trimmed, empty text when empty), under the
-// same rules.
+// same rules. Refused when the row is no longer as `loaded`: someone else
+// changed it since the dialog opened, which the edit would overwrite.
 WriteResult UpdateGoodsCategory(Connection& connection, const QString& code, const QString& name,
-                                const QString& parent, const QString& prefix);
+                                const QString& parent, const QString& prefix, const CategoryVersion& loaded);

@@ -146,15 +146,12 @@ GoodsCategoryEditWindow::GoodsCategoryEditWindow(TreeBox* goodsTree, QWidget* pa
 void GoodsCategoryEditWindow::onCreated()
 {
     gConnection.clearError();
-    Recordset rs(&gConnection);
-    const bool found = rs.open(QStringLiteral("SELECT 名称, 规格, 上级 FROM 商品信息 WHERE 级别 = 0 AND 编号 = ?"),
-                               {gEditedCategoryCode})
-        && !rs.eof();
+    const std::optional<CategoryVersion> loaded = LoadCategoryVersion(gConnection, gEditedCategoryCode);
     QString parentName = QStringLiteral("大类");
     QString parentCode = kTopLevel;
-    bool parentFound = found;
-    if (found && rs.text(2) != kTopLevel) {
-        parentCode = rs.text(2);
+    bool parentFound = loaded.has_value();
+    if (loaded && loaded->上级 != kTopLevel) {
+        parentCode = loaded->上级;
         Recordset parent(&gConnection);
         parentFound = parent.open(QStringLiteral("SELECT 名称 FROM 商品信息 WHERE 级别 = 0 AND 编号 = ?"), {parentCode})
             && !parent.eof();
@@ -166,17 +163,18 @@ void GoodsCategoryEditWindow::onCreated()
         close();
         return;
     }
-    Edit_分类名->setText(rs.text(0));
+    m_loaded = *loaded;
+    Edit_分类名->setText(m_loaded.名称);
     Edit_父类->setText(parentName);
     SetBoxTag(Edit_父类, parentCode);
-    Edit_前序->setText(rs.text(1));
+    Edit_前序->setText(m_loaded.规格);
 }
 
 void GoodsCategoryEditWindow::confirm()
 {
     const QString parent = BoxTag(Edit_父类);
     const WriteResult result =
-        UpdateGoodsCategory(gConnection, gEditedCategoryCode, Edit_分类名->text(), parent, Edit_前序->text());
+        UpdateGoodsCategory(gConnection, gEditedCategoryCode, Edit_分类名->text(), parent, Edit_前序->text(), m_loaded);
     if (TellUnfinished(result, QStringLiteral("分类修改失败！"), MessageBoxService::Information, [this] { close(); }))
         return;
     if (m_tree) {

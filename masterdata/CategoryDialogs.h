@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "masterdata/Categories.h"
 #include "platform/ui/Window.h"
 
 class QLabel;
@@ -44,6 +45,11 @@ public:
 protected:
     void onCreated() override;
     void confirm() override;
+
+private:
+    // The category as the dialog loaded it: the edit refuses to overwrite
+    // what someone else changed since.
+    CategoryVersion m_loaded;
 };
 
 class GoodsCategoryEditWindow : public CategoryDialog {
@@ -56,4 +62,9 @@ public:
 protected:
     void onCreated() override;
     void confirm() override;
+
+private:
+    // The category as the dialog loaded it: the edit refuses to overwrite
+    // what someone else changed since.
+    CategoryVersion m_loaded;
 };

@@ -121,6 +121,7 @@ void GoodsEditWindow::loadItem()
 {
     if (!LoadGoodsItem(gConnection, m_item.编号, m_item))
         return;
+    m_loaded = m_item;
     Edit_单价->setText(Decimal4::parseLeading(m_item.单价).exactText());
     Edit_备注->setPlainText(m_item.备注);
     Edit_商品产地->setText(m_item.产地);
@@ -142,7 +143,8 @@ bool GoodsEditWindow::save()
     item.下限 = Edit_警报下限->text();
 
     const bool adds = adding();
-    const WriteResult outcome = adds ? AddGoodsItem(gConnection, item) : UpdateGoodsItem(gConnection, item);
+    const WriteResult outcome =
+        adds ? AddGoodsItem(gConnection, item, &m_loaded) : UpdateGoodsItem(gConnection, item, m_loaded);
     if (outcome.ok()) {
         const QStringList row{item.编号, ToHalfWidth(item.名称), item.规格, item.单位, item.单价, item.产地, item.备注,
                               QStringLiteral("1")};

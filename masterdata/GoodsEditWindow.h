@@ -51,6 +51,9 @@ protected:
     void clearForm() override;
 
 private:
+    // The row as it was loaded or last stored: a save refuses to overwrite
+    // what someone else changed since.
+    GoodsItemRecord m_loaded;
     FlexGrid* m_movementGrid = nullptr;
     Recordset m_movements;
     std::vector<int> m_outboundRows;

@@ -202,6 +202,27 @@ bool LoadGoodsItem(Connection& connection, const QString& code, GoodsItemRecord&
     return true;
 }
 
+bool SameGoodsRow(const GoodsItemRecord& a, const GoodsItemRecord& b)
+{
+    return a.编号 == b.编号 && a.名称 == b.名称 && a.简称 == b.简称 && a.上级.编号 == b.上级.编号 && a.规格 == b.规格
+        && a.单位 == b.单位 && a.单价 == b.单价 && a.产地 == b.产地 && a.隐藏 == b.隐藏 && a.备注 == b.备注
+        && a.上限 == b.上限 && a.下限 == b.下限;
+}
+
+QString HoldGoodsRowAsLoaded(Connection& connection, const GoodsItemRecord& loaded, const QString& goneText)
+{
+    // Held first: a save that waited for another reads what that one stored.
+    Recordset held(&connection);
+    if (!held.open(QString::fromUtf8(kLockRow) + connection.dialect().forUpdate(), {loaded.编号}))
+        return connection.errorText();
+    if (held.eof())
+        return goneText;
+    GoodsItemRecord current;
+    if (!LoadGoodsItem(connection, loaded.编号, current))
+        return connection.errorText();
+    return SameGoodsRow(current, loaded) ? QString() : kGoodsChangedMeanwhileText;
+}
+
 bool GoodsNameTaken(Connection& connection, const QString& name, const QString& 规格, bool* failed)
 {
     Recordset rs(&connection);
@@ -213,7 +234,7 @@ bool GoodsNameTaken(Connection& connection, const QString& name, const QString& 
     return rs.field(0).toLongLong() > 0;
 }
 
-WriteResult AddGoodsItem(Connection& connection, GoodsItemRecord& item)
+WriteResult AddGoodsItem(Connection& connection, GoodsItemRecord& item, GoodsItemRecord* stored)
 {
     const QString prefix = QStringLiteral("添加商品失败:\r\n");
     bool queryFailed = false;
@@ -251,6 +272,8 @@ WriteResult AddGoodsItem(Connection& connection, GoodsItemRecord& item)
                                   amounts.下限};
         if (!connection.execute(QString::fromUtf8(kInsertItem), values))
             return failed(prefix, connection.errorText());
+        if (stored && !LoadGoodsItem(connection, code, *stored))
+            return failed(prefix, connection.errorText());
         WriteSystemLog(connection, QStringLiteral("添加新的商品:") + item.名称);
         return WriteResult::done(QStringLiteral("商品添加成功。"));
     }, prefix);
@@ -260,7 +283,7 @@ WriteResult AddGoodsItem(Connection& connection, GoodsItemRecord& item)
     return result;
 }
 
-WriteResult UpdateGoodsItem(Connection& connection, const GoodsItemRecord& item)
+WriteResult UpdateGoodsItem(Connection& connection, const GoodsItemRecord& item, GoodsItemRecord& loaded)
 {
     const QString prefix = QStringLiteral("修改商品失败:\r\n");
     const GoodsAmounts amounts = goodsAmounts(item, false);
@@ -278,9 +301,16 @@ WriteResult UpdateGoodsItem(Connection& connection, const GoodsItemRecord& item)
                               amounts.上限,
                               amounts.下限,
                               item.编号};
-    return InTransaction(
+    const QString gone = QStringLiteral("该商品已不存在。");
+    GoodsItemRecord stored;
+    const WriteResult result = InTransaction(
         connection,
         [&] {
+            const QString changedMeanwhile = HoldGoodsRowAsLoaded(connection, loaded, gone);
+            if (changedMeanwhile == kGoodsChangedMeanwhileText)
+                return WriteResult::refused(prefix + changedMeanwhile);
+            if (!changedMeanwhile.isEmpty())
+                return failed(prefix, changedMeanwhile);
             const QString problem = HoldCategoryForFiling(connection, item.上级.编号, item.编号);
             if (!problem.isEmpty())
                 return failed(prefix, problem);
@@ -288,11 +318,16 @@ WriteResult UpdateGoodsItem(Connection& connection, const GoodsItemRecord& item)
             if (!connection.execute(QString::fromUtf8(kUpdateItem), values, &changed))
                 return failed(prefix, connection.errorText());
             if (changed == 0)
-                return failed(prefix, QStringLiteral("该商品已不存在。"));
+                return failed(prefix, gone);
+            if (!LoadGoodsItem(connection, item.编号, stored))
+                return failed(prefix, connection.errorText());
             WriteSystemLog(connection, QStringLiteral("修改商品信息:") + item.名称);
             return WriteResult::done();
         },
         prefix);
+    if (result.ok())
+        loaded = stored;
+    return result;
 }
 
 QString RecentMovementsStatement(const Connection& connection)

@@ -27,6 +27,16 @@ QString GetCategoryPrefix(Connection& connection, const QString& categoryCode);
 // when there is no such row or the query failed.
 bool LoadGoodsItem(Connection& connection, const QString& code, GoodsItemRecord& item);
 
+// Why a modification found its goods row changed since it was loaded.
+inline const QString kGoodsChangedMeanwhileText = QStringLiteral("商品已被修改，请重新打开");
+// Whether two records hold the same stored row: the row's own columns as
+// LoadGoodsItem reads them (the category's name is another row's).
+bool SameGoodsRow(const GoodsItemRecord& a, const GoodsItemRecord& b);
+// Holds the goods row of loaded.编号 until the transaction ends and checks
+// that it is still as `loaded` (LoadGoodsItem's record of it): empty when it
+// is, `goneText` when the row is gone, else kGoodsChangedMeanwhileText.
+QString HoldGoodsRowAsLoaded(Connection& connection, const GoodsItemRecord& loaded, const QString& goneText);
+
 // Whether another visible goods row has this name and 规格 (a NULL 规格
 // counts as empty).
 bool GoodsNameTaken(Connection& connection, const QString& name, const QString& 规格, bool* failed = nullptr);
@@ -36,11 +46,15 @@ bool GoodsNameTaken(Connection& connection, const QString& name, const QString& 
 //
 // Adds a goods item (级别 1) numbered from its category's prefix + "13" and
 // six digits, with its log row, in one transaction; 编号 is set only once
-// the row is stored. Refused: a name already used with this 规格.
-WriteResult AddGoodsItem(Connection& connection, GoodsItemRecord& item);
-// Rewrites the row of item.编号 with its log row, in one transaction. A
+// the row is stored, and `stored` (when given) then holds the row as read
+// back. Refused: a name already used with this 规格.
+WriteResult AddGoodsItem(Connection& connection, GoodsItemRecord& item, GoodsItemRecord* stored = nullptr);
+// Rewrites the row of item.编号 with its log row, in one transaction, when
+// the row is still as `loaded` (LoadGoodsItem's record of it when the
+// editor opened): a change by someone else since then refuses the save,
+// which would overwrite it. After a save `loaded` is the row as stored. A
 // modify that finds no row fails.
-WriteResult UpdateGoodsItem(Connection& connection, const GoodsItemRecord& item);
+WriteResult UpdateGoodsItem(Connection& connection, const GoodsItemRecord& item, GoodsItemRecord& loaded);
 
 // The newest effective stock movements of a goods item in the warehouses
 // the user may see: 单据编号, 名称, 数量, 单价, 日期, 摘要.

@@ -135,6 +135,8 @@ void PackageEditWindow::onWillBeDestroyed()
 void PackageEditWindow::loadItem()
 {
     if (LoadGoodsItem(gConnection, m_item.编号, m_item)) {
+        m_loaded.row = m_item;
+        LoadPackageContentsVersion(gConnection, m_item.编号, m_loaded.contents);
         Edit_备注->setText(m_item.备注);
         showSharedFields();
     }
@@ -190,8 +192,8 @@ bool PackageEditWindow::save()
     for (int row = 1; row < m_grid->Rows(); ++row)
         contents.push_back({m_grid->TextMatrix(row, 0), Decimal4::parseLeading(m_grid->TextMatrix(row, kColQuantity)),
                             m_grid->TextMatrix(row, kColNote)});
-    const WriteResult outcome = adding() ? AddPackage(gConnection, m_item, contents)
-                                              : UpdatePackage(gConnection, m_item, contents);
+    const WriteResult outcome = adding() ? AddPackage(gConnection, m_item, contents, &m_loaded)
+                                         : UpdatePackage(gConnection, m_item, contents, m_loaded);
     if (!outcome.message.isEmpty())
         MessageBoxService::show(outcome.message);
     return outcome.ok();

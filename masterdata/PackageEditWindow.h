@@ -1,6 +1,7 @@
 #pragma once
 
 #include "masterdata/GoodsFormWindow.h"
+#include "masterdata/PackageItems.h"
 #include "platform/db/Recordset.h"
 
 class FlexGrid;
@@ -48,6 +49,9 @@ private:
 
     FlexGrid* m_grid = nullptr;
     Recordset m_contents;
+    // The package as it was loaded or last stored: a save refuses to
+    // overwrite what someone else changed since.
+    PackageVersion m_loaded;
 };
 
 // Opens the package editor modeless (one at a time) for gPackageEditItem.

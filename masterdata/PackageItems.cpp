@@ -3,6 +3,7 @@
 #include "core/SerialNumbers.h"
 #include "core/SystemLog.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ const char* const kUpdatePackage =
     "UPDATE 商品信息 SET 名称 = ?, 简称 = ?, 上级 = ?, 规格 = ?, 单位 = ?, 隐藏 = ?, 备注 = ? WHERE 编号 = ?";
 const char* const kDeleteContents = "DELETE FROM 包裹信息 WHERE 包裹编号 = ?";
 const char* const kInsertContent = "INSERT INTO 包裹信息 (包裹编号, 物品编号, 数量, 摘要) VALUES (?, ?, ?, ?)";
+const char* const kSelectStoredContents = "SELECT 物品编号, 数量, 摘要 FROM 包裹信息 WHERE 包裹编号 = ? ORDER BY ID";
 const char* const kSelectContents =
     "SELECT 商品信息.编号, 商品信息.名称, 商品信息.规格, 商品信息.单位, 包裹信息.数量, 包裹信息.摘要 "
     "FROM 包裹信息 JOIN 商品信息 ON 包裹信息.物品编号 = 商品信息.编号 WHERE 包裹信息.包裹编号 = ? "
@@ -49,9 +51,32 @@ int hiddenFlag(const GoodsItemRecord& package)
     return package.隐藏 == QLatin1String("1") ? 1 : 0;
 }
 
+// The package as stored, read inside a save's transaction.
+bool readBack(Connection& connection, const QString& packageNo, PackageVersion& version)
+{
+    return LoadGoodsItem(connection, packageNo, version.row)
+        && LoadPackageContentsVersion(connection, packageNo, version.contents);
+}
+
 } // namespace
 
-WriteResult AddPackage(Connection& connection, GoodsItemRecord& package, const std::vector<PackageContent>& contents)
+bool LoadPackageContentsVersion(Connection& connection, const QString& packageNo, QStringList& contents)
+{
+    contents.clear();
+    Recordset rs(&connection);
+    if (!rs.open(QString::fromUtf8(kSelectStoredContents), {packageNo}))
+        return false;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const std::optional<Decimal4> quantity = rs.decimal(QStringLiteral("数量"));
+        contents << QStringList{rs.text(QStringLiteral("物品编号")), quantity ? quantity->exactText() : rs.text(QStringLiteral("数量")),
+                                rs.text(QStringLiteral("摘要"))}
+                        .join(u'|');
+    }
+    return true;
+}
+
+WriteResult AddPackage(Connection& connection, GoodsItemRecord& package, const std::vector<PackageContent>& contents,
+                       PackageVersion* stored)
 {
     bool queryFailed = false;
     if (GoodsNameTaken(connection, package.名称, package.规格, &queryFailed))
@@ -76,6 +101,8 @@ WriteResult AddPackage(Connection& connection, GoodsItemRecord& package, const s
             return failed(prefix, connection.errorText());
         if (!insertContents(connection, code, contents))
             return failed(kContentsFailed, connection.errorText());
+        if (stored && !readBack(connection, code, *stored))
+            return failed(prefix, connection.errorText());
         WriteSystemLog(connection, QStringLiteral("添加新包裹:") + package.名称);
         return WriteResult::done(QStringLiteral("包裹添加成功。"));
     }, prefix);
@@ -86,12 +113,25 @@ WriteResult AddPackage(Connection& connection, GoodsItemRecord& package, const s
 }
 
 WriteResult UpdatePackage(Connection& connection, const GoodsItemRecord& package,
-                          const std::vector<PackageContent>& contents)
+                          const std::vector<PackageContent>& contents, PackageVersion& loaded)
 {
     const QString prefix = QStringLiteral("包裹修改失败:\r\n");
     if (const QString refusal = contentsRefusal(contents); !refusal.isEmpty())
         return failed(kContentsFailed, refusal);
-    return InTransaction(connection, [&] {
+    const QString gone = QStringLiteral("该包裹已不存在。");
+    PackageVersion stored;
+    const WriteResult result = InTransaction(connection, [&] {
+        // The row's lock also keeps the contents: every writer of them holds it.
+        const QString changedMeanwhile = HoldGoodsRowAsLoaded(connection, loaded.row, gone);
+        if (changedMeanwhile == kGoodsChangedMeanwhileText)
+            return WriteResult::refused(prefix + changedMeanwhile);
+        if (!changedMeanwhile.isEmpty())
+            return failed(prefix, changedMeanwhile);
+        QStringList storedContents;
+        if (!LoadPackageContentsVersion(connection, package.编号, storedContents))
+            return failed(prefix, connection.errorText());
+        if (storedContents != loaded.contents)
+            return WriteResult::refused(prefix + kGoodsChangedMeanwhileText);
         const QString problem = HoldCategoryForFiling(connection, package.上级.编号, package.编号);
         if (!problem.isEmpty())
             return failed(prefix, problem);
@@ -102,14 +142,19 @@ WriteResult UpdatePackage(Connection& connection, const GoodsItemRecord& package
                                 &changed))
             return failed(prefix, connection.errorText());
         if (changed == 0)
-            return failed(prefix, QStringLiteral("该包裹已不存在。"));
+            return failed(prefix, gone);
         if (!connection.execute(QString::fromUtf8(kDeleteContents), {package.编号}))
             return failed(QStringLiteral("更新材料失败:\r\n"), connection.errorText());
         if (!insertContents(connection, package.编号, contents))
             return failed(kContentsFailed, connection.errorText());
+        if (!readBack(connection, package.编号, stored))
+            return failed(prefix, connection.errorText());
         WriteSystemLog(connection, QStringLiteral("修改包裹") + package.名称);
         return WriteResult::done(QStringLiteral("包裹修改成功。"));
     }, prefix);
+    if (result.ok())
+        loaded = stored;
+    return result;
 }
 
 QString PackageContentsStatement()

@@ -120,6 +120,7 @@ void PartnerEditWindow::LoadPartnerRecord()
     PartnerRecord p;
     if (!LoadPartner(gConnection, gEditedPartnerCode, p))
         return;
+    m_loaded = p;
     Edit_名称->setText(p.名称);
     Edit_简称->setText(p.简称);
     Edit_电话->setText(p.电话);
@@ -163,7 +164,7 @@ bool PartnerEditWindow::save()
 
 bool PartnerEditWindow::add()
 {
-    const WriteResult result = AddPartner(gConnection, record());
+    const WriteResult result = AddPartner(gConnection, record(), &m_loaded);
     if (TellUnfinished(result, QStringLiteral("添加供应商信息失败！请重试。"), MessageBoxService::Warning, askForName))
         return false;
     MessageBoxService::show(QStringLiteral("添加供应商信息成功。"), MessageBoxService::Information);
@@ -177,7 +178,7 @@ bool PartnerEditWindow::add()
 
 bool PartnerEditWindow::update()
 {
-    const WriteResult result = UpdatePartner(gConnection, record());
+    const WriteResult result = UpdatePartner(gConnection, record(), m_loaded);
     if (TellUnfinished(result, QStringLiteral("更新供应商信息失败！请重试。"), MessageBoxService::Warning, askForName))
         return false;
     emit partnerSaved();

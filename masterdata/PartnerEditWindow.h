@@ -55,6 +55,10 @@ private:
     bool save();
     bool add();
     bool update();
+
+    // The partner as it was loaded or last stored: a save refuses to
+    // overwrite what someone else changed since.
+    PartnerRecord m_loaded;
 };
 
 // Opens the editor modeless (the open one comes to the front); nullptr

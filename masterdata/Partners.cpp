@@ -56,19 +56,30 @@ WriteResult DeleteRow(Connection& c, const QString& code, int level, const std::
                             {code, level}, logEvent);
 }
 
-} // namespace
 
-bool LoadPartner(Connection& connection, const QString& code, PartnerRecord& p)
+// `missing` tells a missing row from a failed query.
+bool readPartner(Connection& connection, const QString& code, PartnerRecord& p, bool lock, bool* missing = nullptr)
 {
     Recordset rs(&connection);
-    if (!rs.open(QString::fromUtf8(kSelectPartner), {code}) || rs.eof())
+    const QString sql = QString::fromUtf8(kSelectPartner) + (lock ? connection.dialect().forUpdate() : QString());
+    const bool opened = rs.open(sql, {code});
+    if (missing)
+        *missing = opened && rs.eof();
+    if (!opened || rs.eof())
         return false;
     p = {rs.text(0), rs.text(1), rs.text(2), rs.text(3), rs.text(4),  rs.text(5),  rs.text(6),
          rs.text(7), rs.text(8), rs.text(9), rs.text(10), rs.text(11), rs.text(12), rs.text(13)};
     return true;
 }
 
-WriteResult AddPartner(Connection& connection, const PartnerRecord& partner)
+} // namespace
+
+bool LoadPartner(Connection& connection, const QString& code, PartnerRecord& p)
+{
+    return readPartner(connection, code, p, false);
+}
+
+WriteResult AddPartner(Connection& connection, const PartnerRecord& partner, PartnerRecord* stored)
 {
     const QString name = TrimBlanks(partner.名称);
     if (name.isEmpty())
@@ -81,6 +92,8 @@ WriteResult AddPartner(Connection& connection, const PartnerRecord& partner)
         values += Values(partner, name);
         if (!connection.execute(QString::fromUtf8(kInsertPartner), values))
             return WriteResult::failed(connection.errorText());
+        if (stored && !LoadPartner(connection, code, *stored))
+            return WriteResult::failed(connection.errorText());
         WriteSystemLog(connection, QStringLiteral("添加新的合作伙伴:") + name);
         WriteResult done;
         done.code = code;
@@ -88,24 +101,38 @@ WriteResult AddPartner(Connection& connection, const PartnerRecord& partner)
     });
 }
 
-WriteResult UpdatePartner(Connection& connection, const PartnerRecord& partner)
+WriteResult UpdatePartner(Connection& connection, const PartnerRecord& partner, PartnerRecord& loaded)
 {
     if (TrimBlanks(partner.名称).isEmpty())
         return WriteResult::empty();
     const QString& name = partner.名称;
-    return InTransaction(connection, [&]() -> WriteResult {
+    const QString gone = QStringLiteral("该合作伙伴已不存在");
+    PartnerRecord stored;
+    const WriteResult result = InTransaction(connection, [&]() -> WriteResult {
+        // Held until the end: a save that waited for another compares with what that one stored.
+        PartnerRecord current;
+        bool missing = false;
+        if (!readPartner(connection, partner.编号, current, true, &missing))
+            return WriteResult::failed(missing ? gone : connection.errorText());
+        if (!(current == loaded))
+            return WriteResult::refused(kPartnerChangedMeanwhileText);
         QVariantList values = Values(partner, name);
         values << partner.编号;
         qint64 changed = 0;
         if (!connection.execute(QString::fromUtf8(kUpdatePartner), values, &changed))
             return WriteResult::failed(connection.errorText());
         if (changed == 0)
-            return WriteResult::failed(QStringLiteral("该合作伙伴已不存在"));
+            return WriteResult::failed(gone);
+        if (!LoadPartner(connection, partner.编号, stored))
+            return WriteResult::failed(connection.errorText());
         WriteSystemLog(connection, QStringLiteral("修改的合作伙伴信息:") + name);
         WriteResult done;
         done.code = partner.编号;
         return done;
     });
+    if (result.ok())
+        loaded = stored;
+    return result;
 }
 
 WriteResult DeletePartner(Connection& connection, const QString& code)

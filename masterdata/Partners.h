@@ -27,15 +27,24 @@ struct PartnerRecord {
     QString 地址;
     QString 备注;
     QString 上级;
+
+    bool operator==(const PartnerRecord&) const = default;
 };
 
 bool LoadPartner(Connection& connection, const QString& code, PartnerRecord& partner);
 
+// Why a modification found its partner changed since it was loaded.
+inline const QString kPartnerChangedMeanwhileText = QStringLiteral("供应商信息已被修改，请重新打开");
+
 // A blank partner name is refused; an added name is trimmed, a modified one
 // stored as typed. Two partners may share a name. Empty texts are stored as
-// NULL. Each write and its log row form one transaction.
-WriteResult AddPartner(Connection& connection, const PartnerRecord& partner);
-WriteResult UpdatePartner(Connection& connection, const PartnerRecord& partner);
+// NULL. Each write and its log row form one transaction. An add gives the
+// stored row in `stored` when asked. A modification is refused when the
+// row is no longer as `loaded` (LoadPartner's record of it when the editor
+// opened), which it would overwrite; after a save `loaded` is the row as
+// stored.
+WriteResult AddPartner(Connection& connection, const PartnerRecord& partner, PartnerRecord* stored = nullptr);
+WriteResult UpdatePartner(Connection& connection, const PartnerRecord& partner, PartnerRecord& loaded);
 // Refused while documents name the partner.
 WriteResult DeletePartner(Connection& connection, const QString& code);
 

@@ -10,6 +10,7 @@
 #include "core/GridOptions.h"
 #include "core/Globals.h"
 #include "core/SettingsFile.h"
+#include "shell/LoginSession.h"
 
 namespace {
 
@@ -63,15 +64,7 @@ GridColorWindow::GridColorWindow(QWidget* parent) : Window(parent)
 
 void GridColorWindow::onCreated()
 {
-    const QString file = ConfigFilePath();
-    const auto read = [&file](const char* key, quint32 fallback) {
-        QString text = QString::number(fallback);
-        ReadConfigValue(file, kColorPath, QString::fromLatin1(key), text);
-        return text.toUInt();
-    };
-    showColors({read("FontColor", kDefaultGridColors.fontColor), read("BackColor", kDefaultGridColors.backColor),
-                read("BackColorAlternate", kDefaultGridColors.backColorAlternate),
-                read("BackColorSel", kDefaultGridColors.backColorSel)});
+    showColors(ReadGridColorSettings());
 }
 
 void GridColorWindow::showColors(const GridColors& colors)

@@ -4,6 +4,7 @@
 
 #include "access/Passwords.h"
 #include "core/Globals.h"
+#include "core/GridOptions.h"
 #include "core/SettingsFile.h"
 #include "core/SystemLog.h"
 #include "platform/db/Recordset.h"
@@ -47,19 +48,24 @@ void RememberLoginName(ConfigDocument& config, const QString& name)
     config.save(ConfigFilePath());
 }
 
+GridColors ReadGridColorSettings()
+{
+    const QString file = ConfigFilePath();
+    const auto read = [&file](const char* key, quint32 fallback) {
+        QString text;
+        ReadConfigValue(file, QStringLiteral("Config/Color"), QString::fromLatin1(key), text);
+        bool ok = false;
+        const qlonglong value = text.trimmed().toLongLong(&ok);
+        return ok && value >= 0 && value <= 0xFFFFFF ? static_cast<quint32>(value) : fallback;
+    };
+    return {read("FontColor", kDefaultGridColors.fontColor), read("BackColor", kDefaultGridColors.backColor),
+            read("BackColorAlternate", kDefaultGridColors.backColorAlternate),
+            read("BackColorSel", kDefaultGridColors.backColorSel)};
+}
+
 void LoadGridColors()
 {
-    QString font = QStringLiteral("255");
-    QString back = QStringLiteral("16709118");
-    QString alternate = QStringLiteral("16772829");
-    QString selected = QStringLiteral("11337727");
-    const QString file = ConfigFilePath();
-    const QString path = QStringLiteral("Config/Color");
-    ReadConfigValue(file, path, QStringLiteral("FontColor"), font);
-    ReadConfigValue(file, path, QStringLiteral("BackColor"), back);
-    ReadConfigValue(file, path, QStringLiteral("BackColorAlternate"), alternate);
-    ReadConfigValue(file, path, QStringLiteral("BackColorSel"), selected);
-    gGridColors = {font.toUInt(), back.toUInt(), alternate.toUInt(), selected.toUInt()};
+    gGridColors = ReadGridColorSettings();
 }
 
 bool DefaultAccountHasNoPassword(QString* failure)

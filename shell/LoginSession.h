@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "core/CurrentUser.h"
+#include "core/Records.h"
 
 class Connection;
 class ConfigDocument;
@@ -27,8 +28,11 @@ QStringList RememberedLoginNames(const ConfigDocument& config);
 // Moves (or adds) the name to the end of the list and saves config.dat.
 void RememberLoginName(ConfigDocument& config, const QString& name);
 
-// gGridColors from "Config/Color" of config.dat, with the standard colours
-// where a value is missing.
+// The colours of "Config/Color" in config.dat; the standard colour where a
+// value is missing or is no colour (not a number from 0 to 0xFFFFFF), so a
+// spoilt value never turns a list black.
+GridColors ReadGridColorSettings();
+// gGridColors from ReadGridColorSettings.
 void LoadGridColors();
 
 // Does the default administrator still log in with an empty password?

@@ -1,11 +1,14 @@
 #include "shell/OnlineUpdate.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -23,6 +26,14 @@ namespace {
 const QString kListName = QStringLiteral("UpdateList.xml");
 const QString kTemporarySuffix = QStringLiteral(".Uptemp");
 const QString kSignatureSuffix = QStringLiteral(".sig");
+// Far above any real list or signature, far below what would hurt memory.
+constexpr qint64 kListLimit = 16 * 1024 * 1024;
+constexpr qint64 kSignatureLimit = 1024;
+// What the installation keeps for itself: its data, its connection and its
+// settings. The first step of a path is compared, in any letter case, as a
+// list written on Windows may spell it.
+const QStringList kKeptByTheInstallation = {QStringLiteral("DataBase"), QStringLiteral("Client.dat"),
+                                            QStringLiteral("storekeeper.ini"), QStringLiteral("config.dat")};
 
 QString withSlash(const QString& base)
 {
@@ -56,23 +67,56 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Read in blocks: a program file may be larger than memory allows.
+QString sha256OfFile(const QString& path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+bool isSha256(const QString& text)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+    return hex.match(text).hasMatch();
+}
+
+// The list's bytes and their signature from one server. `answered` once the
+// list came; the signature is empty when it did not come or is not 64 bytes
+// of Base64.
+struct SignedList {
+    bool answered = false;
+    QByteArray list;
+    QByteArray signature;
+};
+SignedList fetchSignedList(const QString& base, const DownloadProgress& progress, const std::atomic_bool* cancel)
+{
+    SignedList fetched;
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/XXXXXXXX.tmp"));
+    if (!file.open())
+        return fetched;
+    file.close();
+    if (HttpDownload(base + kListName, file.fileName(), progress, 0, false, cancel, kListLimit) != 0)
+        return fetched;
+    fetched.answered = true;
+    fetched.list = readAll(file.fileName());
+    if (fetched.list.isEmpty()
+        || HttpDownload(base + kListName + kSignatureSuffix, file.fileName(), {}, 0, false, cancel, kSignatureLimit) != 0)
+        return fetched;
+    const auto decoded = QByteArray::fromBase64Encoding(readAll(file.fileName()).trimmed(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded && decoded.decoded.size() == 64)
+        fetched.signature = decoded.decoded;
+    return fetched;
+}
+
 QString shellQuoted(const QString& text)
 {
     QString inner = text;
     inner.replace(u'\'', QStringLiteral("'\\''"));
     return u'\'' + inner + u'\'';
-}
-
-// Fetches the signature of a downloaded file; empty when there is none or it
-// is not 64 bytes of Base64.
-QByteArray fetchSignature(const QString& address, const QString& temporaryPath, const std::atomic_bool* cancel)
-{
-    const QString path = temporaryPath + kSignatureSuffix;
-    const int rc = HttpDownload(address + kSignatureSuffix, path, {}, 0, false, cancel);
-    const QByteArray text = rc == 0 ? readAll(path) : QByteArray();
-    QFile::remove(path);
-    const auto decoded = QByteArray::fromBase64Encoding(text.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
-    return decoded && decoded.decoded.size() == 64 ? decoded.decoded : QByteArray();
 }
 
 } // namespace
@@ -137,8 +181,13 @@ std::vector<UpdateListEntry> ParseUpdateList(const QByteArray& xml)
         return entries;
     for (QDomElement element = document.documentElement().firstChildElement(); !element.isNull();
          element = element.nextSiblingElement())
+    {
+        bool numeric = false;
+        const qint64 size = element.attribute(QStringLiteral("Size")).toLongLong(&numeric);
         entries.push_back({element.attribute(QStringLiteral("Name")), element.attribute(QStringLiteral("url")),
-                           element.attribute(QStringLiteral("MD5"))});
+                           element.attribute(QStringLiteral("MD5")), numeric && size >= 0 ? size : -1,
+                           element.attribute(QStringLiteral("SHA256"))});
+    }
     return entries;
 }
 
@@ -154,28 +203,31 @@ QString UpdateTargetPath(const QString& localFolder, const UpdateListEntry& entr
     const QString target = QDir::cleanPath(root + u'/' + relative);
     if (!target.startsWith(root + u'/'))
         return {};
+    const QString firstStep = target.mid(root.size() + 1).section(u'/', 0, 0);
+    if (kKeptByTheInstallation.contains(firstStep, Qt::CaseInsensitive))
+        return {};
     return target;
 }
 
-UpdateCheckResult CheckForUpdates(const UpdateSettings& settings, const UpdateCheckProgress& progress,
-                                  const std::atomic_bool* cancel)
+UpdateCheckResult CheckForUpdates(const UpdateSettings& settings, const QByteArray& publicKey,
+                                  const UpdateCheckProgress& progress, const std::atomic_bool* cancel)
 {
     UpdateCheckResult result;
-    QTemporaryFile listFile(QDir::tempPath() + QStringLiteral("/XXXXXXXX.tmp"));
-    if (!listFile.open())
-        return result;
-    listFile.close();
     const DownloadProgress listProgress = [&](qint64 total, qint64 received, qint64, qint64) {
         if (progress.listReceived && total > 0)
             progress.listReceived(static_cast<int>(received * 100 / total));
     };
-    bool fetched = HttpDownload(settings.primaryBase + kListName, listFile.fileName(), listProgress, 0, false, cancel) == 0;
-    if (!fetched && !settings.fallbackBase.isEmpty() && !(cancel && cancel->load()))
-        fetched =
-            HttpDownload(settings.fallbackBase + kListName, listFile.fileName(), listProgress, 0, false, cancel) == 0;
-    const QByteArray list = fetched ? readAll(listFile.fileName()) : QByteArray();
-    if (list.isEmpty())
+    SignedList fetched = fetchSignedList(settings.primaryBase, listProgress, cancel);
+    if (!fetched.answered && !settings.fallbackBase.isEmpty() && !(cancel && cancel->load()))
+        fetched = fetchSignedList(settings.fallbackBase, listProgress, cancel);
+    if (fetched.list.isEmpty())
         return result;
+    // Every path, size and digest below is the publisher's only when the list is.
+    if (!VerifyEd25519(fetched.list, fetched.signature, publicKey)) {
+        qWarning("升级列表签名无效，已忽略");
+        return result;
+    }
+    const QByteArray& list = fetched.list;
 
     const std::vector<UpdateListEntry> entries = ParseUpdateList(list);
     const int total = static_cast<int>(entries.size());
@@ -186,7 +238,7 @@ UpdateCheckResult CheckForUpdates(const UpdateSettings& settings, const UpdateCh
             return {};
         const UpdateListEntry& entry = entries[static_cast<size_t>(i)];
         UpdateFile file{entry, UpdateTargetPath(settings.localFolder, entry), false};
-        file.allowed = !file.targetPath.isEmpty();
+        file.allowed = !file.targetPath.isEmpty() && entry.size >= 0 && isSha256(entry.sha256);
         // A name that leaves the folder is listed as failing but never read or made.
         const bool differs = !file.allowed
             || MD5Helper::DigestOfFile(file.targetPath).compare(entry.md5, Qt::CaseInsensitive) != 0;
@@ -204,21 +256,21 @@ UpdateCheckResult CheckForUpdates(const UpdateSettings& settings, const UpdateCh
     return result;
 }
 
-bool DownloadUpdateFile(const UpdateSettings& settings, const UpdateFile& file, const QByteArray& publicKey,
-                        const DownloadProgress& progress, const std::atomic_bool* cancel)
+bool DownloadUpdateFile(const UpdateSettings& settings, const UpdateFile& file, const DownloadProgress& progress,
+                        const std::atomic_bool* cancel)
 {
     if (!file.allowed) {
-        qWarning().noquote() << "升级文件名超出程序目录，已拒绝:" << relativePath(file.entry);
+        qWarning().noquote() << "升级文件名不允许或列表不全，已拒绝:" << relativePath(file.entry);
         return false;
     }
     const QString address = fileAddress(settings.primaryBase, relativePath(file.entry));
     const QString temporary = file.targetPath + kTemporarySuffix;
-    bool verified = HttpDownload(address, temporary, progress, 0, false, cancel) == 0;
+    bool verified = HttpDownload(address, temporary, progress, 0, false, cancel, file.entry.size) == 0;
     if (verified) {
-        const QByteArray signature = fetchSignature(address, temporary, cancel);
-        verified = VerifyEd25519(readAll(temporary), signature, publicKey);
+        verified = QFileInfo(temporary).size() == file.entry.size
+            && sha256OfFile(temporary).compare(file.entry.sha256, Qt::CaseInsensitive) == 0;
         if (!verified)
-            qWarning().noquote() << "升级文件签名无效，已丢弃:" << relativePath(file.entry);
+            qWarning().noquote() << "升级文件与签名的列表不符，已丢弃:" << relativePath(file.entry);
     }
     if (!verified) {
         QFile::remove(temporary);
@@ -232,13 +284,20 @@ bool DownloadUpdateFile(const UpdateSettings& settings, const UpdateFile& file, 
 }
 
 void DownloadUpdates(const UpdateSettings& settings, const std::vector<UpdateFile>& files,
-                     const QByteArray& publicKey, const std::function<void(int row, bool ok)>& rowDone,
-                     const DownloadProgress& progress, const std::atomic_bool* cancel)
+                     const std::function<void(int row, bool ok)>& rowDone, const DownloadProgress& progress,
+                     const std::atomic_bool* cancel)
 {
+    // One target, one temporary file: a second download of it would remove the first.
+    QSet<QString> targets;
     for (size_t row = 0; row < files.size(); ++row) {
         if (cancel && cancel->load())
             return;
-        const bool ok = DownloadUpdateFile(settings, files[row], publicKey, progress, cancel);
+        const UpdateFile& file = files[row];
+        const bool repeated = file.allowed && targets.contains(file.targetPath);
+        if (repeated)
+            qWarning().noquote() << "升级列表重复列出同一文件，已跳过:" << relativePath(file.entry);
+        targets.insert(file.targetPath);
+        const bool ok = !repeated && DownloadUpdateFile(settings, file, progress, cancel);
         if (rowDone)
             rowDone(static_cast<int>(row), ok);
     }
@@ -249,8 +308,12 @@ bool ReplaceUpdatedFiles(qint64 waitForPid, const QString& startAfter)
     const std::vector<PendingReplacement> pending = gPendingReplacements.items();
     if (pending.empty())
         return startAfter.isEmpty() || QProcess::startDetached(startAfter, {});
+    // A temporary folder that is missing reads as empty, which must not become "/".
+    const QString temporaryFolder = QDir::tempPath();
+    if (temporaryFolder.isEmpty())
+        return false;
     // Created for the owner only; nobody else can change the script before it runs.
-    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/storekeeper-update-XXXXXX"));
+    QTemporaryDir folder(temporaryFolder + QStringLiteral("/storekeeper-update-XXXXXX"));
     if (!folder.isValid())
         return false;
     const QString scriptPath = folder.filePath(QStringLiteral("tmp.sh"));

@@ -11,9 +11,12 @@
 #include "platform/net/HttpDownload.h"
 
 // The online update: the list UpdateList.xml names the program's files with
-// their MD5 digests; files that differ from the local ones are downloaded
-// beside their targets, accepted only with a valid Ed25519 signature from the
-// update server's key, and put in place by a script once the program ends.
+// their MD5 digests, sizes and SHA-256 digests, and UpdateList.xml.sig beside
+// it is the Ed25519 signature of the list's bytes by the update key. Only a
+// list with a valid signature is read, so each file is bound to its path:
+// files that differ from the local ones are downloaded beside their targets,
+// accepted only with the size and SHA-256 digest the list gives for that
+// path, and put in place by a script once the program ends.
 
 struct UpdateSettings {
     QString productName;   // replaces "{$软件名称}" in the wizard's texts
@@ -24,9 +27,11 @@ struct UpdateSettings {
 
 // One element of the list, in document order.
 struct UpdateListEntry {
-    QString name;  // attribute "Name"
-    QString url;   // attribute "url": the folder relative to the local folder and to the base, with its separators
-    QString md5;   // attribute "MD5"
+    QString name;     // attribute "Name"
+    QString url;      // attribute "url": the folder relative to the local folder and to the base, with its separators
+    QString md5;      // attribute "MD5"
+    qint64 size = -1; // attribute "Size", bytes; -1 when missing or not a number
+    QString sha256;   // attribute "SHA256", 64 hexadecimal digits
 };
 
 // A verified download waiting to replace its target when the program ends.
@@ -70,11 +75,14 @@ std::vector<UpdateListEntry> ParseUpdateList(const QByteArray& xml);
 
 // Where an entry's file goes: local folder + url + name, with "\" taken as a
 // separator. Empty when the name would leave the local folder (absolute
-// paths, ".." steps) or names no file.
+// paths, ".." steps), names no file, or lies in or at what the installation
+// keeps for itself (the DataBase folder, Client.dat, storekeeper.ini,
+// config.dat), which no update replaces or turns into a folder.
 QString UpdateTargetPath(const QString& localFolder, const UpdateListEntry& entry);
 
 // An entry whose local file differs from the list; `allowed` is false for a
-// name that would leave the local folder, which is never fetched.
+// name that UpdateTargetPath refuses or an entry without a size and SHA-256
+// digest, which is never fetched.
 struct UpdateFile {
     UpdateListEntry entry;
     QString targetPath;
@@ -91,25 +99,29 @@ struct UpdateCheckProgress {
     std::function<void(int checked, int total)> filesChecked;  // first (0, total) once the list is in
 };
 
-// Fetches the list (from the fallback server when the primary fails) and
+// Fetches the list and its signature (from the fallback server when the
+// primary gives neither) and, when the signature is the update key's,
 // compares every listed file with the local one, letter case of the digests
-// ignored; a missing local file always differs. Makes the folders of the
-// files that differ. Setting `cancel` gives NoList.
-UpdateCheckResult CheckForUpdates(const UpdateSettings& settings, const UpdateCheckProgress& progress = {},
-                                  const std::atomic_bool* cancel = nullptr);
+// ignored; a missing local file always differs. A list without a valid
+// signature, or without a key, is no list. Makes the folders of the files
+// that differ. Setting `cancel` gives NoList.
+UpdateCheckResult CheckForUpdates(const UpdateSettings& settings, const QByteArray& publicKey,
+                                  const UpdateCheckProgress& progress = {}, const std::atomic_bool* cancel = nullptr);
 
-// Downloads one file from the primary server into target + ".Uptemp", fetches
-// its signature (the same address + ".sig", Base64) and verifies it. A
-// verified file is recorded in gPendingReplacements; anything else removes
-// the temporary file and gives false.
-bool DownloadUpdateFile(const UpdateSettings& settings, const UpdateFile& file, const QByteArray& publicKey,
-                        const DownloadProgress& progress = {}, const std::atomic_bool* cancel = nullptr);
+// Downloads one file from the primary server into target + ".Uptemp", never
+// more than the list's size, and checks its size and SHA-256 digest against
+// the list. A verified file is recorded in gPendingReplacements; anything
+// else removes the temporary file and gives false.
+bool DownloadUpdateFile(const UpdateSettings& settings, const UpdateFile& file, const DownloadProgress& progress = {},
+                        const std::atomic_bool* cancel = nullptr);
 
 // The worker's loop over the rows of the file list: `rowDone` gets each
-// row's index and outcome. Stops early when `cancel` is set.
+// row's index and outcome. A row whose target an earlier row already
+// named fails without a download, so the earlier one's file stays. Stops
+// early when `cancel` is set.
 void DownloadUpdates(const UpdateSettings& settings, const std::vector<UpdateFile>& files,
-                     const QByteArray& publicKey, const std::function<void(int row, bool ok)>& rowDone,
-                     const DownloadProgress& progress = {}, const std::atomic_bool* cancel = nullptr);
+                     const std::function<void(int row, bool ok)>& rowDone, const DownloadProgress& progress = {},
+                     const std::atomic_bool* cancel = nullptr);
 
 // When replacements are pending: writes a script into a private temporary
 // folder that waits for the process `waitForPid` to end (none for 0), moves

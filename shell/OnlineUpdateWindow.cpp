@@ -27,6 +27,9 @@ const QString kUpToDate = QStringLiteral(
     "    当前系统中的“{$软件名称}”产品已经是最新的，感谢您对我们的支持！\r\n\r\n点击“完成”退出本更新程序。");
 const QString kNoList = QStringLiteral(
     "    无法获取更新信息,请确认你的电脑是否已联接网络,或联系销售人员！\r\n\r\n点击“完成”退出本更新程序。");
+const QString kNotReplaced = QStringLiteral(
+    "    更新失败：无法在临时文件夹中写入或启动替换程序，已下载的文件已删除，程序文件没有改变。\r\n\r\n"
+    "请检查临时文件夹后重新升级。点击“完成”关闭本更新程序。");
 // How long closing waits for a cancelled download to stop.
 constexpr int kStopWaitMs = 10000;
 
@@ -167,7 +170,7 @@ void OnlineUpdateWindow::CheckForUpdates()
     };
     // Window events run inside the check: closing now only asks it to stop.
     m_checking = true;
-    const UpdateCheckResult result = ::CheckForUpdates(gUpdateSettings, progress, m_cancel.get());
+    const UpdateCheckResult result = ::CheckForUpdates(gUpdateSettings, UpdatePublicKeySetting(), progress, m_cancel.get());
     m_checking = false;
     if (m_closeAfterCheck) {
         close();
@@ -211,7 +214,6 @@ void OnlineUpdateWindow::StartDownloadUpdates()
 
     const UpdateSettings settings = gUpdateSettings;
     const std::vector<UpdateFile> files = m_files;
-    const QByteArray key = UpdatePublicKeySetting();
     const std::shared_ptr<std::atomic_bool> cancel = m_cancel;
     // Once cancelled the worker reports nothing more: the window may be gone.
     auto rowDone = [this, cancel](int row, bool ok) {
@@ -227,7 +229,7 @@ void OnlineUpdateWindow::StartDownloadUpdates()
             return;
         QMetaObject::invokeMethod(this, [=, this] { showDownloadProgress(total, received, elapsed, byCall); });
     };
-    m_worker = QThread::create([=] { DownloadUpdates(settings, files, key, rowDone, progress, cancel.get()); });
+    m_worker = QThread::create([=] { DownloadUpdates(settings, files, rowDone, progress, cancel.get()); });
     connect(m_worker, &QThread::finished, this, [this] {
         if (*m_cancel)
             return;
@@ -243,9 +245,19 @@ bool OnlineUpdateWindow::downloading() const
 
 void OnlineUpdateWindow::FinishUpdate()
 {
+    if (m_replaceFailed) {
+        close();
+        return;
+    }
+    if (!ReplaceUpdatedFiles(QCoreApplication::applicationPid(),
+                             选择框_运行->isChecked() ? QCoreApplication::applicationFilePath() : QString())) {
+        // Nothing will put the downloads in place: ending now would pass for an update.
+        m_replaceFailed = true;
+        DiscardPendingReplacements();
+        showFinishPage(kNotReplaced, QStringLiteral("更新失败"));
+        return;
+    }
     m_finished = true;
-    ReplaceUpdatedFiles(QCoreApplication::applicationPid(),
-                        选择框_运行->isChecked() ? QCoreApplication::applicationFilePath() : QString());
     EndProgram(0);
 }
 

@@ -73,6 +73,7 @@ private:
     bool m_checking = false;
     bool m_closeAfterCheck = false;
     bool m_finished = false;
+    bool m_replaceFailed = false;  // "完成(&O)" then only closes the window
 };
 
 // Fills gUpdateSettings, empties the pending downloads and shows the wizard

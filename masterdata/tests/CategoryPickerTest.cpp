@@ -209,4 +209,33 @@ TEST_P(Categories, PickerHandsBackTickedNodesOrOneNodeAndForgetsItsOpener)
                                   QStringLiteral("0/[系统大类]"), QStringLiteral("'20001','30001'/总公司,财务部")}));
 }
 
+// Two users edit one category: the second confirm would overwrite the
+// first one's change unseen, so it is refused and the dialog keeps what was
+// typed.
+TEST_P(Categories, AnEditAfterAnotherUsersChangeIsRefusedAndKeepsWhatWasTyped)
+{
+    addCategory("13000001", "五金", "0");
+    loadGoodsTree();
+    Connection other;
+    ASSERT_TRUE(openAnother(other));
+    gEditedCategoryCode = QStringLiteral("13000001");
+    windows.onModal(QStringLiteral("GoodsCategoryEditWindow"), [&](Window& w) {
+        auto& dialog = static_cast<GoodsCategoryEditWindow&>(w);
+        const std::optional<CategoryVersion> theirs = LoadCategoryVersion(other, QStringLiteral("13000001"));
+        ASSERT_TRUE(theirs);
+        ASSERT_TRUE(UpdateGoodsCategory(other, QStringLiteral("13000001"), QStringLiteral("五金"), QStringLiteral("0"),
+                                        QStringLiteral("WJ"), *theirs)
+                        .ok());
+        dialog.Edit_分类名->setText(QStringLiteral("五金工具"));
+        dialog.按钮1->click();
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("商品分类已被修改，请重新打开")});
+        EXPECT_FALSE(dialog.isClosing());
+        EXPECT_EQ(dialog.Edit_分类名->text(), QStringLiteral("五金工具"));
+        dialog.close();
+    });
+    WindowLoader::loadModal(new GoodsCategoryEditWindow(&goodsTree));
+    EXPECT_EQ(rows("SELECT 名称, 规格 FROM 商品信息 WHERE 编号 = '13000001'"), Texts({"五金|WJ"}));
+    EXPECT_EQ(FindNodeByValue(&goodsTree, 13000001)->text(0), QStringLiteral("五金"));
+}
+
 SK_INSTANTIATE_BACKENDS(Categories);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "masterdata/GoodsCatalogue.h"
+#include "masterdata/GoodsItems.h"
 #include "masterdata/tests/GoodsFixture.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
@@ -278,3 +279,36 @@ TEST_P(GoodsEditTest, RecentMovementsAreTheNewestFiftyEffectiveLinesOfVisibleWar
 }
 
 SK_INSTANTIATE_BACKENDS(GoodsEditTest);
+
+// Two users edit the same item: the one who saves second would overwrite
+// the other's change unseen, so the save is refused and the editor keeps
+// what was typed. The editor's own saves follow each other freely.
+TEST_P(GoodsEditTest, ASaveAfterAnotherUsersChangeIsRefusedAndKeepsWhatWasTyped)
+{
+    QPointer<GoodsEditWindow> w = openEditor(QStringLiteral("13000010"));
+    ASSERT_TRUE(w);
+    w->Edit_单价->setText(QStringLiteral("4.5"));
+    w->Button_应用->click();
+    w->Edit_单价->setText(QStringLiteral("4.6"));
+    w->Button_应用->click();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+
+    Connection other;
+    ASSERT_TRUE(openAnother(other));
+    GoodsItemRecord theirs;
+    ASSERT_TRUE(LoadGoodsItem(other, QStringLiteral("13000010"), theirs));
+    GoodsItemRecord renamed = theirs;
+    renamed.名称 = QStringLiteral("扳手A");
+    ASSERT_TRUE(UpdateGoodsItem(other, renamed, theirs).ok());
+
+    w->Edit_单价->setText(QStringLiteral("4.8"));
+    w->Button_确认->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("修改商品失败:\r\n商品已被修改，请重新打开")});
+    ASSERT_TRUE(w && !w->isClosing());
+    EXPECT_EQ(w->Edit_单价->text(), QStringLiteral("4.8"));
+    EXPECT_EQ(w->Edit_商品名称->text(), QStringLiteral("扳手"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 名称, 单价 FROM 商品信息 WHERE 编号 = '13000010'")),
+              QStringList{QStringLiteral("扳手A|4.6")});
+    EXPECT_EQ(logEvents(), (QStringList{QStringLiteral("修改商品信息:扳手"), QStringLiteral("修改商品信息:扳手"),
+                                        QStringLiteral("修改商品信息:扳手A")}));
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "masterdata/GoodsItems.h"
@@ -55,7 +56,11 @@ TEST_P(GoodsSavesTest, FailedSaveWritesNothingAndSaysWhy)
          },
          QStringLiteral("添加商品失败:\r\n")},
         {"goods modify", "商品信息", "UPDATE",
-         [](Connection& c) { return UpdateGoodsItem(c, record(QStringLiteral("13000010"), QStringLiteral("大扳手"))); },
+         [](Connection& c) {
+             GoodsItemRecord loaded;
+             EXPECT_TRUE(LoadGoodsItem(c, QStringLiteral("13000010"), loaded));
+             return UpdateGoodsItem(c, record(QStringLiteral("13000010"), QStringLiteral("大扳手")), loaded);
+         },
          QStringLiteral("修改商品失败:\r\n")},
         {"package add, its row", "商品信息", "INSERT",
          [&](Connection& c) {
@@ -73,7 +78,10 @@ TEST_P(GoodsSavesTest, FailedSaveWritesNothingAndSaysWhy)
          QStringLiteral("添加材料失败:\r\n")},
         {"package modify, a material", "包裹信息", "INSERT",
          [&](Connection& c) {
-             return UpdatePackage(c, record(QStringLiteral("13000015"), QStringLiteral("新工具包")), contents);
+             PackageVersion loaded;
+             EXPECT_TRUE(LoadGoodsItem(c, QStringLiteral("13000015"), loaded.row));
+             EXPECT_TRUE(LoadPackageContentsVersion(c, QStringLiteral("13000015"), loaded.contents));
+             return UpdatePackage(c, record(QStringLiteral("13000015"), QStringLiteral("新工具包")), contents, loaded);
          },
          QStringLiteral("添加材料失败:\r\n")},
     };
@@ -109,6 +117,66 @@ TEST_P(GoodsSavesTest, SavesStoreTheirLogRowWithThem)
     const WriteResult refused = AddGoodsItem(conn, again);
     EXPECT_EQ(refused.status, WriteResult::Refused);
     EXPECT_EQ(refused.message, kGoodsDuplicateText);
+}
+
+// What another client stored since an editor loaded the row is never
+// overwritten: the editor's save is refused and writes nothing.
+TEST_P(GoodsSavesTest, ASaveOverAnotherClientsChangeIsRefused)
+{
+    exec(QStringLiteral("INSERT INTO 包裹信息 (包裹编号, 物品编号, 数量) VALUES ('13000015', '13000010', 2)"));
+    Connection other;
+    ASSERT_TRUE(openAnother(other));
+    using Save = std::function<WriteResult()>;
+    const std::vector<PackageContent> contents{{QStringLiteral("13000011"), Decimal4::fromUnits(30000), {}}};
+    struct Case {
+        const char* name;
+        const char* theirChange;  // stored by the other client after the editor loaded
+        std::function<Save(Connection&)> load;  // loads as an editor does; gives its save
+        QString refusal;
+    };
+    const auto goodsEditor = [](Connection& c) -> Save {
+        auto loaded = std::make_shared<GoodsItemRecord>();
+        EXPECT_TRUE(LoadGoodsItem(c, QStringLiteral("13000010"), *loaded));
+        GoodsItemRecord mine = *loaded;
+        mine.单价 = QStringLiteral("4.8");
+        return [&c, mine, loaded] { return UpdateGoodsItem(c, mine, *loaded); };
+    };
+    const auto packageEditor = [&contents](Connection& c) -> Save {
+        auto loaded = std::make_shared<PackageVersion>();
+        EXPECT_TRUE(LoadGoodsItem(c, QStringLiteral("13000015"), loaded->row));
+        EXPECT_TRUE(LoadPackageContentsVersion(c, QStringLiteral("13000015"), loaded->contents));
+        GoodsItemRecord mine = loaded->row;
+        mine.备注 = QStringLiteral("我的备注");
+        return [&c, &contents, mine, loaded] { return UpdatePackage(c, mine, contents, *loaded); };
+    };
+    const std::vector<Case> cases{
+        {"goods item renamed", "UPDATE 商品信息 SET 名称 = '扳手A' WHERE 编号 = '13000010'", goodsEditor,
+         QStringLiteral("修改商品失败:\r\n商品已被修改，请重新打开")},
+        {"goods item re-filed", "UPDATE 商品信息 SET 上级 = '13000003' WHERE 编号 = '13000010'", goodsEditor,
+         QStringLiteral("修改商品失败:\r\n商品已被修改，请重新打开")},
+        {"package renamed", "UPDATE 商品信息 SET 名称 = '大工具包' WHERE 编号 = '13000015'", packageEditor,
+         QStringLiteral("包裹修改失败:\r\n商品已被修改，请重新打开")},
+        {"package material changed", "UPDATE 包裹信息 SET 数量 = 5 WHERE 包裹编号 = '13000015'", packageEditor,
+         QStringLiteral("包裹修改失败:\r\n商品已被修改，请重新打开")},
+    };
+    for (const Case& c : cases) {
+        const Save save = c.load(conn);
+        ASSERT_TRUE(other.execute(QString::fromUtf8(c.theirChange))) << c.name;
+        const QStringList theirs = written();
+        const WriteResult r = save();
+        EXPECT_EQ(r.status, WriteResult::Refused) << c.name;
+        EXPECT_EQ(r.message, c.refusal) << c.name;
+        EXPECT_EQ(written(), theirs) << c.name;
+        EXPECT_EQ(conn.transactionDepth(), 0) << c.name;
+    }
+
+    // Unchanged since it was loaded, or since its own last save, the row saves.
+    for (const std::function<Save(Connection&)>& load : {std::function<Save(Connection&)>(goodsEditor),
+                                                         std::function<Save(Connection&)>(packageEditor)}) {
+        const Save save = load(conn);
+        EXPECT_TRUE(save().ok());
+        EXPECT_TRUE(save().ok());
+    }
 }
 
 SK_INSTANTIATE_BACKENDS(GoodsSavesTest);

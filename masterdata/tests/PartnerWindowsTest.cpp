@@ -263,4 +263,38 @@ TEST_P(Partners, DealingsAskForThePeriodThenOpenThePartnersDocuments)
     gGoodsFlowQueryCallback = nullptr;
 }
 
+// Two users edit the same partner: the second save would overwrite the
+// first one's change unseen, so it is refused and the editor keeps what was
+// typed. The editor's own saves follow each other freely.
+TEST_P(Partners, ASaveAfterAnotherUsersChangeIsRefusedAndKeepsWhatWasTyped)
+{
+    insertPartners();
+    gEditedPartnerCode = QStringLiteral("150003");
+    OpenPartnerEditWindow();
+    auto* editor = openWindow<PartnerEditWindow>("PartnerEditWindow");
+    ASSERT_TRUE(editor);
+    editor->Edit_电话->setText(QStringLiteral("021-1"));
+    editor->Button_应用->click();
+    editor->Edit_电话->setText(QStringLiteral("021-2"));
+    editor->Button_应用->click();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+
+    Connection other;
+    ASSERT_TRUE(openAnother(other));
+    PartnerRecord theirs;
+    ASSERT_TRUE(LoadPartner(other, QStringLiteral("150003"), theirs));
+    PartnerRecord renamed = theirs;
+    renamed.名称 = QStringLiteral("甲五金公司");
+    ASSERT_TRUE(UpdatePartner(other, renamed, theirs).ok());
+
+    editor->Edit_电话->setText(QStringLiteral("021-3"));
+    editor->Button_确认->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("供应商信息已被修改，请重新打开")});
+    ASSERT_TRUE(openWindow<PartnerEditWindow>("PartnerEditWindow"));
+    EXPECT_EQ(editor->Edit_电话->text(), QStringLiteral("021-3"));
+    EXPECT_EQ(editor->Edit_名称->text(), QStringLiteral("甲五金"));
+    EXPECT_EQ(column("SELECT 名称 || ':' || 电话 FROM 供应商信息 WHERE 编号 = '150003'"),
+              QStringList{QStringLiteral("甲五金公司:021-2")});
+}
+
 SK_INSTANTIATE_BACKENDS(Partners);

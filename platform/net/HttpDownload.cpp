@@ -15,6 +15,9 @@ namespace {
 
 constexpr int kTransferTimeoutMs = 30000;
 constexpr int kCancelPollMs = 50;
+// What the reply may hold before it stops reading from the network: a disk
+// slower than the line must not fill memory.
+constexpr qint64 kReadBufferSize = 64 * kDownloadBlockSize;
 
 // Whatever the system names as proxy, except for this machine itself.
 QNetworkProxy proxyFor(const QUrl& url)
@@ -58,7 +61,7 @@ bool statusAccepted(const QNetworkReply* reply, bool resuming)
 } // namespace
 
 int HttpDownload(const QString& address, const QString& filePath, const DownloadProgress& progress,
-                 qint64 resumeOffset, bool resume, const std::atomic_bool* cancel)
+                 qint64 resumeOffset, bool resume, const std::atomic_bool* cancel, qint64 maxBytes)
 {
     const QUrl url(address);
     const QString scheme = url.scheme().toLower();
@@ -77,6 +80,7 @@ int HttpDownload(const QString& address, const QString& filePath, const Download
     QNetworkAccessManager manager;
     manager.setProxy(proxyFor(url));
     QNetworkReply* reply = manager.get(requestFor(url, resumeOffset, resume));
+    reply->setReadBufferSize(kReadBufferSize);
     QEventLoop loop;
     QElapsedTimer clock;
     clock.start();
@@ -109,11 +113,16 @@ int HttpDownload(const QString& address, const QString& filePath, const Download
         }
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         const qint64 total = length > 0 ? length + (resuming ? resumeOffset : 0) : 0;
+        if (maxBytes >= 0 && length > maxBytes) {
+            fail();
+            return;
+        }
         while (reply->bytesAvailable() > 0) {
             const QByteArray block = reply->read(kDownloadBlockSize);
             if (block.isEmpty())
                 break;
-            if (file.write(block) != block.size()) {
+            if ((maxBytes >= 0 && received - (resume ? resumeOffset : 0) + block.size() > maxBytes)
+                || file.write(block) != block.size()) {
                 fail();
                 return;
             }

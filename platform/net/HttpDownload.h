@@ -16,9 +16,12 @@ using DownloadProgress = std::function<void(qint64 total, qint64 received, qint6
 // with it, the body is appended and the server is asked for the bytes from
 // `resumeOffset` on. Blocks the calling thread in an event loop of its own,
 // so it runs on the window thread or on any QThread. Setting `cancel` stops
-// the transfer and fails it.
+// the transfer and fails it. A body longer than `maxBytes` (when not
+// negative) fails as soon as its length is known or reached. The body goes
+// to the file block by block; memory holds at most a few blocks of it.
 int HttpDownload(const QString& address, const QString& filePath, const DownloadProgress& progress = {},
-                 qint64 resumeOffset = 0, bool resume = false, const std::atomic_bool* cancel = nullptr);
+                 qint64 resumeOffset = 0, bool resume = false, const std::atomic_bool* cancel = nullptr,
+                 qint64 maxBytes = -1);
 
 // The blocks in which a download is read and reported.
 constexpr qint64 kDownloadBlockSize = 10240;

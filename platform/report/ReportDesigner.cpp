@@ -50,6 +50,31 @@ double roundCm(double cm)
     return std::round(cm * 100.0) / 100.0;
 }
 
+// A length after a drag: the stored one while the mouse left it where it
+// was (the scene's pixels cannot give back every stored digit), else the
+// new one to the hundredth.
+double draggedTo(double stored, double now)
+{
+    return std::abs(now - stored) < 0.005 ? stored : roundCm(now);
+}
+
+// The boxes keep fewer decimals than a template may hold, so each remembers
+// what it was given to show: left so, it gives the stored number back, and
+// a template saved unchanged keeps every digit it was read with.
+const char* const kShownValue = "shownValue";
+
+void showNumber(QDoubleSpinBox* box, double value)
+{
+    box->setValue(value);
+    box->setProperty(kShownValue, box->value());
+}
+
+double numberFrom(const QDoubleSpinBox* box, double stored)
+{
+    const QVariant shown = box->property(kShownValue);
+    return shown.isValid() && box->value() == shown.toDouble() ? stored : box->value();
+}
+
 QFont sceneFont(const ReportFont& font)
 {
     QFont f = font.toQFont();
@@ -848,14 +873,14 @@ void ReportDesigner::itemMoved(Band b, int index, double left, double top, doubl
     ReportBox& box = target.boxes[static_cast<size_t>(index)];
     const ReportBox before = box;
     const double pageWidth = design().page.printableWidth();
-    box.width = roundCm(width);
-    box.height = roundCm(height);
+    box.width = draggedTo(box.width, width);
+    box.height = draggedTo(box.height, height);
     const bool movedAcross = std::abs(left - (box.center ? (pageWidth - box.width) / 2 : box.left)) > 0.005;
     if (!box.center || movedAcross) {
         box.center = false;
-        box.left = roundCm(left);
+        box.left = draggedTo(box.left, left);
     }
-    box.top = roundCm(top);
+    box.top = draggedTo(box.top, top);
     target.height = std::max(target.height, box.top + box.height);
     if (!(box == before)) {
         markDirty();
@@ -935,15 +960,15 @@ void ReportDesigner::loadPanels()
     m_loading = true;
     const ReportTemplate& t = design();
     m_title->setText(t.title);
-    m_paperWidth->setValue(t.page.width);
-    m_paperHeight->setValue(t.page.height);
+    showNumber(m_paperWidth, t.page.width);
+    showNumber(m_paperHeight, t.page.height);
     m_landscape->setChecked(t.page.landscape);
-    m_margins[0]->setValue(t.page.marginLeft);
-    m_margins[1]->setValue(t.page.marginTop);
-    m_margins[2]->setValue(t.page.marginRight);
-    m_margins[3]->setValue(t.page.marginBottom);
+    showNumber(m_margins[0], t.page.marginLeft);
+    showNumber(m_margins[1], t.page.marginTop);
+    showNumber(m_margins[2], t.page.marginRight);
+    showNumber(m_margins[3], t.page.marginBottom);
     m_reportFont->setCurrentText(t.font.family);
-    m_reportFontSize->setValue(t.font.size > 0 ? t.font.size : 10);
+    showNumber(m_reportFontSize, t.font.size > 0 ? t.font.size : 10);
     m_parameters->setRowCount(0);
     for (const ReportParameter& p : t.parameters) {
         const int row = m_parameters->rowCount();
@@ -987,16 +1012,16 @@ void ReportDesigner::loadSelectionPanel()
         m_field->setCurrentText(box->field);
         m_function->setCurrentText(box->function);
         m_format->setText(box->format);
-        m_left->setValue(box->left);
-        m_top->setValue(box->top);
-        m_width->setValue(box->width);
-        m_height->setValue(box->height);
+        showNumber(m_left, box->left);
+        showNumber(m_top, box->top);
+        showNumber(m_width, box->width);
+        showNumber(m_height, box->height);
         m_center->setChecked(box->center);
         const Qt::Alignment a = ReportAlign::toQt(box->align);
         m_hAlign->setCurrentIndex(a & Qt::AlignHCenter ? 1 : a & Qt::AlignRight ? 2 : 0);
         m_vAlign->setCurrentIndex(a & Qt::AlignVCenter ? 1 : a & Qt::AlignBottom ? 2 : 0);
         m_fontFamily->setCurrentText(box->font.family);
-        m_fontSize->setValue(box->font.size);
+        showNumber(m_fontSize, box->font.size);
         m_bold->setChecked(box->font.bold.value_or(false));
         m_italic->setChecked(box->font.italic.value_or(false));
         m_border->setChecked(box->border);
@@ -1008,16 +1033,16 @@ void ReportDesigner::loadSelectionPanel()
         m_field->setCurrentText(c.field);
         m_function->setCurrentText(c.total);
         m_format->setText(c.contentCell.format);
-        m_width->setValue(c.width);
+        showNumber(m_width, c.width);
         const Qt::Alignment a = ReportAlign::toQt(c.contentCell.align);
         m_hAlign->setCurrentIndex(a & Qt::AlignHCenter ? 1 : a & Qt::AlignRight ? 2 : 0);
         m_fontFamily->setCurrentText(c.contentCell.font.family);
-        m_fontSize->setValue(c.contentCell.font.size);
+        showNumber(m_fontSize, c.contentCell.font.size);
         m_bold->setChecked(c.contentCell.font.bold.value_or(false));
         m_italic->setChecked(c.contentCell.font.italic.value_or(false));
         m_canGrow->setChecked(c.contentCell.canGrow);
     } else if (isBand) {
-        m_height->setValue(band(m_selection.band).height);
+        showNumber(m_height, band(m_selection.band).height);
         m_repeat->setChecked(band(m_selection.band).repeatOnPage);
     }
     m_loading = wasLoading;
@@ -1028,7 +1053,7 @@ void ReportDesigner::applySelectionPanel()
     const auto fontFromPanel = [this](const ReportFont& old) {
         ReportFont f = old;
         f.family = m_fontFamily->currentText().trimmed();
-        f.size = m_fontSize->value();
+        f.size = numberFrom(m_fontSize, old.size);
         if (m_bold->isChecked() || old.bold)
             f.bold = m_bold->isChecked();
         if (m_italic->isChecked() || old.italic)
@@ -1046,10 +1071,10 @@ void ReportDesigner::applySelectionPanel()
         b.function = m_function->currentText();
         b.format = m_format->text();
         b.center = m_center->isChecked();
-        b.left = m_left->value();
-        b.top = m_top->value();
-        b.width = std::max(0.1, m_width->value());
-        b.height = std::max(0.1, m_height->value());
+        b.left = numberFrom(m_left, box->left);
+        b.top = numberFrom(m_top, box->top);
+        b.width = std::max(0.1, numberFrom(m_width, box->width));
+        b.height = std::max(0.1, numberFrom(m_height, box->height));
         b.align = hFlags[std::max(0, m_hAlign->currentIndex())] | vFlags[std::max(0, m_vAlign->currentIndex())];
         b.font = fontFromPanel(box->font);
         b.border = m_border->isChecked();
@@ -1070,7 +1095,7 @@ void ReportDesigner::applySelectionPanel()
         c.field = m_field->currentText().trimmed();
         c.total = m_function->currentText();
         c.contentCell.format = m_format->text();
-        c.width = std::max(0.2, m_width->value());
+        c.width = std::max(0.2, numberFrom(m_width, column.width));
         c.contentCell.align = hFlags[std::max(0, m_hAlign->currentIndex())] | ReportAlign::Middle;
         c.contentCell.font = fontFromPanel(column.contentCell.font);
         c.contentCell.canGrow = m_canGrow->isChecked();
@@ -1081,7 +1106,7 @@ void ReportDesigner::applySelectionPanel()
         rebuildScene();
     } else if (m_selection.kind == Selection::BandArea) {
         ReportBand& b = band(m_selection.band);
-        const double height = m_height->value();
+        const double height = numberFrom(m_height, b.height);
         const bool repeat = m_repeat->isChecked();
         if (b.height == height && b.repeatOnPage == repeat)
             return;
@@ -1097,16 +1122,16 @@ void ReportDesigner::applyReportPanel()
     ReportTemplate& t = design();
     const ReportTemplate before = t;
     t.title = m_title->text();
-    t.page.width = m_paperWidth->value();
-    t.page.height = m_paperHeight->value();
+    t.page.width = numberFrom(m_paperWidth, before.page.width);
+    t.page.height = numberFrom(m_paperHeight, before.page.height);
     t.page.landscape = m_landscape->isChecked();
-    t.page.marginLeft = m_margins[0]->value();
-    t.page.marginTop = m_margins[1]->value();
-    t.page.marginRight = m_margins[2]->value();
-    t.page.marginBottom = m_margins[3]->value();
+    t.page.marginLeft = numberFrom(m_margins[0], before.page.marginLeft);
+    t.page.marginTop = numberFrom(m_margins[1], before.page.marginTop);
+    t.page.marginRight = numberFrom(m_margins[2], before.page.marginRight);
+    t.page.marginBottom = numberFrom(m_margins[3], before.page.marginBottom);
     if (!m_reportFont->currentText().trimmed().isEmpty())
         t.font.family = m_reportFont->currentText().trimmed();
-    t.font.size = m_reportFontSize->value();
+    t.font.size = numberFrom(m_reportFontSize, before.font.size);
     if (!(t == before)) {
         markDirty();
         rebuildScene();

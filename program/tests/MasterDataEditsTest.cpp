@@ -211,8 +211,10 @@ TEST_P(MasterDataEdits, DoWhatWasAskedAndNothingMore)
                                                         CategoryGrant::None, {});
              ASSERT_TRUE(added.ok());
              EXPECT_EQ(rows("SELECT 规格 FROM 商品信息 WHERE 编号 = ?", {added.code}), Texts({"NULL"}));
+             const std::optional<CategoryVersion> loaded = LoadCategoryVersion(conn, added.code);
+             ASSERT_TRUE(loaded);
              ASSERT_TRUE(UpdateGoodsCategory(conn, added.code, QStringLiteral("前序"), QStringLiteral("0"),
-                                             QStringLiteral(" \u3000"))
+                                             QStringLiteral(" \u3000"), *loaded)
                              .ok());
              EXPECT_EQ(rows("SELECT 规格 FROM 商品信息 WHERE 编号 = ?", {added.code}), Texts({""}));
          }},

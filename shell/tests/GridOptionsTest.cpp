@@ -21,6 +21,7 @@
 #include "platform/testing/TempProgramFolder.h"
 #include "platform/ui/WindowLoader.h"
 #include "shell/GridColorWindow.h"
+#include "shell/LoginSession.h"
 #include "shell/VisibleColumnsWindow.h"
 #include "testsupport/ProgramTest.h"
 
@@ -231,4 +232,31 @@ TEST_F(GridOptionsTest, FixedColumnsAreAskedKeptAndApplied)
     OpenWindow(QStringLiteral("FixedColumnsCommand"));
     EXPECT_EQ(configValue(QStringLiteral("Config"), QStringLiteral("FixedCols")), QStringLiteral("0"));
     EXPECT_EQ(grid.FrozenCols(), 0);
+}
+
+// A value that is no colour keeps the standard one, at log-in and in the
+// window alike; black (0) and white are colours.
+TEST_F(GridOptionsTest, UnreadableColoursKeepTheStandardOnes)
+{
+    struct Case {
+        const char* text;
+        quint32 expected;
+    };
+    const Case cases[] = {
+        {"abc", kDefaultGridColors.backColor}, {"-1", kDefaultGridColors.backColor},
+        {"99999999999", kDefaultGridColors.backColor}, {"16777216", kDefaultGridColors.backColor},
+        {"", kDefaultGridColors.backColor}, {"12abc", kDefaultGridColors.backColor},
+        {"0", 0}, {"16777215", 0xFFFFFF}, {" 123 ", 123},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteConfigValue(ConfigFilePath(), QStringLiteral("Config/Color"), QStringLiteral("BackColor"),
+                                     QString::fromLatin1(c.text)));
+        LoadGridColors();
+        EXPECT_EQ(gGridColors.backColor, c.expected) << c.text;
+        EXPECT_EQ(gGridColors.fontColor, kDefaultGridColors.fontColor) << c.text;
+        windows.onModal(QStringLiteral("GridColorWindow"), [&c](Window& window) {
+            EXPECT_EQ(static_cast<GridColorWindow&>(window).Color_BG->color(), c.expected) << c.text;
+        });
+        ASSERT_TRUE(OpenWindow(QStringLiteral("GridColorWindow")));
+    }
 }

@@ -1,5 +1,6 @@
 #include "shell/OnlineUpdate.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -24,6 +25,7 @@ void writeFile(const QString& path, const QByteArray& data)
     ASSERT_TRUE(WriteTestFile(path, data));
 }
 
+// An entry as the publisher writes it for `content`.
 QByteArray entry(const QString& url, const QString& name, const QByteArray& content)
 {
     QDomDocument doc;
@@ -31,6 +33,9 @@ QByteArray entry(const QString& url, const QString& name, const QByteArray& cont
     e.setAttribute(QStringLiteral("Name"), name);
     e.setAttribute(QStringLiteral("url"), url);
     e.setAttribute(QStringLiteral("MD5"), MD5Helper::DigestOfBytes(content).toUpper());
+    e.setAttribute(QStringLiteral("Size"), QString::number(content.size()));
+    e.setAttribute(QStringLiteral("SHA256"),
+                   QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
     doc.appendChild(e);
     return doc.toByteArray();
 }
@@ -52,16 +57,25 @@ protected:
     }
     void TearDown() override { gPendingReplacements.clear(); }
 
-    // Serves a file and its signature under the update address.
-    void publish(const QString& relative, const QByteArray& content, const QByteArray& signedContent)
+    void publish(const QString& relative, const QByteArray& content)
     {
-        const QString path = QStringLiteral("/update/zorq/") + relative;
-        server.serve(path, content);
-        server.serve(path + QStringLiteral(".sig"), SignEd25519(signedContent, kSeed).toBase64());
+        server.serve(QStringLiteral("/update/zorq/") + relative, content);
     }
-    void serveList(const QByteArrayList& entries)
+    // Serves the list and its signature under `base`; gives the list's bytes.
+    QByteArray serveList(const QByteArrayList& entries, const QString& base = QStringLiteral("/update/zorq/"))
     {
-        server.serve(QStringLiteral("/update/zorq/UpdateList.xml"), "<UpdateList>" + entries.join() + "</UpdateList>");
+        const QByteArray list = "<UpdateList>" + entries.join() + "</UpdateList>";
+        server.serve(base + QStringLiteral("UpdateList.xml"), list);
+        server.serve(base + QStringLiteral("UpdateList.xml.sig"), SignEd25519(list, kSeed).toBase64());
+        return list;
+    }
+    UpdateCheckResult check() { return CheckForUpdates(gUpdateSettings, publicKey); }
+    std::vector<std::pair<int, bool>> download(const std::vector<UpdateFile>& files)
+    {
+        std::vector<std::pair<int, bool>> rows;
+        EXPECT_TRUE(LocalHttpServer::runWhileServing(
+            [&] { DownloadUpdates(gUpdateSettings, files, [&](int row, bool ok) { rows.emplace_back(row, ok); }); }));
+        return rows;
     }
     QString local(const QString& relative) const { return program + u'/' + relative; }
 
@@ -77,17 +91,17 @@ TEST_F(OnlineUpdate, OnlyTheGoodSignedFileReplacesItsTarget)
     writeFile(local(good), "old text");
     writeFile(local(QStringLiteral("lib/bad.so")), "old library");
     writeFile(local(QStringLiteral("same.txt")), "unchanged");
-    publish(good, "new text", "new text");
-    publish(QStringLiteral("lib/bad.so"), "tampered library", "the library that was signed");
-    publish(QStringLiteral("../evil"), "evil", "evil");
+    publish(good, "new text");
+    publish(QStringLiteral("lib/bad.so"), "tampered library");
+    publish(QStringLiteral("../evil"), "evil");
     server.serve(QStringLiteral("/update/evil"), QByteArray("evil"));
     serveList({entry(QStringLiteral("doc\\"), QStringLiteral("说明 #1.txt"), "new text"),
-               entry(QStringLiteral("lib/"), QStringLiteral("bad.so"), "tampered library"),
+               entry(QStringLiteral("lib/"), QStringLiteral("bad.so"), "the library that was published"),
                entry(QStringLiteral("../"), QStringLiteral("evil"), "evil"),
                entry(QString(), QStringLiteral("same.txt"), "unchanged"),
                entry(QString(), QStringLiteral("gone.txt"), "not on the server")});
 
-    const UpdateCheckResult check = CheckForUpdates(gUpdateSettings);
+    const UpdateCheckResult check = this->check();
     ASSERT_EQ(check.outcome, UpdateCheckOutcome::FilesToUpdate);
     QStringList listed;
     for (const UpdateFile& file : check.files)
@@ -95,11 +109,7 @@ TEST_F(OnlineUpdate, OnlyTheGoodSignedFileReplacesItsTarget)
     EXPECT_EQ(listed, (QStringList{QStringLiteral("说明 #1.txt"), QStringLiteral("bad.so"), QStringLiteral("evil(refused)"),
                                    QStringLiteral("gone.txt")}));
 
-    std::vector<std::pair<int, bool>> rows;
-    ASSERT_TRUE(LocalHttpServer::runWhileServing([&] {
-        DownloadUpdates(gUpdateSettings, check.files, publicKey, [&](int row, bool ok) { rows.emplace_back(row, ok); });
-    }));
-    EXPECT_EQ(rows, (std::vector<std::pair<int, bool>>{{0, true}, {1, false}, {2, false}, {3, false}}));
+    EXPECT_EQ(download(check.files), (std::vector<std::pair<int, bool>>{{0, true}, {1, false}, {2, false}, {3, false}}));
 
     // Nothing changes while the program runs; the verified download waits beside its target.
     EXPECT_EQ(ReadTestFile(local(good)), QByteArray("old text"));
@@ -154,35 +164,116 @@ TEST_F(OnlineUpdate, ListComesFromTheFallbackOnlyWhenThePrimaryFails)
 {
     writeFile(local(QStringLiteral("a.txt")), "same");
     // No list on the primary server and no fallback: no list at all.
-    EXPECT_EQ(CheckForUpdates(gUpdateSettings).outcome, UpdateCheckOutcome::NoList);
+    EXPECT_EQ(check().outcome, UpdateCheckOutcome::NoList);
 
-    server.serve(QStringLiteral("/fallback/UpdateList.xml"),
-                 "<L>" + entry(QString(), QStringLiteral("a.txt"), "same") + "</L>");
+    serveList({entry(QString(), QStringLiteral("a.txt"), "same")}, QStringLiteral("/fallback/"));
     PrepareUpdateSettings(QStringLiteral("产品"), program, server.url(QStringLiteral("/update/zorq")),
                           server.url(QStringLiteral("/fallback")));
-    EXPECT_EQ(CheckForUpdates(gUpdateSettings).outcome, UpdateCheckOutcome::UpToDate);
+    EXPECT_EQ(check().outcome, UpdateCheckOutcome::UpToDate);
 
     // A primary server that answers with an empty list has answered: no list.
     server.serve(QStringLiteral("/update/zorq/UpdateList.xml"), QByteArray());
-    EXPECT_EQ(CheckForUpdates(gUpdateSettings).outcome, UpdateCheckOutcome::NoList);
+    server.serve(QStringLiteral("/update/zorq/UpdateList.xml.sig"), SignEd25519(QByteArray(), kSeed).toBase64());
+    EXPECT_EQ(check().outcome, UpdateCheckOutcome::NoList);
 }
 
 TEST_F(OnlineUpdate, ListsThatAreNotXmlOrEmptyAreUpToDate)
 {
     for (const QByteArray& list : {QByteArray("not xml at all"), QByteArray("<UpdateList/>")}) {
         server.serve(QStringLiteral("/update/zorq/UpdateList.xml"), list);
-        EXPECT_EQ(CheckForUpdates(gUpdateSettings).outcome, UpdateCheckOutcome::UpToDate) << list.constData();
+        server.serve(QStringLiteral("/update/zorq/UpdateList.xml.sig"), SignEd25519(list, kSeed).toBase64());
+        EXPECT_EQ(check().outcome, UpdateCheckOutcome::UpToDate) << list.constData();
     }
 }
 
-TEST_F(OnlineUpdate, WithoutAKeyNoDownloadIsAccepted)
+// The signature belongs to the whole list, so the bytes published for one
+// path cannot be offered for another: neither a list changed after signing,
+// nor the old signature of every file by itself, nor a missing key lets one
+// through.
+TEST_F(OnlineUpdate, OnlyASignedListNamesWhatIsInstalledWhere)
 {
-    publish(QStringLiteral("a.txt"), "new", "new");
-    const UpdateFile file{{QStringLiteral("a.txt"), QString(), QString()}, local(QStringLiteral("a.txt")), true};
-    bool ok = true;
-    ASSERT_TRUE(LocalHttpServer::runWhileServing([&] { ok = DownloadUpdateFile(gUpdateSettings, file, QByteArray()); }));
-    EXPECT_FALSE(ok);
-    EXPECT_FALSE(QFile::exists(local(QStringLiteral("a.txt.Uptemp"))));
+    writeFile(local(QStringLiteral("storekeeper")), "the program");
+    publish(QStringLiteral("good.txt"), "new text");
+    const QByteArray signedList = serveList({entry(QString(), QStringLiteral("good.txt"), "new text")});
+    ASSERT_EQ(check().outcome, UpdateCheckOutcome::FilesToUpdate);
+
+    QByteArray moved = signedList;
+    moved.replace("good.txt", "storekeeper");
+    publish(QStringLiteral("storekeeper"), "new text");
+    server.serve(QStringLiteral("/update/zorq/storekeeper.sig"), SignEd25519("new text", kSeed).toBase64());
+    server.serve(QStringLiteral("/update/zorq/UpdateList.xml"), moved);
+    EXPECT_EQ(check().outcome, UpdateCheckOutcome::NoList) << "a list changed after it was signed";
+
+    server.serve(QStringLiteral("/update/zorq/UpdateList.xml"), signedList);
+    server.serve(QStringLiteral("/update/zorq/UpdateList.xml.sig"), QByteArray("not base64 at all!"));
+    EXPECT_EQ(check().outcome, UpdateCheckOutcome::NoList) << "a list without a readable signature";
+
+    serveList({entry(QString(), QStringLiteral("good.txt"), "new text")});
+    EXPECT_EQ(CheckForUpdates(gUpdateSettings, QByteArray()).outcome, UpdateCheckOutcome::NoList) << "no key";
+    EXPECT_EQ(CheckForUpdates(gUpdateSettings, Ed25519PublicKey(QByteArray(32, '\x07'))).outcome,
+              UpdateCheckOutcome::NoList)
+        << "another key";
+    EXPECT_EQ(ReadTestFile(local(QStringLiteral("storekeeper"))), QByteArray("the program"));
+    EXPECT_FALSE(server.requested().contains(QStringLiteral("/update/zorq/storekeeper")));
+}
+
+// Even a signed list does not reach the installation's own data, connection
+// and settings, nor turns their names into folders.
+TEST_F(OnlineUpdate, TheInstallationsOwnFilesAreNeverTargets)
+{
+    writeFile(local(QStringLiteral("DataBase/Quorvale.db")), "the live database");
+    for (const char* name : {"DataBase/Quorvale.db", "Client.dat/x", "config.dat/x", "storekeeper.ini", "database/q.db"})
+        publish(QString::fromLatin1(name), "new text");
+    serveList({entry(QStringLiteral("DataBase/"), QStringLiteral("Quorvale.db"), "new text"),
+               entry(QStringLiteral("Client.dat/"), QStringLiteral("x"), "new text"),
+               entry(QStringLiteral("config.dat\\"), QStringLiteral("x"), "new text"),
+               entry(QString(), QStringLiteral("storekeeper.ini"), "new text"),
+               entry(QStringLiteral("database/"), QStringLiteral("q.db"), "new text")});
+
+    const UpdateCheckResult check = this->check();
+    ASSERT_EQ(check.files.size(), 5u);
+    for (const UpdateFile& file : check.files)
+        EXPECT_FALSE(file.allowed) << file.entry.url.toStdString() << file.entry.name.toStdString();
+    EXPECT_EQ(download(check.files),
+              (std::vector<std::pair<int, bool>>{{0, false}, {1, false}, {2, false}, {3, false}, {4, false}}));
+    EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("Client.dat"))));
+    EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("config.dat"))));
+    EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("storekeeper.ini.Uptemp"))));
+    EXPECT_EQ(QDir(local(QStringLiteral("DataBase"))).entryList(QDir::Files), QStringList{QStringLiteral("Quorvale.db")});
+    EXPECT_TRUE(gPendingReplacements.items().empty());
+}
+
+// A file longer than the list says is cut off as soon as it is, whether the
+// server announces its length or not, and nothing of it stays.
+TEST_F(OnlineUpdate, ADownloadLongerThanTheListSaysFailsAndLeavesNothing)
+{
+    const QByteArray published = "the published text";
+    publish(QStringLiteral("long.txt"), published + " and more after it");
+    server.serve(QStringLiteral("/update/zorq/endless.txt"), {200, published + " and it never ends", false, true});
+    publish(QStringLiteral("short.txt"), published.left(5));
+    serveList({entry(QString(), QStringLiteral("long.txt"), published),
+               entry(QString(), QStringLiteral("endless.txt"), published),
+               entry(QString(), QStringLiteral("short.txt"), published)});
+
+    const UpdateCheckResult check = this->check();
+    ASSERT_EQ(check.files.size(), 3u);
+    EXPECT_EQ(download(check.files), (std::vector<std::pair<int, bool>>{{0, false}, {1, false}, {2, false}}));
+    EXPECT_EQ(QDir(program).entryList(QDir::Files), QStringList{});
+}
+
+// A list naming one file twice fetches it once; the repeat fails without
+// touching the download of the first.
+TEST_F(OnlineUpdate, AFileListedTwiceIsFetchedOnce)
+{
+    publish(QStringLiteral("a.txt"), "new");
+    serveList({entry(QString(), QStringLiteral("a.txt"), "new"), entry(QStringLiteral("./"), QStringLiteral("a.txt"), "other")});
+
+    const UpdateCheckResult check = this->check();
+    ASSERT_EQ(check.files.size(), 2u);
+    EXPECT_EQ(download(check.files), (std::vector<std::pair<int, bool>>{{0, true}, {1, false}}));
+    EXPECT_EQ(ReadTestFile(local(QStringLiteral("a.txt.Uptemp"))), QByteArray("new"));
+    ASSERT_EQ(gPendingReplacements.items().size(), 1u);
+    EXPECT_EQ(server.requested().count(QStringLiteral("/update/zorq/a.txt")), 1);
 }
 
 TEST(UpdateTargetPath, KeepsEveryFileInsideTheProgramFolder)
@@ -205,10 +296,19 @@ TEST(UpdateTargetPath, KeepsEveryFileInsideTheProgramFolder)
         {"Reports/", "", ""},
         {"", "..", ""},
         {"a/..", "b", "a/..b"},
+        {"DataBase/", "Quorvale.db", ""},
+        {"", "DataBase", ""},
+        {"./database\\", "x.db", ""},
+        {"Client.dat/", "x", ""},
+        {"", "Client.dat", ""},
+        {"", "STOREKEEPER.INI", ""},
+        {"", "config.dat", ""},
+        {"Reports/", "config.dat", "Reports/config.dat"},
+        {"", "Client.dat.bak", "Client.dat.bak"},
     };
     const QString folder = QStringLiteral("/opt/storekeeper");
     for (const Case& c : cases) {
-        const QString target = UpdateTargetPath(folder, {QString::fromUtf8(c.name), QString::fromUtf8(c.url), QString()});
+        const QString target = UpdateTargetPath(folder, {QString::fromUtf8(c.name), QString::fromUtf8(c.url), QString(), -1, QString()});
         const QString expected = *c.expected ? folder + u'/' + QString::fromUtf8(c.expected) : QString();
         EXPECT_EQ(target, expected) << c.url << " + " << c.name;
     }

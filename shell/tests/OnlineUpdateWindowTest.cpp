@@ -1,6 +1,7 @@
 #include "shell/OnlineUpdateWindow.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -25,10 +26,12 @@ namespace {
 const QByteArray kSeed = QByteArray(32, '\x2a');
 const QString kProduct = QStringLiteral("Varodel仓库管理系统");
 
+// An entry as the publisher writes it for `content`.
 QByteArray listEntry(const QString& url, const QString& name, const QByteArray& content)
 {
-    return QStringLiteral("<File Name=\"%1\" url=\"%2\" MD5=\"%3\"/>")
-        .arg(name, url, MD5Helper::DigestOfBytes(content))
+    return QStringLiteral("<File Name=\"%1\" url=\"%2\" MD5=\"%3\" Size=\"%4\" SHA256=\"%5\"/>")
+        .arg(name, url, MD5Helper::DigestOfBytes(content), QString::number(content.size()),
+             QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()))
         .toUtf8();
 }
 
@@ -53,10 +56,15 @@ protected:
         gPendingReplacements.clear();
     }
 
-    void publish(const QString& relative, const QByteArray& content, const QByteArray& signedContent)
+    void publish(const QString& relative, const QByteArray& content)
     {
         server.serve(QStringLiteral("/u/") + relative, content);
-        server.serve(QStringLiteral("/u/") + relative + QStringLiteral(".sig"), SignEd25519(signedContent, kSeed).toBase64());
+    }
+    void serveList(const QByteArrayList& entries)
+    {
+        const QByteArray list = "<List>" + entries.join() + "</List>";
+        server.serve(QStringLiteral("/u/UpdateList.xml"), list);
+        server.serve(QStringLiteral("/u/UpdateList.xml.sig"), SignEd25519(list, kSeed).toBase64());
     }
     // Opens the wizard the way the tile does, with the user's actions scripted.
     void runWizard(const std::function<void(OnlineUpdateWindow&)>& user)
@@ -78,13 +86,12 @@ protected:
 TEST_F(OnlineUpdateWindowTest, WalksThroughTheUpdateAndKeepsOnlyTheVerifiedFile)
 {
     ASSERT_TRUE(WriteTestFile(folder + QStringLiteral("/good.txt"), "old"));
-    publish(QStringLiteral("good.txt"), "new", "new");
-    publish(QStringLiteral("bad.txt"), "forged", "what was signed");
-    publish(QStringLiteral("../evil"), "evil", "evil");
-    server.serve(QStringLiteral("/u/UpdateList.xml"),
-                 "<List>" + listEntry(QString(), QStringLiteral("good.txt"), "new")
-                     + listEntry(QString(), QStringLiteral("bad.txt"), "forged")
-                     + listEntry(QStringLiteral("../"), QStringLiteral("evil"), "evil") + "</List>");
+    publish(QStringLiteral("good.txt"), "new");
+    publish(QStringLiteral("bad.txt"), "forged");
+    publish(QStringLiteral("../evil"), "evil");
+    serveList({listEntry(QString(), QStringLiteral("good.txt"), "new"),
+               listEntry(QString(), QStringLiteral("bad.txt"), "what was published"),
+               listEntry(QStringLiteral("../"), QStringLiteral("evil"), "evil")});
 
     runWizard([&](OnlineUpdateWindow& w) {
         EXPECT_TRUE(w.Label_欢迎->text().contains(kProduct));
@@ -128,10 +135,10 @@ TEST_F(OnlineUpdateWindowTest, NoListLeadsToTheFailurePage)
 
 TEST_F(OnlineUpdateWindowTest, ClosingDuringTheDownloadCancelsItAndDropsTheDownloads)
 {
-    publish(QStringLiteral("a.txt"), "new", "new");
+    publish(QStringLiteral("a.txt"), "new");
     server.serve(QStringLiteral("/u/b.txt"), {200, "first part of a file that never ends", false, true});
-    server.serve(QStringLiteral("/u/UpdateList.xml"), "<List>" + listEntry(QString(), QStringLiteral("a.txt"), "new")
-                                                          + listEntry(QString(), QStringLiteral("b.txt"), "x") + "</List>");
+    serveList({listEntry(QString(), QStringLiteral("a.txt"), "new"),
+               listEntry(QString(), QStringLiteral("b.txt"), QByteArray(1000, 'x'))});
     runWizard([&](OnlineUpdateWindow& w) {
         w.Button_下一步->click();
         ASSERT_EQ(w.pages->currentIndex(), 2);
@@ -143,4 +150,43 @@ TEST_F(OnlineUpdateWindowTest, ClosingDuringTheDownloadCancelsItAndDropsTheDownl
     EXPECT_TRUE(gPendingReplacements.items().empty());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{}) << "no download is left behind";
     EXPECT_EQ(endedWith, -1);
+}
+
+// With the temporary folder unwritable at "完成(&O)" nothing would replace
+// the downloads: the wizard says so, drops them and the program goes on.
+TEST_F(OnlineUpdateWindowTest, AReplacementThatCannotBeWrittenFailsAndTheProgramGoesOn)
+{
+    ASSERT_TRUE(WriteTestFile(folder + QStringLiteral("/good.txt"), "old"));
+    publish(QStringLiteral("good.txt"), "new");
+    serveList({listEntry(QString(), QStringLiteral("good.txt"), "new")});
+    const QByteArray previous = qgetenv("TMPDIR");
+    const bool hadPrevious = qEnvironmentVariableIsSet("TMPDIR");
+
+    runWizard([&](OnlineUpdateWindow& w) {
+        w.Button_下一步->click();
+        ASSERT_EQ(w.pages->currentIndex(), 2);
+        w.Button_更新->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.pages->currentIndex() == 3; }, 20000));
+        EXPECT_EQ(ColumnTexts(w.超级列表框1, 2), QStringList{QStringLiteral("成功")});
+
+        // A file where the folder should be: no folder can be made in it, not even by root.
+        const QString notAFolder = root.filePath(QStringLiteral("not a folder"));
+        ASSERT_TRUE(WriteTestFile(notAFolder, "x"));
+        qputenv("TMPDIR", notAFolder.toLocal8Bit());
+        w.Button_完成->click();
+        if (hadPrevious)
+            qputenv("TMPDIR", previous);
+        else
+            qunsetenv("TMPDIR");
+        EXPECT_EQ(endedWith, -1);
+        EXPECT_EQ(w.标签1->text(), QStringLiteral("更新失败"));
+        EXPECT_TRUE(w.标签5->text().contains(QStringLiteral("更新失败")));
+        EXPECT_FALSE(w.标签5->text().contains(QStringLiteral("已经是最新的")));
+
+        w.Button_完成->click();  // now only closes the wizard
+    });
+    EXPECT_EQ(endedWith, -1);
+    EXPECT_TRUE(gPendingReplacements.items().empty());
+    EXPECT_EQ(ReadTestFile(folder + QStringLiteral("/good.txt")), QByteArray("old"));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/good.txt.Uptemp")));
 }

@@ -133,3 +133,40 @@ TEST_F(HttpDownloadTest, WorksOnAWorkerThreadWhileTheServerRunsHere)
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(ReadTestFile(target()), body);
 }
+
+TEST_F(HttpDownloadTest, ABodyLongerThanTheLimitFails)
+{
+    const QByteArray body = bigBody();
+    struct Case {
+        const char* what;
+        bool sendLength;
+        qint64 limit;
+        int expected;
+    };
+    const Case cases[] = {
+        {"announced length over the limit", true, body.size() - 1, -1},
+        {"unannounced body over the limit", false, body.size() - 1, -1},
+        {"exactly the limit", true, body.size(), 0},
+        {"unannounced, exactly the limit", false, body.size(), 0},
+    };
+    for (const Case& c : cases) {
+        server.serve(QStringLiteral("/big"), {200, body, c.sendLength});
+        EXPECT_EQ(HttpDownload(server.url(QStringLiteral("/big")), target(), {}, 0, false, nullptr, c.limit), c.expected)
+            << c.what;
+        if (c.expected != 0) {
+            EXPECT_LE(ReadTestFile(target()).size(), c.limit) << c.what;
+        }
+    }
+}
+
+// The reply holds only a few blocks at a time; a body many times that size
+// still arrives whole.
+TEST_F(HttpDownloadTest, ABodyLargerThanTheReplysBufferArrivesWhole)
+{
+    QByteArray body(3 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>(i * 7 % 251);
+    server.serve(QStringLiteral("/large"), body);
+    EXPECT_EQ(HttpDownload(server.url(QStringLiteral("/large")), target(), {}, 0, false, nullptr, body.size()), 0);
+    EXPECT_EQ(ReadTestFile(target()), body);
+}

@@ -1,6 +1,7 @@
 #include "platform/report/ReportDesigner.h"
 
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QLineEdit>
@@ -157,4 +158,37 @@ TEST_F(ReportDesignerTest, OpeningABrokenFileSaysWhyAndKeepsTheTemplate)
     EXPECT_TRUE(boxes.shown()[0].text.startsWith(QStringLiteral("打开报表模板失败:")));
     EXPECT_EQ(designer.fileName(), path);
     EXPECT_TRUE(designer.design().box(QStringLiteral("标题")));
+}
+
+// The panel and the canvas keep lengths to the hundredth, a template may
+// hold more digits (2.0999999999999996 from the arithmetic that made it).
+// Selecting, clicking and saving without a change writes back what was read.
+TEST_F(ReportDesignerTest, AnUnchangedTemplateIsSavedWithEveryDigitItWasReadWith)
+{
+    for (const char* name : {"借出凭证.json", "清理凭证.json"}) {
+        const QString shipped = QStringLiteral(SK_SOURCE_DIR "/Reports/") + QString::fromUtf8(name);
+        const auto original = ReportTemplate::loadFromFile(shipped);
+        ASSERT_TRUE(original) << name;
+        ReportTemplate t = *original;
+        t.page.marginLeft = 1.4999999999999998;
+        path = dir.filePath(QString::fromUtf8(name));
+        ASSERT_TRUE(t.saveToFile(path)) << name;
+
+        ASSERT_TRUE(designer.openFile(path)) << name;
+        QGraphicsView* view = designer.canvas();
+        for (ReportBox* box : designer.design().allBoxes()) {
+            const QString boxName = box->name;
+            ASSERT_TRUE(designer.selectBox(boxName)) << name << " " << boxName.toStdString();
+            QGraphicsItem* item = view->scene()->selectedItems().value(0);
+            ASSERT_TRUE(item) << boxName.toStdString();
+            const QPoint centre = view->mapFromScene(item->mapToScene(item->boundingRect().center()));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+            designer.post();
+        }
+        ASSERT_TRUE(designer.save()) << name;
+        EXPECT_TRUE(saved() == t) << name;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().contains("2.0999999999999996")) << name;
+    }
 }
