@@ -14,6 +14,7 @@
 #include "core/ProgramFolder.h"
 #include "platform/crypto/Ed25519.h"
 #include "platform/crypto/MD5Helper.h"
+#include "shell/StartupScript.h"
 
 UpdateSettings gUpdateSettings;
 PendingReplacementList gPendingReplacements;
@@ -188,8 +189,10 @@ UpdateCheckResult CheckForUpdates(const UpdateSettings& settings, const UpdateCh
         UpdateFile file{entry, UpdateTargetPath(settings.localFolder, entry), false};
         file.allowed = !file.targetPath.isEmpty();
         // A name that leaves the folder is listed as failing but never read or made.
+        // A start-up script that has run is emptied by the start: it is not fetched again.
         const bool differs = !file.allowed
-            || MD5Helper::DigestOfFile(file.targetPath).compare(entry.md5, Qt::CaseInsensitive) != 0;
+            || (MD5Helper::DigestOfFile(file.targetPath).compare(entry.md5, Qt::CaseInsensitive) != 0
+                && !PublishedStartupScriptHasRun(file.targetPath, entry.md5));
         if (differs) {
             QString blanksRemoved = entry.url;
             blanksRemoved.remove(u' ').remove(QChar(0x3000));
