@@ -1,5 +1,5 @@
-// Tables of the application shell: the audit log, the backup records, the
-// counters behind the serial numbers and the start-up statements that have run.
+// Tables of the application shell: the audit log, the backup records and
+// their files' digests, the counters behind the serial numbers and the start-up statements that have run.
 #include "schema/Schema.h"
 
 SchemaPart ShellSchema()
@@ -24,6 +24,9 @@ SchemaPart ShellSchema()
                      // list does, so a published script that has run is not fetched again.
                      QStringLiteral("CREATE TABLE 启动语句记录 (脚本摘要 VARCHAR(64) NOT NULL, 序号 INTEGER NOT NULL, "
                                     "脚本MD5 VARCHAR(32), 时间 {DATETIME}, PRIMARY KEY (脚本摘要, 序号))"),
+                     // The SHA-256 of the day's backup file, written once the file is in place: only
+                     // a file that has it is restored as that backup.
+                     QStringLiteral("ALTER TABLE 备份信息 ADD COLUMN 备份摘要 VARCHAR(64)"),
                  }},
             }};
 }
