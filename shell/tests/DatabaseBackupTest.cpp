@@ -165,10 +165,6 @@ TEST_P(BackupRestore, BrokenBackupLeavesTheDatabaseAsItWas)
     // The archive's own checksums fail only while it is being restored, into a database of its own.
     if (onPostgres())
         cases.push_back({"20000107", mangled, true, false});
-    const auto ownDigest = [](const QString& file) {
-        QFile digest(file + QStringLiteral(".sha256"));
-        return digest.open(QIODevice::WriteOnly) && digest.write(FileSha256(file) + "  x.trn\n") > 0;
-    };
     for (const Case& c : cases) {
         const QString record = QString::fromLatin1(c.record);
         if (c.present) {
@@ -181,7 +177,8 @@ TEST_P(BackupRestore, BrokenBackupLeavesTheDatabaseAsItWas)
                                     BackupFilePath(backups, record) + QStringLiteral(".sha256")));
         } else if (record == QLatin1String("20000107")) {
             // A digest of its own, so that the damage is met by the restore.
-            ASSERT_TRUE(ownDigest(BackupFilePath(backups, record)));
+            const QString file = BackupFilePath(backups, record);
+            ASSERT_TRUE(WriteTestFile(file + QStringLiteral(".sha256"), FileSha256(file) + "  x.trn\n"));
         }
         ScriptedMessageBoxes boxes;
         EXPECT_EQ(RestoreDatabase(conn, backups, record), RestoreResult::Failed) << c.record;
