@@ -20,10 +20,11 @@ SchemaPart ShellSchema()
                  {
                      // One row per entry of Load.dat that has run, written in the transaction of the
                      // entry's statement: 脚本摘要 is the SHA-256 of the file as the run found it, 序号
-                     // the entry's place in it from 1. 脚本MD5 names the same file the way the update
-                     // list does, so a published script that has run is not fetched again.
+                     // the entry's place in it from 1 (0: the whole file worked through). 升级摘要, the
+                     // file's MD5, names it as the update list does, so a published script that has run
+                     // is not fetched again.
                      QStringLiteral("CREATE TABLE 启动语句记录 (脚本摘要 VARCHAR(64) NOT NULL, 序号 INTEGER NOT NULL, "
-                                    "脚本MD5 VARCHAR(32), 时间 {DATETIME}, PRIMARY KEY (脚本摘要, 序号))"),
+                                    "升级摘要 VARCHAR(32), 时间 {DATETIME}, PRIMARY KEY (脚本摘要, 序号))"),
                      // The SHA-256 of the day's backup file, written once the file is in place: only
                      // a file that has it is restored as that backup.
                      QStringLiteral("ALTER TABLE 备份信息 ADD COLUMN 备份摘要 VARCHAR(64)"),

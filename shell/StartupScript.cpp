@@ -21,8 +21,8 @@ namespace {
 constexpr int kDefaultMaskKey = 0x5A;
 
 const char* const kSelectEntryRun = "SELECT 1 FROM 启动语句记录 WHERE 脚本摘要 = ? AND 序号 = ?";
-const char* const kInsertEntryRun = "INSERT INTO 启动语句记录 (脚本摘要, 序号, 脚本MD5, 时间) VALUES (?, ?, ?, %1)";
-const char* const kSelectScriptRun = "SELECT 1 FROM 启动语句记录 WHERE 脚本MD5 = ? OR 脚本摘要 = ?";
+const char* const kInsertEntryRun = "INSERT INTO 启动语句记录 (脚本摘要, 序号, 升级摘要, 时间) VALUES (?, ?, ?, %1)";
+const char* const kSelectScriptRun = "SELECT 1 FROM 启动语句记录 WHERE 升级摘要 = ? OR 脚本摘要 = ?";
 
 std::function<void(StartupScriptStage, int)>& stageHook()
 {
@@ -108,6 +108,18 @@ EntryOutcome runEntry(Connection& connection, const QueueFile& queue, int entry,
     return outcome;
 }
 
+// Entry 0 stands for the whole file, worked through: a published queue
+// without entries has run too, and is not fetched again.
+void recordQueueDone(Connection& connection, const QueueFile& queue)
+{
+    const std::optional<bool> recorded = entryRecorded(connection, queue, 0);
+    if (recorded.value_or(true))
+        return;
+    const QString insert = QString::fromUtf8(kInsertEntryRun).arg(connection.dialect().now());
+    if (!connection.execute(insert, {queue.sha256, 0, queue.md5}) && !entryRecorded(connection, queue, 0).value_or(false))
+        qWarning().noquote() << QStringLiteral("Load.dat 的执行无法记录: %1").arg(connection.errorText());
+}
+
 QString hexDigest(const QByteArray& bytes, QCryptographicHash::Algorithm algorithm)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, algorithm).toHex());
@@ -155,6 +167,7 @@ void RunStartupScript(Connection& connection, const QString& path, int key)
         reached(StartupScriptStage::EntryDone, i);
         root.removeChild(entry);
     }
+    recordQueueDone(connection, queue);
     saveQueue(path, document);
 }
 

@@ -102,4 +102,13 @@ TEST_P(PublishedStartupScript, RunsOncePerPublicationOverSeveralUpdates)
     EXPECT_EQ(column(QStringLiteral("SELECT 备份记录 FROM 备份信息 ORDER BY ID")), Texts({"第一版", "第二版"}));
 }
 
+// A published queue without statements (the list names Load.dat on every
+// publication) is fetched once, not on every update.
+TEST_P(PublishedStartupScript, EmptyPublishedQueueIsFetchedOnce)
+{
+    publish(R"(<?xml version="1.0" encoding="GBK"?>)" "\r\n<Load/>\r\n");
+    EXPECT_TRUE(updateAndStart());
+    EXPECT_FALSE(updateAndStart());
+}
+
 SK_INSTANTIATE_BACKENDS(PublishedStartupScript);
