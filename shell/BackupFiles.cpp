@@ -319,27 +319,31 @@ bool WriteBackupFile(Connection& connection, const QString& file, QString* error
 }
 
 bool RestoreBackupFile(const DatabaseTarget& target, const QString& file, const QByteArray& recordedSha256,
-                       QString* error)
+                       QString* error, QByteArray* restoredSha256)
 {
     const QString path = QFileInfo(file).absoluteFilePath();
-    if (!target.isEmbedded()) {
-        if (!CheckBackupFile(target, path, recordedSha256, error))
-            return false;
-        return PostgresRestore(
-            target, path, [&path](const DatabaseTarget& restored, QString* why) { return acceptsSchema(restored, path, why); },
-            error);
-    }
     if (!QFileInfo(path).isFile()) {
         setError(error, QStringLiteral("备份文件不存在：%1").arg(path));
         return false;
     }
-    ScratchCopy scratch(target.sqliteFile);
-    if (!scratch.copy(path, error) || !provenBackup(path, scratch.sha256(), recordedSha256, error)
-        || !checkSqliteFile(scratch.path(), error, path))
-        return false;
-    if (!acceptsSchema(DatabaseTarget::embedded(scratch.path()), path, error))
-        return false;
-    return restoreSqlite(target, scratch.path(), error);
+    bool restored = false;
+    QByteArray digest;
+    if (target.isEmbedded()) {
+        ScratchCopy scratch(target.sqliteFile);
+        restored = scratch.copy(path, error) && provenBackup(path, scratch.sha256(), recordedSha256, error)
+            && checkSqliteFile(scratch.path(), error, path)
+            && acceptsSchema(DatabaseTarget::embedded(scratch.path()), path, error)
+            && restoreSqlite(target, scratch.path(), error);
+        digest = scratch.sha256();
+    } else {
+        digest = FileSha256(path);
+        const auto accept = [&path](const DatabaseTarget& into, QString* why) { return acceptsSchema(into, path, why); };
+        restored = provenBackup(path, digest, recordedSha256, error) && PostgresCheckArchive(target, path, error)
+            && PostgresRestore(target, path, accept, error);
+    }
+    if (restored && restoredSha256)
+        *restoredSha256 = digest;
+    return restored;
 }
 
 bool CompactDatabase(Connection& connection, QString* error)

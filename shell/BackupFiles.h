@@ -31,8 +31,9 @@ bool CheckBackupFile(const DatabaseTarget& target, const QString& file, const QB
 // not open is refused there. The database changes in one step or not at all,
 // so on failure it is as it was. The caller closes its own connection first;
 // other sessions of a PostgreSQL database are disconnected.
+// `restoredSha256` gets the digest of what was restored, as proven.
 bool RestoreBackupFile(const DatabaseTarget& target, const QString& file, const QByteArray& recordedSha256,
-                       QString* error);
+                       QString* error, QByteArray* restoredSha256 = nullptr);
 
 // The SHA-256 of a file, lower-case hex; empty when it cannot be read.
 QByteArray FileSha256(const QString& path);

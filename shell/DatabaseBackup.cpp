@@ -160,7 +160,7 @@ RestoreResult RestoreDatabase(Connection& connection, const QString& backupFolde
     bool restored = readBackupDigest(connection, record, &digest, &error) && CheckBackupFile(target, file, digest, &error);
     if (restored) {
         connection.close();
-        restored = RestoreBackupFile(target, file, digest, &error);
+        restored = RestoreBackupFile(target, file, digest, &error, &digest);
     }
     QGuiApplication::restoreOverrideCursor();
 
@@ -176,7 +176,7 @@ RestoreResult RestoreDatabase(Connection& connection, const QString& backupFolde
         return RestoreResult::Failed;
     // The restored database was copied before its own digest was kept; the
     // file has just been proven, so it can be restored again.
-    if (!connection.execute(sql(kStoreBackupDigest), {QString::fromLatin1(FileSha256(file)), record}))
+    if (!connection.execute(sql(kStoreBackupDigest), {QString::fromLatin1(digest), record}))
         qWarning().noquote() << "还原后无法记录备份的校验和:" << connection.errorText();
     WriteSystemLog(connection, QStringLiteral("还原数据库：成功"));
     return RestoreResult::Restored;
