@@ -66,6 +66,13 @@ std::optional<bool> entryRecorded(Connection& connection, const QueueFile& queue
     return !rs.eof();
 }
 
+// Its time is the server's.
+bool recordEntry(Connection& connection, const QueueFile& queue, int entry)
+{
+    return connection.execute(QString::fromUtf8(kInsertEntryRun).arg(connection.dialect().now()),
+                              {queue.sha256, entry, queue.md5});
+}
+
 enum class EntryOutcome { Ran, Failed, RanBefore, NotRecorded };
 
 // The record goes in before the statement runs: another client running the
@@ -76,7 +83,6 @@ EntryOutcome runEntry(Connection& connection, const QueueFile& queue, int entry,
                       QString* statementError)
 {
     EntryOutcome outcome = EntryOutcome::NotRecorded;
-    const QString insert = QString::fromUtf8(kInsertEntryRun).arg(connection.dialect().now());
     RunTransaction(connection, [&] {
         outcome = EntryOutcome::NotRecorded;
         Transaction transaction(connection);
@@ -89,7 +95,7 @@ EntryOutcome runEntry(Connection& connection, const QueueFile& queue, int entry,
             outcome = EntryOutcome::RanBefore;
             return transaction.commit();
         }
-        if (!connection.execute(insert, {queue.sha256, entry, queue.md5}))
+        if (!recordEntry(connection, queue, entry))
             return false;
         // A failing statement undoes only itself: its entry is still recorded,
         // as run, and never retried.
@@ -115,8 +121,7 @@ void recordQueueDone(Connection& connection, const QueueFile& queue)
     const std::optional<bool> recorded = entryRecorded(connection, queue, 0);
     if (recorded.value_or(true))
         return;
-    const QString insert = QString::fromUtf8(kInsertEntryRun).arg(connection.dialect().now());
-    if (!connection.execute(insert, {queue.sha256, 0, queue.md5}) && !entryRecorded(connection, queue, 0).value_or(false))
+    if (!recordEntry(connection, queue, 0) && !entryRecorded(connection, queue, 0).value_or(false))
         qWarning().noquote() << QStringLiteral("Load.dat 的执行无法记录: %1").arg(connection.errorText());
 }
 
