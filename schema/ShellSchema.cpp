@@ -1,5 +1,5 @@
-// Tables of the application shell: the audit log, the backup records and the
-// counters behind the serial numbers.
+// Tables of the application shell: the audit log, the backup records and
+// their files' digests, the counters behind the serial numbers and the start-up statements that have run.
 #include "schema/Schema.h"
 
 SchemaPart ShellSchema()
@@ -15,6 +15,19 @@ SchemaPart ShellSchema()
                      // One counter per sequence (kind, prefix); see the procedure 生成尾号.
                      QStringLiteral("CREATE TABLE 编号尾号 (编号类型 VARCHAR(50) NOT NULL, 编号序列 VARCHAR(50) NOT NULL, "
                                     "当前值 INTEGER NOT NULL, PRIMARY KEY (编号类型, 编号序列))"),
+                 }},
+                {2,
+                 {
+                     // One row per entry of Load.dat that has run, written in the transaction of the
+                     // entry's statement: 脚本摘要 is the SHA-256 of the file as the run found it, 序号
+                     // the entry's place in it from 1 (0: the whole file worked through). 升级摘要, the
+                     // file's MD5, names it as the update list does, so a published script that has run
+                     // is not fetched again.
+                     QStringLiteral("CREATE TABLE 启动语句记录 (脚本摘要 VARCHAR(64) NOT NULL, 序号 INTEGER NOT NULL, "
+                                    "升级摘要 VARCHAR(32), 时间 {DATETIME}, PRIMARY KEY (脚本摘要, 序号))"),
+                     // The SHA-256 of the day's backup file, written once the file is in place: only
+                     // a file that has it is restored as that backup.
+                     QStringLiteral("ALTER TABLE 备份信息 ADD COLUMN 备份摘要 VARCHAR(64)"),
                  }},
             }};
 }

@@ -12,6 +12,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/EmbeddedDatabaseFile.h"
+#include "schema/Schema.h"
 #include "shell/PostgresBackup.h"
 
 namespace {
@@ -106,51 +107,133 @@ QString digestFileOf(const QString& file)
     return file + QStringLiteral(".sha256");
 }
 
-QByteArray sha256Of(const QString& path)
+// Whether bytes of digest `actual`, read from `file`, are a backup this
+// program made. The digest the database kept when it made the backup is the
+// proof: a file put under a backup's name cannot have it, and deleting a file
+// beside it cannot take it away. Backups made before the database kept
+// digests have only their digest file to show, and are taken only with it.
+bool provenBackup(const QString& file, const QByteArray& actual, const QByteArray& recorded, QString* error)
 {
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        return {};
-    return hash.result().toHex();
-}
-
-// A backup copied without its digest file is still taken on its database check.
-bool digestMatches(const QString& file, QString* error)
-{
+    if (!recorded.isEmpty()) {
+        if (actual == recorded.trimmed().toLower())
+            return true;
+        setError(error, QStringLiteral("备份文件与备份时记录的校验和不符，不是本系统所做的这份备份：%1").arg(file));
+        return false;
+    }
     QFile digestFile(digestFileOf(file));
-    if (!digestFile.exists())
-        return true;
-    const QByteArray recorded =
+    if (!digestFile.exists()) {
+        setError(error, QStringLiteral("无法证明是本系统所做的备份（数据库中没有它的校验和，旁边也没有校验和文件）：%1")
+                            .arg(file));
+        return false;
+    }
+    const QByteArray listed =
         digestFile.open(QIODevice::ReadOnly) ? digestFile.readLine().trimmed().split(' ').value(0) : QByteArray();
-    if (recorded.isEmpty() || recorded.toLower() != sha256Of(file)) {
+    if (listed.isEmpty() || listed.toLower() != actual) {
         setError(error, QStringLiteral("备份文件已损坏：%1：校验和不符").arg(file));
         return false;
     }
     return true;
 }
 
-bool checkSqliteFile(const QString& file, QString* error)
+// `shown` names the file in the messages when `file` is a copy of it.
+bool checkSqliteFile(const QString& file, QString* error, const QString& shown = {})
 {
+    const QString name = shown.isEmpty() ? file : shown;
     EmbeddedDatabaseFile backup;
     QString detail;
     QStringList result;
     if (!backup.open(file, EmbeddedDatabaseFile::Mode::ReadOnly, &detail) || !backup.checkIntegrity(&result, &detail)) {
-        setError(error, QStringLiteral("备份文件已损坏：%1：%2").arg(file, detail));
+        setError(error, QStringLiteral("备份文件已损坏：%1：%2").arg(name, detail));
         return false;
     }
     if (result != QStringList{QStringLiteral("ok")}) {
-        setError(error, QStringLiteral("备份文件已损坏：%1：%2").arg(file, result.mid(0, 3).join(u'；')));
+        setError(error, QStringLiteral("备份文件已损坏：%1：%2").arg(name, result.mid(0, 3).join(u'；')));
         return false;
     }
     // Any database of this program holds the backup records.
     bool ours = false;
     if (!backup.hasTable(QStringLiteral("备份信息"), &ours, &detail) || !ours) {
-        setError(error, QStringLiteral("不是本系统的数据库备份：%1").arg(file));
+        setError(error, QStringLiteral("不是本系统的数据库备份：%1").arg(name));
         return false;
     }
     return true;
 }
+
+// The database of a backup must be one this program made and can bring up
+// to its own schema; anything else would stop every later start. It is
+// upgraded here, apart from the live database, as the reopen after the
+// restore would upgrade it.
+bool acceptsSchema(const DatabaseTarget& backup, const QString& file, QString* error)
+{
+    Connection scratch;
+    if (!scratch.open(backup)) {
+        setError(error, QStringLiteral("无法打开备份中的数据库：%1：%2").arg(file, scratch.errorText()));
+        return false;
+    }
+    if (SchemaVersion(scratch, QStringLiteral("shell")) < 1) {
+        setError(error, QStringLiteral("不是本系统的数据库备份：%1").arg(file));
+        return false;
+    }
+    QString why;
+    if (!EnsureSchema(scratch, &why)) {
+        setError(error, QStringLiteral("备份中的数据库本程序无法使用：%1\r\n%2").arg(file, why));
+        return false;
+    }
+    return true;
+}
+
+// A private copy of a backup beside the live database, made in one pass that
+// also takes its digest: what is proven and checked is what is restored.
+class ScratchCopy {
+public:
+    explicit ScratchCopy(const QString& liveFile)
+        : m_file(QFileInfo(liveFile).absoluteFilePath() + QStringLiteral(".XXXXXX.restore"))
+    {
+    }
+    ~ScratchCopy()
+    {
+        // The copy was opened as a database: its side files go with it.
+        QFile::remove(m_file.fileName() + QStringLiteral("-wal"));
+        QFile::remove(m_file.fileName() + QStringLiteral("-shm"));
+    }
+
+    bool copy(const QString& from, QString* error)
+    {
+        QFile source(from);
+        if (!source.open(QIODevice::ReadOnly)) {
+            setError(error, QStringLiteral("无法读取备份文件：%1：%2").arg(from, source.errorString()));
+            return false;
+        }
+        if (!m_file.open()) {
+            setError(error, QStringLiteral("无法复制备份文件：%1：%2").arg(m_file.fileName(), m_file.errorString()));
+            return false;
+        }
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        constexpr qint64 kChunk = 1 << 20;
+        while (!source.atEnd()) {
+            const QByteArray chunk = source.read(kChunk);
+            if (chunk.isEmpty() || m_file.write(chunk) != chunk.size()) {
+                setError(error, QStringLiteral("无法复制备份文件：%1：%2").arg(m_file.fileName(), m_file.errorString()));
+                return false;
+            }
+            hash.addData(chunk);
+        }
+        if (!m_file.flush()) {
+            setError(error, QStringLiteral("无法复制备份文件：%1：%2").arg(m_file.fileName(), m_file.errorString()));
+            return false;
+        }
+        m_file.close();
+        m_sha256 = hash.result().toHex();
+        return true;
+    }
+
+    QString path() const { return m_file.fileName(); }
+    QByteArray sha256() const { return m_sha256; }
+
+private:
+    QTemporaryFile m_file;
+    QByteArray m_sha256;
+};
 
 // The live file keeps serving its other clients while the copy is made, and
 // is unchanged when the copy fails.
@@ -176,18 +259,28 @@ bool restoreSqlite(const DatabaseTarget& target, const QString& file, QString* e
 
 } // namespace
 
-bool CheckBackupFile(const DatabaseTarget& target, const QString& file, QString* error)
+QByteArray FileSha256(const QString& path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return hash.result().toHex();
+}
+
+bool CheckBackupFile(const DatabaseTarget& target, const QString& file, const QByteArray& recordedSha256,
+                     QString* error)
 {
     if (!QFileInfo(file).isFile()) {
         setError(error, QStringLiteral("备份文件不存在：%1").arg(file));
         return false;
     }
-    if (!digestMatches(file, error))
+    if (!provenBackup(file, FileSha256(file), recordedSha256, error))
         return false;
     return target.isEmbedded() ? checkSqliteFile(file, error) : PostgresCheckArchive(target, file, error);
 }
 
-bool WriteBackupFile(Connection& connection, const QString& file, QString* error)
+bool WriteBackupFile(Connection& connection, const QString& file, QString* error, QByteArray* sha256)
 {
     if (!connection.isOpen()) {
         setError(error, QStringLiteral("数据库连接未打开"));
@@ -205,23 +298,52 @@ bool WriteBackupFile(Connection& connection, const QString& file, QString* error
     } else {
         written = PostgresDump(connection.target(), staged.path(), error);
     }
-    if (!written || !CheckBackupFile(connection.target(), staged.path(), error))
+    if (!written)
+        return false;
+    const QByteArray made = FileSha256(staged.path());
+    const bool intact = connection.target().isEmbedded() ? checkSqliteFile(staged.path(), error)
+                                                         : PostgresCheckArchive(connection.target(), staged.path(), error);
+    if (made.isEmpty() || !intact)
         return false;
     StagedFile digest(digestFileOf(file));
-    const QByteArray line = sha256Of(staged.path()) + "  " + QFile::encodeName(QFileInfo(file).fileName()) + '\n';
+    const QByteArray line = made + "  " + QFile::encodeName(QFileInfo(file).fileName()) + '\n';
     if (!digest.create(error) || !digest.write(line, error))
         return false;
     // The old digest goes first: a backup must never stand beside a digest that is not its own.
     QFile::remove(digestFileOf(file));
-    return staged.commit(error) && digest.commit(error);
+    if (!staged.commit(error) || !digest.commit(error))
+        return false;
+    if (sha256)
+        *sha256 = made;
+    return true;
 }
 
-bool RestoreBackupFile(const DatabaseTarget& target, const QString& file, QString* error)
+bool RestoreBackupFile(const DatabaseTarget& target, const QString& file, const QByteArray& recordedSha256,
+                       QString* error, QByteArray* restoredSha256)
 {
     const QString path = QFileInfo(file).absoluteFilePath();
-    if (!CheckBackupFile(target, path, error))
+    if (!QFileInfo(path).isFile()) {
+        setError(error, QStringLiteral("备份文件不存在：%1").arg(path));
         return false;
-    return target.isEmbedded() ? restoreSqlite(target, path, error) : PostgresRestore(target, path, error);
+    }
+    bool restored = false;
+    QByteArray digest;
+    if (target.isEmbedded()) {
+        ScratchCopy scratch(target.sqliteFile);
+        restored = scratch.copy(path, error) && provenBackup(path, scratch.sha256(), recordedSha256, error)
+            && checkSqliteFile(scratch.path(), error, path)
+            && acceptsSchema(DatabaseTarget::embedded(scratch.path()), path, error)
+            && restoreSqlite(target, scratch.path(), error);
+        digest = scratch.sha256();
+    } else {
+        digest = FileSha256(path);
+        const auto accept = [&path](const DatabaseTarget& into, QString* why) { return acceptsSchema(into, path, why); };
+        restored = provenBackup(path, digest, recordedSha256, error) && PostgresCheckArchive(target, path, error)
+            && PostgresRestore(target, path, accept, error);
+    }
+    if (restored && restoredSha256)
+        *restoredSha256 = digest;
+    return restored;
 }
 
 bool CompactDatabase(Connection& connection, QString* error)

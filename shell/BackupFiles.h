@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class Connection;
@@ -11,17 +12,31 @@ struct DatabaseTarget;
 // A consistent copy of the database open on `connection`, written beside
 // `file` under a temporary name, checked, then moved over `file` in one step.
 // The file is readable by its owner only; the database stays in use meanwhile.
-bool WriteBackupFile(Connection& connection, const QString& file, QString* error);
+// `sha256` gets the finished file's SHA-256 (lower-case hex), which the
+// database keeps as the proof that the file is this program's backup.
+bool WriteBackupFile(Connection& connection, const QString& file, QString* error, QByteArray* sha256 = nullptr);
 
-// Whether `file` is an intact backup of this program's database for the
-// backend of `target`.
-bool CheckBackupFile(const DatabaseTarget& target, const QString& file, QString* error);
+// Whether `file` is an intact backup this program made, for the backend of
+// `target`. `recordedSha256` is the digest the database kept when the backup
+// was made: the file must have it. A backup the database keeps no digest of
+// (one made before digests were kept) is taken only when the digest file
+// written beside it is there and matches.
+bool CheckBackupFile(const DatabaseTarget& target, const QString& file, const QByteArray& recordedSha256,
+                     QString* error);
 
 // Replaces the whole database of `target` with the backup in `file`. The file
-// is checked first and the database changes in one step or not at all, so on
-// failure it is as it was. The caller closes its own connection first; other
-// sessions of a PostgreSQL database are disconnected.
-bool RestoreBackupFile(const DatabaseTarget& target, const QString& file, QString* error);
+// is checked first, then the database in it is brought up to this program's
+// schema apart from the live one (a private copy of an SQLite backup, the new
+// database a PostgreSQL archive is restored into): one that the program could
+// not open is refused there. The database changes in one step or not at all,
+// so on failure it is as it was. The caller closes its own connection first;
+// other sessions of a PostgreSQL database are disconnected.
+// `restoredSha256` gets the digest of what was restored, as proven.
+bool RestoreBackupFile(const DatabaseTarget& target, const QString& file, const QByteArray& recordedSha256,
+                       QString* error, QByteArray* restoredSha256 = nullptr);
+
+// The SHA-256 of a file, lower-case hex; empty when it cannot be read.
+QByteArray FileSha256(const QString& path);
 
 // Gives the room of deleted rows back to the file system.
 bool CompactDatabase(Connection& connection, QString* error);

@@ -21,6 +21,8 @@ const char* const kSelectBackupOfDay = "SELECT 1 FROM 备份信息 WHERE 备份�
 const char* const kInsertBackupRecord = "INSERT INTO 备份信息 (备份记录) VALUES (?)";
 const char* const kDeleteBackupRecord = "DELETE FROM 备份信息 WHERE 备份记录 = ?";
 const char* const kSelectBackupRecords = "SELECT 备份记录 FROM 备份信息 ORDER BY ID DESC";
+const char* const kSelectBackupDigest = "SELECT 备份摘要 FROM 备份信息 WHERE 备份记录 = ?";
+const char* const kStoreBackupDigest = "UPDATE 备份信息 SET 备份摘要 = ? WHERE 备份记录 = ?";
 
 const QString kFolderNotSet = QStringLiteral("备份目录未设置，请先设定。");
 
@@ -35,6 +37,19 @@ bool holdsRight(Connection& connection, const QString& code)
 QString sql(const char* text)
 {
     return QString::fromUtf8(text);
+}
+
+// The digest kept when the backup of `record` was made; empty for a backup
+// made before digests were kept.
+bool readBackupDigest(Connection& connection, const QString& record, QByteArray* digest, QString* error)
+{
+    Recordset rs(&connection);
+    if (!rs.open(sql(kSelectBackupDigest), {record})) {
+        *error = connection.errorText();
+        return false;
+    }
+    *digest = rs.eof() ? QByteArray() : rs.text(0).toLatin1();
+    return true;
 }
 
 } // namespace
@@ -92,8 +107,14 @@ bool BackupDatabase(Connection& connection, const QString& backupFolder)
     }
     if (!ok)
         error = connection.errorText();
-    // The record goes in first, so the backup holds the row of its own day.
-    ok = ok && WriteBackupFile(connection, BackupFilePath(backupFolder, today), &error);
+    // The record goes in first, so the backup holds the row of its own day;
+    // the file's digest follows once the file is in place.
+    QByteArray digest;
+    ok = ok && WriteBackupFile(connection, BackupFilePath(backupFolder, today), &error, &digest);
+    if (ok && !connection.execute(sql(kStoreBackupDigest), {QString::fromLatin1(digest), today})) {
+        ok = false;
+        error = connection.errorText();
+    }
 
     if (ok) {
         WriteSystemLog(connection, QStringLiteral("备份数据库：成功"));
@@ -135,10 +156,11 @@ RestoreResult RestoreDatabase(Connection& connection, const QString& backupFolde
     // Checking, restoring and waiting for other clients to leave can take
     // a while; the window takes no input meanwhile.
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    bool restored = CheckBackupFile(target, file, &error);
+    QByteArray digest;
+    bool restored = readBackupDigest(connection, record, &digest, &error) && CheckBackupFile(target, file, digest, &error);
     if (restored) {
         connection.close();
-        restored = RestoreBackupFile(target, file, &error);
+        restored = RestoreBackupFile(target, file, digest, &error, &digest);
     }
     QGuiApplication::restoreOverrideCursor();
 
@@ -152,6 +174,10 @@ RestoreResult RestoreDatabase(Connection& connection, const QString& backupFolde
     }
     if (!restored)
         return RestoreResult::Failed;
+    // The restored database was copied before its own digest was kept; the
+    // file has just been proven, so it can be restored again.
+    if (!connection.execute(sql(kStoreBackupDigest), {QString::fromLatin1(digest), record}))
+        qWarning().noquote() << "还原后无法记录备份的校验和:" << connection.errorText();
     WriteSystemLog(connection, QStringLiteral("还原数据库：成功"));
     return RestoreResult::Restored;
 }

@@ -17,6 +17,7 @@
 #include "core/ProgramFolder.h"
 #include "platform/crypto/Ed25519.h"
 #include "platform/crypto/MD5Helper.h"
+#include "shell/StartupScript.h"
 
 UpdateSettings gUpdateSettings;
 PendingReplacementList gPendingReplacements;
@@ -240,8 +241,10 @@ UpdateCheckResult CheckForUpdates(const UpdateSettings& settings, const QByteArr
         UpdateFile file{entry, UpdateTargetPath(settings.localFolder, entry), false};
         file.allowed = !file.targetPath.isEmpty() && entry.size >= 0 && isSha256(entry.sha256);
         // A name that leaves the folder is listed as failing but never read or made.
+        // A start-up script that has run is emptied by the start: it is not fetched again.
         const bool differs = !file.allowed
-            || MD5Helper::DigestOfFile(file.targetPath).compare(entry.md5, Qt::CaseInsensitive) != 0;
+            || (MD5Helper::DigestOfFile(file.targetPath).compare(entry.md5, Qt::CaseInsensitive) != 0
+                && !PublishedStartupScriptHasRun(file.targetPath, entry.md5));
         if (differs) {
             QString blanksRemoved = entry.url;
             blanksRemoved.remove(u' ').remove(QChar(0x3000));

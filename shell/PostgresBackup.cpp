@@ -224,7 +224,8 @@ bool PostgresCheckArchive(const DatabaseTarget& target, const QString& file, QSt
 
 // The archive goes into a new database first; only when all of it is in does
 // that database take the place of the old one, which is then dropped.
-bool PostgresRestore(const DatabaseTarget& target, const QString& file, QString* error)
+bool PostgresRestore(const DatabaseTarget& target, const QString& file,
+                     const std::function<bool(const DatabaseTarget& restored, QString* error)>& accept, QString* error)
 {
     Connection admin;
     if (!admin.open(MasterConnectionTarget(target))) {
@@ -248,6 +249,12 @@ bool PostgresRestore(const DatabaseTarget& target, const QString& file, QString*
                                 target);
     if (!run.ok) {
         setError(error, QStringLiteral("还原数据失败：%1").arg(run.error));
+        dropDatabase(admin, restored);
+        return false;
+    }
+    DatabaseTarget restoredTarget = target;
+    restoredTarget.database = restored;
+    if (accept && !accept(restoredTarget, error)) {
         dropDatabase(admin, restored);
         return false;
     }

@@ -1,6 +1,9 @@
 #include "shell/ProgramStart.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
 
 #include "platform/ui/MessageBoxService.h"
 #include "schema/Schema.h"
@@ -15,6 +18,28 @@ const char* const kInstallationSettingsUnreadable =
     "设置文件 storekeeper.ini 无法读取，程序无法启动。\r\n请恢复该文件。";
 const char* const kDatabaseFileUnusable = "数据库文件无法使用，程序无法启动。\r\n";
 const char* const kReconnected = "与数据库服务器的连接曾经中断，现已重新连接。";
+
+namespace {
+
+// Below this the embedded database cannot even make its shared-memory file:
+// the engine then speaks of an I/O error, and the user is to hear that the
+// disk is full.
+constexpr qint64 kRoomToOpen = 64 * 1024;
+
+// Why gConnection did not open, for the line under the start-up message.
+QString connectionFailureReason()
+{
+    const QString text = gConnection.errorText();
+    const DatabaseTarget& target = gConnection.target();
+    if (!target.isEmbedded() || !QFileInfo::exists(target.sqliteFile))
+        return text;
+    const QStorageInfo disk(QFileInfo(target.sqliteFile).absolutePath());
+    if (disk.isValid() && disk.bytesAvailable() < kRoomToOpen)
+        return QStringLiteral("磁盘已满: %1 (%2)").arg(QDir::toNativeSeparators(disk.rootPath()), text);
+    return text;
+}
+
+} // namespace
 
 StartupSteps& Startup()
 {
@@ -81,7 +106,8 @@ int ProgramStart()
                                     MessageBoxService::Warning, QStringLiteral("出错提示"));
             return 0;
         }
-        MessageBoxService::show(QStringLiteral("连接服务器失败!重检查服务是否启动!"), MessageBoxService::Information);
+        MessageBoxService::show(QStringLiteral("连接服务器失败!重检查服务是否启动!\r\n") + connectionFailureReason(),
+                                MessageBoxService::Information);
         return 0;
     }
 

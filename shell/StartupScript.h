@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 #include "core/MaskedText.h"
 
 class Connection;
@@ -14,12 +16,33 @@ class Connection;
 
 // Runs the program folder's queue on gConnection.
 void RunStartupScript();
-// Runs the queue of the file on the connection: each entry is taken out and
-// executed; one that fails is logged to the error output and the rest still
-// run. The file then holds the root without children. Nothing happens when
-// the file is missing or not XML.
+// Runs the queue of the file on the connection. Each entry runs in a
+// transaction of its own that also records it in 启动语句记录 (the file's
+// SHA-256 and the entry's place in it), so an entry takes effect once however
+// often the program is stopped and started meanwhile, and on however many
+// workstations the same file arrives. An entry whose statement fails is
+// logged to the error output, recorded as run and never retried; the rest
+// still run. When every entry is done the file holds the root without
+// children. An entry that cannot be recorded stops the run with the file as
+// it was, for the next start. Nothing happens when the file is missing or not
+// XML.
 void RunStartupScript(Connection& connection, const QString& path, int key);
 
 // The queue's one-byte mask key, setting "Security/LoadKey" of the
 // installation (decimal or 0x hex).
 int StartupScriptMaskKey();
+
+// Whether the program's Load.dat, as published with `digest` (MD5 or SHA-256
+// hex of the whole file, letter case ignored), has already run on the
+// program's database. Once it has, the start has emptied the file, and an
+// update must not bring it back to run again. False for any other path and
+// without an open connection.
+bool PublishedStartupScriptHasRun(const QString& targetPath, const QString& digest);
+bool StartupScriptHasRun(Connection& connection, const QString& digest);
+
+// Where a run may be stopped, for tests that end the process there.
+enum class StartupScriptStage {
+    StatementRun,  // the entry's statement has run, its transaction not yet committed
+    EntryDone,     // the entry is committed; the queue file is not yet written back
+};
+void SetStartupScriptHook(std::function<void(StartupScriptStage stage, int entry)> hook);

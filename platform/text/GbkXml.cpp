@@ -78,7 +78,12 @@ bool LoadGbkXml(const QString& path, QDomDocument& document)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
+    return ParseGbkXml(file.readAll(), document);
+}
+
+bool ParseGbkXml(const QByteArray& bytes, QDomDocument& document)
+{
+    document = QDomDocument();
     const QString encoding = declaredEncoding(bytes);
     const bool hasBom = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
     const bool gbk = !hasBom && (isGbkName(encoding) || (encoding.isEmpty() && !isValidUtf8(bytes)));

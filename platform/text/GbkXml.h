@@ -10,6 +10,8 @@
 // document is then left empty. Files declared as UTF-8 (or undeclared and
 // valid UTF-8) are read as such, everything else as GBK.
 bool LoadGbkXml(const QString& path, QDomDocument& document);
+// The same for bytes already read, for a reader that also needs the bytes.
+bool ParseGbkXml(const QByteArray& bytes, QDomDocument& document);
 
 // Writes the document with a GBK declaration through a temporary file that
 // replaces the old one only when complete. Characters GBK cannot hold are

@@ -28,7 +28,10 @@
 #include "platform/db/Recordset.h"
 #include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/ui/MessageBoxService.h"
+#include "platform/testing/TestFiles.h"
+#include "schema/Schema.h"
 #include "shell/BackupFiles.h"
+#include "shell/PostgresBackup.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {
@@ -89,6 +92,8 @@ protected:
         ASSERT_EQ(boxes.texts(), QStringList{QStringLiteral("备份成功")});
     }
 
+    void writeForeignBackup(const QString& file);
+
     QTemporaryDir backupRoot;
     QString backups;
 };
@@ -105,6 +110,7 @@ TEST_P(BackupRestore, RoundTripBringsBackTheDataOfTheBackup)
         << "no temporary file is left";
     EXPECT_EQ(int(QFile::permissions(file + QStringLiteral(".sha256")) & others), 0);
     EXPECT_EQ(count(QStringLiteral("备份信息")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 备份摘要 FROM 备份信息")), QString::fromLatin1(FileSha256(file)));
     EXPECT_EQ(logRows(QStringLiteral("备份数据库：成功")), 1);
 
     changeData();
@@ -122,6 +128,13 @@ TEST_P(BackupRestore, RoundTripBringsBackTheDataOfTheBackup)
     EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("警告"));
     // The reopened connection writes as before.
     EXPECT_TRUE(conn.execute(QStringLiteral("INSERT INTO 员工信息 (编号, 名称) VALUES ('200003', '钱七')")));
+
+    // The restored database keeps the digest of the backup it came from, so
+    // the same backup restores again.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 备份摘要 FROM 备份信息")), QString::fromLatin1(FileSha256(file)));
+    ScriptedMessageBoxes again;
+    EXPECT_EQ(RestoreDatabase(conn, backups, today()), RestoreResult::Restored) << again.texts().join(u'|').toStdString();
+    EXPECT_EQ(employeeName(QStringLiteral("200003")), QStringLiteral("<none>"));
 }
 
 TEST_P(BackupRestore, BrokenBackupLeavesTheDatabaseAsItWas)
@@ -162,6 +175,10 @@ TEST_P(BackupRestore, BrokenBackupLeavesTheDatabaseAsItWas)
         if (c.digest) {
             ASSERT_TRUE(QFile::copy(BackupFilePath(backups, today()) + QStringLiteral(".sha256"),
                                     BackupFilePath(backups, record) + QStringLiteral(".sha256")));
+        } else if (record == QLatin1String("20000107")) {
+            // A digest of its own, so that the damage is met by the restore.
+            const QString file = BackupFilePath(backups, record);
+            ASSERT_TRUE(WriteTestFile(file + QStringLiteral(".sha256"), FileSha256(file) + "  x.trn\n"));
         }
         ScriptedMessageBoxes boxes;
         EXPECT_EQ(RestoreDatabase(conn, backups, record), RestoreResult::Failed) << c.record;
@@ -186,6 +203,103 @@ TEST_P(BackupRestore, BrokenBackupLeavesTheDatabaseAsItWas)
             QThread::msleep(100);
         EXPECT_EQ(scalar(leftovers, mine), QStringLiteral("0")) << "no half-restored database is left on the server";
     }
+}
+
+// A database that is not this program's, put where a backup is looked
+// for: an SQLite file or a PostgreSQL archive of another database, each
+// with a table named 备份信息, as the file check looks for.
+void BackupRestore::writeForeignBackup(const QString& file)
+{
+    TestDatabase other(GetParam());
+    ASSERT_TRUE(other.ok()) << other.error().toStdString();
+    DatabaseTarget target = other.target();
+    if (onSqlite()) {
+        target.sqliteFile = file;
+        target.createIfMissing = true;
+    }
+    {
+        Connection foreign;
+        ASSERT_TRUE(foreign.open(target)) << foreign.errorText().toStdString();
+        ASSERT_TRUE(foreign.execute(QStringLiteral("CREATE TABLE 备份信息 (ID INTEGER, 备份记录 VARCHAR(8))")));
+        ASSERT_TRUE(foreign.execute(QStringLiteral("CREATE TABLE 别的表 (甲 INTEGER)")));
+    }
+    QString error;
+    if (onPostgres()) {
+        ASSERT_TRUE(PostgresDump(target, file, &error)) << error.toStdString();
+    }
+}
+
+// Only a backup this program made is restored, and only one whose database
+// the program can bring up to date: anything else is refused before the
+// database is touched, and the program starts as before.
+TEST_P(BackupRestore, OnlyABackupOfThisProgramThatItCanOpenIsRestored)
+{
+    makeBackup();
+    const QString file = BackupFilePath(backups, today());
+    const QByteArray genuine = ReadTestFile(file);
+    const QByteArray genuineDigest = ReadTestFile(file + QStringLiteral(".sha256"));
+    changeData();
+    // A backup made by a newer program, recorded as made here.
+    const QString newer = QStringLiteral("20000301");
+    ASSERT_TRUE(conn.execute(QStringLiteral("UPDATE 架构版本 SET 版本 = 版本 + 10 WHERE 部分 = 'assets'")));
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES (?)"), {newer}));
+    QString error;
+    QByteArray newerDigest;
+    ASSERT_TRUE(WriteBackupFile(conn, BackupFilePath(backups, newer), &error, &newerDigest)) << error.toStdString();
+    ASSERT_TRUE(conn.execute(QStringLiteral("UPDATE 备份信息 SET 备份摘要 = ? WHERE 备份记录 = ?"),
+                             {QString::fromLatin1(newerDigest), newer}));
+    ASSERT_TRUE(conn.execute(QStringLiteral("UPDATE 架构版本 SET 版本 = 版本 - 10 WHERE 部分 = 'assets'")));
+    // A record from before digests were kept.
+    const QString older = QStringLiteral("20000302");
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES (?)"), {older}));
+
+    struct Case {
+        const char* name;
+        QString record;
+        bool foreign;     // else the genuine backup's bytes
+        bool digestFile;  // a digest file beside it that matches its bytes
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"foreign file under a recorded backup's name, digest file removed", today(), true, false, "校验和不符"},
+        {"foreign file under a recorded backup's name, digest file forged", today(), true, true, "校验和不符"},
+        {"foreign file under an older record, digest file removed", older, true, false, "无法证明"},
+        {"foreign file under an older record, digest file forged", older, true, true, "不是本系统的数据库备份"},
+        {"a genuine backup under an older record, no digest file", older, false, false, "无法证明"},
+        {"backup of a newer program", newer, false, false, "较新版本"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = BackupFilePath(backups, c.record);
+        if (c.record != newer) {
+            QFile::remove(path);
+            QFile::remove(path + QStringLiteral(".sha256"));
+            if (c.foreign) {
+                writeForeignBackup(path);
+            } else {
+                ASSERT_TRUE(WriteTestFile(path, genuine));
+            }
+            if (c.digestFile) {
+                ASSERT_TRUE(WriteTestFile(path + QStringLiteral(".sha256"), FileSha256(path) + "  x.trn\n"));
+            }
+        }
+        ScriptedMessageBoxes boxes;
+        EXPECT_EQ(RestoreDatabase(conn, backups, c.record), RestoreResult::Failed);
+        ASSERT_EQ(boxes.shown().size(), 2u);
+        EXPECT_TRUE(boxes.shown()[1].text.contains(QString::fromUtf8(c.reason))) << boxes.shown()[1].text.toStdString();
+        ASSERT_TRUE(conn.isOpen());
+        EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("王五"));
+        EXPECT_EQ(employeeName(QStringLiteral("200002")), QStringLiteral("赵六"));
+        QString upgrade;
+        EXPECT_TRUE(EnsureSchema(conn, &upgrade)) << upgrade.toStdString();
+    }
+
+    // A backup from before digests were kept, with its own digest file, still restores.
+    ASSERT_TRUE(WriteTestFile(BackupFilePath(backups, older), genuine));
+    ASSERT_TRUE(WriteTestFile(BackupFilePath(backups, older) + QStringLiteral(".sha256"), genuineDigest));
+    ScriptedMessageBoxes boxes;
+    EXPECT_EQ(RestoreDatabase(conn, backups, older), RestoreResult::Restored) << boxes.texts().join(u'|').toStdString();
+    EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("李四"));
 }
 
 TEST_P(BackupRestore, ConnectionsOfOtherClientsLeftOpenDoNotStopTheRestore)
@@ -455,7 +569,7 @@ TEST(BackupFiles, AForeignDatabaseIsNoBackup)
     }
     DatabaseTarget live;
     QString error;
-    EXPECT_FALSE(CheckBackupFile(live, file, &error));
+    EXPECT_FALSE(CheckBackupFile(live, file, FileSha256(file), &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("不是本系统的数据库备份"))) << error.toStdString();
 }
 

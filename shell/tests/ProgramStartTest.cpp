@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/ConnectionSettingsFile.h"
 #include "core/Globals.h"
 #include "core/InstallationSettings.h"
@@ -65,26 +67,47 @@ protected:
 
 } // namespace
 
-TEST_F(ProgramStartTest, UnreachableServerShowsOnlyTheConnectionMessage)
+// The start-up message, then on its own line why the database was not
+// reached: the user is to know what to mend.
+TEST_F(ProgramStartTest, ConnectionFailureShowsTheMessageAndItsReason)
 {
-    ASSERT_TRUE(WriteConnectionSettingsFile(folder.file(QStringLiteral("Client.dat")),
-                                            {QStringLiteral("127.0.0.1:1"), QStringLiteral("sa"),
-                                             QStringLiteral("pw"), QStringLiteral("Quorvale")},
-                                            ClientFilePassPhrase()));
-    installSteps(log, true);
-    EXPECT_EQ(ProgramStart(), 0);
-    ASSERT_EQ(boxes.texts(), QStringList{kConnectionFailed});
-    EXPECT_EQ(boxes.shown()[0].flags, 64);
-    EXPECT_EQ(log.logins, 0);
-    EXPECT_EQ(gMainMode, 1);
-}
-
-TEST_F(ProgramStartTest, MissingEmbeddedDatabaseIsAConnectionFailure)
-{
-    installSteps(log, true);
-    EXPECT_EQ(ProgramStart(), 0);
-    EXPECT_EQ(boxes.texts(), QStringList{kConnectionFailed});
-    EXPECT_EQ(log.logins, 0);
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* reason;  // part of the second line
+    };
+    const Case cases[] = {
+        {"server that does not answer",
+         [this] {
+             ASSERT_TRUE(WriteConnectionSettingsFile(folder.file(QStringLiteral("Client.dat")),
+                                                     {QStringLiteral("127.0.0.1:1"), QStringLiteral("sa"),
+                                                      QStringLiteral("pw"), QStringLiteral("Quorvale")},
+                                                     ClientFilePassPhrase()));
+         },
+         "127.0.0.1"},
+        {"embedded database missing", [this] { ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("Client.dat")))); },
+         "数据库文件不存在"},
+        {"embedded database that cannot be opened",
+         [this] { ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("DataBase/Quorvale.db")))); },
+         "unable to open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseGlobals();
+        InitGlobals();
+        c.arrange();
+        const size_t before = boxes.shown().size();
+        installSteps(log, true);
+        EXPECT_EQ(ProgramStart(), 0);
+        ASSERT_EQ(boxes.shown().size(), before + 1);
+        const QStringList lines = boxes.shown().back().text.split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 2) << boxes.shown().back().text.toStdString();
+        EXPECT_EQ(lines[0], kConnectionFailed);
+        EXPECT_TRUE(lines[1].contains(QString::fromUtf8(c.reason))) << lines[1].toStdString();
+        EXPECT_EQ(boxes.shown().back().flags, 64);
+        EXPECT_EQ(log.logins, 0);
+        EXPECT_EQ(gMainMode, 1);
+    }
 }
 
 TEST_F(ProgramStartTest, CancelledLoginEndsSilentlyBeforeTheQueue)

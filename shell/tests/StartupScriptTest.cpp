@@ -1,8 +1,15 @@
 #include "shell/StartupScript.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -98,41 +105,183 @@ QStringList queuedStatements(const QString& path)
     return statements;
 }
 
-// A run stopped part-way (the program ends while an entry runs) leaves on
-// disk only the entries not yet done: the next start runs those, not again
-// what has run. The entry that fails is the place the run is stopped at:
-// its warning comes before anything is written back for it.
-TEST_P(StartupScript, RunStoppedPartWayLeavesOnlyWhatHasNotRun)
+QString insertRecord(int n)
+{
+    return QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES ('仓库%1')").arg(n);
+}
+
+QStringList records(std::initializer_list<int> numbers)
+{
+    QStringList texts;
+    for (int n : numbers)
+        texts << QStringLiteral("仓库%1").arg(n);
+    return texts;
+}
+
+// Five one-row inserts, the second failing.
+QByteArray fiveEntries()
+{
+    std::vector<QByteArray> entries;
+    for (int n = 1; n <= 5; ++n)
+        entries.push_back(encodeEntry(n == 2 ? QStringLiteral("INSERT INTO 不存在的表 (甲) VALUES ('乙')") : insertRecord(n)));
+    return queueFile(entries);
+}
+
+// The program killed while the queue runs: in an entry's statement, or
+// after the entry was stored and before the queue file was written back.
+// The next start takes every entry once, the failed one included (it is not
+// retried), and then empties the file.
+TEST_P(StartupScript, KilledRunTakesEachEntryOnceAtTheNextStart)
+{
+    struct Case {
+        const char* stage;
+        int entry;
+        QStringList storedWhenKilled;
+    };
+    const Case cases[] = {
+        {"statement", 3, records({1})},
+        {"done", 3, records({1, 3})},
+        {"done", 5, records({1, 3, 4, 5})},
+    };
+    const QString path = folder.file(QStringLiteral("Load.dat"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stage) + " " + std::to_string(c.entry));
+        ASSERT_TRUE(conn.execute(QStringLiteral("DELETE FROM 备份信息")));
+        ASSERT_TRUE(conn.execute(QStringLiteral("DELETE FROM 启动语句记录")));
+        ASSERT_TRUE(WriteTestFile(path, fiveEntries()));
+
+        QProcess child;
+        QStringList env = QProcess::systemEnvironment();
+        const DatabaseTarget& t = db->target();
+        env << QStringLiteral("SK_KILLED_QUEUE_BACKEND=%1").arg(t.isEmbedded() ? 1 : 2)
+            << QStringLiteral("SK_KILLED_QUEUE_FILE=") + t.sqliteFile << QStringLiteral("SK_KILLED_QUEUE_DB=") + t.database
+            << QStringLiteral("SK_KILLED_QUEUE_PATH=") + path
+            << QStringLiteral("SK_KILLED_QUEUE_STAGE=") + QString::fromLatin1(c.stage)
+            << QStringLiteral("SK_KILLED_QUEUE_ENTRY=%1").arg(c.entry);
+        child.setEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=KilledQueueChild.RunsUntilKilled")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().toStdString();
+        EXPECT_EQ(backupRecords(), c.storedWhenKilled);
+        EXPECT_EQ(queuedStatements(path).size(), 5) << "the file changes only when the queue is done";
+
+        RunStartupScript(conn, path, kKey);
+        EXPECT_EQ(backupRecords(), records({1, 3, 4, 5}));
+        EXPECT_TRUE(queuedStatements(path).isEmpty());
+    }
+}
+
+// Runs only as the child of KilledRunTakesEachEntryOnceAtTheNextStart.
+TEST(KilledQueueChild, RunsUntilKilled)
+{
+    const int backend = qEnvironmentVariableIntValue("SK_KILLED_QUEUE_BACKEND");
+    if (backend == 0)
+        GTEST_SKIP() << "only run by KilledRunTakesEachEntryOnceAtTheNextStart";
+    DatabaseTarget target = backend == 2 ? TestDatabase::postgresServer(qEnvironmentVariable("SK_KILLED_QUEUE_DB"))
+                                         : DatabaseTarget{};
+    if (backend == 1)
+        target.sqliteFile = qEnvironmentVariable("SK_KILLED_QUEUE_FILE");
+    Connection own;
+    ASSERT_TRUE(own.open(target)) << own.errorText().toStdString();
+    static StartupScriptStage stage;
+    static int entry;
+    stage = qEnvironmentVariable("SK_KILLED_QUEUE_STAGE") == QLatin1String("statement") ? StartupScriptStage::StatementRun
+                                                                                          : StartupScriptStage::EntryDone;
+    entry = qEnvironmentVariableIntValue("SK_KILLED_QUEUE_ENTRY");
+    SetStartupScriptHook([](StartupScriptStage reached, int at) {
+        if (reached == stage && at == entry)
+            std::raise(SIGKILL);
+    });
+    RunStartupScript(own, qEnvironmentVariable("SK_KILLED_QUEUE_PATH"), kKey);
+    ADD_FAILURE() << "the run was not stopped";
+}
+
+// The same file again (an installer run twice, a copy on a second
+// workstation of the same database, a write-back that failed): nothing in it
+// runs again. Another file with the same statements is another queue.
+TEST_P(StartupScript, SameFileAgainRunsNothing)
 {
     const QString path = folder.file(QStringLiteral("Load.dat"));
-    const QString first = QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES ('仓库一')");
-    const QString failing = QStringLiteral("INSERT INTO 不存在的表 (甲) VALUES ('乙')");
-    const QString third = QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES ('仓库三')");
-    const QString fourth = QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES ('仓库四')");
-    ASSERT_TRUE(WriteTestFile(path, queueFile({encodeEntry(first), encodeEntry(QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES ('仓库二')")),
-                                               encodeEntry(failing), encodeEntry(third), encodeEntry(fourth)})));
-
-    static QString watched;
-    static QByteArray onDiskWhenStopped;
-    watched = path;
-    onDiskWhenStopped.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString&) {
-        if (type == QtWarningMsg && onDiskWhenStopped.isEmpty())
-            onDiskWhenStopped = ReadTestFile(watched);
-    });
+    ASSERT_TRUE(WriteTestFile(path, fiveEntries()));
     RunStartupScript(conn, path, kKey);
-    qInstallMessageHandler(previous);
-    ASSERT_FALSE(onDiskWhenStopped.isEmpty());
-    EXPECT_EQ(backupRecords(), (QStringList{QStringLiteral("仓库一"), QStringLiteral("仓库二"), QStringLiteral("仓库三"),
-                                            QStringLiteral("仓库四")}));
+    ASSERT_EQ(backupRecords(), records({1, 3, 4, 5}));
 
-    // The program ends there: the file is as it was at that moment.
-    ASSERT_TRUE(WriteTestFile(path, onDiskWhenStopped));
-    EXPECT_EQ(queuedStatements(path), (QStringList{failing, third, fourth}));
-    ASSERT_TRUE(conn.execute(QStringLiteral("DELETE FROM 备份信息")));
+    CapturedWarnings warnings;
+    CapturedWarnings::lines().clear();
+    ASSERT_TRUE(WriteTestFile(path, fiveEntries()));
     RunStartupScript(conn, path, kKey);
-    EXPECT_EQ(backupRecords(), (QStringList{QStringLiteral("仓库三"), QStringLiteral("仓库四")}));
+    EXPECT_EQ(backupRecords(), records({1, 3, 4, 5}));
+    EXPECT_TRUE(CapturedWarnings::lines().isEmpty()) << "the failed entry is not tried again";
     EXPECT_TRUE(queuedStatements(path).isEmpty());
+
+    ASSERT_TRUE(WriteTestFile(path, queueFile({encodeEntry(insertRecord(1)), encodeEntry(insertRecord(6))})));
+    RunStartupScript(conn, path, kKey);
+    EXPECT_EQ(backupRecords(), records({1, 3, 4, 5, 1, 6}));
+}
+
+// Two workstations starting at once with the same file: each entry once.
+TEST_P(StartupScript, TwoClientsRunningTheSameFileTakeEachEntryOnce)
+{
+    std::vector<QByteArray> entries;
+    for (int n = 1; n <= 20; ++n)
+        entries.push_back(encodeEntry(insertRecord(n)));
+    const QByteArray queue = queueFile(entries);
+    const QString paths[] = {folder.file(QStringLiteral("甲/Load.dat")), folder.file(QStringLiteral("乙/Load.dat"))};
+    for (const QString& path : paths) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        ASSERT_TRUE(WriteTestFile(path, queue));
+    }
+    atOnce(2, [&](Connection& own, int client) { RunStartupScript(own, paths[client], kKey); });
+    QStringList expected;
+    for (int n = 1; n <= 20; ++n)
+        expected << QStringLiteral("仓库%1").arg(n);
+    QStringList stored = backupRecords();
+    stored.sort();
+    expected.sort();
+    EXPECT_EQ(stored, expected);
+    for (const QString& path : paths)
+        EXPECT_TRUE(queuedStatements(path).isEmpty());
+}
+
+// An entry whose run cannot be recorded does not run: the run stops there
+// with the file as it was, and the next start goes on from that entry.
+TEST_P(StartupScript, EntryThatCannotBeRecordedWaitsForTheNextStart)
+{
+    const QString path = folder.file(QStringLiteral("Load.dat"));
+    ASSERT_TRUE(WriteTestFile(path, fiveEntries()));
+    failOn(QStringLiteral("启动语句记录"), QStringLiteral("INSERT"), QStringLiteral("磁盘已满"));
+    CapturedWarnings warnings;
+    CapturedWarnings::lines().clear();
+    RunStartupScript(conn, path, kKey);
+    EXPECT_TRUE(backupRecords().isEmpty());
+    EXPECT_EQ(ReadTestFile(path), fiveEntries());
+    ASSERT_EQ(CapturedWarnings::lines().size(), 1);
+    EXPECT_TRUE(CapturedWarnings::lines().first().contains(QStringLiteral("留待下次启动")))
+        << CapturedWarnings::lines().first().toStdString();
+
+    allowAgain(QStringLiteral("启动语句记录"));
+    RunStartupScript(conn, path, kKey);
+    EXPECT_EQ(backupRecords(), records({1, 3, 4, 5}));
+    EXPECT_TRUE(queuedStatements(path).isEmpty());
+}
+
+// What an update asks before it fetches a published Load.dat again.
+TEST_P(StartupScript, PublishedScriptHasRunOnceItsEntriesRan)
+{
+    const QString path = folder.file(QStringLiteral("Load.dat"));
+    const QByteArray published = fiveEntries();
+    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(published, QCryptographicHash::Md5).toHex());
+    const QString sha256 = QString::fromLatin1(QCryptographicHash::hash(published, QCryptographicHash::Sha256).toHex());
+    EXPECT_FALSE(PublishedStartupScriptHasRun(path, md5));
+    ASSERT_TRUE(WriteTestFile(path, published));
+    RunStartupScript(conn, path, kKey);
+    EXPECT_TRUE(PublishedStartupScriptHasRun(path, md5));
+    EXPECT_TRUE(PublishedStartupScriptHasRun(folder.file(QStringLiteral("./Load.dat")), md5.toUpper()));
+    EXPECT_TRUE(PublishedStartupScriptHasRun(path, sha256));
+    EXPECT_FALSE(PublishedStartupScriptHasRun(path, QString::fromLatin1(QCryptographicHash::hash("x", QCryptographicHash::Md5).toHex())));
+    EXPECT_FALSE(PublishedStartupScriptHasRun(path, QString()));
+    EXPECT_FALSE(PublishedStartupScriptHasRun(folder.file(QStringLiteral("doc/Load.dat")), md5)) << "only the program's queue";
 }
 
 TEST_P(StartupScript, ProgramQueueUsesTheInstallationKeyAndTheProgramConnection)
