@@ -1,6 +1,7 @@
 #include "shell/OnlineUpdate.h"
 #include "shell/StartupScript.h"
 
+#include <QCryptographicHash>
 #include <QDomDocument>
 #include <QFile>
 #include <QTest>
@@ -46,26 +47,28 @@ protected:
         ProgramTest::TearDown();
     }
 
+    // The queue and the signed list that names it, with its size and digest.
     void publish(const QByteArray& queue)
     {
         server.serve(QStringLiteral("/update/zorq/Load.dat"), queue);
-        server.serve(QStringLiteral("/update/zorq/Load.dat.sig"), SignEd25519(queue, kSeed).toBase64());
-        server.serve(QStringLiteral("/update/zorq/UpdateList.xml"),
-                     "<UpdateList><File Name=\"Load.dat\" url=\"\" MD5=\"" + MD5Helper::DigestOfBytes(queue).toUpper().toLatin1()
-                         + "\"/></UpdateList>");
+        const QByteArray list = "<UpdateList><File Name=\"Load.dat\" url=\"\" MD5=\""
+            + MD5Helper::DigestOfBytes(queue).toUpper().toLatin1() + "\" Size=\"" + QByteArray::number(queue.size())
+            + "\" SHA256=\"" + QCryptographicHash::hash(queue, QCryptographicHash::Sha256).toHex() + "\"/></UpdateList>";
+        server.serve(QStringLiteral("/update/zorq/UpdateList.xml"), list);
+        server.serve(QStringLiteral("/update/zorq/UpdateList.xml.sig"), SignEd25519(list, kSeed).toBase64());
     }
     // One update through the program's own steps, then the next start's
     // queue; whether the update had Load.dat to fetch.
     bool updateAndStart()
     {
         gPendingReplacements.clear();
-        const UpdateCheckResult check = CheckForUpdates(gUpdateSettings);
+        const UpdateCheckResult check = CheckForUpdates(gUpdateSettings, Ed25519PublicKey(kSeed));
         EXPECT_NE(check.outcome, UpdateCheckOutcome::NoList);
         const bool fetched = check.outcome == UpdateCheckOutcome::FilesToUpdate;
         if (fetched) {
             bool ok = false;
             EXPECT_TRUE(LocalHttpServer::runWhileServing([&] {
-                DownloadUpdates(gUpdateSettings, check.files, Ed25519PublicKey(kSeed), [&](int, bool done) { ok = done; });
+                DownloadUpdates(gUpdateSettings, check.files, [&](int, bool done) { ok = done; });
             }));
             EXPECT_TRUE(ok);
             const QString queue = folder.file(QStringLiteral("Load.dat"));
@@ -90,7 +93,8 @@ TEST_P(PublishedStartupScript, RunsOncePerPublicationOverSeveralUpdates)
     for (int update = 0; update < 2; ++update) {
         const int requestsBefore = static_cast<int>(server.requested().size());
         EXPECT_FALSE(updateAndStart()) << "update " << update;
-        EXPECT_EQ(server.requested().mid(requestsBefore), QStringList{QStringLiteral("/update/zorq/UpdateList.xml")})
+        EXPECT_EQ(server.requested().mid(requestsBefore),
+                  QStringList({QStringLiteral("/update/zorq/UpdateList.xml"), QStringLiteral("/update/zorq/UpdateList.xml.sig")}))
             << "nothing but the list is fetched";
     }
     EXPECT_EQ(column(QStringLiteral("SELECT 备份记录 FROM 备份信息 ORDER BY ID")), Texts({"第一版"}));
