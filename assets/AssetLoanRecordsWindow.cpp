@@ -116,7 +116,7 @@ void AssetLoanRecordsWindow::formatList()
     }
     if (m_grid->Cols() > 0)
         m_grid->setColAlignment(m_grid->Cols() - 1, FlexGrid::AlignLeftCenter);
-    WidenToShowWhole(*m_grid);
+    MakeReadable(*m_grid);
 }
 
 void AssetLoanRecordsWindow::StartReturn()
