@@ -25,6 +25,7 @@
 #include "assets/AssetMainWindow.h"
 #include "core/Globals.h"
 #include "core/ImageList.h"
+#include "core/ReadableColumns.h"
 #include "core/SerialNumbers.h"
 #include "core/StyledGrid.h"
 #include "core/WindowRegistry.h"
@@ -165,6 +166,7 @@ void formatAccessoryGrid()
         if (col >= 0)
             gAccessoryGrid->setColWidth(col, 1080);
     }
+    MakeReadable(*gAccessoryGrid);
 }
 
 void hideCustomCodeColumns()
@@ -283,7 +285,10 @@ void attach(AssetMainWindow& w)
     QObject::connect(gLoanGrid, &FlexGrid::afterDataRefresh, &w, [] {
         for (int col = 0; col < gLoanGrid->Cols(); ++col)
             gLoanGrid->setColFormat(col, QString());
+        MakeReadable(*gLoanGrid);
     });
+    for (FlexGrid* grid : {gRepairGrid, gAssetTransferLogGrid})
+        QObject::connect(grid, &FlexGrid::afterDataRefresh, &w, [grid] { MakeReadable(*grid); });
 
     // The two list tabs.
     const auto list = [](QWidget* page, const char* name, int iconSize) {

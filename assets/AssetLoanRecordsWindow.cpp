@@ -31,6 +31,9 @@ AssetLoanRecordsWindow::AssetLoanRecordsWindow(QWidget* parent) : Window(parent)
     Time_开始时间->setObjectName(QStringLiteral("Time_开始时间"));
     Time_结束时间 = AssetDateBox(this);
     Time_结束时间->setObjectName(QStringLiteral("Time_结束时间"));
+    // Their messages name the captions beside them.
+    static_cast<DateBox*>(Time_开始时间)->setCaption(QStringLiteral("起始日期"));
+    static_cast<DateBox*>(Time_结束时间)->setCaption(QStringLiteral("终止日期"));
     画板 = new Canvas(this);
     画板->hide();
     Cbutton_按时间查询 = AssetPictureButton(QStringLiteral("按时间查询"), this);
@@ -116,7 +119,7 @@ void AssetLoanRecordsWindow::formatList()
     }
     if (m_grid->Cols() > 0)
         m_grid->setColAlignment(m_grid->Cols() - 1, FlexGrid::AlignLeftCenter);
-    WidenToShowWhole(*m_grid);
+    MakeReadable(*m_grid);
 }
 
 void AssetLoanRecordsWindow::StartReturn()

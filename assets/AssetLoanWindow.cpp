@@ -37,6 +37,8 @@ AssetLoanWindow::AssetLoanWindow(QWidget* parent)
     Edit_借出数量 = new QLineEdit(外形框4);
     Trm_借出日期 = AssetDateBox(外形框4);
     Trm_借出日期->setObjectName(QStringLiteral("Trm_借出日期"));
+    // Its messages name the caption beside it, not the column it fills.
+    static_cast<DateBox*>(Trm_借出日期)->setCaption(QStringLiteral("借出时间"));
     选择框1 = new QCheckBox(QStringLiteral("拟还日期"), 外形框4);
     Trm_拟还日期 = AssetDateBox(外形框4);
     Trm_拟还日期->setObjectName(QStringLiteral("Trm_拟还日期"));

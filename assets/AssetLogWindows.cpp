@@ -12,6 +12,7 @@
 
 #include "core/Globals.h"
 #include "core/ListFilling.h"
+#include "core/ReadableColumns.h"
 #include "core/StyledGrid.h"
 #include "core/SystemLog.h"
 #include "platform/grid/FlexGrid.h"
@@ -242,4 +243,5 @@ void AssetLogWindow::formatGrid()
         m_grid->setColFormat(col, format);
         m_grid->setColAlignment(col, FlexGrid::AlignLeftCenter);
     }
+    MakeReadable(*m_grid);
 }

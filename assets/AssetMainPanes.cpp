@@ -208,7 +208,7 @@ void onGridDataRefresh()
         grid->setCellBackColor(row, 1, row, last, gGridColors.backColor);
     }
     gHighlightRows.clear();
-    WidenToShowWhole(*grid);
+    MakeReadable(*grid);
     writeCounter();
 }
 

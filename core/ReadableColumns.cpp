@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QFontMetricsF>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTableView>
 
@@ -16,11 +17,17 @@ constexpr int kTwipsPerPixel = 15;
 constexpr int kMeasuredRows = 2000;
 // Ten digits of the 9-point font the designed widths were chosen for.
 constexpr double kDesignedDigitsWidth = 60.0;
+// "2026-12-18 10:20:30"
+constexpr qsizetype kLongestDateTime = 19;
 
 } // namespace
 
 bool MustShowWhole(const QString& text)
 {
+    // The one space a user reads past: between a date and its time.
+    static const QRegularExpression dateTime(QStringLiteral(R"(^\d{4}-\d{1,2}-\d{1,2} \d{1,2}:\d{2}(:\d{2})?$)"));
+    if (text.contains(u' ') && text.size() <= kLongestDateTime)
+        return dateTime.match(text).hasMatch();
     bool digit = false;
     for (const QChar c : text) {
         if (c.unicode() <= 0x20 || c.unicode() > 0x7e)
@@ -65,6 +72,34 @@ void WidenToShowWhole(FlexGrid& grid)
         if (needed > grid.ColWidth(col))
             grid.setColWidth(col, needed);
     }
+}
+
+void ShowDaysWithoutMidnight(FlexGrid& grid)
+{
+    static const QRegularExpression midnight(QStringLiteral(R"(^\d{4}-\d{2}-\d{2} 00:00(:00(\.0+)?)?$)"));
+    constexpr qsizetype kDayLength = 10;
+    for (int col = 0; col < grid.Cols(); ++col) {
+        bool days = false;
+        bool timed = false;
+        for (int row = grid.FixedRows(); row < grid.Rows() && !timed; ++row) {
+            const QString text = grid.TextMatrix(row, col);
+            if (text.isEmpty())
+                continue;
+            days = midnight.match(text).hasMatch();
+            timed = !days;
+        }
+        if (!days || timed)
+            continue;
+        for (int row = grid.FixedRows(); row < grid.Rows(); ++row)
+            if (const QString text = grid.TextMatrix(row, col); !text.isEmpty())
+                grid.setTextMatrix(row, col, text.left(kDayLength));
+    }
+}
+
+void MakeReadable(FlexGrid& grid)
+{
+    ShowDaysWithoutMidnight(grid);
+    WidenToShowWhole(grid);
 }
 
 namespace {

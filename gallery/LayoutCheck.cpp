@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QImage>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTableView>
@@ -30,6 +32,8 @@ constexpr int kScreenChrome = 60;
 constexpr int kTolerance = 2;
 // Rows whose cells are read for cut texts: more than any demo list holds.
 constexpr int kCheckedRows = 2000;
+// Grey levels apart at which a panel's edge is seen against the bar behind it.
+constexpr int kSeenContrast = 32;
 
 QString describe(const QWidget* w)
 {
@@ -153,6 +157,46 @@ void checkCells(const FlexGrid& grid, QStringList& faults)
     }
 }
 
+// A status bar's panels are boxes: each edge is drawn where the bar shows it
+// and stands out from the bar around it. A sunken panel's light lower edge
+// vanishes on a light bar, and the panel reads as cut off.
+void checkStatusPanels(const QStatusBar& bar, QStringList& faults)
+{
+    const QImage picture = const_cast<QStatusBar&>(bar).grab().toImage();
+    const auto grey = [&picture](int x, int y) { return qGray(picture.pixel(x, y)); };
+    for (const QFrame* panel : bar.findChildren<const QFrame*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!panel->isVisible() || panel->frameWidth() <= 0 || panel->width() < 3 || panel->height() < 3)
+            continue;
+        const QRect r = panel->geometry();
+        const qreal scale = picture.deviceIndependentSize().width() > 0
+                                ? picture.width() / picture.deviceIndependentSize().width()
+                                : 1.0;
+        const int midX = int((r.left() + r.width() / 2) * scale);
+        const int midY = int((r.top() + r.height() / 2) * scale);
+        struct Edge {
+            const char* name;
+            QPoint line;
+            QPoint beside;
+        };
+        const Edge edges[] = {
+            {"upper", QPoint(midX, int(r.top() * scale)), QPoint(midX, int((r.top() - 1) * scale))},
+            {"lower", QPoint(midX, int(r.bottom() * scale)), QPoint(midX, int((r.bottom() + 1) * scale))},
+            {"left", QPoint(int(r.left() * scale), midY), QPoint(int((r.left() - 1) * scale), midY)},
+            {"right", QPoint(int(r.right() * scale), midY), QPoint(int((r.right() + 1) * scale), midY)},
+        };
+        for (const Edge& e : edges) {
+            if (!picture.rect().contains(e.line)) {
+                faults << describe(panel) + QStringLiteral(" in the status bar is cut off at its %1 edge")
+                                                .arg(QString::fromLatin1(e.name));
+                continue;
+            }
+            if (picture.rect().contains(e.beside) && qAbs(grey(e.line.x(), e.line.y()) - grey(e.beside.x(), e.beside.y())) < kSeenContrast)
+                faults << describe(panel) + QStringLiteral(" in the status bar shows no %1 edge")
+                                                .arg(QString::fromLatin1(e.name));
+        }
+    }
+}
+
 void checkChildren(const QWidget& parent, const QRect& windowRect, const QWidget& window, QStringList& faults)
 {
     QList<const QWidget*> children;
@@ -171,6 +215,8 @@ void checkChildren(const QWidget& parent, const QRect& windowRect, const QWidget
             faults << describe(c) + QStringLiteral(" ") + fault;
         if (auto* grid = qobject_cast<const FlexGrid*>(c))
             checkCells(*grid, faults);
+        if (auto* bar = qobject_cast<const QStatusBar*>(c))
+            checkStatusPanels(*bar, faults);
     }
     for (qsizetype i = 0; i < children.size(); ++i) {
         const QRect a = children[i]->geometry();

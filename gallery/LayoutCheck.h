@@ -20,6 +20,7 @@ inline constexpr QSize kSmallestScreen = kTestScreen;
 //     three rows, a button narrower than its caption;
 //   - a visible control covers part of a visible sibling (one control lying
 //     wholly inside another, as on a drawn panel, is meant);
+//   - a status bar panel is cut off or shows no border on one side;
 //   - a grid cuts a code, quantity, amount or date of its rows (a text of
 //     digits and Latin signs) short in a column it shows at least in part,
 //     or at its right edge in a column whose caption names codes,

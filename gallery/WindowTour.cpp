@@ -2,16 +2,24 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QPushButton>
 #include <QSet>
+#include <QTabWidget>
 #include <QWidget>
 
+#include "assets/AssetLogWindows.h"
+#include "assets/AssetMainWindow.h"
 #include "core/Globals.h"
 #include "core/SharedWindowNames.h"
 #include "core/WindowRegistry.h"
 #include "gallery/DemoProgram.h"
 #include "platform/db/Recordset.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/ui/DateBox.h"
+#include "platform/ui/TreeBox.h"
 #include "platform/testing/ScriptedWindows.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowLoader.h"
@@ -46,7 +54,14 @@ const char* const kOpenedByTheApprover[] = {"DeskWindow"};
 // shows the demo company's rows.
 const char* const kQueriedFirst[] = {"StocktakingWindow"};
 // Reached by logging in with 登录仓库管理中心 unticked.
-const char* const kOpenedInAssetMode[] = {kAssetMainWindowName};
+const char* const kOpenedInAssetMode[] = {kAssetMainWindowName, "OpenAssetLoan", "OpenAssetTransfer",
+                                          "OpenAssetDisposal", "OpenAssetRepair"};
+// Commands of the asset register that act on its current asset: they are
+// given the register, its first asset current, to act on.
+const char* const kOverTheAssetList[] = {"OpenAssetLoan", "OpenAssetTransfer", "OpenAssetDisposal",
+                                         "OpenAssetRepair"};
+// The asset logs reach back over the whole demo year.
+constexpr int kLogDays = 400;
 
 void settle()
 {
@@ -64,12 +79,18 @@ QString documentOfType(int type)
     return rs.text(0);
 }
 
+template <size_t N>
+bool listed(const char* const (&names)[N], const QString& name)
+{
+    for (const char* listedName : names)
+        if (name == QString::fromUtf8(listedName))
+            return true;
+    return false;
+}
+
 bool inWarehouseMode(const QString& name)
 {
-    for (const char* asset : kOpenedInAssetMode)
-        if (name == QString::fromUtf8(asset))
-            return false;
-    return true;
+    return !listed(kOpenedInAssetMode, name);
 }
 
 QString userFor(const QString& name)
@@ -95,6 +116,10 @@ public:
         m_shown = 0;
         m_visited.clear();
         m_program.logInAs(user, inWarehouseMode(name));
+        if (listed(kOverTheAssetList, name)) {
+            OpenWindow(QString::fromUtf8(kAssetMainWindowName));
+            settle();
+        }
         const QList<QWidget*> before = QApplication::topLevelWidgets();
         open();
         settle();
@@ -126,6 +151,60 @@ private:
             seenClasses << w->className();
         ++m_shown;
         m_visit(m_name, *guard);
+        if (auto* assets = qobject_cast<AssetMainWindow*>(guard.data()))
+            showAssetPages(*assets);
+        else if (auto* logQuery = qobject_cast<AssetLogQueryWindow*>(guard.data()))
+            showAssetLogs(*logQuery);
+    }
+
+    // Each list page under the asset register, shown for the first asset that has rows on it.
+    void showAssetPages(AssetMainWindow& window)
+    {
+        QPointer<AssetMainWindow> guard(&window);
+        FlexGrid* list = window.资产列表;
+        QTabWidget* pages = window.资产信息夹;
+        for (int page = 0; guard && page < pages->count(); ++page) {
+            FlexGrid* grid = pages->widget(page)->findChild<FlexGrid*>();
+            if (!grid)
+                continue;
+            pages->setCurrentIndex(page);
+            for (int row = list->FixedRows(); row < list->Rows(); ++row) {
+                list->setRow(row);
+                settle();
+                if (grid->Rows() > grid->FixedRows())
+                    break;
+            }
+            if (grid->Rows() <= grid->FixedRows())
+                continue;
+            m_visit(m_name + u' ' + pages->tabText(page), window);
+        }
+        if (guard) {
+            pages->setCurrentIndex(0);
+            list->setRow(list->FixedRows());
+            settle();
+        }
+    }
+
+    // The dialog's query over the demo year opens the log list; each kind is shown in turn.
+    void showAssetLogs(AssetLogQueryWindow& query)
+    {
+        if (auto* start = qobject_cast<DateBox*>(query.Time_开始时间))
+            start->setDate(QDate::currentDate().addDays(-kLogDays));
+        query.CB_日志类型->setCurrentIndex(0);
+        const int kinds = query.CB_日志类型->count();
+        // The dialog closes itself once it has opened the list.
+        query.Button_查询->click();
+        settle();
+        QPointer<AssetLogWindow> logs = qobject_cast<AssetLogWindow*>(WindowLoader::findOpen(AssetLogWindow::kWindowName));
+        if (!logs)
+            return;
+        m_visited << logs.data();
+        for (int kind = 1; logs && kind <= kinds; ++kind) {
+            logs->ShowKind(kind);
+            settle();
+            if (logs && logs->grid()->Rows() > logs->grid()->FixedRows())
+                m_visit(m_name + QStringLiteral(" 操作日志 ") + logs->树型框1->node(kind)->text(0), *logs);
+        }
     }
 
     static void queryFirst(QWidget& window)

@@ -240,6 +240,22 @@ TEST_P(AssetMainPanesTest, CardsOfSelectedRowsBindExactlyThoseNumbers)
     EXPECT_EQ(records, 3);
 }
 
+// The row the list shows as chosen when it opens is the one 打印 prints.
+TEST_P(AssetMainPanesTest, TheRowShownChosenAtStartIsTheOneCommandsActOn)
+{
+    openWindow();
+    QStringList printed;
+    ReportOutput::setPreviewHandler([&](Report& report, QWidget*) {
+        for (int r = 0; r < report.records().recordCount(); ++r)
+            printed << report.records().value(r, QStringLiteral("资产编号")).toString();
+    });
+    ASSERT_GE(grid->Rows(), 2);
+    EXPECT_EQ(grid->Row(), 1);
+    EXPECT_EQ(grid->selectedRowList(), (std::vector<int>{1}));
+    AssetMainWindow::toolbarButton(window->工具条1, QStringLiteral("打印"))->click();
+    EXPECT_EQ(printed, QStringList{grid->TextMatrix(1, 1)});
+}
+
 TEST_P(AssetMainPanesTest, AllCardsIncludeEveryStateAndAMissingTemplateIsTold)
 {
     openWindow();

@@ -38,10 +38,43 @@ TEST(ReadableColumnsTest, TellsCodesQuantitiesAmountsAndDatesFromNamesAndRemarks
         bool whole;
     } cases[] = {
         {"1300001", true}, {"GDZC2026001", true}, {"-3", true},    {"900.00", true},  {"2026-12-18", true},
-        {"打印纸", false}, {"A4打印纸", false},   {"", false},     {"ABC", false},    {"新 1", false}, {"2026-12-18 10:20", false},
+        {"打印纸", false}, {"A4打印纸", false},   {"", false},     {"ABC", false},    {"新 1", false}, {"2026-12-18 10:20", true},
+        {"2026-12-18 10:20:30", true}, {"2026-12-18 打印", false}, {"12 345", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MustShowWhole(QString::fromUtf8(c.text)), c.whole) << c.text;
+}
+
+TEST(ReadableColumnsTest, DaysStoredAtMidnightShowWithoutTheirTime)
+{
+    struct Case {
+        const char* what;
+        QStringList cells;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"days as date-times", {"2027-01-17 00:00:00", "", "2026-12-18 00:00:00"}, {"2027-01-17", "", "2026-12-18"}},
+        {"days as days", {"2027-01-17", "2026-12-18"}, {"2027-01-17", "2026-12-18"}},
+        {"one real time keeps the column's times",
+         {"2027-01-17 00:00:00", "2026-12-18 10:20:30"},
+         {"2027-01-17 00:00:00", "2026-12-18 10:20:30"}},
+        {"no dates", {"00:00:00", "GDZC2026000001 00:00:00"}, {"00:00:00", "GDZC2026000001 00:00:00"}},
+    };
+    for (const Case& c : cases) {
+        FlexGrid grid;
+        grid.setFormatString(QStringLiteral("编号|拟还日期"));
+        grid.setRows(int(c.cells.size()) + 1);
+        for (int row = 1; row < grid.Rows(); ++row) {
+            grid.setTextMatrix(row, 0, QStringLiteral("ZCJY2026120001"));
+            grid.setTextMatrix(row, 1, c.cells.at(row - 1));
+        }
+        ShowDaysWithoutMidnight(grid);
+        QStringList shown;
+        for (int row = 1; row < grid.Rows(); ++row)
+            shown << grid.TextMatrix(row, 1);
+        EXPECT_EQ(shown, c.shown) << c.what;
+        EXPECT_EQ(grid.TextMatrix(0, 1), QStringLiteral("拟还日期")) << c.what;
+    }
 }
 
 TEST(ReadableColumnsTest, WidensOnlyTheColumnsThatCutACodeOrANumber)

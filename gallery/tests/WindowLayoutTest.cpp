@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "gallery/WindowTour.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/StatusBar.h"
 
 namespace {
 
@@ -122,6 +124,24 @@ TEST(LayoutCheck, FindsWhatAUserWouldSeeWrong)
          nullptr},
         {"a header band reaching past the window's right edge",
          [](QWidget& w) { (new Canvas(&w))->setGeometry(-1, 0, 1366, 100); }, nullptr},
+        {"a status bar of sunken panels on a light bar",
+         [](QWidget& w) {
+             auto* bar = new QStatusBar(&w);
+             auto* panel = new QLabel(QStringLiteral("统计"), bar);
+             panel->setFrameShape(QFrame::Panel);
+             panel->setFrameShadow(QFrame::Sunken);
+             bar->addWidget(panel);
+             bar->setGeometry(0, 370, 600, 30);
+         },
+         "shows no lower edge"},
+        {"the status bar of the entry windows",
+         [](QWidget& w) {
+             auto* bar = new StatusBar(&w);
+             bar->setParts({120, 200, -1});
+             bar->setPartText(0, QStringLiteral("统计"));
+             bar->setGeometry(0, 370, 600, 30);
+         },
+         nullptr},
         {"an amount column wholly past the grid's right edge",
          [](QWidget& w) { gridWithRow(w, {"名称", "金额"}, {"打印纸", "900.00"}, {700, 80}); }, nullptr},
     };

@@ -11,8 +11,9 @@ void StatusBar::setParts(const QList<int>& widths)
     m_parts.clear();
     for (int width : widths) {
         auto* label = new QLabel(this);
-        label->setFrameShape(QFrame::Panel);
-        label->setFrameShadow(QFrame::Sunken);
+        // A sunken panel's lower edge is drawn in the light colour, which on
+        // a light bar reads as no edge at all: the panel looks cut off.
+        label->setFrameShape(QFrame::StyledPanel);
         if (width >= 0) {
             label->setFixedWidth(width);
             addWidget(label);

@@ -45,6 +45,7 @@ bool Window::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate && !m_activated && m_created && !m_destroying) {
         m_activated = true;
+        NoteWindowFrame(this);
         const bool result = QWidget::event(event);
         onFirstActivated();
         emit firstActivated();

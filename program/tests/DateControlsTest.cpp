@@ -107,7 +107,7 @@ std::vector<WindowDates> DateControls::rows()
              w->Chk_单据日期->setChecked(true);
          }},
         {"AssetLogQueryWindow", "assets/AssetLogWindows.cpp", "查询", {"开始时间", "结束时间"}, {}},
-        {"AssetLoanWindow", "assets/AssetLoanWindow.cpp", "保存", {"借出日期", "拟还日期"},
+        {"AssetLoanWindow", "assets/AssetLoanWindow.cpp", "保存", {"借出时间", "拟还日期"},
          [asset] {
              asset(1, OpenAssetLoan)();
              settle();
@@ -125,7 +125,7 @@ std::vector<WindowDates> DateControls::rows()
         {"AssetDisposalWindow", "assets/AssetDisposalWindow.cpp", "清理", {}, asset(2, OpenAssetDisposal)},
         {"AssetRepairWindow", "assets/AssetRepairWindow.cpp", "保存", {"修理日期"}, asset(1, OpenAssetRepair)},
         {"AssetTransferWindow", "assets/AssetTransferWindow.cpp", "保存", {"转移日期"}, asset(1, OpenAssetTransfer)},
-        {"AssetLoanRecordsWindow", "assets/AssetLoanRecordsWindow.cpp", "按时间查询", {"开始时间", "结束时间"}, {}},
+        {"AssetLoanRecordsWindow", "assets/AssetLoanRecordsWindow.cpp", "按时间查询", {"起始日期", "终止日期"}, {}},
         {"DepreciationWindow", "assets/DepreciationWindow.cpp", "查询", {"入账日期开始", "入账日期结束", "登记日期开始", "登记日期结束"}, {}},
         // The movements' review windows show the stored date only.
         {"TransferReviewWindow", "movements/TransferReviewWindow.cpp", "审核", {}, {}},

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowLoader.h"
 
@@ -26,33 +28,55 @@ QRect withFrame(const QWidget& window)
     return window.geometry().marginsAdded(QMargins(8, 32, 8, 8));
 }
 
+// A window given a place: its frame's top left corner is at its position.
+QRect placedWithFrame(const QWidget& window)
+{
+    return QRect(window.pos(), window.size().grownBy(QMargins(8, 32, 8, 8)));
+}
+
 } // namespace
 
 TEST(ScreenPlacementTest, AWindowAndItsFrameEndInsideTheAvailableAreaWhateverItsSizeAndPlace)
 {
     struct Case {
         const char* name;
-        QPoint at;
+        std::optional<QPoint> at;  // none: no place of its own
         QSize size;
         QSize expected;  // empty: as it was
+        std::optional<QPoint> corner;  // where its frame's top left corner ends; none: centred
     };
     const QRect area = availableArea();
     const QSize room = area.size().shrunkBy(QMargins(8, 32, 8, 8));
+    const QSize login(482, 322);
+    const QPoint fifty = area.topLeft() + QPoint(50, 50);
     const Case cases[] = {
-        {"past the bottom right", area.bottomRight() - QPoint(100, 100), QSize(300, 200), {}},
-        {"above the top left", area.topLeft() - QPoint(500, 500), QSize(300, 200), {}},
-        {"just fitting", area.topLeft(), room, {}},
-        {"taller than the screen", area.topLeft(), QSize(589, area.height() + 100), QSize(589, room.height())},
-        {"bigger than the screen", area.topLeft(), area.size() + QSize(400, 400), room},
+        {"placed where it fits", fifty, login, {}, fifty},
+        {"placed past the bottom right", area.bottomRight() - QPoint(100, 100), QSize(300, 200), {},
+         area.bottomRight() - QPoint(300 + 16 - 1, 200 + 40 - 1)},
+        {"placed past the right only", QPoint(area.right() - 100, fifty.y()), QSize(300, 200), {},
+         QPoint(area.right() - (300 + 16 - 1), fifty.y())},
+        {"placed above the top left", area.topLeft() - QPoint(500, 500), QSize(300, 200), {}, area.topLeft()},
+        {"placed, taller than the screen", fifty, QSize(589, area.height() + 100), QSize(589, room.height()),
+         QPoint(fifty.x(), area.top())},
+        {"no place, small", std::nullopt, QSize(300, 200), {}, std::nullopt},
+        {"no place, just fitting", std::nullopt, room, {}, std::nullopt},
+        {"no place, bigger than the screen", std::nullopt, area.size() + QSize(400, 400), room, std::nullopt},
     };
     for (const Case& c : cases) {
         QWidget window;
-        window.move(c.at);
+        if (c.at)
+            window.move(*c.at);
         window.resize(c.size);
         PlaceInAvailableArea(&window);
-        EXPECT_TRUE(area.contains(withFrame(window))) << c.name;
+        // Left at its place, the window system puts its frame there; moved,
+        // it is placed by its inside, the frame around it.
+        const QRect framed = c.at && window.pos() == *c.at ? placedWithFrame(window) : withFrame(window);
+        EXPECT_TRUE(area.contains(framed)) << c.name;
         EXPECT_EQ(window.size(), c.expected.isEmpty() ? c.size : c.expected) << c.name;
-        EXPECT_LE((withFrame(window).center() - area.center()).manhattanLength(), 2) << c.name;
+        if (c.corner)
+            EXPECT_EQ(framed.topLeft(), *c.corner) << c.name;
+        else
+            EXPECT_LE((framed.center() - area.center()).manhattanLength(), 2) << c.name;
     }
 }
 
