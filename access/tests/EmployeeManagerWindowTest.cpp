@@ -1,5 +1,6 @@
 #include "access/EmployeeManagerWindow.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -266,6 +267,22 @@ TEST_P(EmployeeManager, DeleteRefusesTheLoggedInEmployeeWithItsReason)
     EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("是否删除选中的1个账号信息？"), kDeleteLoggedInText}));
     EXPECT_EQ(column("SELECT 名称 FROM 员工信息 WHERE 编号 = '1000001'"), Texts({"管理员"}));
     EXPECT_FALSE(grid.RowHidden(admin));
+}
+
+// Unticking his own log-in would leave nobody who may set rights: refused
+// with its reason, nothing stored.
+TEST_P(EmployeeManager, TheLastRightsSetterCannotTakeHisOwnLogIn)
+{
+    exec("UPDATE 员工信息 SET 工号 = 'A01' WHERE 编号 = '1000001'");
+    EmployeeManagerWindow* w = open();
+    ASSERT_TRUE(w);
+    FlexGrid& grid = *w->grid();
+    clickRow(grid, rowOf(grid, QStringLiteral("管理员")), false);
+    ASSERT_TRUE(w->Chk_允许登录->isChecked());
+    w->Chk_允许登录->setChecked(false);
+    w->Button_保存->click();
+    EXPECT_EQ(boxes.texts(), QStringList{kBarLastRightsSetterText});
+    EXPECT_EQ(column("SELECT 允许登录 FROM 员工信息 WHERE 编号 = '1000001'"), Texts({"1"}));
 }
 
 TEST_P(EmployeeManager, DeleteNeedsTheRightToModifyEmployees)
