@@ -154,7 +154,7 @@ WriteResult AddEmployee(Connection& connection, const EmployeeCard& card, const 
                                   BirthdayValue(card.生日), card.身份证,    card.电话,          card.住址,
                                   card.籍贯,       card.经验,          card.简介,          checked.pay[0],
                                   checked.pay[1],  checked.pay[2],     card.英文名,        card.部门编号,
-                                  card.卡号,       card.允许登录 ? 1 : 0, StoredPasswordForDigest(PasswordDigest(DefaultPassword()))};
+                                  card.卡号,       card.允许登录 ? 1 : 0, StoredPassword(DefaultPassword())};
         if (!connection.execute(QString::fromUtf8(kInsertEmployee), values))
             return WriteResult::failed(connection.errorText());
         WriteSystemLog(connection, QStringLiteral("添加了新账号:") + card.名称);

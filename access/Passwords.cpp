@@ -1,5 +1,7 @@
 #include "access/Passwords.h"
 
+#include <optional>
+
 #include "core/Globals.h"
 #include "core/InstallationSettings.h"
 #include "platform/crypto/PasswordHash.h"
@@ -38,11 +40,31 @@ bool isBlank(const QString& text)
     return true;
 }
 
-bool matches(const QString& stored, const QString& digest)
+// The two digests of a typed password; the GBK one only when GBK writes
+// the password whole, since otherwise it is the digest of another password.
+struct TypedDigests {
+    QString utf8;
+    std::optional<QString> gbk;
+};
+
+TypedDigests digestsOf(const QString& password)
 {
-    if (IsPasswordHash(stored))
-        return VerifyPasswordHash(stored, digest.toLatin1());
-    return isLegacyDigest(stored) && stored.toLower() == digest;
+    TypedDigests digests{Utf8PasswordDigest(password), std::nullopt};
+    if (FromGbk(ToGbk(password)) == password)
+        digests.gbk = PasswordDigest(password);
+    return digests;
+}
+
+enum class Match { None, Current, Older };
+
+Match matchOf(const QString& stored, const TypedDigests& typed)
+{
+    if (IsPasswordHash(stored)) {
+        if (VerifyPasswordHash(stored, typed.utf8.toLatin1()))
+            return Match::Current;
+        return typed.gbk && VerifyPasswordHash(stored, typed.gbk->toLatin1()) ? Match::Older : Match::None;
+    }
+    return typed.gbk && isLegacyDigest(stored) && stored.toLower() == *typed.gbk ? Match::Older : Match::None;
 }
 
 } // namespace
@@ -52,9 +74,19 @@ QString PasswordDigest(const QString& password)
     return Md5Hex(ToGbk(password));
 }
 
+QString Utf8PasswordDigest(const QString& password)
+{
+    return QStringLiteral("u8:") + Md5Hex(password.toUtf8());
+}
+
 QString StoredPasswordForDigest(const QString& digest)
 {
     return HashPassword(digest.toLatin1(), hashIterations());
+}
+
+QString StoredPassword(const QString& password)
+{
+    return StoredPasswordForDigest(Utf8PasswordDigest(password));
 }
 
 bool CheckUserPassword(Connection& connection, const QString& name, QString& password, QString* code, bool wantCode,
@@ -62,8 +94,8 @@ bool CheckUserPassword(Connection& connection, const QString& name, QString& pas
 {
     if (failure)
         failure->clear();
-    const QString digest = PasswordDigest(password);
-    password = digest;
+    const TypedDigests typed = digestsOf(password);
+    password = typed.utf8;
 
     Recordset rs(&connection);
     if (!rs.open(QString::fromUtf8(kSelectLoginRows), {name, 1})) {
@@ -73,7 +105,8 @@ bool CheckUserPassword(Connection& connection, const QString& name, QString& pas
     }
     for (; !rs.eof(); rs.moveNext()) {
         const QString stored = rs.text(QStringLiteral("密码"));
-        if (!matches(stored, digest))
+        const Match match = matchOf(stored, typed);
+        if (match == Match::None)
             continue;
         const QString storedName = rs.text(QStringLiteral("名称"));
         // The database may compare names ignoring case or trailing blanks;
@@ -81,11 +114,11 @@ bool CheckUserPassword(Connection& connection, const QString& name, QString& pas
         if (storedName != name || isBlank(storedName))
             return false;
         const QString employee = rs.text(QStringLiteral("编号"));
-        if (!IsPasswordHash(stored)) {
-            // Best effort: a failed upgrade leaves the old digest, which
+        if (match == Match::Older) {
+            // Best effort: a failed upgrade leaves the old form, which
             // still logs in next time.
             connection.execute(QString::fromUtf8(kUpgradeLegacyPassword),
-                               {StoredPasswordForDigest(digest), employee, stored});
+                               {StoredPasswordForDigest(typed.utf8), employee, stored});
         }
         if (wantCode && code)
             *code = employee;
@@ -101,7 +134,7 @@ bool CheckUserPassword(const QString& name, QString& password, QString* code, bo
 
 bool SetUserPassword(Connection& connection, const QString& employeeCode, const QString& password)
 {
-    const QString stored = StoredPasswordForDigest(PasswordDigest(password));
+    const QString stored = StoredPassword(password);
     qint64 rows = 0;
     return !stored.isEmpty() && connection.execute(QString::fromUtf8(kUpdatePassword), {stored, employeeCode}, &rows)
         && rows == 1;
