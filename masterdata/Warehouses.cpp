@@ -19,6 +19,8 @@ const char* const kGrantUser = "INSERT INTO 仓库查看权限 (仓库编号, �
 const char* const kSelectName = "SELECT 名称 FROM 仓库信息 WHERE 编号 = ?";
 const char* const kUpdateWarehouse = "UPDATE 仓库信息 SET 名称 = ?, 上级 = ? WHERE 编号 = ?";
 
+const QString kWarehouseGoneText = QStringLiteral("该仓库已不存在。");
+
 bool Grant(Connection& c, const QString& code, WarehouseGrant grant, const QString& userCode)
 {
     if (grant == WarehouseGrant::Everybody)
@@ -67,12 +69,18 @@ WriteResult UpdateWarehouse(Connection& connection, const QString& code, const Q
         return WriteResult::empty();
     return InTransaction(connection, [&]() -> WriteResult {
         Recordset rs(&connection);
-        if (!rs.open(QString::fromUtf8(kSelectName), {code}) || rs.eof())
+        if (!rs.open(QString::fromUtf8(kSelectName), {code}))
             return WriteResult::failed(connection.errorText());
+        if (rs.eof())
+            return WriteResult::failed(kWarehouseGoneText);
         const QString oldName = rs.text(0);
         rs.close();
-        if (!connection.execute(QString::fromUtf8(kUpdateWarehouse), {name, companyCode, code}))
+        qint64 changed = 0;
+        if (!connection.execute(QString::fromUtf8(kUpdateWarehouse), {name, companyCode, code}, &changed))
             return WriteResult::failed(connection.errorText());
+        // Deleted by another client between the read and the update.
+        if (changed == 0)
+            return WriteResult::failed(kWarehouseGoneText);
         WriteSystemLog(connection, QStringLiteral("修改仓库信息") + oldName + QStringLiteral("->") + name);
         WriteResult done;
         done.code = code;
