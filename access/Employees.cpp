@@ -13,6 +13,7 @@
 #include "platform/text/TypedDate.h"
 #include "platform/text/TypedNumber.h"
 #include "platform/text/Width.h"
+#include "schema/ColumnLengths.h"
 
 namespace {
 
@@ -92,7 +93,16 @@ std::optional<QString> CheckCard(const EmployeeCard& card, CheckedCard& out)
     // A birthday that is no real date is refused, never rolled over.
     if (!IsBlank(card.生日) && !ReadTypedDate(card.生日))
         return BadDateText(QStringLiteral("生日"));
-    return std::nullopt;
+    return TooLongText(QStringLiteral("员工信息"),
+                       {{QStringLiteral("工号"), card.工号},
+                        {QStringLiteral("名称"), card.名称, QStringLiteral("姓名")},
+                        {QStringLiteral("英文名"), card.英文名},
+                        {QStringLiteral("职位"), card.职位},
+                        {QStringLiteral("卡号"), card.卡号},
+                        {QStringLiteral("电话"), card.电话},
+                        {QStringLiteral("身份证"), card.身份证},
+                        {QStringLiteral("籍贯"), card.籍贯},
+                        {QStringLiteral("住址"), card.住址}});
 }
 
 std::optional<qint64> CountRows(Connection& c, const char* sql, const QVariantList& params)

@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/Width.h"
+#include "schema/ColumnLengths.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ const char* const kSelectName = "SELECT 名称 FROM 仓库信息 WHERE 编号 = 
 const char* const kUpdateWarehouse = "UPDATE 仓库信息 SET 名称 = ?, 上级 = ? WHERE 编号 = ?";
 
 const QString kWarehouseGoneText = QStringLiteral("该仓库已不存在。");
+const QString kWarehouseNameField = QStringLiteral("仓库名称");
 
 bool Grant(Connection& c, const QString& code, WarehouseGrant grant, const QString& userCode)
 {
@@ -37,6 +39,8 @@ WriteResult AddWarehouse(Connection& connection, const QString& name, const QStr
     const QString trimmed = TrimBlanks(name);
     if (trimmed.isEmpty())
         return WriteResult::empty();
+    if (const std::optional<QString> tooLong = TooLongText(QStringLiteral("仓库信息"), {{QStringLiteral("名称"), trimmed, kWarehouseNameField}}))
+        return WriteResult::refused(*tooLong);
     return InTransaction(connection, [&]() -> WriteResult {
         const QString code =
             MakeSerialNumber(connection, QStringLiteral("仓库信息"), QStringLiteral("8"), 4, QStringLiteral("仓库信息"),
@@ -67,6 +71,8 @@ WriteResult UpdateWarehouse(Connection& connection, const QString& code, const Q
 {
     if (name.isEmpty())
         return WriteResult::empty();
+    if (const std::optional<QString> tooLong = TooLongText(QStringLiteral("仓库信息"), {{QStringLiteral("名称"), name, kWarehouseNameField}}))
+        return WriteResult::refused(*tooLong);
     return InTransaction(connection, [&]() -> WriteResult {
         Recordset rs(&connection);
         if (!rs.open(QString::fromUtf8(kSelectName), {code}))

@@ -195,15 +195,6 @@ StocktakingSaveResult saveStocktakingOnce(Connection& connection, const Stocktak
 StocktakingSaveResult SaveStocktaking(Connection& connection, const StocktakingSaveInput& input)
 {
     StocktakingSaveResult result;
-    for (size_t i = 0; i < input.rows.size(); ++i) {
-        const StocktakingDifference& row = input.rows[i];
-        result.reason = TextsFault({row.goods, row.batch, row.remark});
-        if (!result.reason.isEmpty()) {
-            result.stage = StocktakingSaveResult::Line;
-            result.row = static_cast<int>(i);
-            return result;
-        }
-    }
     // The last guard of the price and the stored range: the count names the
     // reason first, but a caller handing over a price that does not read
     // must not store the line at no price.
@@ -220,6 +211,12 @@ StocktakingSaveResult SaveStocktaking(Connection& connection, const StocktakingS
     }
     const std::vector<StockDocumentLine> lines = linesOf(input);
     for (size_t i = 0; i < lines.size(); ++i) {
+        result.reason = LineTextsFault(lines[i]);
+        if (!result.reason.isEmpty()) {
+            result.stage = StocktakingSaveResult::Line;
+            result.row = static_cast<int>(i);
+            return result;
+        }
         if (const LineValueFault fault = CheckLineValues(lines[i].数量, lines[i].单价); fault != LineValueFault::None) {
             result.stage = StocktakingSaveResult::Line;
             result.row = static_cast<int>(i);
