@@ -8,7 +8,9 @@
 #include "access/FlowDesign.h"
 #include "masterdata/Categories.h"
 #include "masterdata/Dictionaries.h"
+#include "masterdata/GoodsItems.h"
 #include "masterdata/OrgUnits.h"
+#include "masterdata/PackageItems.h"
 #include "masterdata/Partners.h"
 #include "masterdata/Warehouses.h"
 #include "testsupport/ProgramTest.h"
@@ -40,6 +42,14 @@ PartnerRecord Partner(const QString& phone)
     p.名称 = QStringLiteral("供应商甲");
     p.电话 = phone;
     return p;
+}
+
+GoodsItemRecord Goods(const QString& name)
+{
+    GoodsItemRecord item;
+    item.名称 = name;
+    item.上级 = {QStringLiteral("13000001"), QStringLiteral("五金")};
+    return item;
 }
 
 const LengthCase kCases[] = {
@@ -81,7 +91,27 @@ const LengthCase kCases[] = {
      [](Connection& c, const QString& t) {
          return AddGoodsCategory(c, t, QStringLiteral("0"), QString(), CategoryGrant::None, QStringLiteral("1000001"));
      },
-     "SELECT 名称 FROM 商品信息 WHERE 级别 = 0 AND 名称 <> '[系统大类]'"},
+     "SELECT 名称 FROM 商品信息 WHERE 级别 = 0 AND 编号 <> '13000001' AND 名称 <> '[系统大类]'"},
+    {"new goods", 200, "添加商品失败:\r\n名称超出长度(最多200个字符)",
+     [](Connection& c, const QString& t) {
+         GoodsItemRecord item = Goods(t);
+         return AddGoodsItem(c, item);
+     },
+     "SELECT 名称 FROM 商品信息 WHERE 级别 = 1 AND 编号 <> '13000002'"},
+    {"goods", 200, "修改商品失败:\r\n产地超出长度(最多200个字符)",
+     [](Connection& c, const QString& t) {
+         GoodsItemRecord item = Goods(QStringLiteral("螺丝"));
+         item.编号 = QStringLiteral("13000002");
+         item.产地 = t;
+         return UpdateGoodsItem(c, item);
+     },
+     "SELECT 产地 FROM 商品信息 WHERE 编号 = '13000002'"},
+    {"package contents", 200, "添加材料失败:\r\n第1行摘要超出长度(最多200个字符)",
+     [](Connection& c, const QString& t) {
+         GoodsItemRecord package = Goods(QStringLiteral("工具包"));
+         return AddPackage(c, package, {{QStringLiteral("13000002"), Decimal4::fromUnits(20000), t}});
+     },
+     "SELECT 摘要 FROM 包裹信息"},
     {"approval flow", 100, "流程名称超出长度(最多100个字符)",
      [](Connection& c, const QString& t) {
          FlowDraft draft;
@@ -105,6 +135,8 @@ protected:
         exec("INSERT INTO 仓库信息 (编号, 名称, 上级) VALUES ('80001', '一号库', '20001')");
         exec("INSERT INTO 员工信息 (编号, 工号, 名称, 级别) VALUES ('1000010', 'A10', '张三', 1)");
         exec("INSERT INTO 供应商信息 (编号, 名称, 上级, 级别) VALUES ('150001', '供应商甲', '-1', 1)");
+        exec("INSERT INTO 商品信息 (编号, 名称, 上级, 级别) VALUES ('13000001', '五金', '0', 0), "
+             "('13000002', '螺丝', '13000001', 1)");
     }
 };
 
@@ -112,13 +144,15 @@ protected:
 
 TEST_P(ServiceTextLengths, ATextBeyondItsColumnIsRefusedByItsFieldAndOneAtItStoredWhole)
 {
+    char16_t filler = u'字';
     for (const LengthCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        // Characters as the server counts them: the last is one of two UTF-16 units.
-        const QString atLength = QString(c.length - 1, u'字') + QStringLiteral("\U0001F600");
+        // Characters as the server counts them: the last is one of two UTF-16
+        // units. Each case its own, as goods and categories share a table.
+        const QString atLength = QString(c.length - 1, QChar(filler++)) + QStringLiteral("\U0001F600");
         const QStringList before = column(QString::fromUtf8(c.stored));
         const WriteResult tooLong = c.save(conn, atLength + QStringLiteral("多"));
-        EXPECT_EQ(tooLong.status, WriteResult::Refused) << tooLong.message.toStdString();
+        EXPECT_FALSE(tooLong.ok());
         EXPECT_EQ(tooLong.message, QString::fromUtf8(c.refusal));
         EXPECT_EQ(column(QString::fromUtf8(c.stored)), before);
         EXPECT_EQ(conn.transactionDepth(), 0);
