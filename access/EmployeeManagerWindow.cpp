@@ -461,7 +461,7 @@ void EmployeeManagerWindow::addEmployee()
         return;
     }
     if (!result.ok()) {
-        MessageBoxService::show(QStringLiteral("员工添加失败！"), MessageBoxService::Warning);
+        MessageBoxService::show(WithReason(QStringLiteral("员工添加失败！"), result.message), MessageBoxService::Warning);
         return;
     }
     const QVariant sex = card.性别 == QStringLiteral("男") ? 1 : card.性别 == QStringLiteral("女") ? 0 : QVariant();
@@ -498,7 +498,7 @@ void EmployeeManagerWindow::updateEmployee()
         return;
     }
     if (!result.ok()) {
-        MessageBoxService::show(QStringLiteral("员工信息修改失败！"), MessageBoxService::Warning);
+        MessageBoxService::show(WithReason(QStringLiteral("员工信息修改失败！"), result.message), MessageBoxService::Warning);
         return;
     }
     const int row = m_grid->Row();

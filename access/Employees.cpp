@@ -3,7 +3,7 @@
 #include <QDate>
 
 #include "access/Passwords.h"
-#include "core/RightCheck.h"
+#include "access/RightsSetters.h"
 #include "core/SerialNumbers.h"
 #include "core/SystemLog.h"
 #include "platform/db/Connection.h"
@@ -13,6 +13,7 @@
 #include "platform/text/TypedDate.h"
 #include "platform/text/TypedNumber.h"
 #include "platform/text/Width.h"
+#include "schema/ColumnLengths.h"
 
 namespace {
 
@@ -29,11 +30,6 @@ const char* const kUpdateEmployee =
 const char* const kDeleteEmployee = "DELETE FROM 员工信息 WHERE 编号 = ?";
 const char* const kDeleteAssetRights = "DELETE FROM 资产查看权限 WHERE 员工编号 = ?";
 const char* const kDeleteWarehouseRights = "DELETE FROM 仓库查看权限 WHERE 员工编号 = ?";
-// Every employee who may hold the right to set rights and may log in (only
-// such a one can still give rights to others), locked until the delete
-// ends: two administrators deleting each other at once cannot both find the
-// other still there.
-const char* const kRightsSetters = "SELECT 编号, 权限 FROM 员工信息 WHERE 权限 LIKE ? AND 允许登录 = ?";
 const char* const kCountUnitMembers = "SELECT COUNT(*) FROM 员工信息 WHERE 上级 = ?";
 const char* const kDeleteDepartment = "DELETE FROM 部门信息 WHERE 编号 = ?";
 
@@ -97,7 +93,16 @@ std::optional<QString> CheckCard(const EmployeeCard& card, CheckedCard& out)
     // A birthday that is no real date is refused, never rolled over.
     if (!IsBlank(card.生日) && !ReadTypedDate(card.生日))
         return BadDateText(QStringLiteral("生日"));
-    return std::nullopt;
+    return TooLongText(QStringLiteral("员工信息"),
+                       {{QStringLiteral("工号"), card.工号},
+                        {QStringLiteral("名称"), card.名称, QStringLiteral("姓名")},
+                        {QStringLiteral("英文名"), card.英文名},
+                        {QStringLiteral("职位"), card.职位},
+                        {QStringLiteral("卡号"), card.卡号},
+                        {QStringLiteral("电话"), card.电话},
+                        {QStringLiteral("身份证"), card.身份证},
+                        {QStringLiteral("籍贯"), card.籍贯},
+                        {QStringLiteral("住址"), card.住址}});
 }
 
 std::optional<qint64> CountRows(Connection& c, const char* sql, const QVariantList& params)
@@ -159,7 +164,7 @@ WriteResult AddEmployee(Connection& connection, const EmployeeCard& card, const 
                                   BirthdayValue(card.生日), card.身份证,    card.电话,          card.住址,
                                   card.籍贯,       card.经验,          card.简介,          checked.pay[0],
                                   checked.pay[1],  checked.pay[2],     card.英文名,        card.部门编号,
-                                  card.卡号,       card.允许登录 ? 1 : 0, StoredPasswordForDigest(PasswordDigest(DefaultPassword()))};
+                                  card.卡号,       card.允许登录 ? 1 : 0, StoredPassword(DefaultPassword())};
         if (!connection.execute(QString::fromUtf8(kInsertEmployee), values))
             return WriteResult::failed(connection.errorText());
         WriteSystemLog(connection, QStringLiteral("添加了新账号:") + card.名称);
@@ -181,6 +186,9 @@ WriteResult UpdateEmployee(Connection& connection, const QString& code, const Em
             return WriteResult::failed(connection.errorText());
         if (*taken)
             return WriteResult::refused(kEmployeeTakenText);
+        const WriteResult kept = KeepARightsSetter(connection, code, card.允许登录, kBarLastRightsSetterText);
+        if (!kept.ok())
+            return kept;
         const QVariantList values{card.名称,     card.职位,       card.工号,       SexValue(card.性别),
                                   BirthdayValue(card.生日), card.身份证, card.电话,  card.住址,
                                   card.籍贯,     card.经验,       card.简介,       checked.pay[0],
@@ -204,19 +212,11 @@ WriteResult DeleteEmployee(Connection& connection, const QString& code, const QS
     if (code == loggedIn)
         return WriteResult::refused(kDeleteLoggedInText);
     return InTransaction(connection, [&]() -> WriteResult {
-        Recordset setters(&connection);
-        if (!setters.open(QString::fromUtf8(kRightsSetters) + connection.dialect().forUpdate(),
-                          {QStringLiteral("%") + kSetRightsRight + QStringLiteral("%"), 1}))
-            return WriteResult::failed(connection.errorText());
-        bool deletesSetter = false;
-        bool otherSetter = false;
-        for (; !setters.eof(); setters.moveNext()) {
-            if (!RightsTextHolds(setters.text(1), kSetRightsRight))
-                continue;
-            (setters.text(0) == code ? deletesSetter : otherSetter) = true;
-        }
-        if (deletesSetter && !otherSetter)
-            return WriteResult::refused(kDeleteLastRightsSetterText);
+        // Two administrators deleting each other at once cannot both find
+        // the other still there.
+        const WriteResult kept = KeepARightsSetter(connection, code, false, kDeleteLastRightsSetterText);
+        if (!kept.ok())
+            return kept;
         for (const char* sql : {kDeleteEmployee, kDeleteAssetRights, kDeleteWarehouseRights})
             if (!connection.execute(QString::fromUtf8(sql), {code}))
                 return WriteResult::failed(connection.errorText());

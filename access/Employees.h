@@ -44,18 +44,18 @@ inline const QString kEmployeeTakenText = QStringLiteral("员工或工号已经�
 // window's text; the log row goes with the insert.
 WriteResult AddEmployee(Connection& connection, const EmployeeCard& card, const QString& company);
 // Rewrites the card of an existing employee (password, rights, company and
-// level stay). A name or staff number another employee holds is refused.
+// level stay). A name or staff number another employee holds is refused, and
+// so is taking the log-in from the last who may set rights.
 WriteResult UpdateEmployee(Connection& connection, const QString& code, const EmployeeCard& card);
-// The right to set rights ("权限设置"): without a holder nobody can grant
-// any right again.
-inline const QString kSetRightsRight = QStringLiteral("42");
 inline const QString kDeleteLoggedInText = QStringLiteral("不能删除当前登录的员工账号！");
 inline const QString kDeleteLastRightsSetterText =
     QStringLiteral("该员工是最后一个拥有\"权限设置\"权限的员工,删除后将无人能够分配权限,不能删除！");
+inline const QString kBarLastRightsSetterText =
+    QStringLiteral("该员工是最后一个拥有\"权限设置\"权限且允许登录的员工,禁止其登录后将无人能够分配权限,不能保存！");
 
 // Removes the employee with his asset and warehouse view rights, all or
 // nothing. Refused: the employee logged in (`loggedIn`), and the last
-// employee who holds the right to set rights.
+// employee who may log in and holds the right to set rights.
 WriteResult DeleteEmployee(Connection& connection, const QString& code, const QString& loggedIn);
 
 // Done when the unit may be deleted, else the refusal (or the failure).

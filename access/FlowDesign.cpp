@@ -10,6 +10,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/WriterLocks.h"
+#include "schema/ColumnLengths.h"
 
 namespace {
 
@@ -240,6 +241,9 @@ WriteResult SaveApprovalFlow(Connection& connection, FlowDraft& draft, const std
         return WriteResult::refused(QStringLiteral("请选择发起的单据类型！"));
     if (draft.units.isEmpty())
         return WriteResult::refused(QStringLiteral("请选择绑定到哪些部门！"));
+    if (const std::optional<QString> tooLong =
+            TooLongText(QStringLiteral("流程控制"), {{QStringLiteral("名称"), draft.name, QStringLiteral("流程名称")}}))
+        return WriteResult::refused(*tooLong);
     // A flow some document is waiting in keeps its steps: the document's
     // progress points at them.
     if (!draft.flowId.isEmpty())

@@ -27,5 +27,5 @@ bool EnsureInitialAdministrator(Connection& connection)
     const QString name = QStringLiteral("管理员");
     return connection.execute(QString::fromUtf8(kInsertAdministrator),
                               {code, code, name, name, 1, 1, 1, 0, QString::fromUtf8(kAdministratorRights),
-                               StoredPasswordForDigest(PasswordDigest(InitialAdministratorPassword()))});
+                               StoredPassword(InitialAdministratorPassword())});
 }

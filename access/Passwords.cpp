@@ -38,11 +38,30 @@ bool isBlank(const QString& text)
     return true;
 }
 
-bool matches(const QString& stored, const QString& digest)
+// The two digests of a typed password: the one passwords are stored over
+// now, and the GBK one every password was stored over before. A form stored
+// before cannot tell a character GBK lacks from "?", so it takes either, as
+// it always did, until the first login stores the password as typed.
+struct TypedDigests {
+    QString utf8;
+    QString gbk;
+};
+
+TypedDigests digestsOf(const QString& password)
 {
-    if (IsPasswordHash(stored))
-        return VerifyPasswordHash(stored, digest.toLatin1());
-    return isLegacyDigest(stored) && stored.toLower() == digest;
+    return {Utf8PasswordDigest(password), PasswordDigest(password)};
+}
+
+enum class Match { None, Current, Older };
+
+Match matchOf(const QString& stored, const TypedDigests& typed)
+{
+    if (IsPasswordHash(stored)) {
+        if (VerifyPasswordHash(stored, typed.utf8.toLatin1()))
+            return Match::Current;
+        return VerifyPasswordHash(stored, typed.gbk.toLatin1()) ? Match::Older : Match::None;
+    }
+    return isLegacyDigest(stored) && stored.toLower() == typed.gbk ? Match::Older : Match::None;
 }
 
 } // namespace
@@ -52,9 +71,19 @@ QString PasswordDigest(const QString& password)
     return Md5Hex(ToGbk(password));
 }
 
+QString Utf8PasswordDigest(const QString& password)
+{
+    return QStringLiteral("u8:") + Md5Hex(password.toUtf8());
+}
+
 QString StoredPasswordForDigest(const QString& digest)
 {
     return HashPassword(digest.toLatin1(), hashIterations());
+}
+
+QString StoredPassword(const QString& password)
+{
+    return StoredPasswordForDigest(Utf8PasswordDigest(password));
 }
 
 bool CheckUserPassword(Connection& connection, const QString& name, QString& password, QString* code, bool wantCode,
@@ -62,8 +91,8 @@ bool CheckUserPassword(Connection& connection, const QString& name, QString& pas
 {
     if (failure)
         failure->clear();
-    const QString digest = PasswordDigest(password);
-    password = digest;
+    const TypedDigests typed = digestsOf(password);
+    password = typed.utf8;
 
     Recordset rs(&connection);
     if (!rs.open(QString::fromUtf8(kSelectLoginRows), {name, 1})) {
@@ -73,7 +102,8 @@ bool CheckUserPassword(Connection& connection, const QString& name, QString& pas
     }
     for (; !rs.eof(); rs.moveNext()) {
         const QString stored = rs.text(QStringLiteral("密码"));
-        if (!matches(stored, digest))
+        const Match match = matchOf(stored, typed);
+        if (match == Match::None)
             continue;
         const QString storedName = rs.text(QStringLiteral("名称"));
         // The database may compare names ignoring case or trailing blanks;
@@ -81,11 +111,11 @@ bool CheckUserPassword(Connection& connection, const QString& name, QString& pas
         if (storedName != name || isBlank(storedName))
             return false;
         const QString employee = rs.text(QStringLiteral("编号"));
-        if (!IsPasswordHash(stored)) {
-            // Best effort: a failed upgrade leaves the old digest, which
+        if (match == Match::Older) {
+            // Best effort: a failed upgrade leaves the old form, which
             // still logs in next time.
             connection.execute(QString::fromUtf8(kUpgradeLegacyPassword),
-                               {StoredPasswordForDigest(digest), employee, stored});
+                               {StoredPasswordForDigest(typed.utf8), employee, stored});
         }
         if (wantCode && code)
             *code = employee;
@@ -101,7 +131,7 @@ bool CheckUserPassword(const QString& name, QString& password, QString* code, bo
 
 bool SetUserPassword(Connection& connection, const QString& employeeCode, const QString& password)
 {
-    const QString stored = StoredPasswordForDigest(PasswordDigest(password));
+    const QString stored = StoredPassword(password);
     qint64 rows = 0;
     return !stored.isEmpty() && connection.execute(QString::fromUtf8(kUpdatePassword), {stored, employeeCode}, &rows)
         && rows == 1;

@@ -2,7 +2,9 @@
 
 #include <QFile>
 
+#include "access/RightsSetters.h"
 #include "core/ProgramFolder.h"
+#include "core/RightCheck.h"
 #include "core/SystemLog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
@@ -92,6 +94,15 @@ WriteResult saveUserRightsOnce(Connection& connection, const QString& employee, 
     };
     if (transaction.failed())
         return fail(kRightsFailed);
+    if (choice.menuRights) {
+        const WriteResult kept = KeepARightsSetter(connection, employee,
+                                                   RightsTextHolds(*choice.menuRights, kSetRightsRight),
+                                                   kDropLastRightsSetterText);
+        if (!kept.ok()) {
+            transaction.rollback();
+            return kept.status == WriteResult::Refused ? kept : WriteResult::failed(kRightsFailed);
+        }
+    }
     qint64 changed = 0;
     if (choice.menuRights
         && (!connection.execute(QString::fromUtf8(kUpdateMenuRights), {*choice.menuRights, employee}, &changed)

@@ -44,8 +44,11 @@ struct UserRightsChoice {
 
 // Saves everything in one transaction. Done with "用户权限设置成功.";
 // otherwise nothing is changed and `message` is the text of the step that
-// failed ("保存事务失败." when the commit failed).
+// failed ("保存事务失败." when the commit failed). Taking the right to set
+// rights from the last who may log in and holds it is refused.
 WriteResult SaveUserRights(Connection& connection, const QString& employee, const QString& employeeName,
                            const UserRightsChoice& choice);
 
 inline const QString kCommitFailedText = QStringLiteral("保存事务失败.");
+inline const QString kDropLastRightsSetterText =
+    QStringLiteral("该员工是最后一个拥有\"权限设置\"权限且允许登录的员工,取消后将无人能够分配权限,不能保存！");

@@ -37,3 +37,8 @@ WriteResult InTransaction(Connection& connection, const std::function<WriteResul
     });
     return result;
 }
+
+QString WithReason(const QString& message, const QString& reason)
+{
+    return reason.isEmpty() ? message : message + u'\n' + reason;
+}

@@ -33,3 +33,7 @@ struct WriteResult {
 // result into Failed with the first error after `failurePrefix`.
 WriteResult InTransaction(Connection& connection, const std::function<WriteResult()>& body,
                           const QString& failurePrefix = {});
+
+// A failure's text followed by the reason the user is to know, on a line of
+// its own; the text alone when there is no reason.
+QString WithReason(const QString& message, const QString& reason);

@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/Width.h"
+#include "schema/ColumnLengths.h"
 
 namespace {
 
@@ -62,11 +63,24 @@ QString CategoryParentProblem(Connection& connection, const QString& code, const
     return {};
 }
 
+namespace {
+
+// A category keeps its name in 名称 and its code prefix in 规格.
+std::optional<QString> CategoryTextTooLong(const QString& name, const QString& prefix)
+{
+    return TooLongText(QStringLiteral("商品信息"), {{QStringLiteral("名称"), name, QStringLiteral("分类名")},
+                                                   {QStringLiteral("规格"), prefix, QStringLiteral("前序")}});
+}
+
+} // namespace
+
 WriteResult AddGoodsCategory(Connection& connection, const QString& name, const QString& parent,
                              const QString& prefix, CategoryGrant grant, const QString& userCode)
 {
     if (TrimBlanks(name).isEmpty())
         return WriteResult::empty();
+    if (const std::optional<QString> tooLong = CategoryTextTooLong(name, prefix))
+        return WriteResult::refused(*tooLong);
     return InTransaction(connection, [&]() -> WriteResult {
         // The parent is held first, so that the check below sees it as a
         // delete under way leaves it; the check gives the reason.
@@ -106,6 +120,8 @@ WriteResult UpdateGoodsCategory(Connection& connection, const QString& code, con
 {
     if (TrimBlanks(name).isEmpty())
         return WriteResult::empty();
+    if (const std::optional<QString> tooLong = CategoryTextTooLong(name, prefix))
+        return WriteResult::refused(*tooLong);
     return InTransaction(connection, [&]() -> WriteResult {
         HoldCategoryForFiling(connection, parent);
         // Held until the end: an edit that waited for another compares with what that one stored.

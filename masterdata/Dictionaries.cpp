@@ -8,6 +8,7 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/Width.h"
+#include "schema/ColumnLengths.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ WriteResult AddDictionaryEntry(Connection& connection, const QString& table, con
         return WriteResult::empty();
     if (!Dialect::isPlainIdentifier(table))
         return WriteResult::failed(QStringLiteral("无效的表名"));
+    if (const std::optional<QString> tooLong = TooLongText(table, {{QStringLiteral("名称"), trimmed}}))
+        return WriteResult::refused(*tooLong);
     return InTransaction(connection, [&]() -> WriteResult {
         const QString code = MakeSerialNumber(connection, table, prefix, 4, table, QStringLiteral("编号"));
         if (code.isEmpty())
@@ -75,6 +78,8 @@ WriteResult RenameDictionaryEntry(Connection& connection, const QString& table, 
         return WriteResult::empty();
     if (!Dialect::isPlainIdentifier(table))
         return WriteResult::failed(QStringLiteral("无效的表名"));
+    if (const std::optional<QString> tooLong = TooLongText(table, {{QStringLiteral("名称"), name}}))
+        return WriteResult::refused(*tooLong);
     return InTransaction(connection, [&]() -> WriteResult {
         Recordset rs(&connection);
         if (!rs.open(QStringLiteral("SELECT 名称 FROM %1 WHERE 编号 = ?").arg(table), {code}))

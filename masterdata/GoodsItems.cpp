@@ -17,6 +17,7 @@
 #include "platform/text/Numbers.h"
 #include "platform/text/TypedNumber.h"
 #include "platform/text/Width.h"
+#include "schema/ColumnLengths.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ std::variant<QVariant, QString> leadingAmount(const QString& field, const QStrin
 }
 
 // The stored values of the number boxes, in the order the statements bind
-// them, or why one cannot be stored.
+// them, or why the item cannot be stored (a number, or a text too long).
 struct GoodsAmounts {
     QVariant 单价;
     QVariant 上限;
@@ -114,6 +115,8 @@ GoodsAmounts goodsAmounts(const GoodsItemRecord& item, bool adding)
         }
         *into = std::get<QVariant>(value);
     }
+    // The texts too, so that both saves refuse them before anything is written.
+    out.refusal = GoodsTextTooLong(item).value_or(QString());
     return out;
 }
 
@@ -232,6 +235,15 @@ bool GoodsNameTaken(Connection& connection, const QString& name, const QString& 
         return false;
     }
     return rs.field(0).toLongLong() > 0;
+}
+
+std::optional<QString> GoodsTextTooLong(const GoodsItemRecord& item)
+{
+    return TooLongText(QStringLiteral("商品信息"), {{QStringLiteral("名称"), item.名称},
+                                                   {QStringLiteral("简称"), item.简称},
+                                                   {QStringLiteral("规格"), item.规格},
+                                                   {QStringLiteral("单位"), item.单位},
+                                                   {QStringLiteral("产地"), item.产地}});
 }
 
 WriteResult AddGoodsItem(Connection& connection, GoodsItemRecord& item, GoodsItemRecord* stored)

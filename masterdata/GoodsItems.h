@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 #include "core/WriteResult.h"
@@ -40,6 +41,10 @@ QString HoldGoodsRowAsLoaded(Connection& connection, const GoodsItemRecord& load
 // Whether another visible goods row has this name and 规格 (a NULL 规格
 // counts as empty).
 bool GoodsNameTaken(Connection& connection, const QString& name, const QString& 规格, bool* failed = nullptr);
+
+// The refusal of the first of the item's texts longer than its column of
+// 商品信息 keeps (goods and packages alike); none when each fits.
+std::optional<QString> GoodsTextTooLong(const GoodsItemRecord& item);
 
 // Saves answer with the text the editor shows (`message`; empty when
 // nothing is to be shown).

@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/Width.h"
+#include "schema/ColumnLengths.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ WriteResult Add(Connection& c, const QString& table, const QString& prefix, cons
 {
     if (TrimBlanks(name).isEmpty())
         return WriteResult::empty();
+    if (const std::optional<QString> tooLong = TooLongText(table, {{QStringLiteral("名称"), name}}))
+        return WriteResult::refused(*tooLong);
     return InTransaction(c, [&]() -> WriteResult {
         const QString code = MakeSerialNumber(c, table, prefix, 4, table, QStringLiteral("编号"));
         if (code.isEmpty())
@@ -37,6 +40,8 @@ WriteResult Rename(Connection& c, const QString& table, const QString& code, con
 {
     if (TrimBlanks(name).isEmpty())
         return WriteResult::empty();
+    if (const std::optional<QString> tooLong = TooLongText(table, {{QStringLiteral("名称"), name}}))
+        return WriteResult::refused(*tooLong);
     return InTransaction(c, [&]() -> WriteResult {
         Recordset rs(&c);
         if (!rs.open(QStringLiteral("SELECT 名称 FROM %1 WHERE 编号 = ?").arg(table), {code}) || rs.eof())

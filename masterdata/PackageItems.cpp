@@ -4,6 +4,7 @@
 #include "core/SystemLog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "schema/ColumnLengths.h"
 
 namespace {
 
@@ -35,12 +36,17 @@ bool insertContents(Connection& connection, const QString& packageNo, const std:
 }
 
 // A quantity the column cannot keep exactly is refused by its row (the
-// grid's, from 1), never cut down to the largest one.
+// grid's, from 1), never cut down to the largest one; so is a remark longer
+// than its column keeps.
 QString contentsRefusal(const std::vector<PackageContent>& contents)
 {
-    for (size_t i = 0; i < contents.size(); ++i)
+    for (size_t i = 0; i < contents.size(); ++i) {
         if (!contents[i].数量.isStorable())
             return QStringLiteral("第%1行数量超出范围").arg(i + 1);
+        if (const std::optional<QString> tooLong =
+                TooLongText(QStringLiteral("包裹信息"), {{QStringLiteral("摘要"), contents[i].摘要}}))
+            return QStringLiteral("第%1行").arg(i + 1) + *tooLong;
+    }
     return {};
 }
 
@@ -84,6 +90,8 @@ WriteResult AddPackage(Connection& connection, GoodsItemRecord& package, const s
     const QString prefix = QStringLiteral("添加包裹失败:\r\n");
     if (queryFailed)
         return failed(prefix, connection.errorText());
+    if (const std::optional<QString> tooLong = GoodsTextTooLong(package))
+        return failed(prefix, *tooLong);
     if (const QString refusal = contentsRefusal(contents); !refusal.isEmpty())
         return failed(kContentsFailed, refusal);
     QString code;
@@ -116,6 +124,8 @@ WriteResult UpdatePackage(Connection& connection, const GoodsItemRecord& package
                           const std::vector<PackageContent>& contents, PackageVersion& loaded)
 {
     const QString prefix = QStringLiteral("包裹修改失败:\r\n");
+    if (const std::optional<QString> tooLong = GoodsTextTooLong(package))
+        return failed(prefix, *tooLong);
     if (const QString refusal = contentsRefusal(contents); !refusal.isEmpty())
         return failed(kContentsFailed, refusal);
     const QString gone = QStringLiteral("该包裹已不存在。");

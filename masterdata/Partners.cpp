@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/Width.h"
+#include "schema/ColumnLengths.h"
 
 namespace {
 
@@ -29,6 +30,23 @@ QVariantList Values(const PartnerRecord& p, const QString& name)
 {
     return {name, p.简称, p.电话, p.手机, p.传真, p.联系人, p.银行帐号, p.税号, p.地址, p.备注, p.开户银行, p.代码证,
             p.上级.isEmpty() ? QStringLiteral("-1") : p.上级};
+}
+
+// Every text of a partner bound for a column of declared length, as its
+// editor names it.
+std::optional<QString> PartnerTextTooLong(const PartnerRecord& p, const QString& name)
+{
+    return TooLongText(kTable, {{QStringLiteral("名称"), name},
+                                {QStringLiteral("简称"), p.简称, QStringLiteral("拼音简称")},
+                                {QStringLiteral("电话"), p.电话},
+                                {QStringLiteral("手机"), p.手机},
+                                {QStringLiteral("传真"), p.传真},
+                                {QStringLiteral("联系人"), p.联系人},
+                                {QStringLiteral("银行帐号"), p.银行帐号},
+                                {QStringLiteral("开户银行"), p.开户银行},
+                                {QStringLiteral("税号"), p.税号},
+                                {QStringLiteral("代码证"), p.代码证},
+                                {QStringLiteral("地址"), p.地址}});
 }
 
 QString DrawCode(Connection& c)
@@ -84,6 +102,8 @@ WriteResult AddPartner(Connection& connection, const PartnerRecord& partner, Par
     const QString name = TrimBlanks(partner.名称);
     if (name.isEmpty())
         return WriteResult::empty();
+    if (const std::optional<QString> tooLong = PartnerTextTooLong(partner, name))
+        return WriteResult::refused(*tooLong);
     return InTransaction(connection, [&]() -> WriteResult {
         const QString code = DrawCode(connection);
         if (code.isEmpty())
@@ -106,6 +126,8 @@ WriteResult UpdatePartner(Connection& connection, const PartnerRecord& partner, 
     if (TrimBlanks(partner.名称).isEmpty())
         return WriteResult::empty();
     const QString& name = partner.名称;
+    if (const std::optional<QString> tooLong = PartnerTextTooLong(partner, name))
+        return WriteResult::refused(*tooLong);
     const QString gone = QStringLiteral("该合作伙伴已不存在");
     PartnerRecord stored;
     const WriteResult result = InTransaction(connection, [&]() -> WriteResult {
@@ -144,6 +166,8 @@ WriteResult AddPartnerGroup(Connection& connection, const QString& name, const Q
 {
     if (TrimBlanks(name).isEmpty())
         return WriteResult::empty();
+    if (const std::optional<QString> tooLong = TooLongText(kTable, {{QStringLiteral("名称"), name}}))
+        return WriteResult::refused(*tooLong);
     return InTransaction(connection, [&]() -> WriteResult {
         const QString code = DrawCode(connection);
         if (code.isEmpty() || !connection.execute(QString::fromUtf8(kInsertGroup), {code, name, parentCode}))
@@ -159,6 +183,8 @@ WriteResult RenamePartnerGroup(Connection& connection, const QString& code, cons
 {
     if (TrimBlanks(name).isEmpty())
         return WriteResult::empty();
+    if (const std::optional<QString> tooLong = TooLongText(kTable, {{QStringLiteral("名称"), name}}))
+        return WriteResult::refused(*tooLong);
     return InTransaction(connection, [&]() -> WriteResult {
         const std::optional<Row> row = ReadRow(connection, code, PARTNER_LEVEL_GROUP);
         if (!row)

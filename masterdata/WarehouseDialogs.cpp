@@ -84,7 +84,9 @@ void WarehouseAddWindow::confirm()
         : WarehouseGrant::OnlyUser;
     const WriteResult granted = GrantNewWarehouse(gConnection, added.code, grant, gCurrentUser.用户.编号);
     if (!granted.ok()) {
-        MessageBoxService::show(granted.message, MessageBoxService::Information);
+        // The warehouse is stored; say what failed before the database's words.
+        MessageBoxService::show(WithReason(QStringLiteral("分配仓库授权失败！"), granted.message),
+                                MessageBoxService::Information);
         return;
     }
     if (grant == WarehouseGrant::OnlyUser)
@@ -120,7 +122,8 @@ void WarehouseEditWindow::confirm()
         return;
     }
     const WriteResult result = UpdateWarehouse(gConnection, gEditedWarehouseCode, 编辑框1->text(), company);
-    if (TellUnfinished(result, QStringLiteral("修改存放地点失败！"), MessageBoxService::Information, [] {
+    if (TellUnfinished(result, WithReason(QStringLiteral("修改存放地点失败！"), result.message),
+                       MessageBoxService::Information, [] {
             MessageBoxService::show(QStringLiteral("仓库名称不能留空,请填写完整信息."), MessageBoxService::Information);
         }))
         return;

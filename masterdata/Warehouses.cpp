@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/Width.h"
+#include "schema/ColumnLengths.h"
 
 namespace {
 
@@ -18,6 +19,9 @@ const char* const kGrantUser = "INSERT INTO 仓库查看权限 (仓库编号, �
     "ON CONFLICT (员工编号, 仓库编号) DO NOTHING";
 const char* const kSelectName = "SELECT 名称 FROM 仓库信息 WHERE 编号 = ?";
 const char* const kUpdateWarehouse = "UPDATE 仓库信息 SET 名称 = ?, 上级 = ? WHERE 编号 = ?";
+
+const QString kWarehouseGoneText = QStringLiteral("该仓库已不存在。");
+const QString kWarehouseNameField = QStringLiteral("仓库名称");
 
 bool Grant(Connection& c, const QString& code, WarehouseGrant grant, const QString& userCode)
 {
@@ -35,6 +39,8 @@ WriteResult AddWarehouse(Connection& connection, const QString& name, const QStr
     const QString trimmed = TrimBlanks(name);
     if (trimmed.isEmpty())
         return WriteResult::empty();
+    if (const std::optional<QString> tooLong = TooLongText(QStringLiteral("仓库信息"), {{QStringLiteral("名称"), trimmed, kWarehouseNameField}}))
+        return WriteResult::refused(*tooLong);
     return InTransaction(connection, [&]() -> WriteResult {
         const QString code =
             MakeSerialNumber(connection, QStringLiteral("仓库信息"), QStringLiteral("8"), 4, QStringLiteral("仓库信息"),
@@ -65,14 +71,22 @@ WriteResult UpdateWarehouse(Connection& connection, const QString& code, const Q
 {
     if (name.isEmpty())
         return WriteResult::empty();
+    if (const std::optional<QString> tooLong = TooLongText(QStringLiteral("仓库信息"), {{QStringLiteral("名称"), name, kWarehouseNameField}}))
+        return WriteResult::refused(*tooLong);
     return InTransaction(connection, [&]() -> WriteResult {
         Recordset rs(&connection);
-        if (!rs.open(QString::fromUtf8(kSelectName), {code}) || rs.eof())
+        if (!rs.open(QString::fromUtf8(kSelectName), {code}))
             return WriteResult::failed(connection.errorText());
+        if (rs.eof())
+            return WriteResult::failed(kWarehouseGoneText);
         const QString oldName = rs.text(0);
         rs.close();
-        if (!connection.execute(QString::fromUtf8(kUpdateWarehouse), {name, companyCode, code}))
+        qint64 changed = 0;
+        if (!connection.execute(QString::fromUtf8(kUpdateWarehouse), {name, companyCode, code}, &changed))
             return WriteResult::failed(connection.errorText());
+        // Deleted by another client between the read and the update.
+        if (changed == 0)
+            return WriteResult::failed(kWarehouseGoneText);
         WriteSystemLog(connection, QStringLiteral("修改仓库信息") + oldName + QStringLiteral("->") + name);
         WriteResult done;
         done.code = code;

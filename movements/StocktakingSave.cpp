@@ -57,6 +57,14 @@ bool stockUnchanged(Connection& connection, const StocktakingSaveInput& input, b
     return true;
 }
 
+// Why a count's cell is refused, before the goods name: a number beyond the
+// stored range says so, anything else (also one below 0) is no number.
+QString countFaultText(const QString& caption, const TypedNumber& typed)
+{
+    return caption
+        + (typed.fault == TypedNumber::Fault::OutOfRange ? QStringLiteral("超出范围：") : QStringLiteral("必须是数字："));
+}
+
 } // namespace
 
 StocktakingDifferences ComputeStocktakingDifferences(const std::vector<CountRow>& rows, bool hasBatchColumn)
@@ -72,17 +80,19 @@ StocktakingDifferences ComputeStocktakingDifferences(const std::vector<CountRow>
             continue;
         if (counted == cell(row, Quantity).trimmed())
             continue;
-        const std::optional<Decimal4> count = ReadTypedNumber(counted).value;
+        const TypedNumber typedCount = ReadTypedNumber(counted);
+        const std::optional<Decimal4> count = typedCount.value;
         if (!count || count->isNegative()) {
-            out.refusal = QStringLiteral("盘点数量必须是数字：") + cell(row, Name);
+            out.refusal = countFaultText(QStringLiteral("盘点数量"), typedCount) + cell(row, Name);
             out.rows.clear();
             return out;
         }
         const QString priceText = cell(row, Price).trimmed();
-        const std::optional<Decimal4> price =
-            priceText.isEmpty() ? std::optional<Decimal4>(Decimal4()) : ReadTypedNumber(priceText).value;
+        const TypedNumber typedPrice = priceText.isEmpty() ? TypedNumber{Decimal4(), TypedNumber::Fault::None}
+                                                           : ReadTypedNumber(priceText);
+        const std::optional<Decimal4> price = typedPrice.value;
         if (!price) {
-            out.refusal = QStringLiteral("平均单价必须是数字：") + cell(row, Name);
+            out.refusal = countFaultText(QStringLiteral("平均单价"), typedPrice) + cell(row, Name);
             out.rows.clear();
             return out;
         }
@@ -185,21 +195,32 @@ StocktakingSaveResult saveStocktakingOnce(Connection& connection, const Stocktak
 StocktakingSaveResult SaveStocktaking(Connection& connection, const StocktakingSaveInput& input)
 {
     StocktakingSaveResult result;
+    // The last guard of the price and the stored range: the count names the
+    // reason first, but a caller handing over a price that does not read
+    // must not store the line at no price.
     for (size_t i = 0; i < input.rows.size(); ++i) {
-        const StocktakingDifference& row = input.rows[i];
-        result.reason = TextsFault({row.goods, row.batch, row.remark});
+        const QString& price = input.rows[i].price;
+        if (price.isEmpty())
+            continue;
+        if (const TypedNumber typed = ReadTypedNumber(price); !typed.ok()) {
+            result.stage = StocktakingSaveResult::Line;
+            result.row = static_cast<int>(i);
+            result.reason = QStringLiteral("单价") + typed.reason();
+            return result;
+        }
+    }
+    const std::vector<StockDocumentLine> lines = linesOf(input);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        result.reason = LineTextsFault(lines[i]);
         if (!result.reason.isEmpty()) {
             result.stage = StocktakingSaveResult::Line;
             result.row = static_cast<int>(i);
             return result;
         }
-    }
-    const std::vector<StockDocumentLine> lines = linesOf(input);
-    // The last guard of the stored range and the price: the count names the reason first.
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (CheckLineValues(lines[i].数量, lines[i].单价) != LineValueFault::None) {
+        if (const LineValueFault fault = CheckLineValues(lines[i].数量, lines[i].单价); fault != LineValueFault::None) {
             result.stage = StocktakingSaveResult::Line;
             result.row = static_cast<int>(i);
+            result.reason = LineValueFaultText(fault, QString(), input.rows[i].name.trimmed());
             return result;
         }
     }

@@ -135,3 +135,37 @@ std::vector<DeclaredColumn> DeclaredColumns()
     });
     return columns;
 }
+
+namespace {
+
+qsizetype codePoints(const QString& text)
+{
+    qsizetype surrogates = 0;
+    for (const QChar c : text)
+        if (c.isLowSurrogate())
+            ++surrogates;
+    return text.size() - surrogates;
+}
+
+template <typename Texts>
+std::optional<QString> firstTooLong(const QString& table, const Texts& texts)
+{
+    for (const ColumnText& t : texts) {
+        const std::optional<int> length = DeclaredLength(table, t.column);
+        if (length && codePoints(t.text) > *length)
+            return QStringLiteral("%1超出长度(最多%2个字符)").arg(t.field.isEmpty() ? t.column : t.field).arg(*length);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> TooLongText(const QString& table, std::initializer_list<ColumnText> texts)
+{
+    return firstTooLong(table, texts);
+}
+
+std::optional<QString> TooLongText(const QString& table, const std::vector<ColumnText>& texts)
+{
+    return firstTooLong(table, texts);
+}

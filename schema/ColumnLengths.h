@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 #include <optional>
 #include <vector>
 
@@ -19,3 +21,19 @@ struct DeclaredColumn {
 };
 // Every column of declared length, by table and column.
 std::vector<DeclaredColumn> DeclaredColumns();
+
+// A text a save is about to store in a column of a table; `field` names it
+// for the user where the column's name would not (the column's name else).
+struct ColumnText {
+    QString column;
+    QString text;
+    QString field = {};
+};
+// The refusal of the first text longer than its column declares, by its
+// field: "住址超出长度(最多200个字符)"; none when each fits. Characters are
+// counted as PostgreSQL counts them (code points): it refuses a longer text
+// (or cuts trailing blanks), SQLite would keep it whole, so saves ask this
+// before anything is written and both backends refuse alike.
+std::optional<QString> TooLongText(const QString& table, std::initializer_list<ColumnText> texts);
+std::optional<QString> TooLongText(const QString& table, const std::vector<ColumnText>& texts);
+

@@ -8,6 +8,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/RowsValue.h"
 #include "platform/db/StatementBatch.h"
+#include "schema/ColumnLengths.h"
+#include "stock/LineValues.h"
 
 namespace {
 
@@ -83,4 +85,16 @@ QueuedLines QueueDocumentLines(Connection& connection, StatementBatch& batch, co
             break;  // nothing after a refused line is written
     }
     return queued;
+}
+
+QString LineTextsFault(const StockDocumentLine& line)
+{
+    if (const QString nul = TextsFault({line.店面编号, line.仓库编号, line.商品编号, line.摘要, line.发票号}); !nul.isEmpty())
+        return nul;
+    return TooLongText(QStringLiteral("库房明细"), {{QStringLiteral("店面编号"), line.店面编号},
+                                                   {QStringLiteral("仓库编号"), line.仓库编号},
+                                                   {QStringLiteral("商品编号"), line.商品编号},
+                                                   {QStringLiteral("摘要"), line.摘要},
+                                                   {QStringLiteral("发票号"), line.发票号}})
+        .value_or(QString());
 }

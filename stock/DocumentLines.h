@@ -45,6 +45,11 @@ struct QueuedLines {
     std::optional<int> refusedLine(const StatementBatch& batch) const;
 };
 
+// Why a line's texts cannot be stored as given (a NUL character, a text
+// longer than its column keeps); empty when they can. Asked before anything
+// is written, so every save refuses alike on both backends.
+QString LineTextsFault(const StockDocumentLine& line);
+
 // Writes the document's lines into 库房明细 with 状态 0, the one way every
 // save writes them. On a server the lines travel as rows of one value, at
 // most `perStatement` to a statement; elsewhere each line is one statement

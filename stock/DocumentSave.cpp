@@ -14,6 +14,7 @@
 #include "platform/db/RowsValue.h"
 #include "platform/db/StatementBatch.h"
 #include "platform/db/Transaction.h"
+#include "schema/ColumnLengths.h"
 #include "stock/DocumentLines.h"
 #include "stock/DocumentTypes.h"
 #include "stock/GoodsOfLines.h"
@@ -142,13 +143,25 @@ std::optional<SaveResult> refusedTexts(const StockDocumentHeader& h, const std::
     SaveResult r;
     r.reason = TextsFault({h.编号, h.经手人, h.审核人, h.仓库编号, h.收货仓编号, h.申请人, h.供应商编号, h.备注, h.发票号,
                            h.方式, h.原单号, h.生产日期});
+    if (r.reason.isEmpty())
+        r.reason = TooLongText(QStringLiteral("库单信息"), {{QStringLiteral("编号"), h.编号},
+                                                          {QStringLiteral("经手人"), h.经手人},
+                                                          {QStringLiteral("审核人"), h.审核人},
+                                                          {QStringLiteral("仓库编号"), h.仓库编号},
+                                                          {QStringLiteral("收货仓编号"), h.收货仓编号},
+                                                          {QStringLiteral("申请人"), h.申请人},
+                                                          {QStringLiteral("供应商编号"), h.供应商编号},
+                                                          {QStringLiteral("发票号"), h.发票号},
+                                                          {QStringLiteral("方式"), h.方式},
+                                                          {QStringLiteral("原单号"), h.原单号}})
+                       .value_or(QString());
     if (!r.reason.isEmpty()) {
         r.stage = SaveStage::Header;
         return r;
     }
     for (size_t i = 0; i < lines.size(); ++i) {
         const StockDocumentLine& l = lines[i];
-        r.reason = TextsFault({l.店面编号, l.仓库编号, l.商品编号, l.摘要, l.发票号});
+        r.reason = LineTextsFault(l);
         if (!r.reason.isEmpty()) {
             r.stage = SaveStage::Line;
             r.lineIndex = static_cast<int>(i);

@@ -45,11 +45,6 @@ QString TextsFault(const QVariantList& texts)
     return RefusedValue(texts).value_or(QString());
 }
 
-QString WithReason(const QString& message, const QString& reason)
-{
-    return reason.isEmpty() ? message : message + u'\n' + reason;
-}
-
 QString BlankGoodsNameText(int row)
 {
     return QStringLiteral("第%1行物品名称为空！").arg(row);

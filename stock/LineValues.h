@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "core/WriteResult.h"  // WithReason
 #include "platform/text/Decimal4.h"
 
 // What every save checks of a line's values before anything is written.
@@ -27,9 +28,6 @@ QString LineValueFaultText(LineValueFault fault, const QString& lineFailure, con
 // NUL character); empty when they can. Asked before anything is written, so
 // every save names the reason alike on both backends.
 QString TextsFault(const QVariantList& texts);
-// A failure's text followed by the reason the user is to know, on a line of
-// its own; the text alone when there is no reason.
-QString WithReason(const QString& message, const QString& reason);
 
 // The refusal of a grid row (numbered as the grid shows it, from 1) that
 // holds something but no goods name.

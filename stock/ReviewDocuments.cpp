@@ -154,7 +154,7 @@ bool ResaveReviewedDocument(Connection& connection, const ReviewedDocument& d, Q
         stored.单价 = numbers.price;
         stored.摘要 = line.摘要;
         stored.发票号 = sales ? line.发票号 : d.invoice;
-        if (const QString why = TextsFault({stored.商品编号, stored.摘要, stored.发票号}); !why.isEmpty())
+        if (const QString why = LineTextsFault(stored); !why.isEmpty())
             return fail(WithReason(lineFailure.arg(name), why));
         lines.push_back(stored);
         names.push_back(name);

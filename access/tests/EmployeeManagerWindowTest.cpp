@@ -1,5 +1,6 @@
 #include "access/EmployeeManagerWindow.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -285,6 +286,44 @@ TEST_P(EmployeeManager, DeleteRefusesTheLoggedInEmployeeWithItsReason)
     EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("是否删除选中的1个账号信息？"), kDeleteLoggedInText}));
     EXPECT_EQ(column("SELECT 名称 FROM 员工信息 WHERE 编号 = '1000001'"), Texts({"管理员"}));
     EXPECT_FALSE(grid.RowHidden(admin));
+}
+
+// A save the database refuses says so and why, on the next line.
+TEST_P(EmployeeManager, AFailedSaveGivesItsReason)
+{
+    EmployeeManagerWindow* w = open();
+    ASSERT_TRUE(w);
+    const QString nul = QStringLiteral("北京") + QChar(0) + QStringLiteral("路");
+    const QString reason = QStringLiteral("文本中含有空字符(NUL),不能保存");
+    FlexGrid& grid = *w->grid();
+    clickRow(grid, rowOf(grid, QStringLiteral("张三")), false);
+    w->Edit_住址->setText(nul);
+    w->Button_保存->click();
+    w->树型框1->setCurrentItem(nodeNamed(w->树型框1, QStringLiteral("分公司")));
+    toolbar(*w, QStringLiteral("添加员工"));
+    w->Edit_工号->setText(QStringLiteral("A-09"));
+    w->Edit_姓名->setText(QStringLiteral("孙七"));
+    w->Edit_住址->setText(nul);
+    w->Button_保存->click();
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("员工信息修改失败！\n") + reason,
+                                          QStringLiteral("员工添加失败！\n") + reason}));
+    EXPECT_EQ(column("SELECT COUNT(*) FROM 员工信息 WHERE 住址 IS NOT NULL OR 名称 = '孙七'"), Texts({"0"}));
+}
+
+// Unticking his own log-in would leave nobody who may set rights: refused
+// with its reason, nothing stored.
+TEST_P(EmployeeManager, TheLastRightsSetterCannotTakeHisOwnLogIn)
+{
+    exec("UPDATE 员工信息 SET 工号 = 'A01' WHERE 编号 = '1000001'");
+    EmployeeManagerWindow* w = open();
+    ASSERT_TRUE(w);
+    FlexGrid& grid = *w->grid();
+    clickRow(grid, rowOf(grid, QStringLiteral("管理员")), false);
+    ASSERT_TRUE(w->Chk_允许登录->isChecked());
+    w->Chk_允许登录->setChecked(false);
+    w->Button_保存->click();
+    EXPECT_EQ(boxes.texts(), QStringList{kBarLastRightsSetterText});
+    EXPECT_EQ(column("SELECT 允许登录 FROM 员工信息 WHERE 编号 = '1000001'"), Texts({"1"}));
 }
 
 TEST_P(EmployeeManager, DeleteNeedsTheRightToModifyEmployees)

@@ -6,6 +6,7 @@
 #include "core/RightCheck.h"
 #include "platform/crypto/PasswordHash.h"
 #include "platform/db/Recordset.h"
+#include "platform/text/Gbk.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {
@@ -41,7 +42,7 @@ protected:
     {
         QString typed = password;
         const bool ok = CheckUserPassword(conn, name, typed, code, code != nullptr);
-        EXPECT_EQ(typed, PasswordDigest(password)) << "the caller keeps no plain copy";
+        EXPECT_EQ(typed, Utf8PasswordDigest(password)) << "the caller keeps no plain copy";
         return ok;
     }
 };
@@ -88,6 +89,56 @@ TEST_P(Passwords, LegacyDigestLogsInOnceAndIsThenStoredSalted)
     EXPECT_FALSE(now.contains(legacy));
     EXPECT_TRUE(login(QStringLiteral("王五"), QStringLiteral("旧密码")));
     EXPECT_FALSE(login(QStringLiteral("王五"), QStringLiteral("错的")));
+}
+
+// GBK writes "😀" as "??": a password holding it has a digest of its own,
+// and one stored before over the GBK digest matches only what GBK kept of it.
+TEST_P(Passwords, APasswordGbkCannotWriteMatchesNoOther)
+{
+    const QString face = QStringLiteral("密码\U0001F600");
+    ASSERT_EQ(ToGbk(face), ToGbk(QStringLiteral("密码??"))) << "the fault this guards against";
+    ASSERT_TRUE(SetUserPassword(conn, QStringLiteral("1000002"), face));
+    addEmployee(QStringLiteral("1000006"), QStringLiteral("赵六"), StoredPasswordForDigest(PasswordDigest(face)), 1);
+    addEmployee(QStringLiteral("1000007"), QStringLiteral("钱七"), PasswordDigest(face), 1);
+    struct Case {
+        const char* name;
+        QString password;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"张三", face, true},
+        {"张三", QStringLiteral("密码??"), false},
+        {"张三", QStringLiteral("密码\U0001F603"), false},
+        {"张三", QStringLiteral("密码"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(login(QString::fromUtf8(c.name), c.password), c.ok) << c.name << "/" << c.password.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("1000007")), PasswordDigest(face)) << "no failed login upgrades";
+
+    // A form stored before keeps logging in with the password its owner
+    // typed, and from that login on matches that password alone.
+    for (const char* name : {"赵六", "钱七"}) {
+        EXPECT_TRUE(login(QString::fromUtf8(name), face)) << name;
+        EXPECT_FALSE(login(QString::fromUtf8(name), QStringLiteral("密码??"))) << name;
+        EXPECT_FALSE(login(QString::fromUtf8(name), QStringLiteral("密码\U0001F603"))) << name;
+        EXPECT_TRUE(login(QString::fromUtf8(name), face)) << name;
+    }
+    EXPECT_TRUE(IsPasswordHash(stored(QStringLiteral("1000007"))));
+}
+
+// A password GBK writes whole, stored salted over its GBK digest as every
+// password was before: it keeps logging in and is stored anew at the first.
+TEST_P(Passwords, APasswordStoredOverItsGbkDigestKeepsLoggingIn)
+{
+    const QString before = stored(QStringLiteral("1000002"));
+    EXPECT_FALSE(login(QStringLiteral("张三"), QStringLiteral("S3cret")));
+    EXPECT_EQ(stored(QStringLiteral("1000002")), before);
+    EXPECT_TRUE(login(QStringLiteral("张三"), QStringLiteral("s3cret")));
+    const QString now = stored(QStringLiteral("1000002"));
+    EXPECT_NE(now, before);
+    EXPECT_TRUE(VerifyPasswordHash(now, Utf8PasswordDigest(QStringLiteral("s3cret")).toLatin1()));
+    EXPECT_TRUE(login(QStringLiteral("张三"), QStringLiteral("s3cret")));
+    EXPECT_EQ(stored(QStringLiteral("1000002")), now) << "stored anew once";
 }
 
 TEST_P(Passwords, ChangedPasswordReplacesTheOldOne)

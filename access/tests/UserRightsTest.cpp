@@ -94,7 +94,12 @@ protected:
     // Opens the window for 张三 and runs the script on it.
     void withWindow(const std::function<void(UserRightsWindow&)>& script)
     {
-        gRightsEmployee = {QStringLiteral("1000010"), QStringLiteral("张三")};
+        withWindow({QStringLiteral("1000010"), QStringLiteral("张三")}, script);
+    }
+
+    void withWindow(const CodeName& employee, const std::function<void(UserRightsWindow&)>& script)
+    {
+        gRightsEmployee = employee;
         bool ran = false;
         windows.onModal(QStringLiteral("UserRightsWindow"), [&](Window& window) {
             ran = true;
@@ -184,6 +189,21 @@ TEST_P(UserRights, AFailedStepChangesNothing)
     });
     EXPECT_EQ(boxes.texts(), Texts({"权限设置失败！"}));
     EXPECT_EQ(saved(), before);
+    EXPECT_EQ(logEvents(), QStringList{});
+}
+
+// The only one who may set rights unticks that right for himself: refused
+// with its reason, his rights as they were.
+TEST_P(UserRights, TheLastRightsSetterKeepsTheRightToSetRights)
+{
+    writeAccessList(kAccessList);
+    withWindow({QStringLiteral("1000001"), QStringLiteral("管理员")}, [&](UserRightsWindow& w) {
+        node(w.树型框1, "权限设置")->setCheckState(0, Qt::Unchecked);
+        node(w.树型框1, "员工管理")->setCheckState(0, Qt::Checked);
+        w.Button_保存设置->click();
+    });
+    EXPECT_EQ(boxes.texts(), QStringList{kDropLastRightsSetterText});
+    EXPECT_EQ(column("SELECT 权限 FROM 员工信息 WHERE 编号 = '1000001'"), Texts({"42"}));
     EXPECT_EQ(logEvents(), QStringList{});
 }
 

@@ -123,10 +123,11 @@ TEST_P(Warehouses, FailingGrantKeepsTheWarehouseAndShowsWhy)
     EXPECT_EQ(logEvents(), (QStringList{QStringLiteral("添加新仓库:一号库"), QStringLiteral("添加新仓库:二号库")}));
     const QStringList texts = boxes.texts();
     ASSERT_EQ(texts.size(), 4) << texts.join(u'/').toStdString();
-    EXPECT_EQ(texts[0], QStringLiteral("添加仓库成功,是否分配授权到所有员工？"));
-    EXPECT_TRUE(texts[1].contains(QStringLiteral("仓库查看权限写入失败"))) << texts[1].toStdString();
-    EXPECT_EQ(texts[2], QStringLiteral("添加仓库成功,是否分配授权到所有员工？"));
-    EXPECT_TRUE(texts[3].contains(QStringLiteral("仓库查看权限写入失败"))) << texts[3].toStdString();
+    for (int i : {0, 2}) {
+        EXPECT_EQ(texts[i], QStringLiteral("添加仓库成功,是否分配授权到所有员工？"));
+        EXPECT_TRUE(texts[i + 1].startsWith(QStringLiteral("分配仓库授权失败！\n"))) << texts[i + 1].toStdString();
+        EXPECT_TRUE(texts[i + 1].contains(QStringLiteral("仓库查看权限写入失败"))) << texts[i + 1].toStdString();
+    }
 }
 
 // The log row may fail without failing the save, alike on both backends, and
@@ -223,6 +224,40 @@ TEST_P(Warehouses, ANameWithATabIsListedWhole)
     ASSERT_EQ(grid.Rows(), 2);
     EXPECT_EQ(grid.TextMatrix(1, 2), QStringLiteral("一号\t库"));
     EXPECT_EQ(column("SELECT 名称 FROM 仓库信息"), QStringList{QStringLiteral("一号\t库")});
+}
+
+// A modify that fails says what failed and, on the next line, why: a NUL
+// in the name, or the warehouse deleted by another client meanwhile.
+TEST_P(Warehouses, AFailedModifyGivesItsReason)
+{
+    exec("INSERT INTO 仓库信息 (编号, 名称, 上级) VALUES ('80001', '一号库', '20001')");
+    window->chooseKind(6);
+    struct Case {
+        const char* name;
+        QString typed;
+        bool deleteMeanwhile;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"NUL in the name", QStringLiteral("一") + QChar(0) + QStringLiteral("号"), false,
+         QStringLiteral("文本中含有空字符(NUL),不能保存")},
+        {"deleted meanwhile", QStringLiteral("总仓"), true, QStringLiteral("该仓库已不存在。")},
+    };
+    for (const Case& c : cases) {
+        const qsizetype before = boxes.texts().size();
+        window->grid()->setRow(1);
+        windows.onModal(QStringLiteral("WarehouseEditWindow"), [&](Window& w) {
+            auto& dialog = static_cast<WarehouseEditWindow&>(w);
+            dialog.编辑框1->setText(c.typed);
+            if (c.deleteMeanwhile)
+                exec("DELETE FROM 仓库信息 WHERE 编号 = '80001'");
+            dialog.按钮1->click();
+        });
+        window->Button_修改->click();
+        EXPECT_EQ(boxes.texts().mid(before), QStringList{QStringLiteral("修改存放地点失败！\n") + c.reason}) << c.name;
+    }
+    EXPECT_EQ(window->grid()->TextMatrix(1, 2), QStringLiteral("一号库"));
+    EXPECT_EQ(logEvents(), QStringList{});
 }
 
 SK_INSTANTIATE_BACKENDS(Warehouses);

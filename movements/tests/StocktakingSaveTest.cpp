@@ -102,16 +102,31 @@ INSTANTIATE_TEST_SUITE_P(Layouts, StocktakingDifferencesTest,
                                                                                : "FullMerged");
                          });
 
-TEST(StocktakingDifferences, CountsThatAreNoNumberOrNegativeAreRefused)
+// A number beyond the stored range is told apart from what is no number.
+TEST(StocktakingDifferences, CountsThatAreNoNumberNegativeOrBeyondTheRangeAreRefused)
 {
-    for (const char* typed : {"abc", "-1", "1O"}) {
-        SCOPED_TRACE(typed);
+    const struct {
+        const char* count;
+        const char* price;
+        const char* refusal;
+    } cases[] = {
+        {"abc", "1", "盘点数量必须是数字：签字笔"},
+        {"-1", "1", "盘点数量必须是数字：签字笔"},
+        {"1O", "1", "盘点数量必须是数字：签字笔"},
+        {"1e15", "1", "盘点数量超出范围：签字笔"},
+        {"1000000000000000", "1", "盘点数量超出范围：签字笔"},
+        {"4", "1e9999", "平均单价超出范围：签字笔"},
+        {"4", "100000000000", "平均单价超出范围：签字笔"},
+        {"4", "一元", "平均单价必须是数字：签字笔"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.count) + "/" + c.price);
         FlexGrid grid;
         fill(grid, kPerBatch,
              {{{"物品编号", "1001"}, {"物品名称", "复印纸"}, {"数量", "3"}, {"盘点数量", "4"}},
-              {{"物品编号", "1002"}, {"物品名称", "签字笔"}, {"数量", "5"}, {"盘点数量", typed}}});
+              {{"物品编号", "1002"}, {"物品名称", "签字笔"}, {"数量", "5"}, {"平均单价", c.price}, {"盘点数量", c.count}}});
         const StocktakingDifferences d = ComputeStocktakingDifferences(ReadCountRows(grid), true);
-        EXPECT_EQ(d.refusal, QStringLiteral("盘点数量必须是数字：签字笔"));
+        EXPECT_EQ(d.refusal, QString::fromUtf8(c.refusal));
         EXPECT_TRUE(d.rows.empty());
     }
 }
@@ -368,6 +383,33 @@ TEST_P(StocktakingSaveTest, RemarkHoldingNulIsRefusedWithTheReason)
     EXPECT_TRUE(message.endsWith(QStringLiteral("'出错！\n文本中含有空字符(NUL),不能保存"))) << message.toStdString();
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库单信息")), Texts({"0"}));
     EXPECT_EQ(stock(), Texts({"1001|P1|3", "1002||5", "2001||2"}));
+}
+
+// The service is the last guard: a price handed over that does not read is
+// refused by the line with its reason, never stored as no price.
+TEST_P(StocktakingSaveTest, APriceThatDoesNotReadIsRefusedByTheService)
+{
+    const struct {
+        const char* price;
+        const char* reason;
+    } cases[] = {
+        {"100000000000", "单价超出范围"},
+        {"1e9999", "单价超出范围"},
+        {"abc", "单价不是数字"},
+        {"-1", "1002:单价不能为负数!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        StocktakingDifference gain = difference("1002", "", "5", "1");
+        gain.price = QString::fromUtf8(c.price);
+        const StocktakingSaveResult r =
+            SaveStocktaking(conn, input(QStringLiteral("PDD260101001"), {difference("1001", "P1", "3", "1"), gain}));
+        EXPECT_EQ(r.stage, StocktakingSaveResult::Line);
+        EXPECT_EQ(r.row, 1);
+        EXPECT_EQ(r.reason, QString::fromUtf8(c.reason));
+        EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库房明细")), Texts({"0"}));
+        EXPECT_EQ(stock(), Texts({"1001|P1|3", "1002||5", "2001||2"}));
+    }
 }
 
 // A loss the batch cannot give rolls back every line and posting before it.

@@ -64,3 +64,40 @@ TEST_P(ColumnLengthsTest, MatchWhatTheServerEnforces)
 }
 
 SK_INSTANTIATE_BACKENDS(ColumnLengthsTest);
+
+// A text is too long exactly where the server refuses it: characters, not
+// bytes nor UTF-16 units, count; the field is named in the refusal.
+TEST_P(ColumnLengthsTest, TooLongIsWhatTheServerRefuses)
+{
+    const QString face = QStringLiteral("\U0001F600");
+    struct Case {
+        const char* name;
+        QString text;
+        bool tooLong;
+    };
+    const Case cases[] = {
+        {"at the length", QString(50, u'甲'), false},
+        {"one more", QString(51, u'甲'), true},
+        {"a character of two UTF-16 units counts once", QString(49, u'甲') + face, false},
+        {"and still counts", QString(50, u'甲') + face, true},
+        {"empty", QString(), false},
+    };
+    QString error;
+    ASSERT_TRUE(EnsureSchema(conn, &error)) << error.toStdString();
+    for (const Case& c : cases) {
+        const std::optional<QString> refusal =
+            TooLongText(QStringLiteral("单位信息"), {{QStringLiteral("编号"), QStringLiteral("1")},
+                                                     {QStringLiteral("名称"), c.text, QStringLiteral("单位名称")}});
+        EXPECT_EQ(refusal.has_value(), c.tooLong) << c.name;
+        if (refusal) {
+            EXPECT_EQ(*refusal, QStringLiteral("单位名称超出长度(最多50个字符)")) << c.name;
+        }
+        if (onPostgres()) {
+            const bool stored =
+                conn.execute(QStringLiteral("INSERT INTO 单位信息 (编号, 名称) VALUES ('1', ?)"), {c.text});
+            EXPECT_EQ(stored, !c.tooLong) << c.name << ": " << conn.errorText().toStdString();
+            conn.execute(QStringLiteral("DELETE FROM 单位信息"));
+        }
+    }
+    EXPECT_EQ(TooLongText(QStringLiteral("单位信息"), {{QStringLiteral("无此列"), QString(999, u'x')}}), std::nullopt);
+}

@@ -166,6 +166,36 @@ TEST_P(DocumentSaveTest, ValuesBeyondTheStoredRangeWriteNothing)
     EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
 }
 
+// A batch longer than its column keeps is refused by its field before
+// anything is written, alike on both backends; one at the length is stored
+// whole.
+TEST_P(DocumentSaveTest, TextsLongerThanTheirColumnsWriteNothing)
+{
+    const QString longest(50, u'批');
+    const QString tooLong = longest + QStringLiteral("号");
+    std::vector<StockDocumentLine> written = lines({{"13000012", "1", "1", "P1"}, {"13000011", "1", "1", "P1"}});
+    written[1].发票号 = tooLong;
+    SaveResult r = SaveStockDocument(conn, header(QStringLiteral("CGD2"), DOC_TYPE_PURCHASE_RECEIPT), written,
+                          rules(DOC_TYPE_PURCHASE_RECEIPT));
+    EXPECT_EQ(r.stage, SaveStage::Line);
+    EXPECT_EQ(r.lineIndex, 1);
+    EXPECT_EQ(r.reason, QStringLiteral("发票号超出长度(最多50个字符)"));
+    StockDocumentHeader h = header(QStringLiteral("CGD2"), DOC_TYPE_PURCHASE_RECEIPT);
+    h.发票号 = tooLong;
+    written[1].发票号 = longest;
+    r = SaveStockDocument(conn, h, written, rules(DOC_TYPE_PURCHASE_RECEIPT));
+    EXPECT_EQ(r.stage, SaveStage::Header);
+    EXPECT_EQ(r.reason, QStringLiteral("发票号超出长度(最多50个字符)"));
+    EXPECT_EQ(count("库单信息", QStringLiteral("CGD2")), 0);
+    EXPECT_EQ(count("库房明细", QStringLiteral("CGD2")), 0);
+
+    h.发票号 = longest;
+    ASSERT_TRUE(SaveStockDocument(conn, h, written, rules(DOC_TYPE_PURCHASE_RECEIPT)).ok());
+    EXPECT_EQ(column(QStringLiteral("SELECT 发票号 FROM 库房明细 WHERE 单据编号 = 'CGD2' AND 商品编号 = '13000011'")),
+              QStringList{longest});
+    EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
+}
+
 TEST_P(DocumentSaveTest, NegativeReceiptBelowZeroFails)
 {
     ASSERT_TRUE(receive(QStringLiteral("CGD1"), {{"13000010", "3", "1", "P1"}}).ok());
