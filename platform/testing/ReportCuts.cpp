@@ -1,18 +1,13 @@
 #include "platform/testing/ReportCuts.h"
 
-#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 
 #include "platform/report/ReportLayout.h"
 
-QStringList CutReportTexts(const ReportLayout& layout, const QPaintDevice* device)
+QStringList CutReportTexts(const ReportLayout& layout, QPaintDevice* device)
 {
-    // A painter on an image of the device's resolution measures as one on the device.
-    QImage image(1, 1, QImage::Format_RGB32);
-    image.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
-    image.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
-    QPainter painter(&image);
+    QPainter painter(device);
     // Rounding of glyph advances, not a visible cut.
     const double slack = device->logicalDpiX() / 300.0;
     QStringList cuts;

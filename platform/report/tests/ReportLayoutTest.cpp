@@ -130,7 +130,7 @@ TEST(ReportLayoutTest, GrowingCellsWrapLongTextAndOthersShrinkTheirFont)
         report.records().post();
     });
     ASSERT_TRUE(report.run());
-    const QImage device = screen();
+    QImage device = screen();
     const ReportLayout layout = ReportLayout::build(report, &device);
     const ReportPageItem* fixed = nullptr;
     const ReportPageItem* growing = nullptr;
