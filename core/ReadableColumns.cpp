@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/grid/FlexGrid.h"
+#include "platform/text/Numbers.h"
 
 namespace {
 
@@ -21,13 +22,7 @@ constexpr double kDesignedDigitsWidth = 60.0;
 
 bool MustShowWhole(const QString& text)
 {
-    bool digit = false;
-    for (const QChar c : text) {
-        if (c.unicode() <= 0x20 || c.unicode() > 0x7e)
-            return false;
-        digit = digit || c.isDigit();
-    }
-    return digit;
+    return IsCodeOrNumberText(text);
 }
 
 int PixelsToShowWhole(const FlexGrid& grid, int col)

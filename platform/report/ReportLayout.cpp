@@ -14,6 +14,7 @@
 #include "platform/db/Connection.h"
 #include "platform/grid/WinColor.h"
 #include "platform/report/Report.h"
+#include "platform/text/Numbers.h"
 
 namespace {
 
@@ -24,20 +25,6 @@ const QChar kPagesMark(0xE001);
 
 constexpr double kCellPaddingCm = 0.08;
 constexpr double kMinimumFitPoints = 4.0;
-
-// A code, quantity, amount or date: printable ASCII without spaces that
-// holds a digit. Split over lines ("2026-12-" over "18") it reads as
-// something else, so a fitting report keeps it on one line.
-bool readAsOnePiece(const QString& text)
-{
-    bool digit = false;
-    for (const QChar c : text) {
-        if (c.unicode() <= 0x20 || c.unicode() > 0x7e)
-            return false;
-        digit = digit || c.isDigit();
-    }
-    return digit;
-}
 
 QString replacePageMarks(QString text, int page, int pages)
 {
@@ -347,7 +334,8 @@ private:
             if (height <= 0 || fm.height() <= height + kSlack)
                 return {f, fm.height(), false, false};
         }
-        const bool onePiece = shrink && readAsOnePiece(text);
+        // A fitting report keeps a code, amount or date on one line.
+        const bool onePiece = shrink && IsCodeOrNumberText(text);
         QFont g = f;
         for (int attempt = 0;; ++attempt) {
             const QSizeF size = textSize(g, width, text, !onePiece, false);
