@@ -358,7 +358,7 @@ private:
     // The font made smaller until a one-line text fits its width.
     QFont fitted(QFont f, double width, const QString& text) const
     {
-        for (int attempt = 0; attempt < 4; ++attempt) {
+        for (int attempt = 0; attempt < 8; ++attempt) {
             const double advance = QFontMetricsF(f, m_device).horizontalAdvance(text);
             if (advance <= width || advance <= 0 || f.pointSizeF() <= kMinimumFitPoints)
                 return f;
