@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/grid/FlexGrid.h"
+#include "platform/text/Numbers.h"
 
 namespace {
 
@@ -28,13 +29,7 @@ bool MustShowWhole(const QString& text)
     static const QRegularExpression dateTime(QStringLiteral(R"(^\d{4}-\d{1,2}-\d{1,2} \d{1,2}:\d{2}(:\d{2})?$)"));
     if (text.contains(u' ') && text.size() <= kLongestDateTime)
         return dateTime.match(text).hasMatch();
-    bool digit = false;
-    for (const QChar c : text) {
-        if (c.unicode() <= 0x20 || c.unicode() > 0x7e)
-            return false;
-        digit = digit || c.isDigit();
-    }
-    return digit;
+    return IsCodeOrNumberText(text);
 }
 
 int PixelsToShowWhole(const FlexGrid& grid, int col)

@@ -25,13 +25,14 @@ QString ReportTemplatePath(const QString& name)
 bool ExportReportToWorkbook(Report& report, const QString& path, QWidget* parent, bool openWhenDone)
 {
     QString error;
+    QString notice;
     bool written = false;
     bool canceled = false;
     {
         // Gone before any box: a finished progress dialog would stay over
         // the box and hide it.
         ReportOutput::ProgressIndicator progress(QStringLiteral("正在导出Excel文件..."), parent);
-        written = ReportOutput::exportXlsx(report, path, &error, progress.callback());
+        written = ReportOutput::exportXlsx(report, path, &error, progress.callback(), &notice);
         canceled = progress.wasCanceled();
     }
     if (!written) {
@@ -39,6 +40,8 @@ bool ExportReportToWorkbook(Report& report, const QString& path, QWidget* parent
             MessageBoxService::show(QStringLiteral("导出Excel文件失败:") + error, MessageBoxService::Warning);
         return false;
     }
+    if (!notice.isEmpty())
+        MessageBoxService::show(notice, MessageBoxService::Warning);
     if (!openWhenDone)
         return true;
     // Without a program for workbooks the user still has to find the file.

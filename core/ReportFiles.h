@@ -23,7 +23,8 @@ QString ReportTemplatePath(const QString& name);
 QString ExportReportToProgramFolder(Report& report, const QString& title, QWidget* parent = nullptr);
 
 // Writes a report as an .xlsx workbook to a chosen path, with the same
-// progress and message, opened when done unless asked otherwise. False when
+// progress and message, opened when done unless asked otherwise; a text cut
+// to the most a cell holds is told once the file is written. False when
 // nothing was written.
 bool ExportReportToWorkbook(Report& report, const QString& path, QWidget* parent = nullptr, bool openWhenDone = true);
 

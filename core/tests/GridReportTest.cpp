@@ -160,6 +160,28 @@ TEST_F(GridReportTest, WithoutAProgramForWorkbooksABoxSaysWhereTheExportIs)
               QStringLiteral("文件已保存到:") + QDir::toNativeSeparators(path) + QStringLiteral("\r\n没有可以打开它的程序。"));
 }
 
+// An asset remark of 40,002 characters: the sheet keeps what a cell holds,
+// and the user hears which cell was cut once the workbook is written.
+TEST_F(GridReportTest, ACellCutToWhatTheSheetHoldsIsToldAfterTheExport)
+{
+    grid.setTextMatrix(2, 2, QString(40002, u'备'));
+    size_t toldWhenOpened = 0;
+    ReportOutput::setOpenFileHandler([&](const QString& path) {
+        toldWhenOpened = boxes.shown().size();
+        opened << path;
+    });
+    OutputGridReport(&grid, QStringLiteral("资产列表"), QString(), 0, false);
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("资产列表.xlsx"));
+    ASSERT_EQ(opened, QStringList{path});
+    const QMap<QString, QString> cells = XlsxCells(path);
+    EXPECT_EQ(cells.value(QStringLiteral("B5")), QString(32767, u'备'));
+    EXPECT_EQ(cells.value(QStringLiteral("C5")), QStringLiteral("4"));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.texts().front(),
+              QStringLiteral("Excel的单元格最多容纳32767个字符，以下单元格只保留了前32767个字符：\r\nB5（名称）"));
+    EXPECT_EQ(toldWhenOpened, 1u) << "told before the workbook opens over the program";
+}
+
 TEST_F(GridReportTest, ExistingWorkbookIsReplacedWithoutAQuestion)
 {
     const QString path = folder.file(QStringLiteral("来往明细表.xlsx"));

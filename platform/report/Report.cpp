@@ -377,6 +377,13 @@ QString FormatReportValue(const QVariant& value, const QString& format)
     return number ? formatNumber(*number, format) : DbValueText(value);
 }
 
+std::optional<double> ReportFormattedNumber(const QVariant& value, const QString& format)
+{
+    if (!format.contains(u'0') && !format.contains(u'#'))
+        return std::nullopt;
+    return toNumber(value);
+}
+
 QVariant ReportSummary(const ReportRecordset& records, const QString& field, const QString& function)
 {
     const int column = records.fieldIndex(field);

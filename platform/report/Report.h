@@ -140,6 +140,10 @@ private:
 // ("yyyy-MM-dd"). Without a format: the database's text of the value.
 QString FormatReportValue(const QVariant& value, const QString& format);
 
+// The number a value shows under a number format: none for a date format,
+// no format, or a value that is not a number.
+std::optional<double> ReportFormattedNumber(const QVariant& value, const QString& format);
+
 // sum, count, avg, min or max of a field over every record; numbers are
 // added exactly to four decimals. An empty value for no records or an
 // unknown function.

@@ -14,6 +14,7 @@
 #include "platform/db/Connection.h"
 #include "platform/grid/WinColor.h"
 #include "platform/report/Report.h"
+#include "platform/text/Numbers.h"
 
 namespace {
 
@@ -285,29 +286,93 @@ private:
         return m_report.boxText(b, record, QString(kPageMark), QString(kPagesMark));
     }
 
-    // Height a text needs in a given width, wrapped.
-    double wrappedHeight(const QFont& f, double width, const QString& text) const
+    // How a text takes its cell or box: the font it is drawn in, the height
+    // of its lines and how they break.
+    struct Fit {
+        QFont font;
+        double height = 0;
+        bool wrap = false;
+        bool breakWords = false;
+    };
+
+    // The size of a text's lines in a width: one line, broken at word
+    // boundaries, or broken inside a word too wide for the width as well.
+    QSizeF textSize(const QFont& f, double width, const QString& text, bool wrap, bool breakWords) const
     {
-        return wrappedHeight(QFontMetricsF(f, m_device), width, text);
+        const QFontMetricsF fm(f, m_device);
+        if (!breakWords)
+            return fm.boundingRect(QRectF(0, 0, std::max(1.0, width), 1e9), wrap ? Qt::TextWordWrap : 0, text).size();
+        QString lines = text;
+        lines.replace(u'\n', QChar::LineSeparator);
+        QTextLayout layout(lines, f, const_cast<QPaintDevice*>(m_device));
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        double height = 0;
+        double widest = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1.0, width));
+            if (height > 0)
+                height += fm.leading();
+            height += line.height();
+            widest = std::max(widest, line.naturalTextWidth());
+        }
+        layout.endLayout();
+        return {widest, std::max(height, fm.height())};
     }
 
-    static double wrappedHeight(const QFontMetricsF& fm, double width, const QString& text)
+    // Makes a text fit a width, and a height unless it may grow: as it
+    // stands, wrapped at word boundaries, with a smaller font when `shrink`
+    // (down to a least size), and where nothing else is left, with words
+    // broken too. A text is never cut.
+    Fit fit(const QFont& f, double width, double height, const QString& text, bool shrink) const
     {
-        if (text.isEmpty())
-            return fm.height();
-        if (fm.horizontalAdvance(text) <= width && !text.contains(u'\n'))
-            return fm.height();
-        return fm.boundingRect(QRectF(0, 0, std::max(1.0, width), 1e9), Qt::TextWordWrap, text).height();
+        constexpr double kSlack = 0.01;
+        const QFontMetricsF fm(f, m_device);
+        if (text.isEmpty() || (!text.contains(u'\n') && fm.horizontalAdvance(text) <= width)) {
+            if (height <= 0 || fm.height() <= height + kSlack)
+                return {f, fm.height(), false, false};
+        }
+        // A fitting report keeps a code, amount or date on one line.
+        const bool onePiece = shrink && IsCodeOrNumberText(text);
+        QFont g = f;
+        for (int attempt = 0;; ++attempt) {
+            const QSizeF size = textSize(g, width, text, !onePiece, false);
+            const double line = QFontMetricsF(g, m_device).height();
+            const bool wide = size.width() > width + kSlack;
+            const bool high = height > 0 && size.height() > height + kSlack;
+            if (!wide && !high)
+                return {g, size.height(), size.height() > line * 1.5, false};
+            if (!shrink || g.pointSizeF() <= kMinimumFitPoints || attempt == 6)
+                break;
+            double scale = wide ? width / size.width() : 1.0;
+            // Lines get shorter and more words go on each as the font shrinks.
+            if (high)
+                scale = std::min(scale, size.height() > line * 1.5 ? std::sqrt(height / size.height()) : height / size.height());
+            g.setPointSizeF(std::max(kMinimumFitPoints, g.pointSizeF() * scale * 0.98));
+        }
+        return {g, textSize(g, width, text, true, true).height(), true, true};
     }
 
     // The font made smaller until a one-line text fits its width.
     QFont fitted(QFont f, double width, const QString& text) const
     {
-        const double advance = QFontMetricsF(f, m_device).horizontalAdvance(text);
-        if (advance <= width || advance <= 0)
-            return f;
-        f.setPointSizeF(std::max(kMinimumFitPoints, f.pointSizeF() * width / advance * 0.98));
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const double advance = QFontMetricsF(f, m_device).horizontalAdvance(text);
+            if (advance <= width || advance <= 0 || f.pointSizeF() <= kMinimumFitPoints)
+                return f;
+            f.setPointSizeF(std::max(kMinimumFitPoints, f.pointSizeF() * width / advance * 0.98));
+        }
         return f;
+    }
+
+    Fit boxFit(const ReportBox& b, const QString& text) const
+    {
+        // A growing box takes the lines its text needs; any other keeps its
+        // size, and its text is made small enough for it.
+        const QFont f = font(b.font, m_baseFont);
+        return fit(f, x(b.width) - 2 * m_pad, b.canGrow ? 0 : y(b.height), text, !b.canGrow);
     }
 
     double boxHeight(const ReportBox& b, int record) const
@@ -315,8 +380,7 @@ private:
         const double h = y(b.height);
         if (!b.canGrow)
             return h;
-        const QFont f = font(b.font, m_baseFont);
-        return std::max(h, wrappedHeight(f, x(b.width) - 2 * m_pad, boxText(b, record)) + y(0.05));
+        return std::max(h, boxFit(b, boxText(b, record)).height + y(0.05));
     }
 
     double bandHeight(const ReportBand& band, int record) const
@@ -335,11 +399,13 @@ private:
             ReportPageItem item;
             const double w = x(b.width);
             const double left = b.center ? m_left + (m_width - w) / 2 : m_left + x(b.left);
-            item.rect = QRectF(left, top + y(b.top), w, boxHeight(b, record));
             item.text = boxText(b, record);
-            item.font = font(b.font, m_baseFont);
+            const Fit f = boxFit(b, item.text);
+            item.rect = QRectF(left, top + y(b.top), w, b.canGrow ? std::max(y(b.height), f.height + y(0.05)) : y(b.height));
+            item.font = f.font;
             item.align = ReportAlign::toQt(b.align);
             item.wrap = true;
+            item.breakWords = f.breakWords;
             const QColor fore = ReportColor(b.foreColor);
             if (fore.isValid())
                 item.fore = fore;
@@ -397,22 +463,42 @@ private:
         QFont titleFont;
         QFont contentFont;
         QFontMetricsF contentMetrics;
-        // Heights of the column's texts measured so far: a list repeats its
+        // How the column's texts fit it, measured so far: a list repeats its
         // units, prices and codes, and measuring a text shapes it as fully
         // as drawing it does.
-        QHash<QString, double> heights;
+        QHash<QString, Fit> fits;
     };
 
-    // Room a content text needs in its column, measured once per text.
-    double contentHeight(Column& c, const QString& text) const
+    // How a one-line cell's text fits it: in a fitting report with a
+    // smaller font; smaller still than the least font, its words break and
+    // its row grows.
+    Fit oneLine(const QFont& f, double width, const QString& text) const
+    {
+        if (!m_design.detail.fitText)
+            return {f, 0, false, false};
+        const QFont g = fitted(f, width, text);
+        if (QFontMetricsF(g, m_device).horizontalAdvance(text) <= width)
+            return {g, 0, false, false};
+        return {g, textSize(g, width, text, true, true).height(), true, true};
+    }
+
+    // How a content text fits its column, measured once per text.
+    Fit contentFit(Column& c, const QString& text) const
     {
         constexpr qsizetype kRemembered = 4096;
-        if (const auto found = c.heights.constFind(text); found != c.heights.cend())
+        if (const auto found = c.fits.constFind(text); found != c.fits.cend())
             return *found;
-        const double h = wrappedHeight(c.contentMetrics, c.width - 2 * m_pad, text);
-        if (c.heights.size() < kRemembered)
-            c.heights.insert(text, h);
-        return h;
+        const double width = c.width - 2 * m_pad;
+        Fit f;
+        if (!c.column->contentCell.canGrow)
+            f = oneLine(c.contentFont, width, text);
+        else if (c.contentMetrics.horizontalAdvance(text) <= width && !text.contains(u'\n'))
+            f = {c.contentFont, c.contentMetrics.height(), false, false};  // the many texts that fit as they stand
+        else
+            f = fit(c.contentFont, width, 0, text, m_design.detail.fitText);
+        if (c.fits.size() < kRemembered)
+            c.fits.insert(text, f);
+        return f;
     }
 
     void prepareColumns()
@@ -433,7 +519,6 @@ private:
             const QFont content = font(c.contentCell.font, m_gridFont);
             m_columns.push_back({&c, m_records.fieldIndex(c.field), left, w, font(c.titleCell.font, m_gridFont), content,
                                  QFontMetricsF(content, m_device), {}});
-            m_lineHeight = std::max(m_lineHeight, m_columns.back().contentMetrics.height());
             left += w;
         }
         m_gridRight = left;
@@ -493,16 +578,17 @@ private:
     }
 
     ReportPageItem cell(const Column& c, double top, double height, const ReportCell& style, const QString& text,
-                        const QFont& f, bool wrap = false) const
+                        const Fit& fit) const
     {
         const QColor fore = ReportColor(style.foreColor);
         // Made whole at once: a default font first costs a look-up of the
         // application's font for every cell.
         return {QRectF(c.left, top, c.width, height),
                 text,
-                (!style.canGrow && m_design.detail.fitText) ? fitted(f, c.width - 2 * m_pad, text) : f,
+                fit.font,
                 ReportAlign::toQt(style.align),
-                wrap,
+                fit.wrap,
+                fit.breakWords,
                 fore.isValid() ? fore : QColor(Qt::black),
                 ReportColor(style.backColor),
                 0};
@@ -516,13 +602,18 @@ private:
         if (d.titleRepeat != 2 && m_titlesDone)
             return;
         double h = y(d.titleHeight);
+        std::vector<Fit> fits;
         for (const Column& c : m_columns) {
-            if (c.column->titleCell.canGrow)
-                h = std::max(h, wrappedHeight(c.titleFont, c.width - 2 * m_pad, c.column->title) + y(0.05));
+            const double width = c.width - 2 * m_pad;
+            fits.push_back(c.column->titleCell.canGrow ? fit(c.titleFont, width, 0, c.column->title, d.fitText)
+                                                       : oneLine(c.titleFont, width, c.column->title));
+            h = std::max(h, fits.back().height + y(0.05));
         }
         markGridTop();
-        for (const Column& c : m_columns)
-            page().push_back(cell(c, m_y, h, c.column->titleCell, c.column->title, c.titleFont, c.column->titleCell.canGrow));
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            const Column& c = m_columns[i];
+            page().push_back(cell(c, m_y, h, c.column->titleCell, c.column->title, fits[i]));
+        }
         rowDone(h);
         m_titlesDone = true;
     }
@@ -533,28 +624,26 @@ private:
         const int records = m_records.recordCount();
         const double base = y(d.rowHeight);
         QStringList texts;
-        std::vector<bool> wraps;
+        std::vector<Fit> fits;
         for (int r = 0; r < records; ++r) {
             if (m_progress && r % 250 == 0 && !m_progress(r, records))
                 return false;
             texts.clear();
-            wraps.clear();
+            fits.clear();
             double h = base;
             for (Column& c : m_columns) {
                 const ReportCell& style = c.column->contentCell;
                 const QString t = c.field >= 0 ? FormatReportValue(m_records.value(r, c.field), style.format) : QString();
                 texts << t;
-                // Only texts that do not fit one line take the slower wrapping path.
-                const double needed = style.canGrow ? contentHeight(c, t) : 0;
-                wraps.push_back(needed > m_lineHeight * 1.5);
-                h = std::max(h, needed + y(0.05));
+                fits.push_back(contentFit(c, t));
+                h = std::max(h, fits.back().height + y(0.05));
             }
             if (m_y + h > limit() && m_y > m_top + 1)
                 newPage(true);
             markGridTop();
             for (size_t i = 0; i < m_columns.size(); ++i) {
                 const Column& c = m_columns[i];
-                page().push_back(cell(c, m_y, h, c.column->contentCell, texts.at(static_cast<int>(i)), c.contentFont, wraps[i]));
+                page().push_back(cell(c, m_y, h, c.column->contentCell, texts.at(static_cast<int>(i)), fits[i]));
             }
             rowDone(h);
         }
@@ -568,10 +657,9 @@ private:
                                      [](const Column& c) { return !c.column->total.isEmpty(); });
         if (!any)
             return;
-        const double h = y(d.rowHeight);
-        if (m_y + h > limit())
-            newPage(true);
-        markGridTop();
+        double h = y(d.rowHeight);
+        QStringList texts;
+        std::vector<Fit> fits;
         bool labelled = false;
         for (const Column& c : m_columns) {
             QString text;
@@ -582,12 +670,17 @@ private:
                 text = d.totalText;
                 labelled = true;
             }
-            ReportCell style = c.column->contentCell;
-            style.canGrow = false;
             QFont f = c.contentFont;
             f.setBold(true);
-            page().push_back(cell(c, m_y, h, style, text, f));
+            texts << text;
+            fits.push_back(oneLine(f, c.width - 2 * m_pad, text));
+            h = std::max(h, fits.back().height + y(0.05));
         }
+        if (m_y + h > limit())
+            newPage(true);
+        markGridTop();
+        for (size_t i = 0; i < m_columns.size(); ++i)
+            page().push_back(cell(m_columns[i], m_y, h, m_columns[i].column->contentCell, texts.at(static_cast<int>(i)), fits[i]));
         rowDone(h);
     }
 
@@ -639,7 +732,6 @@ private:
     double m_y = 0;
     double m_gridTop = -1;
     double m_gridRight = 0;
-    double m_lineHeight = 0;
     bool m_titlesDone = false;
     ReportFont m_baseFont;
     ReportFont m_gridFont;
@@ -669,10 +761,26 @@ QStringList ReportLayout::pageTexts(int page) const
     return texts;
 }
 
+QRectF ReportLayout::textRect(const ReportPageItem& item, const QPaintDevice* device)
+{
+    const double dpi = device ? device->logicalDpiX() : 96.0;
+    const double pad = kCellPaddingCm * dpi / 2.54;
+    return item.rect.adjusted(pad, 0, -pad, 0);
+}
+
+QTextOption ReportLayout::textOption(const ReportPageItem& item)
+{
+    QTextOption option(item.align);
+    if (!item.wrap)
+        option.setWrapMode(QTextOption::NoWrap);
+    else
+        option.setWrapMode(item.breakWords ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WordWrap);
+    return option;
+}
+
 void ReportLayout::paintPage(QPainter& painter, int page) const
 {
     const double dpi = painter.device() ? painter.device()->logicalDpiX() : 96.0;
-    const double pad = kCellPaddingCm * dpi / 2.54;
     const std::vector<ReportPageItem>& items = m_pages.at(page);
     // Fills, then texts, then lines: each pass keeps its painter state, so
     // long lists do not switch fonts and pens thousands of times.
@@ -698,7 +806,11 @@ void ReportLayout::paintPage(QPainter& painter, int page) const
             painter.setPen(item.fore);
             color = item.fore;
         }
-        const QRectF inner = item.rect.adjusted(pad, 0, -pad, 0);
+        const QRectF inner = textRect(item, painter.device());
+        if (item.breakWords) {
+            painter.drawText(inner, item.text, textOption(item));
+            continue;
+        }
         const int flags = static_cast<int>(item.align) | (item.wrap ? Qt::TextWordWrap : 0);
         if (!drawRepeatedText(painter, *texts, inner, flags, item.text))
             painter.drawText(inner, flags, item.text);

@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QTextOption>
 
 #include <functional>
 #include <memory>
@@ -25,6 +26,9 @@ struct ReportPageItem {
     QFont font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     bool wrap = false;
+    // A word wider than the item breaks where it must instead of running
+    // out of it.
+    bool breakWords = false;
     QColor fore = Qt::black;
     QColor back;  // invalid: not filled
     int sides = 0;
@@ -46,6 +50,10 @@ public:
     // The texts of a page from top to bottom and left to right.
     QStringList pageTexts(int page) const;
     void paintPage(QPainter& painter, int page) const;
+    // Where an item's text is drawn on a device: inside its cell's padding.
+    static QRectF textRect(const ReportPageItem& item, const QPaintDevice* device);
+    // How an item's text is laid out in that rectangle, as QPainter::drawText takes it.
+    static QTextOption textOption(const ReportPageItem& item);
 
 private:
     friend class ReportLayouter;

@@ -66,20 +66,88 @@ bool isPlainDecimal(QStringView text)
     return i == n;
 }
 
-std::optional<double> sheetNumber(const QString& text)
+// A number read from a text and the decimals the text shows.
+struct SheetNumber {
+    double value;
+    int decimals;
+};
+
+// Excel keeps 15 significant digits: a text with more would show other
+// digits than it has ("9007199254740993", a 16-digit account number).
+constexpr int kSheetDigits = 15;
+
+// The number a spreadsheet should hold for a text: one that shows the very
+// digits of the text, with as many decimals, and no other.
+std::optional<SheetNumber> sheetNumber(const QString& text)
 {
-    if (text.size() > 16 || !isPlainDecimal(text))
+    if (text.size() > 40 || !isPlainDecimal(text))
         return std::nullopt;
     // Plain ASCII by now; read as correctly rounded as QString::toDouble reads it.
-    char digits[16];
+    char digits[40];
     qsizetype n = 0;
+    int significant = 0;
+    int decimals = -1;
+    bool nonZero = false;
     for (const QChar c : text) {
-        if (c != u'\n')
-            digits[n++] = static_cast<char>(c.unicode());
+        if (c == u'\n')
+            continue;
+        digits[n++] = static_cast<char>(c.unicode());
+        if (c == u'.') {
+            decimals = 0;
+            continue;
+        }
+        if (decimals >= 0 && c != u'-')
+            ++decimals;
+        nonZero = nonZero || (c >= u'1' && c <= u'9');
+        if (nonZero)
+            ++significant;
     }
+    if (significant > kSheetDigits || (text.startsWith(u'-') && !nonZero))
+        return std::nullopt;  // a sheet shows -0 as 0
     double value = 0;
     const auto [end, status] = std::from_chars(digits, digits + n, value);
-    return status == std::errc() && end == digits + n ? std::optional<double>(value) : std::nullopt;
+    if (status != std::errc() || end != digits + n)
+        return std::nullopt;
+    const int shown = std::max(0, decimals);
+    char back[64];
+    const auto written = std::to_chars(back, back + sizeof back, value, std::chars_format::fixed, shown);
+    if (written.ec != std::errc() || std::string_view(back, written.ptr - back) != std::string_view(digits, n))
+        return std::nullopt;
+    return SheetNumber{value, shown};
+}
+
+// The spreadsheet's number format that shows a number with these decimals.
+QString decimalsFormat(int decimals)
+{
+    return decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0");
+}
+
+// The spreadsheet's number format for a report's number format: the same
+// digits, separators and decimals, the texts around them as literals. A
+// format of optional decimals only ("0.##") is left to the sheet, which
+// would show a point after whole numbers.
+QString sheetNumberFormat(const QString& format)
+{
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (QStringLiteral("0#,.").contains(format.at(i))) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    const QString pattern = format.mid(first, last - first + 1);
+    const qsizetype dot = pattern.indexOf(u'.');
+    if (dot >= 0 && !pattern.mid(dot + 1).contains(u'0'))
+        return {};
+    const auto literal = [](const QString& text) {
+        QString out;
+        for (const QChar c : text)
+            out += QStringLiteral("\\") + c;
+        return out;
+    };
+    return literal(format.left(first)) + pattern + literal(format.mid(last + 1));
 }
 
 ReportOutput::PreviewHandler& previewHandler()
@@ -224,13 +292,49 @@ public:
         return true;
     }
 
+    // What the user is to know about the workbook written: cells cut short.
+    QString notice() const
+    {
+        if (m_cutCells.isEmpty())
+            return {};
+        constexpr qsizetype kNamed = 10;
+        QString cells = m_cutCells.mid(0, kNamed).join(QStringLiteral("、"));
+        if (m_cutCells.size() > kNamed)
+            cells += QStringLiteral(" 等%1个单元格").arg(m_cutCells.size());
+        return QStringLiteral("Excel的单元格最多容纳32767个字符，以下单元格只保留了前32767个字符：\r\n") + cells;
+    }
+
 private:
+    // The formats one kind of cell is written in: its look, and its look
+    // with each number format it has needed so far.
+    struct CellFormats {
+        std::function<lxw_format*(const QString& numberFormat)> make;
+        lxw_format* plain = nullptr;
+        std::vector<std::pair<QString, lxw_format*>> numbers;
+
+        explicit CellFormats(std::function<lxw_format*(const QString&)> maker)
+            : make(std::move(maker)), plain(make(QString()))
+        {
+        }
+        lxw_format* number(const QString& numberFormat)
+        {
+            if (numberFormat.isEmpty())
+                return plain;
+            for (const auto& [known, format] : numbers) {
+                if (known == numberFormat)
+                    return format;
+            }
+            numbers.emplace_back(numberFormat, make(numberFormat));
+            return numbers.back().second;
+        }
+    };
+
     struct Column {
         const ReportColumn* column;
         int field;
         lxw_format* title;
-        lxw_format* content;
-        lxw_format* total;
+        CellFormats content;
+        CellFormats total;
     };
 
     // What a grid cell's format is made of.
@@ -241,16 +345,17 @@ private:
         int backColor;
         int foreColor;
         bool wrap;
+        QString numberFormat;
         bool operator==(const CellLook&) const = default;
     };
 
     // Columns that look alike share one format. The library looks up a
     // format that equals an earlier one again for every cell written with
     // it, which cost more than writing the cells.
-    lxw_format* cellFormat(const ReportCell& cell, bool bold)
+    lxw_format* cellFormat(const ReportCell& cell, bool bold, const QString& numberFormat = {})
     {
         const ReportFont font = cell.font.over(m_design.detail.font.over(m_design.font));
-        const CellLook look{font, bold, cell.align, cell.backColor, cell.foreColor, cell.canGrow};
+        const CellLook look{font, bold, cell.align, cell.backColor, cell.foreColor, cell.canGrow, numberFormat};
         for (const auto& [known, format] : m_cellFormats) {
             if (known == look)
                 return format;
@@ -270,6 +375,8 @@ private:
             format_set_text_wrap(f);
         if (m_design.detail.borders != 0)
             format_set_border(f, LXW_BORDER_THIN);
+        if (!numberFormat.isEmpty())
+            format_set_num_format(f, numberFormat.toUtf8().constData());
         return f;
     }
 
@@ -300,29 +407,63 @@ private:
 
     void writeText(int row, int col, const QString& text, lxw_format* format)
     {
-        worksheet_write_string(m_sheet, row, static_cast<lxw_col_t>(col), text.toUtf8().constData(), format);
-    }
-
-    void writeValue(int row, const Column& c, int record)
-    {
-        const QVariant v = m_report.records().value(record, c.field);
-        const auto col = static_cast<lxw_col_t>(&c - m_columns.data());
-        const int type = v.typeId();
-        const bool number = type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double
-            || type == QMetaType::UInt || type == QMetaType::ULongLong || type == QMetaType::Float;
-        if (number && c.column->contentCell.format.isEmpty() && !v.isNull()) {
-            worksheet_write_number(m_sheet, row, col, v.toDouble(), c.content);
+        // The most a cell holds; the library drops a longer text, cell and all.
+        constexpr qsizetype kCellCharacters = 32767;
+        if (text.size() <= kCellCharacters) {
+            worksheet_write_string(m_sheet, row, static_cast<lxw_col_t>(col), text.toUtf8().constData(), format);
             return;
         }
-        const QString text = FormatReportValue(v, c.column->contentCell.format);
+        // The first characters, counted as the sheet counts them: a pair of
+        // surrogates is one character.
+        qsizetype end = 0;
+        for (qsizetype characters = 0; characters < kCellCharacters && end < text.size(); ++characters)
+            end += text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+        worksheet_write_string(m_sheet, row, static_cast<lxw_col_t>(col), text.left(end).toUtf8().constData(), format);
+        if (end < text.size()) {
+            char cell[LXW_MAX_CELL_NAME_LENGTH];
+            lxw_rowcol_to_cell(cell, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col));
+            const QString title = m_columnTitles.value(col);
+            m_cutCells << QString::fromLatin1(cell) + (title.isEmpty() ? QString() : QStringLiteral("（%1）").arg(title));
+        }
+    }
+
+    // A value as a number cell where it is a number: typed as one, shown
+    // under a number format, or a text of the very digits a number shows.
+    void writeCell(int row, int col, const QVariant& v, const QString& format, CellFormats& formats)
+    {
+        const auto c = static_cast<lxw_col_t>(col);
+        if (!format.isEmpty()) {
+            if (const std::optional<double> number = ReportFormattedNumber(v, format)) {
+                worksheet_write_number(m_sheet, row, c, *number, formats.number(sheetNumberFormat(format)));
+                return;
+            }
+        } else if (!v.isNull()) {
+            const int type = v.typeId();
+            if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double
+                || type == QMetaType::UInt || type == QMetaType::ULongLong || type == QMetaType::Float) {
+                worksheet_write_number(m_sheet, row, c, v.toDouble(), formats.plain);
+                return;
+            }
+        }
+        const QString text = FormatReportValue(v, format);
+        if (text.isEmpty()) {
+            worksheet_write_blank(m_sheet, row, c, formats.plain);
+            return;
+        }
         // Grids hand their cells over as texts; their amounts must still add up in the sheet.
-        const std::optional<double> asNumber = c.column->contentCell.format.isEmpty() ? sheetNumber(text) : std::nullopt;
-        if (text.isEmpty())
-            worksheet_write_blank(m_sheet, row, col, c.content);
-        else if (asNumber)
-            worksheet_write_number(m_sheet, row, col, *asNumber, c.content);
-        else
-            writeText(row, static_cast<int>(col), text, c.content);
+        if (format.isEmpty()) {
+            if (const std::optional<SheetNumber> number = sheetNumber(text)) {
+                worksheet_write_number(m_sheet, row, c, number->value, formats.number(decimalsFormat(number->decimals)));
+                return;
+            }
+        }
+        writeText(row, col, text, formats.plain);
+    }
+
+    void writeValue(int row, Column& c, int record)
+    {
+        writeCell(row, static_cast<int>(&c - m_columns.data()), m_report.records().value(record, c.field),
+                  c.column->contentCell.format, c.content);
     }
 
     // The left edges of the sheet's columns in centimetres from the left margin.
@@ -389,6 +530,9 @@ private:
     {
         const ReportDetail& d = m_design.detail;
         const ReportRecordset& records = m_report.records();
+        m_columnTitles.clear();
+        for (const Column& c : m_columns)
+            m_columnTitles << (c.column->title.isEmpty() ? c.column->name : c.column->title);
         if (d.showTitles) {
             for (const Column& c : m_columns)
                 writeText(m_row, static_cast<int>(&c - m_columns.data()), c.column->title, c.title);
@@ -398,26 +542,23 @@ private:
         for (int r = 0; r < count; ++r) {
             if (m_progress && r % 500 == 0 && !m_progress(r, count))
                 return false;
-            for (const Column& c : m_columns)
+            for (Column& c : m_columns)
                 writeValue(m_row, c, r);
             ++m_row;
         }
         const bool totals = std::any_of(m_columns.begin(), m_columns.end(), [](const Column& c) { return !c.column->total.isEmpty(); });
         if (totals) {
             bool labelled = false;
-            for (const Column& c : m_columns) {
+            for (Column& c : m_columns) {
                 const int col = static_cast<int>(&c - m_columns.data());
                 if (!c.column->total.isEmpty()) {
-                    const QVariant v = ReportSummary(records, c.column->field, c.column->total);
-                    if (c.column->contentCell.format.isEmpty() && v.isValid())
-                        worksheet_write_number(m_sheet, m_row, static_cast<lxw_col_t>(col), v.toDouble(), c.total);
-                    else
-                        writeText(m_row, col, FormatReportValue(v, c.column->contentCell.format), c.total);
+                    writeCell(m_row, col, ReportSummary(records, c.column->field, c.column->total),
+                              c.column->contentCell.format, c.total);
                 } else if (!labelled) {
-                    writeText(m_row, col, d.totalText, c.total);
+                    writeText(m_row, col, d.totalText, c.total.plain);
                     labelled = true;
                 } else {
-                    worksheet_write_blank(m_sheet, m_row, static_cast<lxw_col_t>(col), c.total);
+                    worksheet_write_blank(m_sheet, m_row, static_cast<lxw_col_t>(col), c.total.plain);
                 }
             }
             ++m_row;
@@ -433,8 +574,14 @@ private:
         lxw_format* title = workbook_add_format(m_book);
         format_set_bold(title);
         format_set_border(title, LXW_BORDER_THIN);
-        lxw_format* content = workbook_add_format(m_book);
-        format_set_border(content, LXW_BORDER_THIN);
+        CellFormats content([this](const QString& numberFormat) {
+            lxw_format* f = workbook_add_format(m_book);
+            format_set_border(f, LXW_BORDER_THIN);
+            if (!numberFormat.isEmpty())
+                format_set_num_format(f, numberFormat.toUtf8().constData());
+            return f;
+        });
+        m_columnTitles = records.fieldNames();
         for (int f = 0; f < records.fieldCount(); ++f)
             writeText(m_row, f, records.fieldName(f), title);
         ++m_row;
@@ -443,7 +590,7 @@ private:
             if (m_progress && r % 500 == 0 && !m_progress(r, count))
                 return false;
             for (int f = 0; f < records.fieldCount(); ++f)
-                writeText(m_row, f, FormatReportValue(records.value(r, f), QString()), content);
+                writeCell(m_row, f, records.value(r, f), QString(), content);
             ++m_row;
         }
         return true;
@@ -455,9 +602,10 @@ private:
         for (const ReportColumn& c : d.columns) {
             if (!c.visible)
                 continue;
-            Column col{&c, m_report.records().fieldIndex(c.field), cellFormat(c.titleCell, false),
-                       cellFormat(c.contentCell, false), cellFormat(c.contentCell, true)};
-            m_columns.push_back(col);
+            const ReportCell& cell = c.contentCell;
+            m_columns.push_back({&c, m_report.records().fieldIndex(c.field), cellFormat(c.titleCell, false),
+                                 CellFormats([this, &cell](const QString& f) { return cellFormat(cell, false, f); }),
+                                 CellFormats([this, &cell](const QString& f) { return cellFormat(cell, true, f); })});
         }
         for (size_t i = 0; i < m_columns.size(); ++i) {
             // About 5.4 characters of the default font to the centimetre.
@@ -474,6 +622,7 @@ private:
             ok = writeFieldTable();
         if (!ok)
             return false;
+        m_columnTitles.clear();
         writeBand(m_design.reportFooter, records - 1);
         writeBand(m_design.pageFooter, records - 1);
         if (m_progress)
@@ -488,6 +637,9 @@ private:
     lxw_worksheet* m_sheet = nullptr;
     std::vector<Column> m_columns;
     std::vector<std::pair<CellLook, lxw_format*>> m_cellFormats;
+    // The captions of the sheet's columns, and the cells cut to the most a cell holds.
+    QStringList m_columnTitles;
+    QStringList m_cutCells;
     int m_row = 0;
 };
 
@@ -620,7 +772,7 @@ bool exportPdf(Report& report, const QString& path, QString* error, const Report
     return true;
 }
 
-bool exportXlsx(Report& report, const QString& path, QString* error, const ReportProgress& progress)
+bool exportXlsx(Report& report, const QString& path, QString* error, const ReportProgress& progress, QString* notice)
 {
     if (!runReport(report, error))
         return false;
@@ -631,10 +783,20 @@ bool exportXlsx(Report& report, const QString& path, QString* error, const Repor
         return false;
     }
     temporary.close();
-    if (!XlsxWriter(report, progress).write(temporary.fileName(), error))
+    XlsxWriter writer(report, progress);
+    if (!writer.write(temporary.fileName(), error))
         return false;
     temporary.setAutoRemove(false);
-    return replaceFile(temporary.fileName(), path, error);
+    if (!replaceFile(temporary.fileName(), path, error))
+        return false;
+    if (notice)
+        *notice = writer.notice();
+    return true;
+}
+
+bool exportXlsx(Report& report, const QString& path, QString* error, const ReportProgress& progress)
+{
+    return exportXlsx(report, path, error, progress, nullptr);
 }
 
 OpenFileHandler setOpenFileHandler(OpenFileHandler handler)

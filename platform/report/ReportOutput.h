@@ -41,8 +41,12 @@ bool print(Report& report, QPrinter& printer, QString* error = nullptr, const Re
 bool exportPdf(Report& report, const QString& path, QString* error = nullptr, const ReportProgress& progress = {});
 
 // Writes the report as an .xlsx workbook: the header lines, the column
-// titles, one row per record, the totals and the footer lines. The file is
-// written whole or not at all.
+// titles, one row per record, the totals and the footer lines. Numbers are
+// number cells in the number format of their column. The file is written
+// whole or not at all. A text longer than a cell holds keeps its first
+// 32,767 characters; `notice` then names the cells cut, for the user to be
+// told once the file is written (empty when there is nothing to tell).
+bool exportXlsx(Report& report, const QString& path, QString* error, const ReportProgress& progress, QString* notice);
 bool exportXlsx(Report& report, const QString& path, QString* error = nullptr, const ReportProgress& progress = {});
 
 // Opens a finished file with the desktop's program for it; false when the

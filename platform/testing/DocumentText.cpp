@@ -116,3 +116,40 @@ QStringList XlsxNumberCells(const QString& path)
     }
     return numbers;
 }
+
+QMap<QString, QString> XlsxNumberFormats(const QString& path)
+{
+    // The sheet's own formats by id, after the built-in ones it may use.
+    QMap<int, QString> codes = {{0, QStringLiteral("General")}, {1, QStringLiteral("0")},
+                                {2, QStringLiteral("0.00")},    {3, QStringLiteral("#,##0")},
+                                {4, QStringLiteral("#,##0.00")}};
+    QStringList byStyle;
+    {
+        QXmlStreamReader xml(zipEntry(path, QStringLiteral("xl/styles.xml")));
+        bool cellStyles = false;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs"))
+                cellStyles = false;
+            if (!xml.isStartElement())
+                continue;
+            const auto a = xml.attributes();
+            if (xml.name() == QLatin1String("numFmt"))
+                codes.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+            else if (xml.name() == QLatin1String("cellXfs"))
+                cellStyles = true;
+            else if (xml.name() == QLatin1String("xf") && cellStyles)
+                byStyle << codes.value(a.value(QLatin1String("numFmtId")).toInt(), QStringLiteral("?"));
+        }
+    }
+    QMap<QString, QString> formats;
+    QXmlStreamReader xml(zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("c")) {
+            const auto a = xml.attributes();
+            formats.insert(a.value(QLatin1String("r")).toString(), byStyle.value(a.value(QLatin1String("s")).toInt(), QStringLiteral("General")));
+        }
+    }
+    return formats;
+}

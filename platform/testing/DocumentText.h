@@ -27,3 +27,6 @@ std::vector<PdfWord> PdfWords(const QString& path);
 QMap<QString, QString> XlsxCells(const QString& path);
 // The references of the cells of the first worksheet that hold numbers.
 QStringList XlsxNumberCells(const QString& path);
+// The number format of each cell of the first worksheet by reference
+// ("0.00", "General" for none).
+QMap<QString, QString> XlsxNumberFormats(const QString& path);

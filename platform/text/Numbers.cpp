@@ -128,3 +128,14 @@ QVariant MakeIntVariant(qint32 value)
 {
     return QVariant::fromValue<qint32>(value);
 }
+
+bool IsCodeOrNumberText(const QString& text)
+{
+    bool digit = false;
+    for (const QChar c : text) {
+        if (c.unicode() <= 0x20 || c.unicode() > 0x7e)
+            return false;
+        digit = digit || c.isDigit();
+    }
+    return digit;
+}

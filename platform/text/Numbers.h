@@ -28,5 +28,10 @@ LeadingNumber FindLeadingNumber(const QString& halfWidth);
 // "2.5" reads as 2. Values beyond 32 bits are held at the nearest limit.
 int TextToInteger(const QString& text);
 
+// A code, quantity, amount or date: printable ASCII without spaces that
+// holds a digit. Such a text is read whole or not at all: cut short, or
+// broken over lines ("2026-12-" over "18"), it reads as another.
+bool IsCodeOrNumberText(const QString& text);
+
 // An integer as a 32-bit signed value, for interfaces that take variants.
 QVariant MakeIntVariant(qint32 value);

@@ -4,11 +4,13 @@
 #include <QPainter>
 #include <QPicture>
 
+#include <cmath>
 #include <iterator>
 
 #include <gtest/gtest.h>
 
 #include "platform/report/Report.h"
+#include "platform/testing/ReportCuts.h"
 
 namespace {
 
@@ -128,18 +130,23 @@ TEST(ReportLayoutTest, GrowingCellsWrapLongTextAndOthersShrinkTheirFont)
         report.records().post();
     });
     ASSERT_TRUE(report.run());
-    const QImage device = screen();
+    QImage device = screen();
     const ReportLayout layout = ReportLayout::build(report, &device);
     const ReportPageItem* fixed = nullptr;
     const ReportPageItem* growing = nullptr;
     for (const ReportPageItem& item : layout.items(0)) {
         if (item.text == longText)
-            (item.wrap ? growing : fixed) = &item;
+            (fixed ? growing : fixed) = &item;  // 编号 comes first
     }
     ASSERT_TRUE(fixed && growing);
     const double rowHeight = 0.58 * 96 / 2.54;
     EXPECT_GT(growing->rect.height(), 3 * rowHeight);
+    EXPECT_TRUE(growing->wrap);
+    EXPECT_EQ(growing->font.pointSizeF(), 10.0);
     EXPECT_LT(fixed->font.pointSizeF(), 10.0);
+    // Too long for one line even at the least font size: broken over the grown row.
+    EXPECT_TRUE(fixed->wrap);
+    EXPECT_EQ(CutReportTexts(layout, &device), QStringList());
 }
 
 TEST(ReportLayoutTest, FreeBandIsRepeatedForEveryRecordWithItsFields)
@@ -261,5 +268,79 @@ TEST(ReportLayoutTest, TextsDrawnAgainLandExactlyWhereTheyWereFirstDrawn)
         const QImage drawn = render(page);
         EXPECT_EQ(render(page), drawn) << "page " << page + 1;
         EXPECT_EQ(render(page), drawn) << "page " << page + 1;
+    }
+}
+
+// A code, a date and an amount in columns narrower than they are, as the
+// depreciation list gives its asset codes: whatever the cell's growing and
+// the report's fitting, every text is drawn whole in its cell.
+TEST(ReportLayoutTest, TextsWiderThanTheirCellsAreShrunkOrWrappedNeverCut)
+{
+    struct Case {
+        const char* what;
+        bool grow;
+        bool fit;
+        bool smallerFont;  // the texts fit by a smaller font on one line, else on more lines
+    };
+    const Case cases[] = {
+        {"growing cells of a fitting report", true, true, true},
+        {"growing cells of a report that does not fit", true, false, false},
+        {"fixed cells of a fitting report", false, true, true},
+    };
+    const QStringList values = {QStringLiteral("GDZC2026000001"), QStringLiteral("2026-12-18"),
+                                QStringLiteral("1234567.89")};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Report report;
+        ReportTemplate& t = report.design();
+        t.font.size = 9;
+        t.detail.fitText = k.fit;
+        t.detail.adaptMethod = 0;
+        ReportBox label;
+        label.kind = ReportBox::Kind::Field;
+        label.field = QStringLiteral("编号");
+        label.width = 1.6;
+        ReportBox grown = label;
+        grown.canGrow = true;
+        t.reportHeader = {1.5, false, {label}};
+        t.reportFooter = {1.5, false, {grown}};
+        for (int i = 0; i < values.size(); ++i) {
+            ReportColumn c;
+            c.name = c.title = c.field = QStringLiteral("值%1").arg(i);
+            c.width = 1.6;
+            c.contentCell.canGrow = k.grow;
+            t.detail.columns.push_back(c);
+        }
+        QObject::connect(&report, &Report::fetchRecord, &report, [&] {
+            ReportRecordset& r = report.records();
+            r.addField(QStringLiteral("编号"));
+            for (int i = 0; i < values.size(); ++i)
+                r.addField(QStringLiteral("值%1").arg(i));
+            r.append();
+            r.setValue(0, values.at(0));
+            for (int i = 0; i < values.size(); ++i)
+                r.setValue(i + 1, values.at(i));
+            r.post();
+        });
+        ASSERT_TRUE(report.run());
+        QImage device(10, 10, QImage::Format_RGB32);
+        device.setDotsPerMeterX(23622);  // 600 dpi, as PDF files are written
+        device.setDotsPerMeterY(23622);
+        const ReportLayout layout = ReportLayout::build(report, &device);
+        ASSERT_EQ(layout.pageCount(), 1);
+        EXPECT_EQ(CutReportTexts(layout, &device), QStringList());
+        // The grid's one row of texts, under the header and the column titles.
+        const double rowTop = (1.5 + 1.5 + 0.58) * 600 / 2.54;
+        int seen = 0;
+        for (const ReportPageItem& item : layout.items(0)) {
+            if (!values.contains(item.text) || std::abs(item.rect.top() - rowTop) > 1)
+                continue;
+            ++seen;
+            EXPECT_EQ(item.font.pointSizeF() < 9, k.smallerFont) << item.text.toStdString();
+            EXPECT_EQ(item.wrap, !k.smallerFont) << item.text.toStdString();
+        }
+        EXPECT_EQ(seen, values.size());
+        // The page holds each text whole, as the PDF's text does.
+        EXPECT_TRUE(layout.pageTexts(0).contains(values.at(0)));
     }
 }

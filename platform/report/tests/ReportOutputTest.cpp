@@ -8,6 +8,8 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include "platform/db/Connection.h"
@@ -145,7 +147,10 @@ TEST_P(ReportQueryTest, WorkbookHoldsHeaderTitlesRowsAndTotals)
     EXPECT_EQ(cells.value(QStringLiteral("A3")), QStringLiteral("物品名称"));
     EXPECT_EQ(cells.value(QStringLiteral("A4")), QStringLiteral("扳手"));
     EXPECT_EQ(cells.value(QStringLiteral("B4")), QStringLiteral("4"));
-    EXPECT_EQ(cells.value(QStringLiteral("C4")), QStringLiteral("30.00"));
+    // An amount of a formatted column is a number the sheet shows in that format.
+    EXPECT_EQ(cells.value(QStringLiteral("C4")), QStringLiteral("30"));
+    EXPECT_TRUE(XlsxNumberCells(path).contains(QStringLiteral("C4")));
+    EXPECT_EQ(XlsxNumberFormats(path).value(QStringLiteral("C4")), QStringLiteral("0.00"));
     EXPECT_EQ(cells.value(QStringLiteral("A6")), QStringLiteral("合计"));
     EXPECT_EQ(cells.value(QStringLiteral("B6")), QStringLiteral("7"));
     EXPECT_EQ(cells.value(QStringLiteral("A7")), QStringLiteral("单位:本公司"));
@@ -172,35 +177,147 @@ void fillRows(Report& report, int rows)
 
 } // namespace
 
-TEST(ReportOutputTest, NumbersHandedOverAsTextsAreNumbersInTheWorkbook)
-{
+// One column of values, each written to the workbook; the cells by value.
+class WorkbookColumn {
+public:
+    WorkbookColumn(const QVariantList& values, const QString& format = {}, const QString& total = {})
+    {
+        ReportColumn c;
+        c.name = c.title = c.field = QStringLiteral("值");
+        c.contentCell.format = format;
+        c.total = total;
+        report.design().detail.columns = {c};
+        QObject::connect(&report, &Report::fetchRecord, &report, [this, values] {
+            report.records().addField(QStringLiteral("值"));
+            for (const QVariant& v : values) {
+                report.records().append();
+                report.records().setValue(0, v);
+                report.records().post();
+            }
+        });
+        QString error;
+        ok = ReportOutput::exportXlsx(report, path, &error, {}, &notice);
+        EXPECT_TRUE(ok) << error.toStdString();
+        cells = XlsxCells(path);
+        numbers = XlsxNumberCells(path);
+        formats = XlsxNumberFormats(path);
+    }
+
+    // The value of row `row` (from 1) under the column title.
+    QString cell(int row) const { return cells.value(QStringLiteral("A%1").arg(row + 1)); }
+    bool isNumber(int row) const { return numbers.contains(QStringLiteral("A%1").arg(row + 1)); }
+    QString format(int row) const { return formats.value(QStringLiteral("A%1").arg(row + 1)); }
+
     QTemporaryDir dir;
-    Report report;
-    ReportColumn c;
-    c.name = c.title = c.field = QStringLiteral("值");
-    report.design().detail.columns = {c};
-    const QStringList values = {QStringLiteral("12.5"), QStringLiteral("-3"), QStringLiteral("0.25"),
-                                QStringLiteral("01"),   QStringLiteral("CGD2612160001"), QStringLiteral("2026-12-01"),
-                                QStringLiteral("1e5"),  QStringLiteral("12345678901234567890")};
-    QObject::connect(&report, &Report::fetchRecord, &report, [&report, &values] {
-        report.records().addField(QStringLiteral("值"));
-        for (const QString& v : values) {
-            report.records().append();
-            report.records().setValue(0, v);
-            report.records().post();
-        }
-    });
     const QString path = dir.filePath(QStringLiteral("x.xlsx"));
-    QString error;
-    ASSERT_TRUE(ReportOutput::exportXlsx(report, path, &error)) << error.toStdString();
-    const QMap<QString, QString> cells = XlsxCells(path);
-    const QStringList numbers = XlsxNumberCells(path);
-    QStringList numberValues;
-    for (const QString& ref : numbers)
-        numberValues << cells.value(ref);
-    EXPECT_EQ(numberValues, (QStringList{QStringLiteral("12.5"), QStringLiteral("-3"), QStringLiteral("0.25")}));
-    for (const QString& v : values)
-        EXPECT_TRUE(cells.values().contains(v)) << v.toStdString();
+    Report report;
+    bool ok = false;
+    QString notice;
+    QMap<QString, QString> cells;
+    QStringList numbers;
+    QMap<QString, QString> formats;
+};
+
+// Grids hand their cells over as texts: a text is a number cell only where
+// the sheet shows the very digits of the text, in as many decimals.
+TEST(ReportOutputTest, TextsAreNumberCellsOnlyWhereTheSheetShowsTheirVeryDigits)
+{
+    struct Case {
+        const char* text;
+        const char* format;  // nullptr: a text cell
+    };
+    const Case cases[] = {
+        {"12.5", "0.0"},
+        {"-3", "0"},
+        {"0.25", "0.00"},
+        {"5800.00", "0.00"},
+        {"123456789012345", "0"},
+        {"0.000123456789012345", "0.000000000000000000"},
+        {"01", nullptr},
+        {"CGD2612160001", nullptr},
+        {"2026-12-01", nullptr},
+        {"1e5", nullptr},
+        {"-0", nullptr},
+        {"12345678901234567890", nullptr},
+        {"9007199254740993", nullptr},
+        {"6222021234567890", nullptr},  // a bank account: 16 digits
+        {"1234567890123.456", nullptr},
+    };
+    QVariantList values;
+    for (const Case& c : cases)
+        values << QString::fromUtf8(c.text);
+    const WorkbookColumn sheet(values);
+    ASSERT_TRUE(sheet.ok);
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(sheet.isNumber(i + 1), c.format != nullptr);
+        if (c.format) {
+            EXPECT_EQ(sheet.cell(i + 1).toDouble(), QString::fromUtf8(c.text).toDouble());
+            EXPECT_EQ(sheet.format(i + 1), QString::fromUtf8(c.format));
+        } else {
+            EXPECT_EQ(sheet.cell(i + 1), QString::fromUtf8(c.text));
+        }
+    }
+}
+
+// Amounts of a column with a number format, as the depreciation list has
+// them, typed or as texts, and their total: number cells in that format.
+// Dates keep the text their format gives.
+TEST(ReportOutputTest, FormattedAmountsAndTheirTotalsAreNumberCellsInTheColumnsFormat)
+{
+    struct Case {
+        const char* format;
+        QVariantList values;
+        const char* sheetFormat;  // nullptr: text cells
+        const char* total;
+    };
+    const Case cases[] = {
+        {"0.00", {5800, 1234.5, QStringLiteral("96.67")}, "0.00", "7131.17"},
+        {"#,##0.00", {1234567.891, QStringLiteral("12")}, "#,##0.00", "1234579.891"},
+        {"¥0.0元", {3.25}, "\\¥0.0\\元", "3.25"},
+        {"yyyy-MM-dd", {QStringLiteral("2026-12-18 00:00:00")}, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const WorkbookColumn sheet(c.values, QString::fromUtf8(c.format), c.total ? QStringLiteral("sum") : QString());
+        ASSERT_TRUE(sheet.ok);
+        for (int i = 0; i < c.values.size(); ++i) {
+            EXPECT_EQ(sheet.isNumber(i + 1), c.sheetFormat != nullptr) << i;
+            if (c.sheetFormat) {
+                EXPECT_DOUBLE_EQ(sheet.cell(i + 1).toDouble(), c.values.at(i).toDouble());
+                EXPECT_EQ(sheet.format(i + 1), QString::fromUtf8(c.sheetFormat));
+            }
+        }
+        if (!c.sheetFormat) {
+            EXPECT_EQ(sheet.cell(1), QStringLiteral("2026-12-18"));
+            continue;
+        }
+        const int totals = static_cast<int>(c.values.size()) + 1;
+        EXPECT_TRUE(sheet.isNumber(totals));
+        EXPECT_DOUBLE_EQ(sheet.cell(totals).toDouble(), QString::fromUtf8(c.total).toDouble());
+        EXPECT_EQ(sheet.format(totals), QString::fromUtf8(c.sheetFormat));
+    }
+}
+
+// The sheet holds no more than 32,767 characters in a cell; a longer text
+// keeps as many, its row keeps every cell, and the notice names the cell.
+TEST(ReportOutputTest, TextsLongerThanACellHoldsAreCutToItAndTheCellsNamed)
+{
+    const QString remark = QString(40000, u'备') + QStringLiteral("结尾");
+    const QString astral = QString(32766, u'x') + QString::fromUcs4(U"\U0002A6A5\U0002A6A5");
+    const WorkbookColumn sheet({QStringLiteral("短"), remark, astral, QStringLiteral("12")});
+    ASSERT_TRUE(sheet.ok);
+    EXPECT_EQ(sheet.cell(1), QStringLiteral("短"));
+    EXPECT_EQ(sheet.cell(2), remark.left(32767));
+    EXPECT_EQ(sheet.cell(3), astral.left(32768)) << "a character of two UTF-16 units stays whole";
+    EXPECT_EQ(sheet.cell(4), QStringLiteral("12"));
+    EXPECT_EQ(sheet.notice,
+              QStringLiteral("Excel的单元格最多容纳32767个字符，以下单元格只保留了前32767个字符：\r\nA3（值）、A4（值）"));
+
+    const WorkbookColumn whole({QString(32767, u'备')});
+    EXPECT_EQ(whole.cell(1).size(), 32767);
+    EXPECT_TRUE(whole.notice.isEmpty());
 }
 
 TEST(ReportOutputTest, AModelessPreviewReturnsAtOnceAndStaysOpenBesideItsWindow)
