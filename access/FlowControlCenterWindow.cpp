@@ -98,7 +98,8 @@ void FlowControlCenterWindow::DeleteFlows()
     if (result.status != WriteResult::Done && result.status != WriteResult::Empty) {
         MessageBoxService::show(result.status == WriteResult::Refused ? result.message : QStringLiteral("删除数据出错！"),
                                 MessageBoxService::Information);
-        // The rows come back as the list had them.
+        // The rows come back, less those an earlier delete took away.
+        m_list.open(QString::fromUtf8(kFlowList));
         m_grid->setDataSource(&m_list);
         m_grid->setColDataType(0, FlexGrid::DataTypeBoolean);
     }

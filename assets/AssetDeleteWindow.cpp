@@ -4,6 +4,7 @@
 
 #include "assets/AssetOperations.h"
 #include "core/Globals.h"
+#include "core/WriteResult.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
 
@@ -19,7 +20,7 @@ AssetDeleteWindow::AssetDeleteWindow(QWidget* parent)
     Button_删除 = addActionButton(QStringLiteral("删除"));
     connect(Button_删除, &QAbstractButton::clicked, this, [this] {
         DeleteAsset(m_asset, gCurrentUser.用户.名称, Edit_备注->text(), Edit_资产名称->text(),
-                    [this](int flag) { OnAssetDeleted(flag); });
+                    [this](int flag) { OnAssetDeleted(flag); }, ActingUser{gCurrentUser.用户.编号, m_openedWithRight});
     });
 }
 
@@ -44,13 +45,15 @@ void AssetDeleteWindow::OnAssetDeleted(int flag)
 }
 
 void DeleteAsset(const SelectedAsset& asset, const QString& operatorName, const QString& reason,
-                 const QString& logName, const std::function<void(int)>& done)
+                 const QString& logName, const std::function<void(int)>& done, const std::optional<ActingUser>& acting)
 {
     if (!MessageBoxService::ask(QStringLiteral("将删除固定资产:") + asset.资产名称 + QStringLiteral(",是否继续?")))
         return;
-    const EndResult result = DeleteAssetRow(gConnection, asset, operatorName, reason, logName);
+    const EndResult result = DeleteAssetRow(gConnection, asset, operatorName, reason, logName, acting);
     if (result != EndResult::Done)
-        MessageBoxService::show(DeletionResultText(result));
+        MessageBoxService::show(result == EndResult::NotAllowed
+                                    ? WithReason(DeletionResultText(result), gConnection.errorText())
+                                    : DeletionResultText(result));
     if (done)
         done(result == EndResult::Done ? 1 : 0);
 }

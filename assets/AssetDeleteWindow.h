@@ -2,6 +2,7 @@
 
 #include "assets/AssetSheetWindow.h"
 #include "assets/AssetMainWindow.h"
+#include "core/RightCheck.h"
 
 // "删除固定资产": deletes one asset logically (modal).
 class AssetDeleteWindow : public AssetSheetWindow {
@@ -24,9 +25,13 @@ protected:
 
 private:
     SelectedAsset m_asset;
+    // The right of the command that opened the window, checked again by the deletion.
+    const QString m_openedWithRight = OpeningRight();
 };
 
 // Asks, deletes and calls `done` with 1 after a committed deletion, 0 after
-// a failure; not at all when the user declines.
+// a failure; not at all when the user declines. With `acting`, only while
+// that user may still log in and holds the right.
 void DeleteAsset(const SelectedAsset& asset, const QString& operatorName, const QString& reason,
-                 const QString& logName, const std::function<void(int)>& done);
+                 const QString& logName, const std::function<void(int)>& done,
+                 const std::optional<ActingUser>& acting = {});

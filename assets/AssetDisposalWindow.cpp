@@ -9,6 +9,7 @@
 #include "access/EmployeePicker.h"
 #include "assets/AssetWindowParts.h"
 #include "core/Globals.h"
+#include "core/WriteResult.h"
 #include "core/ListFilling.h"
 #include "core/ReportFiles.h"
 #include "core/RightCheck.h"
@@ -123,9 +124,11 @@ std::optional<int> AssetDisposalWindow::SaveAssetDisposal()
     d.清理原因 = Edit_备注->text();
     d.清理人员 = Edit_清理人员->text();
     d.日志名称 = Edit_资产名称->text();
-    const EndResult result = DisposeAsset(gConnection, d);
+    const EndResult result = DisposeAsset(gConnection, d, ActingUser{gCurrentUser.用户.编号, QStringLiteral("12")});
     if (result != EndResult::Done) {
-        MessageBoxService::show(DisposalResultText(result));
+        MessageBoxService::show(result == EndResult::NotAllowed
+                                    ? WithReason(DisposalResultText(result), gConnection.errorText())
+                                    : DisposalResultText(result));
         return 0;
     }
     return 1;

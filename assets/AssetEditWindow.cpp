@@ -153,9 +153,10 @@ bool AssetEditWindow::SaveAsset()
     request.accessories = m_accessories->Rows();
     AddAssetSaveParts(request, gAssetPictureChanges, gAssetDocumentChanges, m_custom->Rows());
     // A modification needs the right the question asked for; a new asset
-    // (a copy too) the right it was opened with.
-    request.acting =
-        ActingUser{gCurrentUser.用户.编号, gEditedAssetNo.isEmpty() ? m_openedWithRight : QStringLiteral("24")};
+    // (a copy too) the right it was opened with, or the right to add one
+    // where it was opened for viewing.
+    const QString newAssetRight = m_openedWithRight.isEmpty() ? QStringLiteral("11") : m_openedWithRight;
+    request.acting = ActingUser{gCurrentUser.用户.编号, gEditedAssetNo.isEmpty() ? newAssetRight : QStringLiteral("24")};
     const AssetSaveResult result = SaveAssetRecord(gConnection, request, gCurrentUser.用户);
     if (!result.ok) {
         MessageBoxService::show(result.message, result.icon);

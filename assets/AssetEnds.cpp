@@ -39,7 +39,7 @@ bool endAsset(Connection& connection, const QString& assetNo, int state)
 
 } // namespace
 
-bool SaveAssetRepair(Connection& connection, const AssetRepair& r)
+bool SaveAssetRepair(Connection& connection, const AssetRepair& r, const std::optional<ActingUser>& acting)
 {
     // A cost that is no number must fail alike on both backends; SQLite
     // would otherwise store the text.
@@ -53,13 +53,18 @@ bool SaveAssetRepair(Connection& connection, const AssetRepair& r)
         cost = amount.value.toDb();
     }
     const QString insert = QString::fromUtf8(kInsertRepair).arg(connection.dialect().now());
-    return connection.execute(insert, {r.资产编号, AssetDayValue(r.修理日期), r.修理原因, cost, r.修理描述, r.申请人, r.备注,
-                                       r.部门编号});
+    Transaction transaction(connection);
+    return MayStillAct(connection, acting)
+        && connection.execute(insert, {r.资产编号, AssetDayValue(r.修理日期), r.修理原因, cost, r.修理描述, r.申请人,
+                                       r.备注, r.部门编号})
+        && transaction.commit();
 }
 
-EndResult DisposeAsset(Connection& connection, const AssetDisposal& d)
+EndResult DisposeAsset(Connection& connection, const AssetDisposal& d, const std::optional<ActingUser>& acting)
 {
     Transaction transaction(connection);
+    if (!MayStillAct(connection, acting))
+        return EndResult::NotAllowed;
     if (!endAsset(connection, d.asset.资产编号, kStateDisposed))
         return EndResult::StateFailed;
     const QString insert = QString::fromUtf8(kInsertDisposalLog).arg(connection.dialect().now());
@@ -77,10 +82,12 @@ QString DisposalResultText(EndResult result)
 }
 
 EndResult DeleteAssetRow(Connection& connection, const SelectedAsset& asset, const QString& operatorName,
-                         const QString& reason, const QString& logName)
+                         const QString& reason, const QString& logName, const std::optional<ActingUser>& acting)
 {
     {
         Transaction transaction(connection);
+        if (!MayStillAct(connection, acting))
+            return EndResult::NotAllowed;
         if (!endAsset(connection, asset.资产编号, kStateDeleted))
             return EndResult::StateFailed;
         const QString insert = QString::fromUtf8(kInsertDeletionLog).arg(connection.dialect().now());

@@ -10,6 +10,7 @@
 #include "access/EmployeePicker.h"
 #include "assets/AssetWindowParts.h"
 #include "core/Globals.h"
+#include "core/WriteResult.h"
 #include "core/ListFilling.h"
 #include "core/ReportFiles.h"
 #include "core/RightCheck.h"
@@ -130,13 +131,15 @@ bool AssetLoanWindow::SaveAssetLoan()
     loan.借用数量 = Edit_借出数量->text();
     loan.借用人 = Edit_借用人员->text();
     loan.借出备注 = Edit_备注->text();
-    const LoanOutcome outcome = ::SaveAssetLoan(gConnection, loan);
+    const LoanOutcome outcome = ::SaveAssetLoan(gConnection, loan, ActingUser{gCurrentUser.用户.编号, QStringLiteral("22")});
     if (outcome.result == LoanResult::NotEnough || outcome.result == LoanResult::NoQuantity) {
         MessageBoxService::show(LoanResultText(outcome.result), MessageBoxService::Warning);
         return false;
     }
     if (outcome.result != LoanResult::Done) {
-        MessageBoxService::show(LoanResultText(outcome.result));
+        MessageBoxService::show(outcome.result == LoanResult::NotAllowed
+                                    ? WithReason(LoanResultText(outcome.result), gConnection.errorText())
+                                    : LoanResultText(outcome.result));
         return false;
     }
     WriteSystemLog(QStringLiteral("借出固定资产:") + Edit_资产名称->text());

@@ -44,7 +44,7 @@ QString loanList(const char* tail)
 
 } // namespace
 
-LoanOutcome SaveAssetLoan(Connection& connection, const AssetLoan& loan)
+LoanOutcome SaveAssetLoan(Connection& connection, const AssetLoan& loan, const std::optional<ActingUser>& acting)
 {
     // A loan of nothing lends nothing; a quantity that does not read is not
     // a shortage either, and says so.
@@ -53,6 +53,8 @@ LoanOutcome SaveAssetLoan(Connection& connection, const AssetLoan& loan)
         return {LoanResult::NoQuantity, {}};
     const Decimal4 quantity = *typed;
     Transaction transaction(connection);
+    if (!MayStillAct(connection, acting))
+        return {LoanResult::NotAllowed, {}};
     Recordset asset(&connection);
     if (!asset.open(QString::fromUtf8(kLockAsset) + connection.dialect().forUpdate(), {loan.资产编号}))
         return {LoanResult::SaveFailed, {}};
@@ -90,6 +92,7 @@ QString LoanResultText(LoanResult result)
     case LoanResult::NotEnough:
         return QStringLiteral("现在数量不足,请重新设定!");
     case LoanResult::SaveFailed:
+    case LoanResult::NotAllowed:
         return QStringLiteral("保存借用信息出错！");
     case LoanResult::AssetGone:
         return QStringLiteral("保存借用信息出错！\n该资产已被清理或删除,不能再借出。");

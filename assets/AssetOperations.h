@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "assets/Assets.h"
+#include "core/RightCheck.h"
 
 class Connection;
 
@@ -83,10 +84,13 @@ struct AssetTransfer {
     QString 操作人员;
     QString 备注;
 };
-enum class TransferResult { Done, NoDepartment, LogFailed, UpdateFailed, CommitFailed };
+// NotAllowed: `acting` may no longer log in or lost the right; the
+// connection's error text says which (as for the other operations below).
+enum class TransferResult { Done, NoDepartment, NotAllowed, LogFailed, UpdateFailed, CommitFailed };
 // The log row and the asset's new codes (and the company above the new
 // department) in one transaction.
-TransferResult SaveAssetTransfer(Connection& connection, const AssetTransfer& transfer);
+TransferResult SaveAssetTransfer(Connection& connection, const AssetTransfer& transfer,
+                                 const std::optional<ActingUser>& acting = {});
 // The text a window shows for a result other than Done.
 QString TransferResultText(TransferResult result);
 
@@ -104,14 +108,14 @@ struct AssetLoan {
     QString 借出备注;
 };
 // AssetGone: disposed of or deleted since the window listed it.
-enum class LoanResult { Done, NoQuantity, NotEnough, AssetGone, SaveFailed, CommitFailed };
+enum class LoanResult { Done, NoQuantity, NotEnough, AssetGone, NotAllowed, SaveFailed, CommitFailed };
 struct LoanOutcome {
     LoanResult result = LoanResult::SaveFailed;
     QString 编号;  // the new loan's number when Done
 };
 // Lends no more than what is not lent out already: the asset row is locked
 // while the open loans are added up.
-LoanOutcome SaveAssetLoan(Connection& connection, const AssetLoan& loan);
+LoanOutcome SaveAssetLoan(Connection& connection, const AssetLoan& loan, const std::optional<ActingUser>& acting = {});
 QString LoanResultText(LoanResult result);
 
 // Body of the procedure 归还资产: 1 failed (no such loan, a quantity of
@@ -156,8 +160,9 @@ struct AssetRepair {
     QString 备注;
     QString 部门编号;
 };
-// One row; false when the cost is no number or the insert failed.
-bool SaveAssetRepair(Connection& connection, const AssetRepair& repair);
+// One row; false when the cost is no number, `acting` may not act or the
+// insert failed (the connection's error text says why).
+bool SaveAssetRepair(Connection& connection, const AssetRepair& repair, const std::optional<ActingUser>& acting = {});
 
 // ---- disposal and deletion ---------------------------------------------------------
 
@@ -170,16 +175,17 @@ struct AssetDisposal {
     QString 清理人员;
     QString 日志名称;  // the name the window shows, for the system log
 };
-enum class EndResult { Done, StateFailed, LogFailed, CommitFailed };
+enum class EndResult { Done, NotAllowed, StateFailed, LogFailed, CommitFailed };
 // Marks the asset disposed (状态 3) with its log row and the system-log
 // row in one transaction. Only an asset still in use can be disposed.
-EndResult DisposeAsset(Connection& connection, const AssetDisposal& disposal);
+EndResult DisposeAsset(Connection& connection, const AssetDisposal& disposal,
+                       const std::optional<ActingUser>& acting = {});
 QString DisposalResultText(EndResult result);
 
 // Marks the asset deleted (状态 2) with its log row in one transaction;
 // the system-log row follows the commit. Only an asset in use.
 EndResult DeleteAssetRow(Connection& connection, const SelectedAsset& asset, const QString& operatorName,
-                         const QString& reason, const QString& logName);
+                         const QString& reason, const QString& logName, const std::optional<ActingUser>& acting = {});
 QString DeletionResultText(EndResult result);
 
 // Registers the windows and openers of this file's operations, and the

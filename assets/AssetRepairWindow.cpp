@@ -16,6 +16,7 @@
 #include "platform/ui/PictureButton.h"
 #include "assets/AssetMainWindow.h"
 #include "core/Globals.h"
+#include "core/WriteResult.h"
 #include "core/SystemLog.h"
 
 AssetRepairWindow::AssetRepairWindow(QWidget* parent)
@@ -92,8 +93,8 @@ bool AssetRepairWindow::SaveAssetRepair()
     r.申请人 = BoxTag(Edit_申请人);
     r.备注 = Edit_备注->text();
     r.部门编号 = BoxTag(Edit_使用部门);
-    if (!::SaveAssetRepair(gConnection, r)) {
-        MessageBoxService::show(QStringLiteral("保存失败！"), MessageBoxService::Warning);
+    if (!::SaveAssetRepair(gConnection, r, ActingUser{gCurrentUser.用户.编号, QStringLiteral("18")})) {
+        MessageBoxService::show(WithReason(QStringLiteral("保存失败！"), gConnection.errorText()), MessageBoxService::Warning);
         return false;
     }
     WriteSystemLog(QStringLiteral("维修固定资产:") + Edit_资产名称->text());

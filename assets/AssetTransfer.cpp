@@ -81,12 +81,14 @@ AssetStatement AccessoryListStatement(const QString& assetNo)
     return {QString::fromUtf8(kSelectAccessories), {assetNo}};
 }
 
-TransferResult SaveAssetTransfer(Connection& connection, const AssetTransfer& t)
+TransferResult SaveAssetTransfer(Connection& connection, const AssetTransfer& t, const std::optional<ActingUser>& acting)
 {
     // The department is required of every asset, and it decides who may see it.
     if (t.转入部门编号.isEmpty())
         return TransferResult::NoDepartment;
     Transaction transaction(connection);
+    if (!MayStillAct(connection, acting))
+        return TransferResult::NotAllowed;
     const QString insert = QString::fromUtf8(kInsertTransferLog).arg(connection.dialect().now());
     if (!connection.execute(insert, {t.资产编号, t.原使用人, t.接收人员, t.原存放地点, t.现存放地点, t.原使用部门,
                                      t.现使用部门, t.使用情况, t.操作人员, t.备注}))
@@ -112,6 +114,7 @@ QString TransferResultText(TransferResult result)
         return QStringLiteral("请设定管理部门！！");
     case TransferResult::LogFailed:
         return QStringLiteral("保存转移日志出错！");
+    case TransferResult::NotAllowed:
     case TransferResult::UpdateFailed:
         return QStringLiteral("更新资产信息出错！");
     case TransferResult::CommitFailed:

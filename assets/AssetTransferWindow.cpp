@@ -9,6 +9,7 @@
 #include "access/EmployeePicker.h"
 #include "assets/AssetWindowParts.h"
 #include "core/Globals.h"
+#include "core/WriteResult.h"
 #include "core/ListFilling.h"
 #include "core/RightCheck.h"
 #include "core/SystemLog.h"
@@ -131,9 +132,12 @@ bool AssetTransferWindow::SaveAssetTransfer()
     t.使用情况 = CB_使用情况->currentText();
     t.操作人员 = gCurrentUser.用户.名称;
     t.备注 = TrimBlanks(Edit_备注->text());
-    const TransferResult result = ::SaveAssetTransfer(gConnection, t);
+    const TransferResult result =
+        ::SaveAssetTransfer(gConnection, t, ActingUser{gCurrentUser.用户.编号, QStringLiteral("20")});
     if (result != TransferResult::Done) {
-        MessageBoxService::show(TransferResultText(result));
+        MessageBoxService::show(result == TransferResult::NotAllowed
+                                    ? WithReason(TransferResultText(result), gConnection.errorText())
+                                    : TransferResultText(result));
         return false;
     }
     gReuseAssetTreeNode = true;

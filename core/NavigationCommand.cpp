@@ -42,6 +42,11 @@ void RunNavigationCommand(const NavigationCommand& command)
         command.action();
 }
 
+void OpenWindowWithRight(const QString& right, const QString& name)
+{
+    RunNavigationCommand({{}, right, OpenWindowAction(name)});
+}
+
 const NavigationCommand* FindNavigationCommand(const std::vector<NavigationCommand>& commands, const QString& place)
 {
     for (const NavigationCommand& c : commands)

@@ -49,6 +49,9 @@ struct NavigationCommand {
 // Checks the right (refusal: the standard text, nothing else happens), then
 // runs the action.
 void RunNavigationCommand(const NavigationCommand& command);
+// The same for a window opened by a button outside the menus: the window
+// keeps the right as the one it was opened with.
+void OpenWindowWithRight(const QString& right, const QString& name);
 
 // The command at a place; nullptr when there is none.
 const NavigationCommand* FindNavigationCommand(const std::vector<NavigationCommand>& commands, const QString& place);

@@ -65,6 +65,16 @@ std::optional<QString> ActingUserRefusal(Connection& connection, const ActingUse
     return QString();
 }
 
+bool MayStillAct(Connection& connection, const std::optional<ActingUser>& user)
+{
+    if (!user)
+        return true;
+    const std::optional<QString> refusal = ActingUserRefusal(connection, *user);
+    if (refusal && !refusal->isEmpty())
+        connection.setError(*refusal);
+    return refusal && refusal->isEmpty();
+}
+
 QString ActingUserCheckSql(const Dialect& dialect, const ActingUser& user)
 {
     QString sql = QStringLiteral("SELECT 1 / COUNT(*) FROM (SELECT 1 FROM 员工信息 WHERE 编号 = ? AND 允许登录 = 1");

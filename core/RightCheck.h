@@ -41,6 +41,11 @@ inline const QString kLoginWithdrawnText = QStringLiteral("您的账号已不允
 // until the transaction ends.
 std::optional<QString> ActingUserRefusal(Connection& connection, const ActingUser& user);
 
+// ActingUserRefusal for a write without a refusal of its own: true when
+// there is no user to check or he may act; else false, with the refusal (or
+// why the check could not run) as the connection's error text.
+bool MayStillAct(Connection& connection, const std::optional<ActingUser>& user);
+
 // The same check as one statement that fails when the user may not act, for
 // a write sent with its COMMIT in one round trip (servers only); the reason
 // is then ActingUserRefusal's, asked after the rollback.

@@ -15,6 +15,7 @@
 
 #include "core/Globals.h"
 #include "core/GridReport.h"
+#include "core/NavigationCommand.h"
 #include "core/RightCheck.h"
 #include "core/StyledGrid.h"
 #include "core/WindowRegistry.h"
@@ -265,11 +266,9 @@ void DocumentListWindow::ToolbarClicked(const QString& caption)
             OutputGridReport(m_grid, QStringLiteral("单据查询"), {}, 0, false, this);
     } else if (caption == QStringLiteral("物品调拨")) {
         // The main window asks for these rights before it opens the same windows.
-        if (RequireRight(QStringLiteral("33")))
-            OpenWindow(TransferWindow::kWindowName);
+        OpenWindowWithRight(QStringLiteral("33"), TransferWindow::kWindowName);
     } else if (caption == QStringLiteral("仓库盘点")) {
-        if (RequireRight(QStringLiteral("36")))
-            OpenWindow(StocktakingWindow::kWindowName);
+        OpenWindowWithRight(QStringLiteral("36"), StocktakingWindow::kWindowName);
     } else if (caption == QStringLiteral("退出")) {
         close();
     } else if (caption == QStringLiteral("查找单据")) {

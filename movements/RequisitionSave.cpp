@@ -2,6 +2,7 @@
 
 #include "access/DocumentOutcome.h"
 #include "core/DbHelpers.h"
+#include "core/RightCheck.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/TypedNumber.h"
@@ -101,6 +102,14 @@ MovementOutcome SaveRequisitionDocument(Connection& connection, const MovementHe
     }
     const QString number = h.编号.trimmed();
     Transaction tx(connection);
+    if (!tx.failed() && h.acting) {
+        const std::optional<QString> refusal = ActingUserRefusal(connection, *h.acting);
+        if (!refusal || !refusal->isEmpty()) {
+            tx.rollback();
+            outcome.message = WithReason(headerFailed, refusal.value_or(QString()));
+            return outcome;
+        }
+    }
     if (tx.failed()
         || !connection.execute(QString::fromUtf8(kInsertHeader),
                                {number, h.经手人, applicant, serverTime, h.日期.toString(QStringLiteral("yyyy-MM-dd")),

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "core/Globals.h"
+#include "core/NavigationCommand.h"
 #include "core/ReportFiles.h"
 #include "core/RightCheck.h"
 #include "core/SystemLog.h"
@@ -139,11 +140,9 @@ void StockStatusWindow::RunToolbarCommand(int button)
     } else if (command == QStringLiteral("物品调拨")) {
         // Holding the stock view is no licence to move or count stock: the
         // main window's rights for the same windows hold here too.
-        if (RequireRight(QStringLiteral("33")))
-            OpenWindow(TransferWindow::kWindowName);
+        OpenWindowWithRight(QStringLiteral("33"), TransferWindow::kWindowName);
     } else if (command == QStringLiteral("仓库盘点")) {
-        if (RequireRight(QStringLiteral("36")))
-            OpenWindow(StocktakingWindow::kWindowName);
+        OpenWindowWithRight(QStringLiteral("36"), StocktakingWindow::kWindowName);
     } else if (command == QStringLiteral("退出")) {
         close();
     } else if (command == QStringLiteral("查看明细")) {

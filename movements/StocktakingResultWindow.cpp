@@ -130,7 +130,8 @@ bool StocktakingResultWindow::SaveStocktaking()
     if (gStocktakingDocNo.isEmpty())
         gStocktakingDocNo = DrawDocumentNumber(gConnection, DOC_TYPE_STOCKTAKING);
     StocktakingSaveInput input{gStocktakingDocNo, gCurrentUser.用户.编号, gCurrentUser.公司.编号,
-                               gStocktakingWarehouse.编号, gStocktakingCompany, m_rows};
+                               gStocktakingWarehouse.编号, gStocktakingCompany, m_rows,
+                               ActingUser{gCurrentUser.用户.编号, QStringLiteral("36")}};
     if (input.number.isEmpty() || input.user.isEmpty() || input.warehouse == QLatin1String("-1")
         || input.warehouse.isEmpty() || input.company.isEmpty() || input.rows.empty()) {
         MessageBoxService::show(QStringLiteral("出错啦，单据信息不全，请重试或者管理员联系！"), MessageBoxService::Information);

@@ -146,6 +146,14 @@ StocktakingSaveResult saveStocktakingOnce(Connection& connection, const Stocktak
     StocktakingSaveResult result;
     const QString now = GetServerTime(connection);
     Transaction transaction(connection);
+    if (input.acting && !now.isEmpty()) {
+        const std::optional<QString> refusal = ActingUserRefusal(connection, *input.acting);
+        if (!refusal || !refusal->isEmpty()) {
+            result.stage = StocktakingSaveResult::Header;
+            result.reason = refusal.value_or(QString());
+            return result;
+        }
+    }
     if (now.isEmpty()
         || !connection.execute(QString::fromUtf8(kInsertHeader),
                                {input.number, input.user, input.user, input.warehouse, input.company, now,

@@ -2,8 +2,10 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
+#include "core/RightCheck.h"
 #include "movements/Stocktaking.h"
 #include "platform/text/Decimal4.h"
 
@@ -48,6 +50,9 @@ struct StocktakingSaveInput {
     QString warehouse;
     QString company;       // the company chosen in the stocktaking window
     std::vector<StocktakingDifference> rows;
+    // The window's user and right: nothing is stored once he may no longer
+    // log in or lost the right (checked within the transaction).
+    std::optional<ActingUser> acting = std::nullopt;
 };
 
 struct StocktakingSaveResult {

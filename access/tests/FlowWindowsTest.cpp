@@ -416,11 +416,10 @@ TEST_P(FlowWindows, AFlowADocumentWaitsInCannotBeDeleted)
     ASSERT_TRUE(saveFlow(idle).ok());
     exec("INSERT INTO 库单信息 (编号, 单据类型, 状态, 流程, 流程类型) VALUES ('CGD1', 7, 0, '{1000010$}', ?)",
          {waited.flowId});
-    const QStringList steps = rows("SELECT 编号, 新流程类型 FROM 流程控制 ORDER BY ID");
-    const QStringList bindings = rows("SELECT 流程类型, 部门编号 FROM 流程绑定 ORDER BY ID");
     const QStringList events = logEvents();
 
-    // Ticked together with a flow nobody waits in: neither goes.
+    // Ticked together with a flow nobody waits in: neither goes. Ticked
+    // alone after that one went, the list does not bring the other back.
     windows.onModal(QStringLiteral("FlowControlCenterWindow"), [&](Window& window) {
         auto& w = static_cast<FlowControlCenterWindow&>(window);
         FlexGrid* grid = w.grid();
@@ -430,16 +429,30 @@ TEST_P(FlowWindows, AFlowADocumentWaitsInCannotBeDeleted)
         boxes.answer(MessageBoxService::Yes);
         w.Button_删除->click();
         EXPECT_EQ(grid->Rows(), 3) << "the rows come back";
+
+        const int idleRow = grid->FindRow(QStringLiteral("领料"), 1, 2);
+        ASSERT_GE(idleRow, 1);
+        grid->setTextMatrix(idleRow, 0, QStringLiteral("-1"));
+        boxes.answer(MessageBoxService::Yes);
+        w.Button_删除->click();
+        ASSERT_EQ(grid->Rows(), 2);
+        grid->setTextMatrix(1, 0, QStringLiteral("-1"));
+        boxes.answer(MessageBoxService::Yes);
+        w.Button_删除->click();
+        ASSERT_EQ(grid->Rows(), 2);
+        EXPECT_EQ(grid->TextMatrix(1, 2), QStringLiteral("采购"));
     });
     OpenWindow(QStringLiteral("FlowControlCenterWindow"));
-    EXPECT_EQ(boxes.texts(), Texts({"确定要删除已经选中的流程吗？", "该类发起存在未审核单据,暂时不能修改流程!"}));
-    EXPECT_EQ(rows("SELECT 编号, 新流程类型 FROM 流程控制 ORDER BY ID"), steps);
-    EXPECT_EQ(rows("SELECT 流程类型, 部门编号 FROM 流程绑定 ORDER BY ID"), bindings);
-    EXPECT_EQ(logEvents(), events);
+    EXPECT_EQ(boxes.texts(), Texts({"确定要删除已经选中的流程吗？", "该类发起存在未审核单据,暂时不能修改流程!",
+                                    "确定要删除已经选中的流程吗？", "确定要删除已经选中的流程吗？",
+                                    "该类发起存在未审核单据,暂时不能修改流程!"}));
+    EXPECT_EQ(column("SELECT DISTINCT 新流程类型 FROM 流程控制"), QStringList{waited.flowId});
+    EXPECT_EQ(column("SELECT DISTINCT 流程类型 FROM 流程绑定"), QStringList{waited.flowId});
+    EXPECT_EQ(logEvents().size(), events.size() + 1) << "only the idle flow's deletion is logged";
 
     // Once nothing waits in it, the flow can go.
     exec("UPDATE 库单信息 SET 状态 = 1 WHERE 编号 = 'CGD1'");
-    EXPECT_TRUE(DeleteFlows(conn, {waited.flowId, idle.flowId}, {QStringLiteral("采购"), QStringLiteral("领料")}).ok());
+    EXPECT_TRUE(DeleteFlows(conn, {waited.flowId}, {QStringLiteral("采购")}).ok());
     EXPECT_EQ(column("SELECT COUNT(*) FROM 流程控制"), Texts({"0"}));
 }
 

@@ -277,6 +277,64 @@ TEST_P(AssetServicesTest, DisposalAndDeletionEndAnAssetOnce)
     }
 }
 
+// An operation whose window was opened before the administrator took the
+// right or the log-in away stores nothing and names why.
+TEST_P(AssetServicesTest, OperationsOfAUserWhoMayNoLongerActStoreNothing)
+{
+    struct Operation {
+        const char* name;
+        const char* right;
+        std::function<bool(const std::optional<ActingUser>&)> run;  // true when stored
+    };
+    const Operation operations[] = {
+        {"transfer", "20",
+         [&](const std::optional<ActingUser>& a) { return SaveAssetTransfer(conn, transferToResearch(), a) == TransferResult::Done; }},
+        {"loan", "22", [&](const std::optional<ActingUser>& a) { return SaveAssetLoan(conn, loanOf(QStringLiteral("1")), a).result == LoanResult::Done; }},
+        {"repair", "18",
+         [&](const std::optional<ActingUser>& a) {
+             AssetRepair r;
+             r.资产编号 = QStringLiteral("A001");
+             r.修理日期 = QDate(2026, 12, 3);
+             return SaveAssetRepair(conn, r, a);
+         }},
+        {"disposal", "12",
+         [&](const std::optional<ActingUser>& a) {
+             AssetDisposal d;
+             d.asset = {QStringLiteral("A002"), QStringLiteral("打印机")};
+             d.清理日期 = QDate(2026, 12, 3);
+             return DisposeAsset(conn, d, a) == EndResult::Done;
+         }},
+        {"deletion", "15",
+         [&](const std::optional<ActingUser>& a) {
+             return DeleteAssetRow(conn, {QStringLiteral("A001"), QStringLiteral("打印机")}, QStringLiteral("管理员"), {},
+                                   QStringLiteral("打印机"), a)
+                 == EndResult::Done;
+         }},
+    };
+    const char* const tables[] = {"转移日志", "资产借还信息", "维修信息", "清理日志", "删除日志"};
+    auto written = [&] {
+        QStringList counts;
+        for (const char* table : tables)
+            counts << column(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromUtf8(table)).value(0);
+        return counts.join(u',') + u'/' + rows(QStringLiteral("SELECT 资产编号, 状态, 使用部门编号 FROM 固定资产 ORDER BY 资产编号")).join(u';');
+    };
+    for (const Operation& op : operations) {
+        SCOPED_TRACE(op.name);
+        const ActingUser acting{QStringLiteral("1000001"), QString::fromUtf8(op.right)};
+        const QString before = written();
+        exec("UPDATE 员工信息 SET 权限 = '27', 允许登录 = 1 WHERE 编号 = '1000001'");
+        EXPECT_FALSE(op.run(acting));
+        EXPECT_EQ(conn.errorText(), kRightRefusedText);
+        exec("UPDATE 员工信息 SET 权限 = ?, 允许登录 = 0 WHERE 编号 = '1000001'", {QString::fromUtf8(op.right)});
+        EXPECT_FALSE(op.run(acting));
+        EXPECT_EQ(conn.errorText(), kLoginWithdrawnText);
+        EXPECT_EQ(written(), before);
+        exec("UPDATE 员工信息 SET 允许登录 = 1 WHERE 编号 = '1000001'");
+        EXPECT_TRUE(op.run(acting));
+        EXPECT_NE(written(), before);
+    }
+}
+
 TEST_P(AssetServicesTest, RepairCostMustBeANumber)
 {
     AssetRepair r;

@@ -109,6 +109,47 @@ TEST_P(MovementSavesTest, TextsHoldingNulAreRefusedWithTheReason)
     EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:10"}));
 }
 
+// A window opened before the administrator took the right or the log-in
+// away stores nothing, and the message says why.
+TEST_P(MovementSavesTest, SavesOfAUserWhoMayNoLongerActStoreNothing)
+{
+    receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
+    using Save = std::function<MovementOutcome(const MovementHeader&, const std::vector<MovementLine>&)>;
+    const std::vector<MovementLine> product{line(11, "1")};
+    const struct {
+        const char* document;
+        const char* right;
+        Save save;
+        const char* headerFailed;
+    } saves[] = {
+        {"transfer", "33", [&](const auto& h, const auto& l) { return SaveTransferDocument(conn, DOC_TYPE_TRANSFER, h, l); },
+         "保存调拨单据信息出错！"},
+        {"pickup", "48", [&](const auto& h, const auto& l) { return SaveTransferDocument(conn, DOC_TYPE_PICKUP, h, l); },
+         "保存领货单据信息出错！"},
+        {"assembly", "32", [&](const auto& h, const auto& l) { return SaveAssemblyDocument(conn, h, l, product); },
+         "保存库单信息出错！"},
+        {"damage", "49", [&](const auto& h, const auto& l) { return SaveDamageDocument(conn, h, l, QString(), QString()); },
+         "保存库单信息出错！"},
+        {"requisition", "47",
+         [&](const auto& h, const auto& l) { return SaveRequisitionDocument(conn, h, QStringLiteral("1000002"), l); },
+         "保存库单信息出错！"},
+    };
+    for (const auto& s : saves) {
+        SCOPED_TRACE(s.document);
+        MovementHeader h = header(QStringLiteral("X1"));
+        h.收货仓编号 = QStringLiteral("2");
+        h.acting = ActingUser{QStringLiteral("1000002"), QString::fromUtf8(s.right)};
+        exec(QStringLiteral("UPDATE 员工信息 SET 权限 = '27', 允许登录 = 1 WHERE 编号 = '1000002'"));
+        EXPECT_EQ(s.save(h, {line(10, "1")}).message, QString::fromUtf8(s.headerFailed) + u'\n' + kRightRefusedText);
+        exec(QStringLiteral("UPDATE 员工信息 SET 权限 = ?, 允许登录 = 0 WHERE 编号 = '1000002'"), {QString::fromUtf8(s.right)});
+        EXPECT_EQ(s.save(h, {line(10, "1")}).message, QString::fromUtf8(s.headerFailed) + u'\n' + kLoginWithdrawnText);
+    }
+    EXPECT_EQ(count("库单信息"), QStringLiteral("1"));  // the receipt behind the stock
+    EXPECT_EQ(count("库房明细"), QStringLiteral("1"));
+    EXPECT_EQ(count("申领单据"), QStringLiteral("0"));
+    EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:10"}));
+}
+
 TEST_P(MovementSavesTest, AssemblyTakesMaterialsOutOfTheirBatchesAndProductsIntoTheEmptyBatch)
 {
     receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");

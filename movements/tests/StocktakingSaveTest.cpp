@@ -245,6 +245,29 @@ TEST_P(StocktakingSaveTest, LossesGoOutGainsComeInAndTheSaveIsLogged)
     EXPECT_NE(openWindow<StocktakingWindow>(StocktakingWindow::kWindowName), nullptr);
 }
 
+TEST_P(StocktakingSaveTest, ACountOfAUserWhoMayNoLongerActStoresNothing)
+{
+    const QStringList before = stock();
+    StocktakingSaveInput in = input(QStringLiteral("PDD1"), {difference("1002", "", "5", "-3")});
+    in.acting = ActingUser{QStringLiteral("1000002"), QStringLiteral("36")};
+    const struct {
+        const char* rights;
+        int mayLogIn;
+        QString reason;
+    } cases[] = {{"27", 1, kRightRefusedText}, {"36", 0, kLoginWithdrawnText}};
+    for (const auto& c : cases) {
+        exec(QStringLiteral("UPDATE 员工信息 SET 权限 = ?, 允许登录 = ? WHERE 编号 = '1000002'"),
+             {QString::fromUtf8(c.rights), c.mayLogIn});
+        const StocktakingSaveResult result = SaveStocktaking(conn, in);
+        EXPECT_EQ(result.stage, StocktakingSaveResult::Header) << c.rights;
+        EXPECT_EQ(result.reason, c.reason);
+    }
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库单信息")), Texts({"0"}));
+    EXPECT_EQ(stock(), before);
+    exec(QStringLiteral("UPDATE 员工信息 SET 允许登录 = 1 WHERE 编号 = '1000002'"));
+    EXPECT_TRUE(SaveStocktaking(conn, in).ok());
+}
+
 namespace {
 
 // Columns of the grid's view, as drawn, whose caption is one of `captions`

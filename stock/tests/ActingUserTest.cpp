@@ -3,7 +3,11 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "access/ApprovalFlows.h"
+#include "access/RejectDocument.h"
+#include "core/NavigationCommand.h"
 #include "core/RightCheck.h"
+#include "core/WindowRegistry.h"
 #include "stock/DocumentSave.h"
 #include "stock/DocumentTypes.h"
 #include "stock/SalesIssueWindow.h"
@@ -64,12 +68,10 @@ TEST_P(ActingUserTest, AnOpenWindowStoresNothingOnceTheLogInIsWithdrawn)
     setRights(salesRight(), 1);
     logIn(QStringLiteral("1000002"));
     stockIn("13000010", "B1", "5", "2");
-    QPointer<SalesIssueWindow> w;
-    {
-        // As the menu opens it: with the right the command asked for.
-        const OpeningRightScope opening(salesRight());
-        w = open<SalesIssueWindow>();
-    }
+    // As the menus open it: the window keeps the right the command asked for.
+    OpenWindowWithRight(salesRight(), QString::fromLatin1(SalesIssueWindow::kWindowName));
+    settle();
+    QPointer<SalesIssueWindow> w = openWindow<SalesIssueWindow>(SalesIssueWindow::kWindowName);
     ASSERT_TRUE(w);
     choose(w->CB_仓库, "一号库");
     w->OnReceiverPicked(QStringLiteral("5001"), QStringLiteral("甲公司"), RECEIVER_PARTNER);
@@ -116,6 +118,31 @@ TEST_P(ActingUserTest, AnApprovalGoesAheadOnlyWhileTheApproverMayLogIn)
                                                   {}, approver);
     EXPECT_EQ(approved.outcome, ApproveOutcome::Final) << approved.error.toStdString();
     EXPECT_EQ(stockOf(QStringLiteral("13000010")), Texts({"B1:4@2"}));
+}
+
+TEST_P(ActingUserTest, ARejectGoesAheadOnlyWhileTheApproverMayLogIn)
+{
+    bindFlow(DOC_TYPE_PURCHASE_RECEIPT, {"{1000003$}"});
+    EntryDocumentInput in = input(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD1"), "13000010", "4", "2");
+    ASSERT_TRUE(SaveEntryDocument(conn, in).saved);
+    UserRecord approver;
+    approver.用户 = {QStringLiteral("1000003"), QString()};
+    approver.部门 = {person(3).department, QString()};
+    approver.职位 = person(3).jobTitle;
+    const ActingUser acting{QStringLiteral("1000003"), {}};
+
+    exec(QStringLiteral("UPDATE 员工信息 SET 允许登录 = 0 WHERE 编号 = '1000003'"));
+    boxes.answer(MessageBoxService::Yes);
+    EXPECT_NE(RejectDocument(conn, approver, QStringLiteral("CGD1"), acting), REJECT_DONE);
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("单据拒批出错！请联系管理员\n") + kLoginWithdrawnText);
+    EXPECT_EQ(column(QStringLiteral("SELECT 状态 FROM 库单信息 WHERE 编号 = 'CGD1'")), Texts({"0"}));
+    EXPECT_EQ(conn.transactionDepth(), 0);
+
+    exec(QStringLiteral("UPDATE 员工信息 SET 允许登录 = 1 WHERE 编号 = '1000003'"));
+    boxes.answer(MessageBoxService::Yes);
+    EXPECT_EQ(RejectDocument(conn, approver, QStringLiteral("CGD1"), acting), REJECT_DONE);
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("拒批成功，单据已作废！"));
+    EXPECT_EQ(column(QStringLiteral("SELECT 状态 FROM 库单信息 WHERE 编号 = 'CGD1'")), Texts({"2"}));
 }
 
 SK_INSTANTIATE_BACKENDS(ActingUserTest);
