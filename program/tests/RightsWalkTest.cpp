@@ -91,9 +91,10 @@ QSet<QString> OpenersOfGuardedWindows()
 {
     const QSet<QString> guarded = GuardedWindows();
     // By the name written out, or by the window's own constant: every window
-    // is registered under its class's name.
+    // is registered under its class's name. OpenWindowWithRight names the
+    // right first.
     static const QRegularExpression open(QStringLiteral(
-        R"re(\bOpenWindow\s*\(\s*(?:(?:QStringLiteral\s*\()?\s*"([^"]+)"|(\w+)::kWindowName\b))re"));
+        R"re(\bOpenWindow(?:WithRight\s*\([^,]*,|\s*\()\s*(?:(?:QStringLiteral\s*\()?\s*"([^"]+)"|(\w+)::kWindowName\b))re"));
     QSet<QString> sites;
     for (const SourceFile& source : ProgramSourceFiles(QStringLiteral(SK_SOURCE_DIR))) {
         if (source.path.endsWith(QStringLiteral("shell/NavigationCommands.cpp")))
