@@ -1,6 +1,9 @@
-// Tables of the application shell: the audit log, the backup records and the
-// counters behind the serial numbers.
+// Tables of the application shell: the audit log, the backup records, the
+// counters behind the serial numbers, and the marks by which the data layer
+// settles a COMMIT whose answer was lost.
 #include "schema/Schema.h"
+
+#include "platform/db/CommitMarks.h"
 
 SchemaPart ShellSchema()
 {
@@ -16,5 +19,6 @@ SchemaPart ShellSchema()
                      QStringLiteral("CREATE TABLE 编号尾号 (编号类型 VARCHAR(50) NOT NULL, 编号序列 VARCHAR(50) NOT NULL, "
                                     "当前值 INTEGER NOT NULL, PRIMARY KEY (编号类型, 编号序列))"),
                  }},
+                {2, CommitMarksTable()},
             }};
 }
