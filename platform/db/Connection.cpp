@@ -160,6 +160,13 @@ PGresult* execWithin(PGconn* conn, const char* sql, const std::vector<QByteArray
     }
 }
 
+void clearAll(std::vector<PGresult*>& results)
+{
+    for (PGresult* r : results)
+        PQclear(r);
+    results.clear();
+}
+
 // A session of its own to the target, opened by the deadline, else nullptr.
 PGconn* connectWithin(const DatabaseTarget& t, const QDeadlineTimer& deadline)
 {
@@ -828,27 +835,17 @@ bool Connection::beginPostgres()
         return false;
     }
     const QByteArray sql = m_marks ? QByteArray("BEGIN") : QByteArray("BEGIN; ") + kCommitMarksPresent;
-    PGresult* result = nullptr;
-    if (PQsendQuery(handle, sql.constData()) == 1) {
-        for (;;) {
-            awaitAnswer(handle);
-            PGresult* r = PQgetResult(handle);
-            if (!r)
-                break;
-            // The first failure is the one to tell.
-            if (result && PQresultStatus(result) == PGRES_FATAL_ERROR) {
-                PQclear(r);
-                continue;
-            }
-            PQclear(result);
-            result = r;
-        }
-    }
+    std::vector<PGresult*> results = readAll(handle, sql);
+    // The first failure is the one to tell.
+    auto failed = std::find_if(results.begin(), results.end(), [](PGresult* r) {
+        return PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK;
+    });
+    const PGresult* result = failed != results.end() ? *failed : results.empty() ? nullptr : results.back();
     const ExecStatusType status = PQresultStatus(result);
     const bool ok = status == PGRES_COMMAND_OK || (status == PGRES_TUPLES_OK && PQntuples(result) == 1);
     if (!ok) {
         setError(pgErrorText(handle, result), pgErrorCode(result));
-        PQclear(result);
+        clearAll(results);
         if (PQtransactionStatus(handle) == PQTRANS_INERROR || PQtransactionStatus(handle) == PQTRANS_INTRANS)
             PQclear(PQexec(handle, "ROLLBACK"));
         return false;
@@ -856,7 +853,7 @@ bool Connection::beginPostgres()
     if (status == PGRES_TUPLES_OK)
         m_marks = QByteArray(PQgetvalue(result, 0, 0)) == "t";
     m_marksPipeline = nullptr;
-    PQclear(result);
+    clearAll(results);
     m_levels.push_back({});
     return true;
 }
@@ -924,34 +921,24 @@ bool Connection::commitPostgres()
         else
             m_markSent = 0;
     }
-    PGresult* failure = nullptr;
-    QByteArray committed;  // what the COMMIT answered
-    if (PQsendQuery(handle, sql.constData()) == 1) {
-        for (;;) {
-            awaitAnswer(handle);
-            PGresult* r = PQgetResult(handle);
-            if (!r)
-                break;
-            if (PQresultStatus(r) != PGRES_COMMAND_OK && !failure)
-                failure = r;
-            else {
-                committed = PQcmdStatus(r);
-                PQclear(r);
-            }
-        }
-    }
-    const bool answered = !failure && (committed == "COMMIT" || committed == "ROLLBACK");
+    std::vector<PGresult*> results = readAll(handle, sql);
+    auto failed = std::find_if(results.begin(), results.end(),
+                               [](PGresult* r) { return PQresultStatus(r) != PGRES_COMMAND_OK; });
+    const PGresult* failure = failed != results.end() ? *failed : nullptr;
+    // What the COMMIT answered.
+    const QByteArray committed = results.empty() || failure ? QByteArray() : QByteArray(PQcmdStatus(results.back()));
+    const bool answered = committed == "COMMIT" || committed == "ROLLBACK";
     if (!answered && isBroken()) {
         const QString lost = QString::fromUtf8(PQerrorMessage(handle)).trimmed();
-        PQclear(failure);
+        clearAll(results);
         return settleLostCommit(lost);
     }
-    bool ok = answered && committed == "COMMIT";
+    const bool ok = committed == "COMMIT";
     if (failure)
         setError(pgErrorText(handle, failure), pgErrorCode(failure));
     else if (!ok)  // after a failure we did not see, PostgreSQL answers COMMIT with ROLLBACK
         setError(QStringLiteral("提交事务失败,所做的修改未保存"));
-    PQclear(failure);
+    clearAll(results);
     return endOutermost(ok);
 }
 
@@ -1056,6 +1043,20 @@ QString Connection::lostAnswerText(const QString& advice) const
     if (!m_lostDetail.isEmpty())
         text += QStringLiteral(" (%1)").arg(m_lostDetail);
     return text;
+}
+
+std::vector<PGresult*> Connection::readAll(PGconn* handle, const QByteArray& sql)
+{
+    std::vector<PGresult*> results;
+    if (PQsendQuery(handle, sql.constData()) != 1)
+        return results;
+    for (;;) {
+        awaitAnswer(handle);
+        PGresult* r = PQgetResult(handle);
+        if (!r)
+            return results;
+        results.push_back(r);
+    }
 }
 
 void Connection::setBusyNotice(BusyNotice notice)

@@ -18,6 +18,7 @@ class QDeadlineTimer;
 class QSqlError;
 class QThread;
 struct pg_conn;
+struct pg_result;
 struct sqlite3;
 
 // How long a PostgreSQL session waits on a server that has gone silent (a
@@ -211,6 +212,9 @@ private:
     // the wait ends there, unasked.
     bool awaitAnswer(pg_conn* handle, const QDeadlineTimer* until = nullptr);
     void giveUpSession(pg_conn* handle);
+    // Sends `sql` (statements apart by ";") and reads every result, waiting
+    // as awaitAnswer() does; none when it could not be sent.
+    std::vector<pg_result*> readAll(pg_conn* handle, const QByteArray& sql);
     bool executeSqlite(sqlite3* handle, const QString& sql, const QVariantList& params, qint64* rowsAffected);
     bool commitOutermost();
     bool commitPostgres();

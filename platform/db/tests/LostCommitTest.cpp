@@ -116,7 +116,10 @@ int socketTo(int port)
 
 // Whether the COMMIT reached the server or not, the commit reports what the
 // server did, asked over a new session; it is never sent a second time, and
-// the connection works on.
+// the connection works on. A relay that hangs instead (the connection open,
+// nothing passed on either way) is noticed once the wait for the answer
+// passes the bound: the server, asked on a second session, finds the
+// session waiting for its client and ends it, and the loss is settled alike.
 TEST_F(LostCommitTest, CommitWithoutAnswerReportsWhatTheServerDid)
 {
     struct Case {
@@ -130,12 +133,17 @@ TEST_F(LostCommitTest, CommitWithoutAnswerReportsWhatTheServerDid)
         {"stored, pipelined", Cut::AfterCommit, true, Answer::LostStored},
         {"not stored", Cut::BeforeCommit, false, Answer::LostNotStored},
         {"not stored, pipelined", Cut::BeforeCommit, true, Answer::LostNotStored},
+        {"hung, stored", Cut::HangAfterCommit, false, Answer::LostStored},
+        {"hung, stored, pipelined", Cut::HangAfterCommit, true, Answer::LostStored},
+        {"hung, not stored", Cut::HangBeforeCommit, false, Answer::LostNotStored},
+        {"hung, not stored, pipelined", Cut::HangBeforeCommit, true, Answer::LostNotStored},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString name = QString::fromUtf8(c.name);
+        const bool hung = c.cut == Cut::HangAfterCommit || c.cut == Cut::HangBeforeCommit;
         Connection client;
-        ASSERT_TRUE(client.open(viaProxy)) << client.errorText().toStdString();
+        ASSERT_TRUE(client.open(hung ? settlingWithin(500) : viaProxy)) << client.errorText().toStdString();
         proxy->arm(c.cut);
         int attempts = 0;
         const bool committed = RunTransaction(client, [&] {
@@ -158,6 +166,10 @@ TEST_F(LostCommitTest, CommitWithoutAnswerReportsWhatTheServerDid)
         EXPECT_TRUE(client.execute(QStringLiteral("INSERT INTO 记录 (名称) VALUES ('之后')")))
             << client.errorText().toStdString();
     }
+    // No session the relay hung is left holding anything on the server.
+    EXPECT_EQ(QueryColumn(direct, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity "
+                                                 "WHERE state LIKE 'idle in transaction%'")),
+              QStringList{QStringLiteral("0")});
 }
 
 // A pipelined transaction goes in one write, its mark and COMMIT with its
@@ -339,44 +351,6 @@ TEST_F(LostCommitTest, SilentServerIsNoticedAndAsked)
         EXPECT_EQ(client.lastCommitAnswer(), c.answer);
         EXPECT_EQ(stored(name), c.answer == Answer::LostStored ? 1 : 0);
     }
-}
-
-// A relay that hangs (the connection open, nothing passed on either way):
-// the wait for the COMMIT's answer passes the bound, the server is asked on
-// a second session, finds the session waiting for its client, and ends
-// it; the loss is then settled by the mark.
-TEST_F(LostCommitTest, HungSessionIsGivenUpAndSettled)
-{
-    struct Case {
-        const char* name;
-        Cut cut;
-        bool pipelined;
-        Answer answer;
-    };
-    const Case cases[] = {
-        {"stored", Cut::HangAfterCommit, true, Answer::LostStored},
-        {"stored, plain", Cut::HangAfterCommit, false, Answer::LostStored},
-        {"not stored", Cut::HangBeforeCommit, true, Answer::LostNotStored},
-        {"not stored, plain", Cut::HangBeforeCommit, false, Answer::LostNotStored},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString name = QString::fromUtf8(c.name);
-        Connection client;
-        ASSERT_TRUE(client.open(settlingWithin(500))) << client.errorText().toStdString();
-        proxy->arm(c.cut);
-        EXPECT_EQ(insertAndCommit(client, name, c.pipelined), c.answer == Answer::LostStored)
-            << client.errorText().toStdString();
-        EXPECT_TRUE(proxy->hasCut());
-        EXPECT_EQ(client.lastCommitAnswer(), c.answer) << client.errorText().toStdString();
-        EXPECT_EQ(stored(name), c.answer == Answer::LostStored ? 1 : 0);
-        EXPECT_TRUE(client.execute(QStringLiteral("INSERT INTO 记录 (名称) VALUES ('之后')")))
-            << client.errorText().toStdString();
-    }
-    // No session of the hung ones is left holding anything on the server.
-    EXPECT_EQ(QueryColumn(direct, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity "
-                                                 "WHERE state LIKE 'idle in transaction%'")),
-              QStringList{QStringLiteral("0")});
 }
 
 // A session that waits for a row lock another client holds is still
