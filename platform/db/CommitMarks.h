@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QStringList>
+#include <QVariantList>
 
 // What a transaction on a server writes just before its COMMIT so that a
 // COMMIT whose answer was lost can be settled: the connection's key, chosen
@@ -20,6 +22,7 @@ QStringList CommitMarksTable();
 
 // platform/db's own statements (PostgreSQL).
 extern const char* const kCommitMarksPresent;  // one row: whether the table exists
-extern const char* const kWriteCommitMark;     // ? key, ? number (for a pipeline)
+extern const char* const kWriteCommitMark;     // values: CommitMarkValues()
+QVariantList CommitMarkValues(const QByteArray& key, qint64 number);
 extern const char* const kReadCommitMark;      // $1 key: the number stored
 extern const char* const kRemoveOldCommitMarks;

@@ -915,7 +915,7 @@ bool Connection::commitPostgres()
     if (m_marks) {
         m_markSent = ++m_markNumber;
         const std::optional<QString> mark =
-            StatementWithValues(QString::fromUtf8(kWriteCommitMark), {QString::fromLatin1(m_markKey), m_markSent});
+            StatementWithValues(QString::fromUtf8(kWriteCommitMark), CommitMarkValues(m_markKey, m_markSent));
         if (mark)
             sql = mark->toUtf8() + "; COMMIT";
         else

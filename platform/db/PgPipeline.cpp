@@ -337,7 +337,7 @@ bool PgPipeline::commitTrans()
     c.clearError();
     if (c.m_marks) {
         c.m_markSent = ++c.m_markNumber;
-        add(QString::fromUtf8(kWriteCommitMark), {QString::fromLatin1(c.m_markKey), c.m_markSent});
+        add(QString::fromUtf8(kWriteCommitMark), CommitMarkValues(c.m_markKey, c.m_markSent));
     }
     const int at = add(QStringLiteral("COMMIT"));
     bool ok = run();
