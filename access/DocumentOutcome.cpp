@@ -31,22 +31,35 @@ QString stateName(int state)
 
 } // namespace
 
-QString StoredDocumentText(Connection& connection, const QString& docNo, DocumentStore store)
+namespace {
+
+// What the database holds for the document; `untouched` when the write that
+// just ended was not stored, so that a document still there reads as left
+// as it was rather than as saved by it.
+QString storedText(Connection& connection, const QString& docNo, DocumentStore store, bool untouched)
 {
     const bool requisition = store == DocumentStore::Requisitions;
     Recordset rs(&connection);
     if (!rs.open(QString::fromUtf8(requisition ? kStoredRequisition : kStoredState), {docNo}))
-        return QStringLiteral("单据 %1 的状态无法查询: %2").arg(docNo, connection.errorText());
+        return QStringLiteral("单据 %1 的状态无法查询。 (%2)").arg(docNo, connection.errorText());
     if (rs.eof())
         return QStringLiteral("库中没有单据 %1。").arg(docNo);
     // A requisition is written once and never changes its state.
     if (requisition)
-        return QStringLiteral("单据 %1 已保存。").arg(docNo);
+        return (untouched ? QStringLiteral("单据 %1 未作改动。") : QStringLiteral("单据 %1 已保存。")).arg(docNo);
     const int state = rs.field(0).toInt();
-    QString text = QStringLiteral("单据 %1 已保存,状态: %2").arg(docNo, stateName(state));
+    QString text = (untouched ? QStringLiteral("单据 %1 未作改动,状态仍为: %2") : QStringLiteral("单据 %1 已保存,状态: %2"))
+                       .arg(docNo, stateName(state));
     if (state == kStatePending && !rs.field(1).isNull())
         text += QStringLiteral(",待审批步骤: %1").arg(DbValueText(rs.field(1)));
     return text + QStringLiteral("。");
+}
+
+} // namespace
+
+QString StoredDocumentText(Connection& connection, const QString& docNo, DocumentStore store)
+{
+    return storedText(connection, docNo, store, false);
 }
 
 QString LostCommitNote(Connection& connection, const QString& docNo, DocumentStore store)
@@ -56,17 +69,16 @@ QString LostCommitNote(Connection& connection, const QString& docNo, DocumentSto
     case Connection::CommitAnswer::Given:
         return {};
     case Connection::CommitAnswer::LostUnknown:
-        return connection.errorText() + u'\n'
-            + QStringLiteral("请稍后查询单据 %1,确认所做的修改是否已保存。").arg(docNo);
+        return connection.lostAnswerText(
+            QStringLiteral("请稍后查询单据 %1,确认所做的修改是否已保存,再决定是否重新录入。").arg(docNo));
     case Connection::CommitAnswer::LostStored:
-        outcome = QStringLiteral("所做的修改已保存。");
+        outcome = QStringLiteral("所做的修改已保存。") + storedText(connection, docNo, store, false);
         break;
     case Connection::CommitAnswer::LostNotStored:
-        outcome = QStringLiteral("所做的修改未保存。");
+        outcome = QStringLiteral("所做的修改未保存。") + storedText(connection, docNo, store, true);
         break;
     }
-    return QStringLiteral("提交时与数据库服务器的连接中断,已重新连接,") + outcome
-        + StoredDocumentText(connection, docNo, store);
+    return QStringLiteral("提交时与数据库服务器的连接中断,已重新连接,") + outcome;
 }
 
 QString MessageAfterCommit(Connection& connection, const QString& docNo, const QString& message, DocumentStore store)

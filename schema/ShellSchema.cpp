@@ -1,6 +1,10 @@
 // Tables of the application shell: the audit log, the backup records and
-// their files' digests, the counters behind the serial numbers and the start-up statements that have run.
+// their files' digests, the counters behind the serial numbers, the start-up
+// statements that have run, and the marks by which the data layer settles a
+// COMMIT whose answer was lost.
 #include "schema/Schema.h"
+
+#include "platform/db/CommitMarks.h"
 
 SchemaPart ShellSchema()
 {
@@ -29,5 +33,6 @@ SchemaPart ShellSchema()
                      // a file that has it is restored as that backup.
                      QStringLiteral("ALTER TABLE 备份信息 ADD COLUMN 备份摘要 VARCHAR(64)"),
                  }},
+                {3, CommitMarksTable()},
             }};
 }

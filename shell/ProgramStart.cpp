@@ -1,9 +1,13 @@
 #include "shell/ProgramStart.h"
 
+#include <QCoreApplication>
+#include <QCursor>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QStorageInfo>
+#include <QThread>
 
 #include "platform/ui/MessageBoxService.h"
 #include "schema/Schema.h"
@@ -116,6 +120,16 @@ int ProgramStart()
     Connection::setReconnectedNotice([](Connection& c) {
         if (&c == &gConnection)
             c.afterTransaction([] { MessageBoxService::show(QString::fromUtf8(kReconnected)); });
+    });
+    // A server slow to answer but still at work on what it was sent keeps
+    // the window waiting: the user sees that it is busy, not hung.
+    Connection::setBusyNotice([](bool busy) {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            return;
+        if (busy)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        else
+            QGuiApplication::restoreOverrideCursor();
     });
 
     gLoginOk = 0;

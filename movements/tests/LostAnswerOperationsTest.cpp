@@ -188,6 +188,15 @@ TEST_P(LostAnswerOperations, EachOperationTellsWhetherItWasStored)
             // Looked up where its kind is stored (a requisition in its own table).
             const bool kept = QString::fromUtf8(stored ? op.stored : op.notStored) != QStringLiteral("无");
             EXPECT_EQ(message.contains(QStringLiteral("库中没有单据")), !kept) << message.toStdString();
+            // A document the write did not change is told as left as it was,
+            // never as saved by it (a reversal not made: still in force).
+            if (!stored && kept) {
+                EXPECT_TRUE(message.contains(QStringLiteral("单据 %1 未作改动").arg(number))) << message.toStdString();
+                EXPECT_FALSE(message.contains(QStringLiteral("已保存"))) << message.toStdString();
+            }
+            if (!stored && QString::fromUtf8(op.name) == QLatin1String("reversal")) {
+                EXPECT_TRUE(message.contains(QStringLiteral("状态仍为: 已生效"))) << message.toStdString();
+            }
         }
     }
     EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,12 +15,16 @@
 #include <QThread>
 
 #include <libpq-fe.h>
+#include <poll.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <climits>
 #include <set>
 #include <vector>
 
+#include "platform/db/CommitMarks.h"
 #include "platform/db/PgSession.h"
 #include "platform/db/SqliteStatement.h"
 #include "platform/db/StatementText.h"
@@ -64,10 +69,30 @@ Connection::ReconnectedNotice& reconnectedNotice()  // guarded by hookMutex()
     return notice;
 }
 
+Connection::BusyNotice& busyNotice()  // guarded by hookMutex()
+{
+    static Connection::BusyNotice notice;
+    return notice;
+}
+
+void tellBusy(bool busy)
+{
+    Connection::BusyNotice notice;
+    {
+        QMutexLocker lock(&hookMutex());
+        notice = busyNotice();
+    }
+    if (notice)
+        notice(busy);
+}
+
 // How often a server is asked again after a lost COMMIT answer: whether
 // the transaction has ended, or, while it cannot be reached, for a session.
 constexpr int kSettlePollMilliseconds = 50;
 constexpr int kReopenPauseMilliseconds = 100;
+// How long an idle session that was sent something unasked waits for the
+// end of file that follows a server's last words.
+constexpr int kLastWordsMilliseconds = 200;
 // libpq takes a shorter connect timeout for 2 seconds.
 constexpr int kShortestConnectSeconds = 2;
 constexpr int kConnectSeconds = 10;
@@ -89,6 +114,116 @@ QString serverWaitOptions(const ServerWaits& waits)
     if (waits.userTimeoutMilliseconds > 0)
         options << QStringLiteral("tcp_user_timeout=%1").arg(waits.userTimeoutMilliseconds);
     return options.join(u';');
+}
+
+// When the session began, in microseconds, as the server's list of
+// sessions tells it: with the process id it names one session for good.
+#define SK_SESSION_START "CAST(extract(epoch FROM backend_start) * 1000000 AS BIGINT)"
+
+const char* const kSessionFacts =
+    "SELECT " SK_SESSION_START ", to_regclass('提交标记') IS NOT NULL FROM pg_stat_activity WHERE pid = pg_backend_pid()";
+// What the session $1 begun at $2 (0: whenever) is doing; no row once it has ended.
+#define SK_THAT_SESSION "pg_stat_activity WHERE pid = $1 AND (CAST($2 AS BIGINT) IN (0, " SK_SESSION_START "))"
+const char* const kSessionState = "SELECT state, wait_event_type FROM " SK_THAT_SESSION;
+const char* const kEndSession = "SELECT pg_terminate_backend(pid) FROM " SK_THAT_SESSION;
+
+// Sends `sql` with its values and reads its answer (the last result) by the
+// deadline; nullptr when the deadline came first or it could not be sent.
+PGresult* execWithin(PGconn* conn, const char* sql, const std::vector<QByteArray>& values, const QDeadlineTimer& deadline)
+{
+    std::vector<const char*> raw;
+    for (const QByteArray& v : values)
+        raw.push_back(v.constData());
+    if (PQsendQueryParams(conn, sql, static_cast<int>(raw.size()), nullptr, raw.data(), nullptr, nullptr, 0) != 1)
+        return nullptr;
+    PGresult* last = nullptr;
+    for (;;) {
+        while (PQisBusy(conn)) {
+            const qint64 left = deadline.remainingTime();
+            pollfd p{PQsocket(conn), POLLIN, 0};
+            if (left == 0 || (::poll(&p, 1, left < 0 ? -1 : static_cast<int>(qMin<qint64>(left, INT_MAX))) == 0
+                              && deadline.hasExpired())) {
+                // The question is still under way: the session can serve no other.
+                ::shutdown(PQsocket(conn), SHUT_RDWR);
+                PQconsumeInput(conn);
+                PQclear(last);
+                return nullptr;
+            }
+            if (PQconsumeInput(conn) == 0)
+                break;
+        }
+        PGresult* r = PQgetResult(conn);
+        if (!r)
+            return last;
+        PQclear(last);
+        last = r;
+    }
+}
+
+void clearAll(std::vector<PGresult*>& results)
+{
+    for (PGresult* r : results)
+        PQclear(r);
+    results.clear();
+}
+
+// A session of its own to the target, opened by the deadline, else nullptr.
+PGconn* connectWithin(const DatabaseTarget& t, const QDeadlineTimer& deadline)
+{
+    const QByteArray host = t.host.toUtf8(), port = QByteArray::number(t.port), user = t.user.toUtf8(),
+                     password = t.password.toUtf8(), database = t.database.toUtf8();
+    const char* keys[] = {"host", "port", "user", "password", "dbname", nullptr};
+    const char* values[] = {host.constData(), port.constData(), user.constData(), password.constData(),
+                            database.constData(), nullptr};
+    PGconn* conn = PQconnectStartParams(keys, values, 0);
+    if (!conn)
+        return nullptr;
+    PostgresPollingStatusType status = PGRES_POLLING_WRITING;
+    while (PQstatus(conn) != CONNECTION_BAD && status != PGRES_POLLING_OK && status != PGRES_POLLING_FAILED) {
+        pollfd p{PQsocket(conn), static_cast<short>(status == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const qint64 left = deadline.remainingTime();
+        if (left == 0 || ::poll(&p, 1, left < 0 ? -1 : static_cast<int>(qMin<qint64>(left, INT_MAX))) == 0)
+            break;
+        status = PQconnectPoll(conn);
+    }
+    if (status != PGRES_POLLING_OK) {
+        PQfinish(conn);
+        return nullptr;
+    }
+    return conn;
+}
+
+enum class SessionState {
+    Working,  // running, or waiting for a lock: its answer is still to come
+    Stuck,    // waiting for this client, or gone: no answer will come
+    Silent,   // the server did not answer the question
+};
+
+// Asks the server on a session of its own what the session `pid` begun at
+// `start` is doing, within `milliseconds`. A session that waits for its
+// client while the client waits for it has lost something between them:
+// it is ended, so that nothing it holds waits on for nobody.
+SessionState askAboutSession(const DatabaseTarget& target, int pid, qint64 start, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    PGconn* conn = connectWithin(target, deadline);
+    if (!conn)
+        return SessionState::Silent;
+    const std::vector<QByteArray> values{QByteArray::number(pid), QByteArray::number(start)};
+    PGresult* r = execWithin(conn, kSessionState, values, deadline);
+    SessionState state = SessionState::Silent;
+    if (r && PQresultStatus(r) == PGRES_TUPLES_OK) {
+        const QByteArray activity = PQntuples(r) == 1 ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
+        const QByteArray waitsFor = PQntuples(r) == 1 ? QByteArray(PQgetvalue(r, 0, 1)) : QByteArray();
+        // A server that keeps no activity ("disabled") cannot tell: waited for, as before.
+        const bool working = (activity == "active" && waitsFor != "Client") || activity == "disabled";
+        state = working ? SessionState::Working : SessionState::Stuck;
+        if (state == SessionState::Stuck && PQntuples(r) == 1)
+            PQclear(execWithin(conn, kEndSession, values, deadline));
+    }
+    PQclear(r);
+    PQfinish(conn);
+    return state;
 }
 
 QString pgErrorText(PGconn* conn, const PGresult* result)
@@ -396,11 +531,15 @@ bool Connection::isBroken() const
         return true;
     // A server that went away (restarted, ended the session) has left an end
     // of file, often after a last message, on an idle session's socket:
-    // reading what is there finds it without waiting, before an operation
-    // fails on it.
-    // The first read may only take that message; the next meets the end.
-    for (int read = 0; read < 2 && PQstatus(handle) == CONNECTION_OK; ++read)
+    // reading what is there finds it, before an operation fails on it.
+    // The first read may only take that message, which the server sends a
+    // moment before its end: the end is waited for a little then.
+    for (int read = 0; read < 2 && PQstatus(handle) == CONNECTION_OK; ++read) {
+        pollfd p{PQsocket(handle), POLLIN, 0};
+        if (::poll(&p, 1, read == 0 ? 0 : kLastWordsMilliseconds) <= 0)
+            break;
         PQconsumeInput(handle);
+    }
     return PQstatus(handle) == CONNECTION_BAD;
 }
 
@@ -496,7 +635,40 @@ bool Connection::openPostgres()
     // A server too old to know the setting refuses it, and is fine without.
     if (!runSql(QStringLiteral("SET jit TO off")))
         clearError();
+    // Without them a lost answer stays unknown, which is safe: the session works on.
+    if (!readSessionFacts())
+        clearError();
     return true;
+}
+
+// What a lost answer is later settled by: which session this is on the
+// server, and a key of its own for the marks its COMMITs write. Marks of
+// sessions long gone are removed here, where no transaction waits.
+bool Connection::readSessionFacts()
+{
+    PGconn* handle = postgresHandle();
+    m_backendPid = handle ? PQbackendPID(handle) : 0;
+    m_backendStart = 0;
+    m_marks = false;
+    m_markNumber = 0;
+    m_markSent = 0;
+    m_givenUp = false;
+    m_markKey = QByteArray::number(QRandomGenerator::system()->generate64(), 16)
+        + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    if (!handle)
+        return false;
+    PGresult* result = PQexec(handle, kSessionFacts);
+    const bool ok = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1;
+    if (ok) {
+        m_backendStart = QByteArray(PQgetvalue(result, 0, 0)).toLongLong();
+        m_marks = QByteArray(PQgetvalue(result, 0, 1)) == "t";
+    } else {
+        setError(pgErrorText(handle, result), pgErrorCode(result));
+    }
+    PQclear(result);
+    if (ok && m_marks)
+        PQclear(PQexec(handle, kRemoveOldCommitMarks));
+    return ok;
 }
 
 void Connection::registerLive()
@@ -653,8 +825,8 @@ bool Connection::beginTrans()
     return true;
 }
 
-// The transaction's id comes with the BEGIN, in the same round trip: it is
-// what the server is asked about should the COMMIT's answer be lost.
+// A database whose marks' table came after this session began (the
+// program's own upgrade) is asked again with each BEGIN until it has one.
 bool Connection::beginPostgres()
 {
     PGconn* handle = postgresHandle();
@@ -662,18 +834,26 @@ bool Connection::beginPostgres()
         setError(QStringLiteral("数据库连接未打开"));
         return false;
     }
-    PGresult* result = PQexec(handle, "BEGIN; SELECT txid_current()");
-    const bool ok = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1;
+    const QByteArray sql = m_marks ? QByteArray("BEGIN") : QByteArray("BEGIN; ") + kCommitMarksPresent;
+    std::vector<PGresult*> results = readAll(handle, sql);
+    // The first failure is the one to tell.
+    auto failed = std::find_if(results.begin(), results.end(), [](PGresult* r) {
+        return PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK;
+    });
+    const PGresult* result = failed != results.end() ? *failed : results.empty() ? nullptr : results.back();
+    const ExecStatusType status = PQresultStatus(result);
+    const bool ok = status == PGRES_COMMAND_OK || (status == PGRES_TUPLES_OK && PQntuples(result) == 1);
     if (!ok) {
         setError(pgErrorText(handle, result), pgErrorCode(result));
-        PQclear(result);
+        clearAll(results);
         if (PQtransactionStatus(handle) == PQTRANS_INERROR || PQtransactionStatus(handle) == PQTRANS_INTRANS)
             PQclear(PQexec(handle, "ROLLBACK"));
         return false;
     }
-    m_txid = QByteArray(PQgetvalue(result, 0, 0)).toLongLong();
-    m_txidPipeline = nullptr;
-    PQclear(result);
+    if (status == PGRES_TUPLES_OK)
+        m_marks = QByteArray(PQgetvalue(result, 0, 0)) == "t";
+    m_marksPipeline = nullptr;
+    clearAll(results);
     m_levels.push_back({});
     return true;
 }
@@ -716,101 +896,223 @@ bool Connection::commitTrans()
 
 bool Connection::commitOutermost()
 {
-    bool ok;
-    if (m_dialect.backend() == Backend::PostgreSQL) {
-        // Through the driver, which reads the server's answer: after a
-        // failure we did not see, PostgreSQL answers COMMIT with ROLLBACK.
-        QSqlError error;
-        {
-            QSqlDatabase db = database();
-            ok = db.commit();
-            if (!ok)
-                error = db.lastError();
-        }
-        // Let go of the driver's connection first: it is opened anew.
-        if (!ok && isBroken())
-            return settleLostCommit(describe(error));
-        if (!ok) {
-            const QString detail = error.databaseText().trimmed();
-            setError(detail.isEmpty() ? QStringLiteral("提交事务失败,所做的修改未保存") : detail,
-                     error.nativeErrorCode());
-        }
-    } else {
-        ok = runSql(QStringLiteral("COMMIT"));
+    if (m_dialect.backend() == Backend::PostgreSQL)
+        return commitPostgres();
+    return endOutermost(runSql(QStringLiteral("COMMIT")));
+}
+
+// The COMMIT goes with the transaction's mark, in one trip (PgPipeline
+// does the same for a transaction begun in it). The mark's values are this
+// connection's own key and number, written in as any statement's are here.
+bool Connection::commitPostgres()
+{
+    PGconn* handle = postgresHandle();
+    if (!handle) {
+        setError(QStringLiteral("数据库连接未打开"));
+        return endOutermost(false);
     }
+    QByteArray sql("COMMIT");
+    if (m_marks) {
+        m_markSent = ++m_markNumber;
+        const std::optional<QString> mark =
+            StatementWithValues(QString::fromUtf8(kWriteCommitMark), CommitMarkValues(m_markKey, m_markSent));
+        if (mark)
+            sql = mark->toUtf8() + "; COMMIT";
+        else
+            m_markSent = 0;
+    }
+    std::vector<PGresult*> results = readAll(handle, sql);
+    auto failed = std::find_if(results.begin(), results.end(),
+                               [](PGresult* r) { return PQresultStatus(r) != PGRES_COMMAND_OK; });
+    const PGresult* failure = failed != results.end() ? *failed : nullptr;
+    // What the COMMIT answered.
+    const QByteArray committed = results.empty() || failure ? QByteArray() : QByteArray(PQcmdStatus(results.back()));
+    const bool answered = committed == "COMMIT" || committed == "ROLLBACK";
+    if (!answered && isBroken()) {
+        const QString lost = QString::fromUtf8(PQerrorMessage(handle)).trimmed();
+        clearAll(results);
+        return settleLostCommit(lost);
+    }
+    const bool ok = committed == "COMMIT";
+    if (failure)
+        setError(pgErrorText(handle, failure), pgErrorCode(failure));
+    else if (!ok)  // after a failure we did not see, PostgreSQL answers COMMIT with ROLLBACK
+        setError(QStringLiteral("提交事务失败,所做的修改未保存"));
+    clearAll(results);
     return endOutermost(ok);
 }
 
 // The connection broke while the COMMIT was under way: the server may have
-// committed or not. A new session asks it; until the old transaction has
-// ended it is "in progress", and a look at the rows alone could miss what
-// it is still committing. Never sent again: a second COMMIT could store the
-// work twice. A server restarting, or one whose session has not yet ended,
-// is asked again until the target's bound; only then is the outcome unknown.
+// committed or not. A new session asks it; until the old session has ended
+// its transaction may still be committing, and so only then does the mark
+// the COMMIT wrote tell: there, stored; missing, not stored. Never sent
+// again: a second COMMIT could store the work twice. A server restarting,
+// or an old session not yet ended, is asked again until the target's
+// bound; only then is the outcome unknown. A session this client gave up
+// on is ended on the server, which then rolls back what it did not commit.
 bool Connection::settleLostCommit(const QString& lost)
 {
-    const qint64 txid = m_txid;
-    m_txid = 0;
-    m_txidPipeline = nullptr;
+    const qint64 mark = m_markSent;
+    const QByteArray key = m_markKey;
+    const std::vector<QByteArray> oldSession{QByteArray::number(m_backendPid), QByteArray::number(m_backendStart)};
+    const bool givenUp = m_givenUp;
+    m_markSent = 0;
+    m_marksPipeline = nullptr;
     m_levels.pop_back();
     std::vector<std::function<void()>> deferred;
     deferred.swap(m_deferred);
-    const QString reason = lost.isEmpty() ? QStringLiteral("连接已断开") : lost;
     const QDeadlineTimer deadline(qMax(0, m_target.waits.settleMilliseconds));
 
     CommitAnswer answer = CommitAnswer::LostUnknown;
     QString unsettled;  // why the server could not tell
-    if (txid <= 0) {
-        unsettled = QStringLiteral("事务编号未知");
+    QStringList driverWords;
+    if (!lost.isEmpty())
+        driverWords << lost;
+    QString refused;  // the driver's words of the last failed question or reconnection
+    if (mark <= 0 || m_backendPid == 0) {
+        unsettled = QStringLiteral("本数据库不能查询提交结果");
     } else {
-        const QByteArray id = QByteArray::number(txid);
-        const char* values[] = {id.constData()};
-        while (answer == CommitAnswer::LostUnknown && reopenWithin(deadline, &unsettled)) {
-            PGresult* result = PQexecParams(postgresHandle(), "SELECT txid_status(CAST($1 AS BIGINT))", 1, nullptr,
-                                            values, nullptr, nullptr, 0);
-            const bool read = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1;
-            const QByteArray status =
-                read && !PQgetisnull(result, 0, 0) ? QByteArray(PQgetvalue(result, 0, 0)) : QByteArray();
-            if (!read)
-                unsettled = pgErrorText(postgresHandle(), result);
+        unsettled = QStringLiteral("无法重新连接数据库服务器");
+        while (answer == CommitAnswer::LostUnknown && reopenWithin(deadline, &refused)) {
+            PGconn* handle = postgresHandle();
+            // Read one after the other: the mark's question must see what the
+            // old session committed before it ended.
+            PGresult* result = execWithin(handle, kSessionState, oldSession, deadline);
+            const bool asked = PQresultStatus(result) == PGRES_TUPLES_OK;
+            const bool ended = asked && PQntuples(result) == 0;
+            if (!asked)
+                refused = pgErrorText(handle, result);
             PQclear(result);
-            // A question refused on a live session (no such function, no
-            // right) gets the same answer however often it is asked.
-            if (!read && PQstatus(postgresHandle()) == CONNECTION_OK)
+            if (ended) {
+                result = execWithin(handle, kReadCommitMark, {key}, deadline);
+                if (PQresultStatus(result) == PGRES_TUPLES_OK) {
+                    const bool found = PQntuples(result) == 1 && QByteArray(PQgetvalue(result, 0, 0)).toLongLong() == mark;
+                    answer = found ? CommitAnswer::LostStored : CommitAnswer::LostNotStored;
+                } else {
+                    refused = pgErrorText(handle, result);
+                }
+                PQclear(result);
+            } else if (asked) {
+                unsettled = QStringLiteral("原会话仍在服务器上,事务可能仍在提交中");
+                refused.clear();
+                if (givenUp)
+                    PQclear(execWithin(handle, kEndSession, oldSession, deadline));
+            }
+            if (answer != CommitAnswer::LostUnknown)
                 break;
-            if (status == "committed")
-                answer = CommitAnswer::LostStored;
-            else if (status == "aborted")
-                answer = CommitAnswer::LostNotStored;
-            else if (status == "in progress")
-                unsettled = QStringLiteral("事务仍在提交中");
-            else if (read) {
-                unsettled = QStringLiteral("服务器已不再记得该事务");
+            // A question refused on a live session (no such table, no right)
+            // gets the same answer however often it is asked.
+            if (!refused.isEmpty() && PQstatus(handle) == CONNECTION_OK) {
+                unsettled = QStringLiteral("服务器拒绝查询提交结果");
                 break;
             }
-            if (answer == CommitAnswer::LostUnknown && !deadline.hasExpired())
+            if (!deadline.hasExpired())
                 QThread::msleep(static_cast<unsigned long>(qMin<qint64>(kSettlePollMilliseconds, deadline.remainingTime())));
             if (deadline.hasExpired())
                 break;
         }
     }
+    if (!refused.isEmpty() && answer == CommitAnswer::LostUnknown)
+        driverWords << refused;
     m_commitAnswer = answer;
+    m_lostDetail = driverWords.join(QStringLiteral("; "));
     clearError();
     switch (answer) {
     case CommitAnswer::LostStored:
+        m_lostExplanation = QStringLiteral("提交时与数据库服务器的连接中断,所做的修改已保存。");
         break;
     case CommitAnswer::LostNotStored:
-        setError(QStringLiteral("提交时与数据库服务器的连接中断,所做的修改未保存: %1").arg(reason));
+        m_lostExplanation = QStringLiteral("提交时与数据库服务器的连接中断,所做的修改未保存。");
+        setError(lostAnswerText({}));
         break;
     default:
-        setError(QStringLiteral("提交时与数据库服务器的连接中断,无法确认所做的修改是否已保存,请查询后再决定是否重新录入: %1")
-                     .arg(unsettled.isEmpty() ? reason : reason + QStringLiteral("; ") + unsettled));
+        m_lostExplanation =
+            QStringLiteral("提交时与数据库服务器的连接中断,%1,无法确认所做的修改是否已保存。").arg(unsettled);
+        setError(lostAnswerText(QStringLiteral("请查询后再决定是否重新录入。")));
         break;
     }
     m_deferred = std::move(deferred);
     if (m_levels.empty())
         runDeferred();
     return answer == CommitAnswer::LostStored;
+}
+
+QString Connection::lostAnswerText(const QString& advice) const
+{
+    QString text = m_lostExplanation + advice;
+    if (!m_lostDetail.isEmpty())
+        text += QStringLiteral(" (%1)").arg(m_lostDetail);
+    return text;
+}
+
+std::vector<PGresult*> Connection::readAll(PGconn* handle, const QByteArray& sql)
+{
+    std::vector<PGresult*> results;
+    if (PQsendQuery(handle, sql.constData()) != 1)
+        return results;
+    for (;;) {
+        awaitAnswer(handle);
+        PGresult* r = PQgetResult(handle);
+        if (!r)
+            return results;
+        results.push_back(r);
+    }
+}
+
+void Connection::setBusyNotice(BusyNotice notice)
+{
+    QMutexLocker lock(&hookMutex());
+    busyNotice() = std::move(notice);
+}
+
+bool Connection::awaitAnswer(PGconn* handle, const QDeadlineTimer* until)
+{
+    if (!PQisBusy(handle))
+        return true;
+    const int bound = m_target.waits.settleMilliseconds;
+    if (!until && bound <= 0)
+        return true;  // the system's own waits alone
+    QDeadlineTimer quiet = until ? *until : QDeadlineTimer(bound);
+    bool busy = false;
+    bool kept = true;
+    while (PQisBusy(handle)) {
+        const qint64 left = quiet.remainingTime();
+        pollfd p{PQsocket(handle), POLLIN, 0};
+        if (left != 0 && ::poll(&p, 1, left < 0 ? -1 : static_cast<int>(qMin<qint64>(left, INT_MAX))) != 0) {
+            if (PQconsumeInput(handle) == 0)
+                break;  // broken: reading the answer tells so
+            continue;
+        }
+        if (!quiet.hasExpired())
+            continue;
+        const SessionState state = until ? SessionState::Silent
+                                         : askAboutSession(m_target, m_backendPid, m_backendStart, bound);
+        // The answer may have come while the server was asked.
+        if (PQconsumeInput(handle) == 0 || !PQisBusy(handle))
+            break;
+        if (state == SessionState::Working) {
+            if (!busy)
+                tellBusy(true);
+            busy = true;
+            quiet = QDeadlineTimer(bound);
+            continue;
+        }
+        giveUpSession(handle);
+        kept = false;
+        break;
+    }
+    if (busy)
+        tellBusy(false);
+    return kept;
+}
+
+// The client's end goes first: the driver then finds the session closed,
+// as after any broken connection, and everything waiting on it fails.
+void Connection::giveUpSession(PGconn* handle)
+{
+    m_givenUp = true;
+    ::shutdown(PQsocket(handle), SHUT_RDWR);
+    PQconsumeInput(handle);
 }
 
 // A session on which the server can be asked: the one open, else a new one,
@@ -858,8 +1160,8 @@ void Connection::endLevel(bool failedForParent, const QString& error, const QStr
         m_errorCode = code;
     }
     if (m_levels.empty()) {
-        m_txid = 0;
-        m_txidPipeline = nullptr;
+        m_markSent = 0;
+        m_marksPipeline = nullptr;
         runDeferred();
     }
 }

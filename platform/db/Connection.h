@@ -18,6 +18,7 @@ class QDeadlineTimer;
 class QSqlError;
 class QThread;
 struct pg_conn;
+struct pg_result;
 struct sqlite3;
 
 // How long a PostgreSQL session waits on a server that has gone silent (a
@@ -33,7 +34,10 @@ struct ServerWaits {
     // takes nothing (a server blocked on a row lock with a large batch
     // unread) too, so it stays above the lock waits users accept.
     int userTimeoutMilliseconds = 30000;
-    int settleMilliseconds = 15000;       // reconnecting and asking after a lost COMMIT answer
+    // Reconnecting and asking after a lost COMMIT answer; and how long a
+    // server may say nothing before it is asked, on a second session,
+    // whether it is still working on what it was sent.
+    int settleMilliseconds = 15000;
 };
 
 // Where a connection goes. Values reach the driver one by one; nothing is
@@ -125,16 +129,33 @@ public:
 
     // What the server answered to the last outermost COMMIT. When the
     // connection broke while the COMMIT was under way the server may have
-    // committed: the connection is then reopened and the server asked what
-    // became of the transaction (PostgreSQL's txid_status), both again and
-    // again within the target's settleMilliseconds. A commit found stored
-    // returns true; one not stored fails as any commit; one that could not
-    // be settled (the server out of reach, or the transaction still
-    // committing when the time is up) fails with outcomeUnknown() and must
-    // not be taken for "not stored" (nor run again).
+    // committed: the connection is then reopened and, once the old session
+    // has ended, the server asked for the mark the transaction wrote with
+    // its COMMIT (CommitMarks.h), both again and again within the target's
+    // settleMilliseconds. A commit found stored returns true; one not
+    // stored fails as any commit; one that could not be settled (the server
+    // out of reach, the old session still there when the time is up, a
+    // database without the marks' table) fails with outcomeUnknown() and
+    // must not be taken for "not stored" (nor run again).
     enum class CommitAnswer { Given, LostStored, LostNotStored, LostUnknown };
     CommitAnswer lastCommitAnswer() const { return m_commitAnswer; }
     bool outcomeUnknown() const { return m_commitAnswer == CommitAnswer::LostUnknown; }
+    // The explanation of the last lost answer as one text: what became of
+    // the work, then `advice` (what the user is to do), then the driver's
+    // own words in parentheses when it gave any. errorText() is this with
+    // the connection's own advice.
+    QString lostAnswerText(const QString& advice) const;
+
+    // A server that says nothing for settleMilliseconds while an answer is
+    // due is asked on a second session about the waiting one. Still working
+    // (running, or waiting for a lock): the wait goes on, and `notice` is
+    // called on the waiting thread with true, and with false once the
+    // answer has come. Waiting for this client, gone, or not answering
+    // within the bound either: the session is given up as broken (ended on
+    // the server too where it can be reached) and a COMMIT under way is
+    // settled as a lost answer.
+    using BusyNotice = std::function<void(bool busy)>;
+    static void setBusyNotice(BusyNotice notice);
 
     // A connection found broken (the server restarted, the network went)
     // is opened again with the same settings by the next operation outside
@@ -183,10 +204,20 @@ private:
     bool openPostgres();
     bool runSql(const QString& sql);
     bool beginPostgres();
+    bool readSessionFacts();
     bool settleLostCommit(const QString& lost);
     bool reopenWithin(const QDeadlineTimer& deadline, QString* error);
+    // Waits until an answer can be read on `handle` without blocking (see
+    // setBusyNotice); false when the session was given up. With `until`
+    // the wait ends there, unasked.
+    bool awaitAnswer(pg_conn* handle, const QDeadlineTimer* until = nullptr);
+    void giveUpSession(pg_conn* handle);
+    // Sends `sql` (statements apart by ";") and reads every result, waiting
+    // as awaitAnswer() does; none when it could not be sent.
+    std::vector<pg_result*> readAll(pg_conn* handle, const QByteArray& sql);
     bool executeSqlite(sqlite3* handle, const QString& sql, const QVariantList& params, qint64* rowsAffected);
     bool commitOutermost();
+    bool commitPostgres();
     bool endOutermost(bool committed);
     void endLevel(bool failedForParent, const QString& error, const QString& code);
     void markFailed(const QString& error, const QString& code);
@@ -194,7 +225,7 @@ private:
     QString storageText(const QString& text, const QString& code) const;
     // The libpq connection beneath an open PostgreSQL connection, else nullptr.
     pg_conn* postgresHandle() const;
-    // Begins and commits with its statements, and reads the transaction's id.
+    // Begins and commits with its statements, writing the commit's mark.
     friend class PgPipeline;
     void runDeferred();
     void forget();
@@ -219,11 +250,24 @@ private:
     CommitAnswer m_commitAnswer = CommitAnswer::Given;
     bool m_opened = false;  // opened once with m_target: may be reopened
     int m_connectSeconds = 10;  // how long opening a PostgreSQL session may take
-    // The server's id of the open outermost transaction (PostgreSQL), taken
-    // with its first statement; 0 when not known.
-    qint64 m_txid = 0;
-    PgPipeline* m_txidPipeline = nullptr;  // where the id is still to be read
-    int m_txidAt = -1;
+    // This session on the server (PostgreSQL): its process, and when it
+    // began in microseconds (0: not known), which tell after a lost answer
+    // whether it has ended; a process id alone may be another's by then.
+    int m_backendPid = 0;
+    qint64 m_backendStart = 0;
+    bool m_givenUp = false;  // the session was given up as silent
+    // The marks COMMITs write (CommitMarks.h): whether the database has
+    // their table, this session's key and the last number it wrote, and
+    // the number the open transaction's COMMIT writes (0: none).
+    bool m_marks = false;
+    QByteArray m_markKey;
+    qint64 m_markNumber = 0;
+    qint64 m_markSent = 0;
+    // Where a pipelined BEGIN asked whether the table has come meanwhile.
+    PgPipeline* m_marksPipeline = nullptr;
+    int m_marksAt = -1;
+    QString m_lostExplanation;  // of the last lost answer
+    QString m_lostDetail;       // the driver's words about it
     AnswerCache m_answers;
     mutable const void* m_unfinishedReader = nullptr;
     mutable std::function<void()> m_readToEnd;

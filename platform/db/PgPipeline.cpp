@@ -3,6 +3,9 @@
 
 #include <libpq-fe.h>
 
+#include <functional>
+
+#include "platform/db/CommitMarks.h"
 #include "platform/db/Connection.h"
 #include "platform/db/PgSession.h"
 #include "platform/db/StatementText.h"
@@ -40,9 +43,10 @@ QString errorCode(const PGresult* result)
 
 // Reads and drops answers up to the sync's, across the null results that
 // end each command's answer.
-void drainToSync(PGconn* conn)
+void drainToSync(PGconn* conn, const std::function<void()>& await)
 {
     while (PQstatus(conn) == CONNECTION_OK) {
+        await();
         PGresult* r = PQgetResult(conn);
         if (!r)
             continue;
@@ -86,12 +90,17 @@ namespace {
 
 // Reads one command's answer up to the null result that ends it. The
 // status is the first failure's, else the last result's.
-ExecStatusType readAnswer(PGconn* conn, std::vector<PGresult*>* keep, PGresult** failure)
+ExecStatusType readAnswer(PGconn* conn, std::vector<PGresult*>* keep, PGresult** failure,
+                          const std::function<void()>& await)
 {
     ExecStatusType status = PGRES_FATAL_ERROR;
     bool failed = false;
     bool any = false;
-    while (PGresult* r = PQgetResult(conn)) {
+    for (;;) {
+        await();
+        PGresult* r = PQgetResult(conn);
+        if (!r)
+            break;
         const ExecStatusType now = PQresultStatus(r);
         if (!any || !failed)
             status = now;
@@ -119,8 +128,8 @@ PgPipeline::PgPipeline(Connection& connection) : m_connection(connection) {}
 
 PgPipeline::~PgPipeline()
 {
-    if (m_connection.m_txidPipeline == this)
-        m_connection.m_txidPipeline = nullptr;
+    if (m_connection.m_marksPipeline == this)
+        m_connection.m_marksPipeline = nullptr;
 }
 
 int PgPipeline::add(const QString& sql, const QVariantList& params)
@@ -148,11 +157,6 @@ bool PgPipeline::fail(const QString& error, const QString& code)
 
 bool PgPipeline::run()
 {
-    return runPending(nullptr);
-}
-
-bool PgPipeline::runPending(int* commitAt)
-{
     m_connection.clearError();
     const size_t from = m_sent;
     m_sent = m_statements.size();
@@ -179,13 +183,6 @@ bool PgPipeline::runPending(int* commitAt)
             break;
         }
     }
-    // Committing, the server is asked to send the transaction's id at once,
-    // ahead of the answers to the statements after it; the COMMIT follows
-    // once the id is here, while the server still runs those statements.
-    const int idAt = m_connection.m_txidAt;
-    bool committing = commitAt && m_connection.m_txidPipeline == this && idAt >= static_cast<int>(from)
-        && static_cast<size_t>(idAt) < end;
-
     PgKeptStatements& kept = PgKeptOn(conn);
     // Statements prepared in this run, by position: kept only once the
     // server has taken them.
@@ -226,11 +223,11 @@ bool PgPipeline::runPending(int* commitAt)
             if (!name.isEmpty()
                 && PQsendQueryPrepared(conn, name.constData(), count, values.data(), nullptr, nullptr, 0) != 1)
                 return false;
-            if (committing && static_cast<int>(i) == idAt && PQsendFlushRequest(conn) != 1)
-                return false;
         }
         return true;
     };
+    // A server silent too long is asked about this session, which may be given up.
+    auto await = [&] { m_connection.awaitAnswer(conn); };
     // Answers in the order sent: a prepared statement's first, then its run's.
     QString firstError;
     QString firstCode;
@@ -242,15 +239,13 @@ bool PgPipeline::runPending(int* commitAt)
         if (firstError.isEmpty())
             firstError = errorText(nullptr, conn);
         PQpipelineSync(conn);
-        drainToSync(conn);
+        drainToSync(conn, await);
         PQexitPipelineMode(conn);
         if (m_failedAt < 0)
             m_failedAt = static_cast<int>(unanswered);
         return fail(firstError, firstCode);
     };
-    bool sent = send(from, end);
-    committing = committing && end == m_sent;
-    if (!sent || (committing ? PQflush(conn) != 0 : PQpipelineSync(conn) != 1))
+    if (!send(from, end) || PQpipelineSync(conn) != 1)
         return abandon(from);
     auto read = [&](size_t first, size_t to) {
         for (size_t i = first; i < to; ++i) {
@@ -258,7 +253,7 @@ bool PgPipeline::runPending(int* commitAt)
             const bool preparedHere = prepared < preparing.size() && preparing[prepared].first == i;
             for (int part = preparedHere ? 0 : 1; part < 2; ++part) {
                 PGresult* failure = nullptr;
-                const ExecStatusType status = readAnswer(conn, part == 1 ? &s.parts : nullptr, &failure);
+                const ExecStatusType status = readAnswer(conn, part == 1 ? &s.parts : nullptr, &failure, await);
                 const bool ok = failure == nullptr
                     && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE);
                 if (!ok && firstError.isEmpty() && status != PGRES_PIPELINE_ABORTED) {
@@ -283,31 +278,16 @@ bool PgPipeline::runPending(int* commitAt)
             }
         }
     };
-    size_t readFrom = from;
-    if (committing) {
-        read(from, static_cast<size_t>(idAt) + 1);
-        readFrom = static_cast<size_t>(idAt) + 1;
-        takeTransactionId();
-        // Without the id the COMMIT never goes: a lost answer to it could
-        // then not be settled. The transaction has failed anyway.
-        if (m_failedAt < 0 && m_connection.m_txid != 0) {
-            *commitAt = add(QStringLiteral("COMMIT"));
-            m_sent = end = m_statements.size();
-            sent = send(static_cast<size_t>(*commitAt), end);
-        }
-        if (!sent || PQpipelineSync(conn) != 1)
-            return abandon(readFrom);
-    }
-    read(readFrom, end);
+    read(from, end);
     // The sync's own answer.
-    drainToSync(conn);
+    drainToSync(conn, await);
     PQexitPipelineMode(conn);
 
     if (m_failedAt < 0 && end < m_sent) {
         m_failedAt = static_cast<int>(end);
         firstError = m_statements[end]->refused;
     }
-    takeTransactionId();
+    takeMarksPresence();
     if (m_failedAt >= 0) {
         if (firstError.isEmpty())
             firstError = QStringLiteral("数据库操作失败");
@@ -328,20 +308,22 @@ bool PgPipeline::beginTrans()
     if (!c.isOpen())
         return c.beginTrans();
     add(c.m_dialect.beginTransaction());
-    c.m_txid = 0;
-    c.m_txidAt = add(QStringLiteral("SELECT txid_current()"));
-    c.m_txidPipeline = this;
+    c.m_marksPipeline = nullptr;
+    if (!c.m_marks) {
+        c.m_marksAt = add(QString::fromUtf8(kCommitMarksPresent));
+        c.m_marksPipeline = this;
+    }
     c.m_levels.push_back({});
     return true;
 }
 
-void PgPipeline::takeTransactionId()
+void PgPipeline::takeMarksPresence()
 {
     Connection& c = m_connection;
-    if (c.m_txidPipeline != this || c.m_txid != 0 || !succeeded(c.m_txidAt))
+    if (c.m_marksPipeline != this || !succeeded(c.m_marksAt))
         return;
-    c.m_txid = integer(c.m_txidAt, 0, 0);
-    c.m_txidPipeline = nullptr;
+    c.m_marks = text(c.m_marksAt, 0, 0) == QLatin1String("t");
+    c.m_marksPipeline = nullptr;
 }
 
 bool PgPipeline::commitTrans()
@@ -353,17 +335,12 @@ bool PgPipeline::commitTrans()
         return c.commitTrans();
     }
     c.clearError();
-    int at = -1;
-    bool ok;
-    // The COMMIT goes out only once the transaction's id is known.
-    if (c.m_txid == 0 && c.m_txidPipeline == this && firstPending() <= c.m_txidAt) {
-        ok = runPending(&at);
-        if (at < 0)
-            return c.commitTrans();  // the level is marked: rolls back with the first error
-    } else {
-        at = add(QStringLiteral("COMMIT"));
-        ok = run();
+    if (c.m_marks) {
+        c.m_markSent = ++c.m_markNumber;
+        add(QString::fromUtf8(kWriteCommitMark), CommitMarkValues(c.m_markKey, c.m_markSent));
     }
+    const int at = add(QStringLiteral("COMMIT"));
+    bool ok = run();
     if (!ok && c.isBroken())
         return c.settleLostCommit(c.errorText());
     // After a failure we did not see, PostgreSQL answers COMMIT with ROLLBACK.

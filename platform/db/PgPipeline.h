@@ -52,12 +52,10 @@ public:
 
     // The connection's outermost BEGIN waits here and goes to the server
     // with the statements added after it, and COMMIT follows the
-    // statements still waiting: a round trip each fewer. The COMMIT goes
-    // only once the server has told the transaction's id, which it sends
-    // ahead of the other answers, so that a COMMIT whose answer is lost
-    // can be settled; the server is still running the statements by then,
-    // and the COMMIT's trip costs little more than theirs. A nested level,
-    // or a connection on another backend, begins and commits as
+    // statements still waiting, with the transaction's mark just before it
+    // (CommitMarks.h), by which a COMMIT whose answer is lost is settled:
+    // a transaction sent whole is one write and one round trip. A nested
+    // level, or a connection on another backend, begins and commits as
     // Connection::beginTrans() and commitTrans() do, the commit after
     // running what waits here.
     bool beginTrans();
@@ -77,11 +75,9 @@ private:
     struct Statement;
     const Statement* answer(int position) const;
     bool fail(const QString& error, const QString& code = {});
-    // run(); with `commitAt`, committing the transaction begun here: its
-    // COMMIT is added, and its position kept there, once its id has come.
-    bool runPending(int* commitAt);
-    // Keeps the id of the transaction begun here once its answer has come.
-    void takeTransactionId();
+    // Tells the connection whether the marks' table has come, once the
+    // question its BEGIN sent here has been answered.
+    void takeMarksPresence();
 
     Connection& m_connection;
     std::vector<std::unique_ptr<Statement>> m_statements;

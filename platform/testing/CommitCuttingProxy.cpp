@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QStringList>
 #include <QtGlobal>
 
 #include <cstring>
@@ -42,26 +43,28 @@ std::string textAt(const std::string& body, size_t from)
     return body.substr(from, end == std::string::npos ? std::string::npos : end - from);
 }
 
+// COMMIT alone, or as the last of several statements in one text.
 bool isCommit(const std::string& statement)
 {
-    return QString::fromStdString(statement).trimmed().compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0;
+    const QStringList parts = QString::fromStdString(statement).split(u';', Qt::SkipEmptyParts);
+    return !parts.isEmpty() && parts.last().trimmed().compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0;
 }
 
 bool asksStatus(const std::string& statement)
 {
-    return statement.find("txid_status") != std::string::npos;
+    return statement.find("pg_stat_activity WHERE pid = $1") != std::string::npos;
 }
 
-bool asksId(const std::string& statement)
+bool isBegin(const std::string& statement)
 {
-    return statement.find("txid_current") != std::string::npos;
+    return QString::fromStdString(statement).trimmed().startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive);
 }
 
 // What a client's messages did.
 struct Sent {
     bool commit = false;  // ran COMMIT
-    bool status = false;  // asked a transaction's status
-    bool id = false;      // asked its transaction's id
+    bool status = false;  // asked what a session is doing
+    bool begin = false;   // began a transaction
 };
 
 // Reads what a client sends, message by message, to see a COMMIT run: as a
@@ -74,13 +77,7 @@ public:
     {
         m_pending.append(data, size);
         Sent sent;
-        bool& commit = sent.commit;
-        // A COMMIT after an id question in the same data is run after it.
-        auto committed = [&](bool now) {
-            commit = commit || now;
-            if (now && sent.id)
-                m_commitAfterId = true;
-        };
+        auto committed = [&](bool now) { sent.commit = sent.commit || now; };
         for (;;) {
             if (!m_typed) {
                 // The start of a session: messages without a type byte, the
@@ -103,13 +100,13 @@ public:
             m_pending.erase(0, 1 + length);
             if (type == 'Q') {
                 const std::string text = textAt(body, 0);
-                sent.id = sent.id || asksId(text);
+                sent.begin = sent.begin || isBegin(text);
                 committed(isCommit(text));
                 sent.status = sent.status || asksStatus(text);
             } else if (type == 'P') {
                 const std::string name = textAt(body, 0);
                 const std::string text = textAt(body, name.size() + 1);
-                const Kind kind = isCommit(text) ? Kind::Commit : asksId(text) ? Kind::Id : Kind::Other;
+                const Kind kind = isCommit(text) ? Kind::Commit : isBegin(text) ? Kind::Begin : Kind::Other;
                 sent.status = sent.status || asksStatus(text);
                 if (name.empty())
                     m_unnamed = kind;
@@ -120,7 +117,7 @@ public:
                 const std::string statement = textAt(body, portal.size() + 1);
                 const auto named = m_kinds.find(statement);
                 const Kind kind = statement.empty() ? m_unnamed : named == m_kinds.end() ? Kind::Other : named->second;
-                sent.id = sent.id || kind == Kind::Id;
+                sent.begin = sent.begin || kind == Kind::Begin;
                 committed(kind == Kind::Commit);
             }
         }
@@ -129,21 +126,15 @@ public:
 
     // Answers to encryption requests not yet read off the server's side.
     int& encryptionRequests() { return m_encryptionRequests; }
-    // Whether the last data sent a COMMIT after an id question of its own.
-    bool commitAfterId()
-    {
-        return std::exchange(m_commitAfterId, false);
-    }
 
 private:
     static constexpr quint32 kSslRequest = 80877103;
     static constexpr quint32 kGssRequest = 80877104;
-    enum class Kind { Other, Commit, Id };
+    enum class Kind { Other, Commit, Begin };
     std::string m_pending;
     bool m_typed = false;
     int m_encryptionRequests = 0;
-    bool m_commitAfterId = false;
-    std::map<std::string, Kind> m_kinds;  // prepared statements that are COMMIT or ask the id
+    std::map<std::string, Kind> m_kinds;  // prepared statements that are COMMIT or BEGIN
     Kind m_unnamed = Kind::Other;
 };
 
@@ -387,16 +378,19 @@ void CommitCuttingProxy::relay(int client, int server)
 {
     ClientMessages sent;
     ServerMessages answered(sent.encryptionRequests());
-    // Between the client asking its transaction's id and its COMMIT: the
-    // id's answer not yet sent back, and the client waiting on a sync.
-    bool idUnanswered = false;
-    bool beforeCommit = false;
+    // Between the client's BEGIN and its COMMIT, with none of them answered
+    // yet: the BEGIN's own sync is not one spent inside.
+    bool inTransaction = false;
+    bool begunUnanswered = false;
     auto watch = [&](char type) {
-        if (idUnanswered && (type == 'D' || type == 'E'))
-            idUnanswered = false;
-        if (beforeCommit && type == 'Z')
-            ++m_syncsBeforeCommit;
+        if (type != 'Z' || !inTransaction)
+            return;
+        if (begunUnanswered)
+            begunUnanswered = false;
+        else
+            ++m_syncsInTransaction;
     };
+    bool hung = false;  // HangBeforeCommit or HangAfterCommit has happened
     std::string toClient;
     int cutAfterCommit = -1;  // AfterCommit or SilentAfterCommit once its COMMIT went through
     std::string held;         // a held COMMIT, the client's side already ended
@@ -412,31 +406,30 @@ void CommitCuttingProxy::relay(int client, int server)
         pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
         if (::poll(p, 2, kPollMilliseconds) <= 0)
             continue;
+        // A hung session takes what comes and passes nothing on; the
+        // server's side stays open after the client has gone.
+        if (hung) {
+            if (client >= 0 && p[0].revents && ::recv(client, buffer, sizeof buffer, 0) <= 0)
+                endSocket(client);
+            if (p[1].revents && ::recv(server, buffer, sizeof buffer, 0) <= 0)
+                break;
+            continue;
+        }
         if (client >= 0 && p[0].revents) {
             const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
             if (n <= 0)
                 break;
             const Sent what = sent.feed(buffer, static_cast<size_t>(n));
-            const bool commitAfterId = sent.commitAfterId();
             if (what.commit) {
-                if (idUnanswered || commitAfterId)
-                    ++m_commitsBeforeId;
-                idUnanswered = beforeCommit = false;
-            } else if (what.id) {
-                idUnanswered = beforeCommit = true;
-                int atId = static_cast<int>(Cut::AtTransactionId);
-                if (m_armed.compare_exchange_strong(atId, -1)) {
-                    sendAll(server, buffer, static_cast<size_t>(n));
-                    cutDone();
-                    break;
-                }
+                inTransaction = begunUnanswered = false;
+            } else if (what.begin) {
+                inTransaction = begunUnanswered = true;
             }
             if (what.status) {
                 asked = true;
                 ++m_statusQuestions;
             }
-            const bool commitCut = m_armed >= 0 && m_armed != static_cast<int>(Cut::AtTransactionId);
-            if (what.commit && commitCut && cutAfterCommit < 0) {
+            if (what.commit && m_armed >= 0 && cutAfterCommit < 0) {
                 const int cut = m_armed.exchange(-1);
                 if (cut == static_cast<int>(Cut::BeforeCommit)) {
                     cutDone();
@@ -451,6 +444,13 @@ void CommitCuttingProxy::relay(int client, int server)
                     silence(client);
                     client = -1;
                     break;
+                }
+                if (cut == static_cast<int>(Cut::HangBeforeCommit) || cut == static_cast<int>(Cut::HangAfterCommit)) {
+                    if (cut == static_cast<int>(Cut::HangAfterCommit) && !sendAll(server, buffer, static_cast<size_t>(n)))
+                        break;
+                    hung = true;
+                    cutDone();
+                    continue;
                 }
                 if (cut == static_cast<int>(Cut::HoldCommit)) {
                     endSocket(client);

@@ -31,10 +31,12 @@ public:
         // nothing stored), or answered first (stored).
         SilentBeforeCommit,
         SilentAfterCommit,
-        // The session ends once the client has asked its transaction's id,
-        // what came with the question passed on to the server: the client
-        // never learns the id.
-        AtTransactionId,
+        // The session stays open both ways and says nothing more, as a
+        // relay that hangs: the COMMIT is held (the server's transaction
+        // stays open), or passed on and its answer swallowed (stored). The
+        // server's side stays open until the proxy goes.
+        HangBeforeCommit,
+        HangAfterCommit,
     };
 
     CommitCuttingProxy(const QString& serverHost, int serverPort);
@@ -58,18 +60,16 @@ public:
     // Whether the armed cut has happened.
     bool hasCut() const { return m_cutDone.load(); }
     // A held COMMIT goes to the server now, or once a session has been
-    // answered a question about a transaction's status (txid_status).
+    // answered a question about what another session is doing (the
+    // server's list of sessions, asked by process id).
     void releaseCommit() { m_release = true; }
     void releaseCommitWhenAsked() { m_releaseWhenAsked = true; }
-    // How many questions about a transaction's status sessions have sent.
+    // How many such questions sessions have sent.
     int statusQuestions() const { return m_statusQuestions.load(); }
-    // How many COMMITs were sent before the server had answered the
-    // transaction's id: such a COMMIT's lost answer could not be settled.
-    int commitsBeforeId() const { return m_commitsBeforeId.load(); }
-    // How often a client, between asking its transaction's id and sending
-    // its COMMIT, had everything it sent answered (a sync): a round trip
-    // spent while the transaction holds its locks.
-    int syncsBeforeCommit() const { return m_syncsBeforeCommit.load(); }
+    // How often a client, between its BEGIN and its COMMIT, had everything
+    // it sent answered (a sync): a round trip spent while the transaction
+    // holds its locks.
+    int syncsInTransaction() const { return m_syncsInTransaction.load(); }
 
     // Whether this process may make a socket go silent (CAP_NET_ADMIN).
     static bool canGoSilent();
@@ -99,8 +99,7 @@ private:
     std::atomic<bool> m_releaseWhenAsked{false};
     std::atomic<bool> m_statusAnswered{false};
     std::atomic<int> m_statusQuestions{0};
-    std::atomic<int> m_commitsBeforeId{0};
-    std::atomic<int> m_syncsBeforeCommit{0};
+    std::atomic<int> m_syncsInTransaction{0};
     std::atomic<bool> m_silenceOutlived{false};
     std::atomic<int> m_refusalsAfterCut{-1};
     std::thread m_acceptor;

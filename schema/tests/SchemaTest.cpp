@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/db/Recordset.h"
+#include "platform/db/Transaction.h"
 #include "platform/testing/TestDatabase.h"
 
 class SchemaTest : public BackendTest {
@@ -44,6 +45,34 @@ TEST_P(SchemaTest, LaterStepUpgradesAnExistingDatabase)
     Recordset rs(&conn);
     ASSERT_TRUE(rs.open(QStringLiteral("SELECT COUNT(*) FROM 甲")));
     EXPECT_EQ(rs.field(0).toInt(), 1);
+}
+
+// A database from before the commit marks gains their table; a session
+// open during the upgrade writes its mark from its next transaction on a
+// server, and the embedded database, which always answers, writes none.
+TEST_P(SchemaTest, OlderDatabaseGainsTheCommitMarks)
+{
+    std::vector<SchemaPart> older = SchemaParts();
+    ASSERT_EQ(older.front().owner, QStringLiteral("shell"));
+    older.front().steps.resize(1);
+    QString error;
+    ASSERT_TRUE(EnsureSchema(conn, older, &error)) << error.toStdString();
+    EXPECT_FALSE(tableExists(QStringLiteral("提交标记")));
+
+    ASSERT_TRUE(EnsureSchema(conn, &error)) << error.toStdString();
+    EXPECT_EQ(SchemaVersion(conn, QStringLiteral("shell")), SchemaParts().front().steps.back().version);
+    for (int n = 0; n < 2; ++n) {
+        Transaction tx(conn);
+        ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES ('20261224')")));
+        ASSERT_TRUE(tx.commit()) << conn.errorText().toStdString();
+    }
+    Recordset rs(&conn);
+    ASSERT_TRUE(rs.open(QStringLiteral("SELECT COUNT(*), MAX(序号) FROM 提交标记")));
+    const bool server = conn.dialect().costsRoundTrips();
+    EXPECT_EQ(rs.field(0).toInt(), server ? 1 : 0);
+    if (server) {
+        EXPECT_EQ(rs.field(1).toInt(), 2);  // the first BEGIN found the table: both COMMITs wrote their mark
+    }
 }
 
 TEST_P(SchemaTest, FailedStepLeavesNothingHalfDone)

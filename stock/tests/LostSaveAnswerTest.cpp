@@ -82,10 +82,10 @@ TEST_P(LostSaveAnswerTest, SaveWithoutCommitAnswerIsReportedAsStored)
               2.0 * storedDocuments);
 }
 
-// A save on a server pays one round trip: its COMMIT goes as soon as the
-// transaction's id is back, without waiting for its statements' answers,
-// and never before the id. Receipts and issues alike, a first save looking
-// its flow up and later ones taking it as remembered.
+// A save on a server pays one round trip: its BEGIN, statements, mark and
+// COMMIT go in one write, nothing waited for in between. Receipts and
+// issues alike, a first save looking its flow up and later ones taking it
+// as remembered.
 TEST_P(LostSaveAnswerTest, SaveCommitsWithoutWaitingForItsStatements)
 {
     if (!onPostgres()) {
@@ -105,8 +105,7 @@ TEST_P(LostSaveAnswerTest, SaveCommitsWithoutWaitingForItsStatements)
         const SaveResult r = SaveStockDocument(own, header(number, type), twoBatches, rules(type));
         EXPECT_TRUE(r.ok()) << r.error.toStdString();
     }
-    EXPECT_EQ(proxy.syncsBeforeCommit(), 0);
-    EXPECT_EQ(proxy.commitsBeforeId(), 0);
+    EXPECT_EQ(proxy.syncsInTransaction(), 0);
     EXPECT_EQ(column(QStringLiteral("SELECT SUM(数量) FROM 库存信息 WHERE 商品编号 = '13000010'")).value(0).toDouble(), 6.0);
 }
 

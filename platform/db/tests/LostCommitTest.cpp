@@ -7,18 +7,32 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
+#include "platform/db/CommitMarks.h"
 #include "platform/db/Connection.h"
 #include "platform/db/PgPipeline.h"
 #include "platform/db/Transaction.h"
 #include "platform/testing/CommitCuttingProxy.h"
+#include "platform/testing/PrivateServer.h"
 #include "platform/testing/TestDatabase.h"
 
 namespace {
 
 using Cut = CommitCuttingProxy::Cut;
 using Answer = Connection::CommitAnswer;
+
+// The marks' table, as the program's schema makes it.
+bool makeMarks(Connection& c)
+{
+    for (const QString& sql : CommitMarksTable())
+        if (!c.execute(c.dialect().ddl(sql)))
+            return false;
+    return true;
+}
 
 // Sessions to the throwaway server through a relay that loses a COMMIT's answer.
 class LostCommitTest : public ::testing::Test {
@@ -32,6 +46,7 @@ protected:
         ASSERT_TRUE(db->ok()) << db->error().toStdString();
         ASSERT_TRUE(direct.open(db->target())) << direct.errorText().toStdString();
         ASSERT_TRUE(direct.execute(QStringLiteral("CREATE TABLE 记录 (名称 VARCHAR(50) NOT NULL)")));
+        ASSERT_TRUE(makeMarks(direct)) << direct.errorText().toStdString();
         proxy = std::make_unique<CommitCuttingProxy>(db->target().host, db->target().port);
         ASSERT_TRUE(proxy->start());
         viaProxy = proxy->route(db->target());
@@ -64,6 +79,14 @@ protected:
     DatabaseTarget viaProxy;
 };
 
+// The driver's words of a lost answer's text: last, in parentheses.
+QString driverWords(const QString& error)
+{
+    if (!error.endsWith(u')'))
+        return {};
+    return error.mid(error.lastIndexOf(QStringLiteral(" (")) + 2).chopped(1);
+}
+
 bool insertAndCommit(Connection& c, const QString& name, bool pipelined)
 {
     if (pipelined) {
@@ -93,7 +116,10 @@ int socketTo(int port)
 
 // Whether the COMMIT reached the server or not, the commit reports what the
 // server did, asked over a new session; it is never sent a second time, and
-// the connection works on.
+// the connection works on. A relay that hangs instead (the connection open,
+// nothing passed on either way) is noticed once the wait for the answer
+// passes the bound: the server, asked on a second session, finds the
+// session waiting for its client and ends it, and the loss is settled alike.
 TEST_F(LostCommitTest, CommitWithoutAnswerReportsWhatTheServerDid)
 {
     struct Case {
@@ -107,12 +133,17 @@ TEST_F(LostCommitTest, CommitWithoutAnswerReportsWhatTheServerDid)
         {"stored, pipelined", Cut::AfterCommit, true, Answer::LostStored},
         {"not stored", Cut::BeforeCommit, false, Answer::LostNotStored},
         {"not stored, pipelined", Cut::BeforeCommit, true, Answer::LostNotStored},
+        {"hung, stored", Cut::HangAfterCommit, false, Answer::LostStored},
+        {"hung, stored, pipelined", Cut::HangAfterCommit, true, Answer::LostStored},
+        {"hung, not stored", Cut::HangBeforeCommit, false, Answer::LostNotStored},
+        {"hung, not stored, pipelined", Cut::HangBeforeCommit, true, Answer::LostNotStored},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString name = QString::fromUtf8(c.name);
+        const bool hung = c.cut == Cut::HangAfterCommit || c.cut == Cut::HangBeforeCommit;
         Connection client;
-        ASSERT_TRUE(client.open(viaProxy)) << client.errorText().toStdString();
+        ASSERT_TRUE(client.open(hung ? settlingWithin(500) : viaProxy)) << client.errorText().toStdString();
         proxy->arm(c.cut);
         int attempts = 0;
         const bool committed = RunTransaction(client, [&] {
@@ -125,26 +156,26 @@ TEST_F(LostCommitTest, CommitWithoutAnswerReportsWhatTheServerDid)
         EXPECT_EQ(committed, c.answer == Answer::LostStored) << client.errorText().toStdString();
         EXPECT_FALSE(client.outcomeUnknown());
         EXPECT_EQ(stored(name), c.answer == Answer::LostStored ? 1 : 0);
-        // Why it was lost is said, after the colon that introduces it.
+        // What became of it first, then why it was lost in the driver's own words.
         if (c.answer == Answer::LostNotStored) {
             const QString error = client.errorText();
-            EXPECT_TRUE(error.contains(QStringLiteral("未保存"))) << error.toStdString();
-            EXPECT_GT(error.size(), error.indexOf(QStringLiteral(": ")) + 2) << error.toStdString();
-            // The driver's own words, not the stand-in for a reason nobody gave.
-            EXPECT_FALSE(error.mid(error.indexOf(QStringLiteral(": ")) + 2).startsWith(QStringLiteral("连接已断开")))
+            EXPECT_TRUE(error.startsWith(QStringLiteral("提交时与数据库服务器的连接中断,所做的修改未保存。")))
                 << error.toStdString();
+            EXPECT_FALSE(driverWords(error).isEmpty()) << error.toStdString();
         }
         EXPECT_TRUE(client.execute(QStringLiteral("INSERT INTO 记录 (名称) VALUES ('之后')")))
             << client.errorText().toStdString();
     }
+    // No session the relay hung is left holding anything on the server.
+    EXPECT_EQ(QueryColumn(direct, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity "
+                                                 "WHERE state LIKE 'idle in transaction%'")),
+              QStringList{QStringLiteral("0")});
 }
 
-// A pipelined transaction sends its COMMIT only once the server has told
-// its id, by which a lost answer is settled, yet without waiting for the
-// answers to its statements first: the rows they lock are not held across
-// a second round trip. The first transaction prepares its statements, the
-// second finds them kept.
-TEST_F(LostCommitTest, PipelinedCommitFollowsTheIdWithoutWaitingForTheStatements)
+// A pipelined transaction goes in one write, its mark and COMMIT with its
+// statements: nothing is waited for while it holds its locks. The first
+// transaction prepares its statements, the second finds them kept.
+TEST_F(LostCommitTest, PipelinedTransactionIsOneWrite)
 {
     Connection client;
     ASSERT_TRUE(client.open(viaProxy)) << client.errorText().toStdString();
@@ -152,38 +183,37 @@ TEST_F(LostCommitTest, PipelinedCommitFollowsTheIdWithoutWaitingForTheStatements
         EXPECT_TRUE(insertAndCommit(client, name, true)) << client.errorText().toStdString();
         EXPECT_EQ(stored(name), 1);
     }
-    EXPECT_EQ(proxy->commitsBeforeId(), 0);
-    EXPECT_EQ(proxy->syncsBeforeCommit(), 0);
+    EXPECT_EQ(proxy->syncsInTransaction(), 0);
     // The driver's statements are answered one by one, which the proxy sees.
     EXPECT_TRUE(insertAndCommit(client, QStringLiteral("丙"), false)) << client.errorText().toStdString();
-    EXPECT_GT(proxy->syncsBeforeCommit(), 0);
-    EXPECT_EQ(proxy->commitsBeforeId(), 0);
+    EXPECT_GT(proxy->syncsInTransaction(), 0);
 }
 
-// The connection breaks before the id's answer is back, the statements
-// already with the server: no COMMIT follows, so nothing is stored, and the
-// commit fails as any other, never "unknown"; the connection works on.
-TEST_F(LostCommitTest, NoCommitGoesWithoutTheId)
+// A database without the marks' table cannot tell what became of a lost
+// COMMIT: unknown, never stored on the server's word about some id. The
+// table made later (an upgrade while the program runs) is found by the
+// next BEGIN, and settles the loss after it.
+TEST_F(LostCommitTest, MarksTableMadeLaterSettlesFromTheNextTransaction)
 {
-    const QString name = QStringLiteral("甲");
-    Connection client;
-    ASSERT_TRUE(client.open(viaProxy)) << client.errorText().toStdString();
-    proxy->arm(Cut::AtTransactionId);
-    int attempts = 0;
-    EXPECT_FALSE(RunTransaction(client, [&] {
-        ++attempts;
-        return insertAndCommit(client, name, true);
-    }));
-    EXPECT_TRUE(proxy->hasCut());
-    EXPECT_EQ(attempts, 1);
-    EXPECT_FALSE(client.outcomeUnknown());
-    EXPECT_EQ(client.lastCommitAnswer(), Answer::Given);
-    EXPECT_FALSE(client.errorText().isEmpty());
-    EXPECT_EQ(client.transactionDepth(), 0);
-    EXPECT_EQ(proxy->commitsBeforeId(), 0);
-    EXPECT_EQ(stored(name), 0);
-    EXPECT_TRUE(insertAndCommit(client, name, true)) << client.errorText().toStdString();
-    EXPECT_EQ(stored(name), 1);
+    for (const bool pipelined : {false, true}) {
+        SCOPED_TRACE(pipelined ? "pipelined" : "plain");
+        ASSERT_TRUE(direct.execute(QStringLiteral("DROP TABLE 提交标记")));
+        const QString before = pipelined ? QStringLiteral("管道之前") : QStringLiteral("普通之前");
+        const QString after = pipelined ? QStringLiteral("管道之后") : QStringLiteral("普通之后");
+        Connection client;
+        ASSERT_TRUE(client.open(settlingWithin(2000))) << client.errorText().toStdString();
+        proxy->arm(Cut::AfterCommit);
+        EXPECT_FALSE(insertAndCommit(client, before, pipelined));
+        EXPECT_TRUE(client.outcomeUnknown()) << client.errorText().toStdString();
+        EXPECT_EQ(stored(before), 1);
+
+        ASSERT_TRUE(makeMarks(direct)) << direct.errorText().toStdString();
+        EXPECT_TRUE(insertAndCommit(client, QStringLiteral("中间"), pipelined)) << client.errorText().toStdString();
+        proxy->arm(Cut::AfterCommit);
+        EXPECT_TRUE(insertAndCommit(client, after, pipelined)) << client.errorText().toStdString();
+        EXPECT_EQ(client.lastCommitAnswer(), Answer::LostStored);
+        EXPECT_EQ(stored(after), 1);
+    }
 }
 
 // When the server cannot be asked, the outcome stays unknown: not a failure
@@ -202,7 +232,13 @@ TEST_F(LostCommitTest, CommitThatCannotBeSettledIsUnknownNotFailed)
     EXPECT_EQ(attempts, 1);
     EXPECT_TRUE(client.outcomeUnknown());
     EXPECT_FALSE(client.failedTransiently());
-    EXPECT_TRUE(client.errorText().contains(QStringLiteral("无法确认"))) << client.errorText().toStdString();
+    // One sentence: what is known and why, what to do, the driver's words last.
+    const QString error = client.errorText();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("提交时与数据库服务器的连接中断,无法重新连接数据库服务器,无法确认")))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("。请查询后再决定是否重新录入。 ("))) << error.toStdString();
+    EXPECT_FALSE(driverWords(error).isEmpty()) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("()"))) << error.toStdString();
     EXPECT_EQ(stored(QStringLiteral("甲")), 1);
 
     // Once the server can be reached again, the next operation reconnects.
@@ -250,7 +286,9 @@ TEST_F(LostCommitTest, CommitStillUnderWayAtTheBoundIsUnknown)
     proxy->arm(Cut::HoldCommit);
     EXPECT_FALSE(insertAndCommit(client, QStringLiteral("甲"), true));
     EXPECT_TRUE(client.outcomeUnknown());
-    EXPECT_TRUE(client.errorText().contains(QStringLiteral("无法确认"))) << client.errorText().toStdString();
+    EXPECT_TRUE(client.errorText().startsWith(
+        QStringLiteral("提交时与数据库服务器的连接中断,原会话仍在服务器上,事务可能仍在提交中,无法确认")))
+        << client.errorText().toStdString();
     EXPECT_GE(proxy->statusQuestions(), 1);
     proxy->releaseCommit();
     const QDeadlineTimer deadline(30000);
@@ -312,5 +350,111 @@ TEST_F(LostCommitTest, SilentServerIsNoticedAndAsked)
         EXPECT_FALSE(proxy->silenceOutlived());
         EXPECT_EQ(client.lastCommitAnswer(), c.answer);
         EXPECT_EQ(stored(name), c.answer == Answer::LostStored ? 1 : 0);
+    }
+}
+
+// A session that waits for a row lock another client holds is still
+// working: the wait goes on past the bound, the user is told that it does,
+// and the commit lands once the lock is free.
+TEST_F(LostCommitTest, SessionWaitingForALockIsWaitedFor)
+{
+    ASSERT_TRUE(direct.execute(QStringLiteral("INSERT INTO 记录 (名称) VALUES ('锁')")));
+    Connection holder;
+    ASSERT_TRUE(holder.open(db->target())) << holder.errorText().toStdString();
+    ASSERT_TRUE(holder.beginTrans());
+    ASSERT_TRUE(holder.execute(QStringLiteral("UPDATE 记录 SET 名称 = '锁' WHERE 名称 = '锁'")));
+    std::vector<bool> notices;
+    // Told on the waiting thread: the lock is let go from there.
+    Connection::setBusyNotice([&](bool busy) {
+        notices.push_back(busy);
+        if (busy && holder.transactionDepth() > 0)
+            holder.commitTrans();
+    });
+    Connection client;
+    ASSERT_TRUE(client.open(settlingWithin(300))) << client.errorText().toStdString();
+    {
+        PgPipeline p(client);
+        Transaction tx(client, p);
+        p.add(QStringLiteral("UPDATE 记录 SET 名称 = '已改' WHERE 名称 = '锁'"));
+        EXPECT_TRUE(tx.commit(p)) << client.errorText().toStdString();
+    }
+    Connection::setBusyNotice({});
+    EXPECT_EQ(client.lastCommitAnswer(), Answer::Given);
+    EXPECT_EQ(notices, (std::vector<bool>{true, false}));
+    EXPECT_EQ(stored(QStringLiteral("已改")), 1);
+}
+
+// The server crashes while the COMMIT is on its way and comes back: the
+// transaction ids it had not logged are handed out again, and another
+// client's transaction takes the id ours had. The commit is never told
+// stored: it was not.
+TEST(LostCommitCrashTest, CommitLostInACrashIsNeverTakenForStoredRunsAlone)
+{
+    if (!PrivateServer::installed()) {
+        GTEST_SKIP() << "no PostgreSQL server installed";
+    }
+    PrivateServer server;
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    Connection admin;
+    ASSERT_TRUE(admin.open(server.target())) << admin.errorText().toStdString();
+    ASSERT_TRUE(admin.execute(QStringLiteral("CREATE TABLE 记录 (名称 VARCHAR(50) NOT NULL)")));
+    ASSERT_TRUE(makeMarks(admin)) << admin.errorText().toStdString();
+    CommitCuttingProxy proxy(server.target().host, server.target().port);
+    ASSERT_TRUE(proxy.start());
+    DatabaseTarget via = proxy.route(server.target());
+    via.waits.settleMilliseconds = 60000;
+
+    for (const bool pipelined : {true, false}) {
+        SCOPED_TRACE(pipelined ? "pipelined" : "plain");
+        const QString name = pipelined ? QStringLiteral("管道") : QStringLiteral("普通");
+        // The COMMIT is held with the server's transaction open; the client
+        // cannot reach the server again until let.
+        proxy.arm(Cut::HoldCommit, true);
+        std::atomic<bool> opened{false};
+        bool committed = true;
+        Answer answer = Answer::Given;
+        QString error;
+        std::thread saving([&] {
+            Connection client;
+            opened = client.open(via);
+            if (!opened)
+                return;
+            committed = insertAndCommit(client, name, pipelined);
+            answer = client.lastCommitAnswer();
+            error = client.errorText();
+        });
+        const QDeadlineTimer cut(30000);
+        while (!proxy.hasCut() && !cut.hasExpired())
+            QThread::msleep(10);
+        ASSERT_TRUE(proxy.hasCut());
+        const QString lostId =
+            QueryColumn(admin, QStringLiteral("SELECT CAST(CAST(backend_xid AS TEXT) AS BIGINT) FROM pg_stat_activity "
+                                              "WHERE backend_xid IS NOT NULL AND pid <> pg_backend_pid()"))
+                .value(0);
+
+        ASSERT_TRUE(server.stop(QStringLiteral("immediate"))) << server.error().toStdString();
+        ASSERT_TRUE(server.start()) << server.error().toStdString();
+        // Another client's transactions, up to one with the id ours had.
+        ASSERT_TRUE(admin.open(server.target())) << admin.errorText().toStdString();
+        for (;;) {
+            Transaction other(admin);
+            const qint64 id = QueryColumn(admin, QStringLiteral("SELECT txid_current()")).value(0).toLongLong();
+            const bool last = lostId.isEmpty() || id >= lostId.toLongLong();
+            if (last) {
+                ASSERT_TRUE(admin.execute(QStringLiteral("INSERT INTO 记录 (名称) VALUES ('别人的')")));
+            }
+            ASSERT_TRUE(other.commit()) << admin.errorText().toStdString();
+            if (last)
+                break;
+        }
+        proxy.acceptAgain();
+        saving.join();
+        ASSERT_TRUE(opened);
+        EXPECT_FALSE(committed);
+        EXPECT_NE(answer, Answer::LostStored) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("未保存")) || error.contains(QStringLiteral("无法确认")))
+            << error.toStdString();
+        EXPECT_EQ(QueryColumn(admin, QStringLiteral("SELECT COUNT(*) FROM 记录 WHERE 名称 = ?"), {name}),
+                  QStringList{QStringLiteral("0")});
     }
 }

@@ -156,7 +156,7 @@ TEST_P(PgPipelineTest, TransactionSentWholeWithItsCommit)
 }
 
 // Beyond the statements a connection keeps, the rest are sent with their
-// text each time: the transaction's id and COMMIT among them.
+// text each time: BEGIN's question for the commit marks and COMMIT among them.
 TEST_P(PgPipelineTest, TransactionCommitsBeyondTheKeptStatements)
 {
     for (int i = 0; i < 70; ++i) {

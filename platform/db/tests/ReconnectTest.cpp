@@ -16,6 +16,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/PgPipeline.h"
 #include "platform/db/Transaction.h"
+#include "platform/testing/PrivateServer.h"
 #include "platform/testing/TestDatabase.h"
 
 namespace {
@@ -137,70 +138,18 @@ TEST_F(ReconnectTest, TransactionWhoseSessionEndedFailsAndTheNextOneWorks)
 // goes on without being restarted.
 TEST(ReconnectServerTest, RestartedServerIsReconnectedRunsAlone)
 {
-    const QStringList binaries = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    if (binaries.isEmpty()) {
+    if (!PrivateServer::installed()) {
         GTEST_SKIP() << "no PostgreSQL server installed";
     }
-    const QString bin = QStringLiteral("/usr/lib/postgresql/%1/bin/").arg(binaries.last());
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const bool root = ::geteuid() == 0;
-    // The server refuses to run as root.
-    auto run = [&](const QString& program, const QStringList& args) {
-        QProcess p;
-        if (root)
-            p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
-                                                           QStringLiteral("--"), bin + program}
-                                                   + args);
-        else
-            p.start(bin + program, args);
-        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-            ADD_FAILURE() << program.toStdString() << ": " << p.readAllStandardError().toStdString();
-            return false;
-        }
-        return true;
-    };
-    if (root) {
-        ASSERT_EQ(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("postgres"), dir.path()}), 0);
-    }
-    const QString data = dir.path() + QStringLiteral("/data");
-    const QString user = root ? QStringLiteral("postgres") : qEnvironmentVariable("USER");
-    ASSERT_TRUE(run(QStringLiteral("initdb"), {QStringLiteral("-D"), data, QStringLiteral("-E"), QStringLiteral("UTF8"),
-                                               QStringLiteral("--locale=C.UTF-8"), QStringLiteral("-A"),
-                                               QStringLiteral("trust"), QStringLiteral("-U"), user}));
-    // A port nobody listens on now: one derived from the process id could
-    // belong to another server of the same machine.
-    int port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
-    const QStringList options{QStringLiteral("-D"), data, QStringLiteral("-l"), dir.path() + QStringLiteral("/log"),
-                              QStringLiteral("-w"), QStringLiteral("-o"),
-                              QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
-                                  .arg(port)
-                                  .arg(dir.path())};
-    ASSERT_TRUE(run(QStringLiteral("pg_ctl"), options + QStringList{QStringLiteral("start")}));
-    struct Stop {
-        std::function<bool(const QString&, const QStringList&)> run;
-        QStringList args;
-        ~Stop() { run(QStringLiteral("pg_ctl"), args); }
-    } stop{run, {QStringLiteral("-D"), data, QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("stop")}};
-
-    DatabaseTarget target;
-    target.backend = Backend::PostgreSQL;
-    target.host = QStringLiteral("127.0.0.1");
-    target.port = port;
-    target.user = user;
-    target.database = QStringLiteral("postgres");
+    PrivateServer server;
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    const DatabaseTarget target = server.target();
     NoticeCounter notices;
     Connection client;
     ASSERT_TRUE(client.open(target)) << client.errorText().toStdString();
     ASSERT_TRUE(client.execute(QStringLiteral("CREATE TABLE 记录 (名称 VARCHAR(50) NOT NULL)")));
 
-    ASSERT_TRUE(run(QStringLiteral("pg_ctl"), options + QStringList{QStringLiteral("-m"), QStringLiteral("fast"),
-                                                                    QStringLiteral("restart")}));
+    ASSERT_TRUE(server.restart(QStringLiteral("fast"))) << server.error().toStdString();
 
     Transaction tx(client);
     ASSERT_TRUE(client.execute(QString::fromUtf8(kInsert), {QStringLiteral("重启之后")})) << client.errorText().toStdString();
