@@ -166,9 +166,10 @@ TEST_F(LostCommitTest, CommitWithoutAnswerReportsWhatTheServerDid)
         EXPECT_TRUE(client.execute(QStringLiteral("INSERT INTO 记录 (名称) VALUES ('之后')")))
             << client.errorText().toStdString();
     }
-    // No session the relay hung is left holding anything on the server.
+    // No session the relay hung is left holding anything on the server (in
+    // this test's database: other tests share the server).
     EXPECT_EQ(QueryColumn(direct, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity "
-                                                 "WHERE state LIKE 'idle in transaction%'")),
+                                                 "WHERE state LIKE 'idle in transaction%' AND datname = current_database()")),
               QStringList{QStringLiteral("0")});
 }
 
