@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/crypto/Sha256.h"
 #include "platform/db/Connection.h"
 #include "platform/db/EmbeddedDatabaseFile.h"
 #include "schema/Schema.h"
@@ -259,15 +260,6 @@ bool restoreSqlite(const DatabaseTarget& target, const QString& file, QString* e
 
 } // namespace
 
-QByteArray FileSha256(const QString& path)
-{
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        return {};
-    return hash.result().toHex();
-}
-
 bool CheckBackupFile(const DatabaseTarget& target, const QString& file, const QByteArray& recordedSha256,
                      QString* error)
 {
@@ -275,7 +267,7 @@ bool CheckBackupFile(const DatabaseTarget& target, const QString& file, const QB
         setError(error, QStringLiteral("备份文件不存在：%1").arg(file));
         return false;
     }
-    if (!provenBackup(file, FileSha256(file), recordedSha256, error))
+    if (!provenBackup(file, Sha256HexOfFile(file), recordedSha256, error))
         return false;
     return target.isEmbedded() ? checkSqliteFile(file, error) : PostgresCheckArchive(target, file, error);
 }
@@ -300,7 +292,7 @@ bool WriteBackupFile(Connection& connection, const QString& file, QString* error
     }
     if (!written)
         return false;
-    const QByteArray made = FileSha256(staged.path());
+    const QByteArray made = Sha256HexOfFile(staged.path());
     const bool intact = connection.target().isEmbedded() ? checkSqliteFile(staged.path(), error)
                                                          : PostgresCheckArchive(connection.target(), staged.path(), error);
     if (made.isEmpty() || !intact)
@@ -336,7 +328,7 @@ bool RestoreBackupFile(const DatabaseTarget& target, const QString& file, const 
             && restoreSqlite(target, scratch.path(), error);
         digest = scratch.sha256();
     } else {
-        digest = FileSha256(path);
+        digest = Sha256HexOfFile(path);
         const auto accept = [&path](const DatabaseTarget& into, QString* why) { return acceptsSchema(into, path, why); };
         restored = provenBackup(path, digest, recordedSha256, error) && PostgresCheckArchive(target, path, error)
             && PostgresRestore(target, path, accept, error);

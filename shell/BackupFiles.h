@@ -35,8 +35,5 @@ bool CheckBackupFile(const DatabaseTarget& target, const QString& file, const QB
 bool RestoreBackupFile(const DatabaseTarget& target, const QString& file, const QByteArray& recordedSha256,
                        QString* error, QByteArray* restoredSha256 = nullptr);
 
-// The SHA-256 of a file, lower-case hex; empty when it cannot be read.
-QByteArray FileSha256(const QString& path);
-
 // Gives the room of deleted rows back to the file system.
 bool CompactDatabase(Connection& connection, QString* error);

@@ -1,6 +1,5 @@
 #include "shell/OnlineUpdate.h"
 
-#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QDomDocument>
@@ -17,6 +16,7 @@
 #include "core/ProgramFolder.h"
 #include "platform/crypto/Ed25519.h"
 #include "platform/crypto/MD5Helper.h"
+#include "platform/crypto/Sha256.h"
 #include "shell/StartupScript.h"
 
 UpdateSettings gUpdateSettings;
@@ -66,16 +66,6 @@ QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Read in blocks: a program file may be larger than memory allows.
-QString sha256OfFile(const QString& path)
-{
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        return {};
-    return QString::fromLatin1(hash.result().toHex());
 }
 
 bool isSha256(const QString& text)
@@ -271,7 +261,7 @@ bool DownloadUpdateFile(const UpdateSettings& settings, const UpdateFile& file, 
     bool verified = HttpDownload(address, temporary, progress, 0, false, cancel, file.entry.size) == 0;
     if (verified) {
         verified = QFileInfo(temporary).size() == file.entry.size
-            && sha256OfFile(temporary).compare(file.entry.sha256, Qt::CaseInsensitive) == 0;
+            && QString::fromLatin1(Sha256HexOfFile(temporary)).compare(file.entry.sha256, Qt::CaseInsensitive) == 0;
         if (!verified)
             qWarning().noquote() << "升级文件与签名的列表不符，已丢弃:" << relativePath(file.entry);
     }

@@ -1,6 +1,5 @@
 #include "shell/StartupScript.h"
 
-#include <QCryptographicHash>
 #include <QDebug>
 #include <QDomDocument>
 #include <QFile>
@@ -11,6 +10,8 @@
 #include "core/Globals.h"
 #include "core/InstallationSettings.h"
 #include "core/ProgramFolder.h"
+#include "platform/crypto/MD5Helper.h"
+#include "platform/crypto/Sha256.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
@@ -125,11 +126,6 @@ void recordQueueDone(Connection& connection, const QueueFile& queue)
         qWarning().noquote() << QStringLiteral("Load.dat 的执行无法记录: %1").arg(connection.errorText());
 }
 
-QString hexDigest(const QByteArray& bytes, QCryptographicHash::Algorithm algorithm)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, algorithm).toHex());
-}
-
 } // namespace
 
 int StartupScriptMaskKey()
@@ -149,7 +145,7 @@ void RunStartupScript(Connection& connection, const QString& path, int key)
     QDomDocument document;
     if (!ParseGbkXml(bytes, document))
         return;
-    const QueueFile queue{hexDigest(bytes, QCryptographicHash::Sha256), hexDigest(bytes, QCryptographicHash::Md5)};
+    const QueueFile queue{QString::fromLatin1(Sha256HexOfBytes(bytes)), MD5Helper::DigestOfBytes(bytes)};
     QDomElement root = document.documentElement();
     const int count = childElementCount(root);
     for (int i = 1; i <= count; ++i) {

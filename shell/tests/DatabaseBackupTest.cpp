@@ -25,6 +25,7 @@
 
 #include "core/Globals.h"
 #include "core/SettingsFile.h"
+#include "platform/crypto/Sha256.h"
 #include "platform/db/Recordset.h"
 #include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/ui/MessageBoxService.h"
@@ -110,7 +111,7 @@ TEST_P(BackupRestore, RoundTripBringsBackTheDataOfTheBackup)
         << "no temporary file is left";
     EXPECT_EQ(int(QFile::permissions(file + QStringLiteral(".sha256")) & others), 0);
     EXPECT_EQ(count(QStringLiteral("备份信息")), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT 备份摘要 FROM 备份信息")), QString::fromLatin1(FileSha256(file)));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 备份摘要 FROM 备份信息")), QString::fromLatin1(Sha256HexOfFile(file)));
     EXPECT_EQ(logRows(QStringLiteral("备份数据库：成功")), 1);
 
     changeData();
@@ -131,7 +132,7 @@ TEST_P(BackupRestore, RoundTripBringsBackTheDataOfTheBackup)
 
     // The restored database keeps the digest of the backup it came from, so
     // the same backup restores again.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT 备份摘要 FROM 备份信息")), QString::fromLatin1(FileSha256(file)));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 备份摘要 FROM 备份信息")), QString::fromLatin1(Sha256HexOfFile(file)));
     ScriptedMessageBoxes again;
     EXPECT_EQ(RestoreDatabase(conn, backups, today()), RestoreResult::Restored) << again.texts().join(u'|').toStdString();
     EXPECT_EQ(employeeName(QStringLiteral("200003")), QStringLiteral("<none>"));
@@ -178,7 +179,7 @@ TEST_P(BackupRestore, BrokenBackupLeavesTheDatabaseAsItWas)
         } else if (record == QLatin1String("20000107")) {
             // A digest of its own, so that the damage is met by the restore.
             const QString file = BackupFilePath(backups, record);
-            ASSERT_TRUE(WriteTestFile(file + QStringLiteral(".sha256"), FileSha256(file) + "  x.trn\n"));
+            ASSERT_TRUE(WriteTestFile(file + QStringLiteral(".sha256"), Sha256HexOfFile(file) + "  x.trn\n"));
         }
         ScriptedMessageBoxes boxes;
         EXPECT_EQ(RestoreDatabase(conn, backups, record), RestoreResult::Failed) << c.record;
@@ -280,7 +281,7 @@ TEST_P(BackupRestore, OnlyABackupOfThisProgramThatItCanOpenIsRestored)
                 ASSERT_TRUE(WriteTestFile(path, genuine));
             }
             if (c.digestFile) {
-                ASSERT_TRUE(WriteTestFile(path + QStringLiteral(".sha256"), FileSha256(path) + "  x.trn\n"));
+                ASSERT_TRUE(WriteTestFile(path + QStringLiteral(".sha256"), Sha256HexOfFile(path) + "  x.trn\n"));
             }
         }
         ScriptedMessageBoxes boxes;
@@ -569,7 +570,7 @@ TEST(BackupFiles, AForeignDatabaseIsNoBackup)
     }
     DatabaseTarget live;
     QString error;
-    EXPECT_FALSE(CheckBackupFile(live, file, FileSha256(file), &error));
+    EXPECT_FALSE(CheckBackupFile(live, file, Sha256HexOfFile(file), &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("不是本系统的数据库备份"))) << error.toStdString();
 }
 
