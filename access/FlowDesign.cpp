@@ -43,18 +43,18 @@ const char* const kFlowBindings = "SELECT 部门编号, 单据类型 FROM 流程
 
 const QString kConflictRaceText = QStringLiteral("其他用户刚刚修改了流程绑定,请重新保存！");
 
-std::optional<qint64> Count(Connection& c, const char* sql, const QVariantList& params)
+std::optional<qint64> Count(Connection& c, const QString& sql, const QVariantList& params)
 {
     Recordset rs(&c);
-    if (!rs.open(QString::fromUtf8(sql), params) || rs.eof())
+    if (!rs.open(sql, params) || rs.eof())
         return std::nullopt;
     return rs.field(0).toLongLong();
 }
 
 // Refused while documents wait on what is about to change; nothing when all is clear.
-std::optional<WriteResult> RefuseWhileWaiting(Connection& c, const char* sql, const QVariant& subject)
+std::optional<WriteResult> RefuseWhileWaiting(Connection& c, const QString& sql, const QVariantList& subjects)
 {
-    const std::optional<qint64> waiting = Count(c, sql, {subject});
+    const std::optional<qint64> waiting = Count(c, sql, subjects);
     if (!waiting)
         return WriteResult::failed(c.errorText());
     if (*waiting > 0)
@@ -183,7 +183,7 @@ WriteResult SaveDocTypeFlow(Connection& connection, int docType, const std::vect
 {
     // This window's messages carry no database text.
     const auto waitingRefusal = [&]() -> std::optional<WriteResult> {
-        std::optional<WriteResult> refusal = RefuseWhileWaiting(connection, kWaitingOfType, docType);
+        std::optional<WriteResult> refusal = RefuseWhileWaiting(connection, kWaitingOfType, {docType});
         if (refusal && refusal->status != WriteResult::Refused)
             return WriteResult::failed(QStringLiteral("保存流程设置失败！"));
         return refusal;
@@ -247,7 +247,7 @@ WriteResult SaveApprovalFlow(Connection& connection, FlowDraft& draft, const std
     // A flow some document is waiting in keeps its steps: the document's
     // progress points at them.
     if (!draft.flowId.isEmpty())
-        if (const std::optional<WriteResult> refusal = RefuseWhileWaiting(connection, kWaitingOfFlow, draft.flowId))
+        if (const std::optional<WriteResult> refusal = RefuseWhileWaiting(connection, kWaitingOfFlow, {draft.flowId}))
             return *refusal;
     // The question comes before the transaction, so no lock is held while
     // the administrator thinks.
@@ -274,7 +274,7 @@ WriteResult SaveApprovalFlow(Connection& connection, FlowDraft& draft, const std
         return fail(QStringLiteral("保存流程设置失败！"));
     const bool editing = !draft.flowId.isEmpty();
     if (editing)
-        if (const std::optional<WriteResult> refusal = RefuseWhileWaiting(connection, kWaitingOfFlow, draft.flowId)) {
+        if (const std::optional<WriteResult> refusal = RefuseWhileWaiting(connection, kWaitingOfFlow, {draft.flowId})) {
             transaction.rollback();
             return *refusal;
         }
@@ -357,9 +357,13 @@ WriteResult DeleteFlows(Connection& connection, const QStringList& flowIds, cons
         // edit is, under the lock the designer's save takes.
         if (!LockTableUntilCommit(connection, QStringLiteral("流程绑定")))
             return WriteResult::failed(connection.errorText());
-        for (const QString& id : flowIds)
-            if (const std::optional<WriteResult> refusal = RefuseWhileWaiting(connection, kWaitingOfFlow, id))
+        for (const QStringList& batch : FlowDeleteBatches(flowIds)) {
+            const QString waitingInBatch = QStringLiteral("SELECT COUNT(*) FROM 库单信息 WHERE 状态 = 0 AND 流程类型 IN (%1)")
+                                               .arg(QStringList(batch.size(), QStringLiteral("?")).join(u','));
+            if (const std::optional<WriteResult> refusal =
+                    RefuseWhileWaiting(connection, waitingInBatch, QVariantList(batch.begin(), batch.end())))
                 return *refusal;
+        }
         for (const QString& name : names)
             WriteSystemLog(connection, QStringLiteral("删除流程:") + name);
         for (const QStringList& batch : FlowDeleteBatches(flowIds)) {

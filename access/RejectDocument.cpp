@@ -17,9 +17,8 @@ int rejectAsActing(Connection& connection, const QString& docNo, const Approver&
                    QString& refusal)
 {
     Transaction tx(connection);
-    const std::optional<QString> why = tx.failed() ? std::nullopt : ActingUserRefusal(connection, acting);
-    if (!why || !why->isEmpty()) {
-        refusal = why.value_or(QString());
+    if (tx.failed() || !MayStillAct(connection, acting)) {
+        refusal = connection.errorText();
         tx.rollback();
         return REJECT_ERROR;
     }

@@ -260,13 +260,8 @@ AssetSaveResult SaveAssetRecord(Connection& connection, const AssetSaveRequest& 
         Transaction tx(connection);
         if (tx.failed())
             return failed(tx, kSaveFailed + connection.errorText());
-        if (request.acting) {
-            const std::optional<QString> refusal = ActingUserRefusal(connection, *request.acting);
-            if (!refusal)
-                return failed(tx, kSaveFailed + connection.errorText());
-            if (!refusal->isEmpty())
-                return failed(tx, kSaveFailed + *refusal);
-        }
+        if (!MayStillAct(connection, request.acting))
+            return failed(tx, kSaveFailed + connection.errorText());
         // A text left empty is stored as NULL, as the data layer binds it.
         if (isNew) {
             const bool ok = connection.execute(

@@ -45,17 +45,12 @@ QString& openingRight()
     return right;
 }
 
-QString shareLock(const Dialect& dialect)
-{
-    return dialect.locksRows() ? QStringLiteral(" FOR SHARE") : QString();
-}
-
 } // namespace
 
 std::optional<QString> ActingUserRefusal(Connection& connection, const ActingUser& user)
 {
     Recordset rs(&connection);
-    if (!rs.open(QStringLiteral("SELECT 允许登录, 权限 FROM 员工信息 WHERE 编号 = ?") + shareLock(connection.dialect()),
+    if (!rs.open(QStringLiteral("SELECT 允许登录, 权限 FROM 员工信息 WHERE 编号 = ?") + connection.dialect().forShare(),
                  {user.employee}))
         return std::nullopt;
     if (rs.eof() || rs.field(0).toInt() != 1)
@@ -82,7 +77,7 @@ QString ActingUserCheckSql(const Dialect& dialect, const ActingUser& user)
         sql += QStringLiteral(" AND ")
             + dialect.position(QStringLiteral("'$' || COALESCE(权限, '') || '$'"), QStringLiteral("?"))
             + QStringLiteral(" > 0");
-    return sql + shareLock(dialect) + QStringLiteral(") AS u");
+    return sql + dialect.forShare() + QStringLiteral(") AS u");
 }
 
 QVariantList ActingUserCheckValues(const ActingUser& user)

@@ -45,11 +45,6 @@ public:
 protected:
     void onCreated() override;
     void confirm() override;
-
-private:
-    // The category as the dialog loaded it: the edit refuses to overwrite
-    // what someone else changed since.
-    CategoryVersion m_loaded;
 };
 
 class GoodsCategoryEditWindow : public CategoryDialog {

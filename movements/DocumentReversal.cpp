@@ -94,10 +94,10 @@ void undoFromList(const QString& docNo, const UndoTexts& texts, int (*call)(Conn
     RunTransaction(gConnection, [&] {
         Transaction tx(gConnection);
         // The right may have been taken away while the question was open.
-        const std::optional<QString> acting = ActingUserRefusal(gConnection, {gCurrentUser.用户.编号, texts.right});
+        const std::optional<QString> acting =
+            tx.failed() ? std::nullopt : ActingUserRefusal(gConnection, {gCurrentUser.用户.编号, texts.right});
         refusal = acting.value_or(QString());
-        done = !tx.failed() && acting && refusal.isEmpty() && call(gConnection, docNo) == DOCUMENT_UNDONE
-            && tx.commit();
+        done = acting && refusal.isEmpty() && call(gConnection, docNo) == DOCUMENT_UNDONE && tx.commit();
         // Ends before the box: a modal box over an open transaction would
         // hold every other client's writes until it is dismissed.
         if (!done)

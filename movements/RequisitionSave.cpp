@@ -102,13 +102,10 @@ MovementOutcome SaveRequisitionDocument(Connection& connection, const MovementHe
     }
     const QString number = h.编号.trimmed();
     Transaction tx(connection);
-    if (!tx.failed() && h.acting) {
-        const std::optional<QString> refusal = ActingUserRefusal(connection, *h.acting);
-        if (!refusal || !refusal->isEmpty()) {
-            tx.rollback();
-            outcome.message = WithReason(headerFailed, refusal.value_or(QString()));
-            return outcome;
-        }
+    if (!tx.failed() && !MayStillAct(connection, h.acting)) {
+        outcome.message = WithReason(headerFailed, connection.errorText());
+        tx.rollback();
+        return outcome;
     }
     if (tx.failed()
         || !connection.execute(QString::fromUtf8(kInsertHeader),

@@ -146,13 +146,10 @@ StocktakingSaveResult saveStocktakingOnce(Connection& connection, const Stocktak
     StocktakingSaveResult result;
     const QString now = GetServerTime(connection);
     Transaction transaction(connection);
-    if (input.acting && !now.isEmpty()) {
-        const std::optional<QString> refusal = ActingUserRefusal(connection, *input.acting);
-        if (!refusal || !refusal->isEmpty()) {
-            result.stage = StocktakingSaveResult::Header;
-            result.reason = refusal.value_or(QString());
-            return result;
-        }
+    if (!now.isEmpty() && !MayStillAct(connection, input.acting)) {
+        result.stage = StocktakingSaveResult::Header;
+        result.reason = connection.errorText();
+        return result;
     }
     if (now.isEmpty()
         || !connection.execute(QString::fromUtf8(kInsertHeader),

@@ -147,8 +147,9 @@ qsizetype codePoints(const QString& text)
     return text.size() - surrogates;
 }
 
-template <typename Texts>
-std::optional<QString> firstTooLong(const QString& table, const Texts& texts)
+} // namespace
+
+std::optional<QString> TooLongText(const QString& table, std::initializer_list<ColumnText> texts)
 {
     for (const ColumnText& t : texts) {
         const std::optional<int> length = DeclaredLength(table, t.column);
@@ -156,16 +157,4 @@ std::optional<QString> firstTooLong(const QString& table, const Texts& texts)
             return QStringLiteral("%1超出长度(最多%2个字符)").arg(t.field.isEmpty() ? t.column : t.field).arg(*length);
     }
     return std::nullopt;
-}
-
-} // namespace
-
-std::optional<QString> TooLongText(const QString& table, std::initializer_list<ColumnText> texts)
-{
-    return firstTooLong(table, texts);
-}
-
-std::optional<QString> TooLongText(const QString& table, const std::vector<ColumnText>& texts)
-{
-    return firstTooLong(table, texts);
 }

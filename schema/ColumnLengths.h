@@ -35,5 +35,4 @@ struct ColumnText {
 // (or cuts trailing blanks), SQLite would keep it whole, so saves ask this
 // before anything is written and both backends refuse alike.
 std::optional<QString> TooLongText(const QString& table, std::initializer_list<ColumnText> texts);
-std::optional<QString> TooLongText(const QString& table, const std::vector<ColumnText>& texts);
 

@@ -1065,16 +1065,15 @@ void Connection::setBusyNotice(BusyNotice notice)
     busyNotice() = std::move(notice);
 }
 
-bool Connection::awaitAnswer(PGconn* handle, const QDeadlineTimer* until)
+void Connection::awaitAnswer(PGconn* handle)
 {
     if (!PQisBusy(handle))
-        return true;
+        return;
     const int bound = m_target.waits.settleMilliseconds;
-    if (!until && bound <= 0)
-        return true;  // the system's own waits alone
-    QDeadlineTimer quiet = until ? *until : QDeadlineTimer(bound);
+    if (bound <= 0)
+        return;  // the system's own waits alone
+    QDeadlineTimer quiet(bound);
     bool busy = false;
-    bool kept = true;
     while (PQisBusy(handle)) {
         const qint64 left = quiet.remainingTime();
         pollfd p{PQsocket(handle), POLLIN, 0};
@@ -1085,8 +1084,7 @@ bool Connection::awaitAnswer(PGconn* handle, const QDeadlineTimer* until)
         }
         if (!quiet.hasExpired())
             continue;
-        const SessionState state = until ? SessionState::Silent
-                                         : askAboutSession(m_target, m_backendPid, m_backendStart, bound);
+        const SessionState state = askAboutSession(m_target, m_backendPid, m_backendStart, bound);
         // The answer may have come while the server was asked.
         if (PQconsumeInput(handle) == 0 || !PQisBusy(handle))
             break;
@@ -1098,12 +1096,10 @@ bool Connection::awaitAnswer(PGconn* handle, const QDeadlineTimer* until)
             continue;
         }
         giveUpSession(handle);
-        kept = false;
         break;
     }
     if (busy)
         tellBusy(false);
-    return kept;
 }
 
 // The client's end goes first: the driver then finds the session closed,

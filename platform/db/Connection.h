@@ -208,9 +208,8 @@ private:
     bool settleLostCommit(const QString& lost);
     bool reopenWithin(const QDeadlineTimer& deadline, QString* error);
     // Waits until an answer can be read on `handle` without blocking (see
-    // setBusyNotice); false when the session was given up. With `until`
-    // the wait ends there, unasked.
-    bool awaitAnswer(pg_conn* handle, const QDeadlineTimer* until = nullptr);
+    // setBusyNotice), or until the session was given up.
+    void awaitAnswer(pg_conn* handle);
     void giveUpSession(pg_conn* handle);
     // Sends `sql` (statements apart by ";") and reads every result, waiting
     // as awaitAnswer() does; none when it could not be sent.

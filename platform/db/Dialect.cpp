@@ -51,6 +51,11 @@ QString Dialect::forUpdate() const
     return m_backend == Backend::PostgreSQL ? QStringLiteral(" FOR UPDATE") : QString();
 }
 
+QString Dialect::forShare() const
+{
+    return m_backend == Backend::PostgreSQL ? QStringLiteral(" FOR SHARE") : QString();
+}
+
 QString Dialect::yearsSince(const QString& dateExpr) const
 {
     return m_backend == Backend::PostgreSQL

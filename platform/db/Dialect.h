@@ -34,6 +34,9 @@ public:
     // Row-lock clause for a SELECT inside a writing transaction; empty on
     // SQLite, whose writing transaction already holds the database.
     QString forUpdate() const;
+    // The same for a row that must not change until the commit, which other
+    // readers may hold too.
+    QString forShare() const;
     // Whether a writing transaction locks only the rows it takes (PostgreSQL),
     // so that writers lock what they change in one fixed order; SQLite's
     // holds the whole database.

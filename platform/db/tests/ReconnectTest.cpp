@@ -1,17 +1,9 @@
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QHostAddress>
-#include <QProcess>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
-
-#include <unistd.h>
 
 #include "platform/db/Connection.h"
 #include "platform/db/PgPipeline.h"
