@@ -69,25 +69,54 @@ void WidenToShowWhole(FlexGrid& grid)
     }
 }
 
+namespace {
+
+constexpr qsizetype kDayLength = 10;
+
+// "yyyy-MM-dd 00:00", with ":00" and a fraction of zeros or not. Asked of
+// every cell of a list, so no pattern engine.
+bool isMidnight(QStringView text)
+{
+    if (text.size() < 16 || text[4] != u'-' || text[7] != u'-' || text[10] != u' ')
+        return false;
+    for (const qsizetype i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!text[i].isDigit())
+            return false;
+    QStringView rest = text.mid(11);
+    if (!rest.startsWith(u"00:00"))
+        return false;
+    rest = rest.mid(5);
+    if (rest.isEmpty())
+        return true;
+    if (!rest.startsWith(u":00"))
+        return false;
+    rest = rest.mid(3);
+    if (rest.isEmpty())
+        return true;
+    if (rest.size() < 2 || rest[0] != u'.')
+        return false;
+    for (const QChar c : rest.mid(1))
+        if (c != u'0')
+            return false;
+    return true;
+}
+
+} // namespace
+
 void ShowDaysWithoutMidnight(FlexGrid& grid)
 {
-    static const QRegularExpression midnight(QStringLiteral(R"(^\d{4}-\d{2}-\d{2} 00:00(:00(\.0+)?)?$)"));
-    constexpr qsizetype kDayLength = 10;
     for (int col = 0; col < grid.Cols(); ++col) {
         bool days = false;
         bool timed = false;
         for (int row = grid.FixedRows(); row < grid.Rows() && !timed; ++row) {
-            const QString text = grid.TextMatrix(row, col);
+            const QString& text = grid.TextMatrix(row, col);
             if (text.isEmpty())
                 continue;
-            days = midnight.match(text).hasMatch();
+            days = isMidnight(text);
             timed = !days;
         }
-        if (!days || timed)
-            continue;
-        for (int row = grid.FixedRows(); row < grid.Rows(); ++row)
-            if (const QString text = grid.TextMatrix(row, col); !text.isEmpty())
-                grid.setTextMatrix(row, col, text.left(kDayLength));
+        if (days && !timed)
+            grid.changeColumnTexts(col, [](const QString& text) { return text.left(kDayLength); });
     }
 }
 

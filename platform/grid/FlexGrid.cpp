@@ -324,6 +324,17 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text)
     m_model->cellsChanged(row, col, row, col);
 }
 
+void FlexGrid::changeColumnTexts(int col, const std::function<QString(const QString&)>& change)
+{
+    if (col < 0 || col >= Cols() || Rows() <= m_frame.fixedRows)
+        return;
+    for (size_t row = static_cast<size_t>(m_frame.fixedRows); row < m_model->rows.size(); ++row) {
+        QString& cell = m_model->rows[row].cells[col];
+        cell = change(cell);
+    }
+    m_model->cellsChanged(m_frame.fixedRows, col, Rows() - 1, col);
+}
+
 double FlexGrid::ValueMatrix(int row, int col) const
 {
     const QString& text = TextMatrix(row, col);

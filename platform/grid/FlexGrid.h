@@ -58,6 +58,9 @@ public:
     // An empty text outside the grid. The reference lasts until the grid changes.
     const QString& TextMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString& text);
+    // Replaces each text below the fixed rows in one column by what `change`
+    // makes of it, as one change of the grid (not one per cell).
+    void changeColumnTexts(int col, const std::function<QString(const QString&)>& change);
     // The cell read as a number: "-1" for a ticked box, 0 for text that is no number.
     double ValueMatrix(int row, int col) const;
     // The cell read as a typed quantity or amount (ReadTypedNumber):
