@@ -272,7 +272,8 @@ bool CheckBackupFile(const DatabaseTarget& target, const QString& file, const QB
     return target.isEmbedded() ? checkSqliteFile(file, error) : PostgresCheckArchive(target, file, error);
 }
 
-bool WriteBackupFile(Connection& connection, const QString& file, QString* error, QByteArray* sha256)
+bool WriteBackupFile(Connection& connection, const QString& file, QString* error, QByteArray* sha256,
+                     const std::function<bool(const QByteArray& sha256)>& keepDigest)
 {
     if (!connection.isOpen()) {
         setError(error, QStringLiteral("数据库连接未打开"));
@@ -300,6 +301,8 @@ bool WriteBackupFile(Connection& connection, const QString& file, QString* error
     StagedFile digest(digestFileOf(file));
     const QByteArray line = made + "  " + QFile::encodeName(QFileInfo(file).fileName()) + '\n';
     if (!digest.create(error) || !digest.write(line, error))
+        return false;
+    if (keepDigest && !keepDigest(made))
         return false;
     // The old digest goes first: a backup must never stand beside a digest that is not its own.
     QFile::remove(digestFileOf(file));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,7 +16,10 @@ struct DatabaseTarget;
 // The file is readable by its owner only; the database stays in use meanwhile.
 // `sha256` gets the finished file's SHA-256 (lower-case hex), which the
 // database keeps as the proof that the file is this program's backup.
-bool WriteBackupFile(Connection& connection, const QString& file, QString* error, QByteArray* sha256 = nullptr);
+// `keepDigest`, when given, stores that proof once the new file is checked
+// and before it replaces the old one; false from it leaves the old file.
+bool WriteBackupFile(Connection& connection, const QString& file, QString* error, QByteArray* sha256 = nullptr,
+                     const std::function<bool(const QByteArray& sha256)>& keepDigest = {});
 
 // Whether `file` is an intact backup this program made, for the backend of
 // `target`. `recordedSha256` is the digest the database kept when the backup

@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const kSelectBackupOfDay = "SELECT 1 FROM 备份信息 WHERE 备份记录 = ?";
+const char* const kSelectBackupOfDay = "SELECT 备份摘要 FROM 备份信息 WHERE 备份记录 = ?";
 const char* const kInsertBackupRecord = "INSERT INTO 备份信息 (备份记录) VALUES (?)";
 const char* const kDeleteBackupRecord = "DELETE FROM 备份信息 WHERE 备份记录 = ?";
 const char* const kSelectBackupRecords = "SELECT 备份记录 FROM 备份信息 ORDER BY ID DESC";
@@ -95,9 +95,11 @@ bool BackupDatabase(Connection& connection, const QString& backupFolder)
     bool inserted = false;
     bool ok = false;
     QString error;
+    QVariant oldDigest;
     Recordset existing(&connection);
     if (existing.open(sql(kSelectBackupOfDay), {today})) {
         if (existing.recordCount() > 0) {
+            oldDigest = existing.field(0);
             if (!MessageBoxService::ask(QStringLiteral("今天已做备份，是否重新备份？")))
                 return false;
             ok = true;
@@ -108,13 +110,18 @@ bool BackupDatabase(Connection& connection, const QString& backupFolder)
     if (!ok)
         error = connection.errorText();
     // The record goes in first, so the backup holds the row of its own day;
-    // the file's digest follows once the file is in place.
-    QByteArray digest;
-    ok = ok && WriteBackupFile(connection, BackupFilePath(backupFolder, today), &error, &digest);
-    if (ok && !connection.execute(sql(kStoreBackupDigest), {QString::fromLatin1(digest), today})) {
-        ok = false;
-        error = connection.errorText();
-    }
+    // the new file's digest is stored before that file replaces the day's
+    // old one, so a digest that cannot be stored leaves the old backup whole.
+    bool digestStored = false;
+    const auto keepDigest = [&](const QByteArray& made) {
+        digestStored = connection.execute(sql(kStoreBackupDigest), {QString::fromLatin1(made), today});
+        if (!digestStored)
+            error = connection.errorText();
+        return digestStored;
+    };
+    ok = ok && WriteBackupFile(connection, BackupFilePath(backupFolder, today), &error, nullptr, keepDigest);
+    if (!ok && digestStored && !inserted)
+        connection.execute(sql(kStoreBackupDigest), {oldDigest, today});
 
     if (ok) {
         WriteSystemLog(connection, QStringLiteral("备份数据库：成功"));

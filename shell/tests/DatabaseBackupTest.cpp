@@ -99,6 +99,29 @@ protected:
     QString backups;
 };
 
+// The day backed up again: when the new file's proof cannot be stored, the
+// old backup stays as it was, with its own proof, and still restores.
+TEST_P(BackupRestore, ARepeatedBackupWhoseDigestCannotBeStoredLeavesTheOldOneWhole)
+{
+    makeBackup();
+    const QString file = BackupFilePath(backups, today());
+    const QByteArray before = ReadTestFile(file);
+    changeData();
+    failOn(QStringLiteral("备份信息"), QStringLiteral("UPDATE"), QStringLiteral("磁盘故障"));
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.answer(MessageBoxService::Yes);
+        EXPECT_FALSE(BackupDatabase(conn, backups));
+        EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("今天已做备份，是否重新备份？"), QStringLiteral("备份失败")}));
+    }
+    allowAgain(QStringLiteral("备份信息"));
+    EXPECT_EQ(ReadTestFile(file), before);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 备份摘要 FROM 备份信息")), QString::fromLatin1(Sha256HexOfFile(file)));
+    ScriptedMessageBoxes boxes;
+    EXPECT_EQ(RestoreDatabase(conn, backups, today()), RestoreResult::Restored) << boxes.texts().join(u'|').toStdString();
+    EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("李四"));
+}
+
 TEST_P(BackupRestore, RoundTripBringsBackTheDataOfTheBackup)
 {
     makeBackup();
