@@ -115,8 +115,7 @@ EntryOutcome runEntry(Connection& connection, const QueueFile& queue, int entry,
     return outcome;
 }
 
-// Entry 0 stands for the whole file, worked through: a published queue
-// without entries has run too, and is not fetched again.
+// Entry 0 stands for the whole file, worked through.
 void recordQueueDone(Connection& connection, const QueueFile& queue)
 {
     const std::optional<bool> recorded = entryRecorded(connection, queue, 0);
@@ -145,9 +144,13 @@ void RunStartupScript(Connection& connection, const QString& path, int key)
     QDomDocument document;
     if (!ParseGbkXml(bytes, document))
         return;
-    const QueueFile queue{QString::fromLatin1(Sha256HexOfBytes(bytes)), MD5Helper::DigestOfBytes(bytes)};
     QDomElement root = document.documentElement();
     const int count = childElementCount(root);
+    // Nearly every start finds the queue empty: nothing to run, record or
+    // write back, and the file stays as published, so the update finds it unchanged.
+    if (count == 0)
+        return;
+    const QueueFile queue{QString::fromLatin1(Sha256HexOfBytes(bytes)), MD5Helper::DigestOfBytes(bytes)};
     for (int i = 1; i <= count; ++i) {
         const QDomElement entry = root.firstChildElement();
         const QString sql = DecodeMaskedText(entry.text(), key).trimmed();
