@@ -80,8 +80,12 @@ void ChangePasswordWindow::changePassword()
         MessageBoxService::show(QStringLiteral("修改失败，原密码不正确！"));
         return;
     }
-    if (!SetUserPassword(gConnection, gCurrentUser.用户.编号, Edit_新密码->text()))
-        return;  // the old password stays; the window stays open
+    // The old password stays; the window stays open for another try.
+    if (!SetUserPassword(gConnection, gCurrentUser.用户.编号, Edit_新密码->text(), &failure)) {
+        MessageBoxService::show(QStringLiteral("修改失败，密码没有改变：\r\n") + failure,
+                                MessageBoxService::Information);
+        return;
+    }
     WriteSystemLog(QStringLiteral("修改登录密码"));
     MessageBoxService::show(QStringLiteral("修改成功，请牢记新密码！"));
     close();

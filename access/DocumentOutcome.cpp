@@ -67,7 +67,7 @@ QString LostCommitNote(Connection& connection, const QString& docNo, DocumentSto
     QString outcome;
     switch (connection.lastCommitAnswer()) {
     case Connection::CommitAnswer::Given:
-        return {};
+        return connection.silenceNote();
     case Connection::CommitAnswer::LostUnknown:
         return connection.lostAnswerText(
             QStringLiteral("请稍后查询单据 %1,确认所做的修改是否已保存,再决定是否重新录入。").arg(docNo));

@@ -15,9 +15,11 @@ QString StoredDocumentText(Connection& connection, const QString& docNo,
                            DocumentStore store = DocumentStore::StockDocuments);
 
 // What the user is told after a write of the document that has just ended
-// on `connection`: nothing when the COMMIT was answered; when its answer was
-// lost, that the connection was re-established, whether the write was
-// stored and what the document now is (left as it was, when not stored).
+// on `connection`: nothing when the COMMIT was answered; when the server
+// stopped answering before it, that nothing was stored and why; when its
+// answer was lost, that the connection was re-established, whether the
+// write was stored and what the document now is (left as it was, when not
+// stored).
 // When that could not be settled, only so and how to find out: a look at
 // the document while its write may still be committing would tell a state
 // that is about to change.

@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include "access/FlowDesign.h"
 #include "access/Passwords.h"
 #include "access/RightsSetters.h"
 #include "core/SerialNumbers.h"
@@ -12,7 +13,6 @@
 #include "platform/text/PinyinInitials.h"
 #include "platform/text/TypedDate.h"
 #include "platform/text/TypedNumber.h"
-#include "platform/text/Width.h"
 #include "schema/ColumnLengths.h"
 
 namespace {
@@ -41,10 +41,11 @@ const char* const kListOrder = " ORDER BY 员工信息.编号";
 constexpr qint64 kRootValue = 0;
 constexpr qint64 kUnplacedValue = 10000;
 
-// Full-width spaces count as blanks too, as users type them in names.
+// White space of every kind counts as blank: full-width spaces, as users
+// type them in names, and tabs or line breaks pasted into a box.
 bool IsBlank(const QString& text)
 {
-    return TrimBlanks(text).isEmpty();
+    return text.trimmed().isEmpty();
 }
 
 QVariant SexValue(const QString& sex)
@@ -102,7 +103,9 @@ std::optional<QString> CheckCard(const EmployeeCard& card, CheckedCard& out)
                         {QStringLiteral("电话"), card.电话},
                         {QStringLiteral("身份证"), card.身份证},
                         {QStringLiteral("籍贯"), card.籍贯},
-                        {QStringLiteral("住址"), card.住址}});
+                        {QStringLiteral("住址"), card.住址},
+                        {QStringLiteral("经验"), card.经验},
+                        {QStringLiteral("简介"), card.简介}});
 }
 
 std::optional<qint64> CountRows(Connection& c, const char* sql, const QVariantList& params)
@@ -217,6 +220,12 @@ WriteResult DeleteEmployee(Connection& connection, const QString& code, const QS
         const WriteResult kept = KeepARightsSetter(connection, code, false, kDeleteLastRightsSetterText);
         if (!kept.ok())
             return kept;
+        // A step naming him would hold its documents for good.
+        const std::optional<std::vector<FlowNamingEmployee>> flows = FlowsNamingEmployee(connection, code);
+        if (!flows)
+            return WriteResult::failed(connection.errorText());
+        if (!flows->empty())
+            return WriteResult::refused(EmployeeInFlowsText(*flows));
         for (const char* sql : {kDeleteEmployee, kDeleteAssetRights, kDeleteWarehouseRights})
             if (!connection.execute(QString::fromUtf8(sql), {code}))
                 return WriteResult::failed(connection.errorText());

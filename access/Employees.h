@@ -54,8 +54,9 @@ inline const QString kBarLastRightsSetterText =
     QStringLiteral("该员工是最后一个拥有\"权限设置\"权限且允许登录的员工,禁止其登录后将无人能够分配权限,不能保存！");
 
 // Removes the employee with his asset and warehouse view rights, all or
-// nothing. Refused: the employee logged in (`loggedIn`), and the last
-// employee who may log in and holds the right to set rights.
+// nothing. Refused: the employee logged in (`loggedIn`), the last
+// employee who may log in and holds the right to set rights, and one that a
+// step of a designed flow names (EmployeeInFlowsText).
 WriteResult DeleteEmployee(Connection& connection, const QString& code, const QString& loggedIn);
 
 // Done when the unit may be deleted, else the refusal (or the failure).

@@ -7,6 +7,7 @@
 #include "core/SerialNumbers.h"
 #include "core/SystemLog.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/WriterLocks.h"
@@ -357,12 +358,24 @@ WriteResult DeleteFlows(Connection& connection, const QStringList& flowIds, cons
         // edit is, under the lock the designer's save takes.
         if (!LockTableUntilCommit(connection, QStringLiteral("流程绑定")))
             return WriteResult::failed(connection.errorText());
+        QStringList waitedIn;
         for (const QStringList& batch : FlowDeleteBatches(flowIds)) {
-            const QString waitingInBatch = QStringLiteral("SELECT COUNT(*) FROM 库单信息 WHERE 状态 = 0 AND 流程类型 IN (%1)")
-                                               .arg(QStringList(batch.size(), QStringLiteral("?")).join(u','));
-            if (const std::optional<WriteResult> refusal =
-                    RefuseWhileWaiting(connection, waitingInBatch, QVariantList(batch.begin(), batch.end())))
-                return *refusal;
+            const QString waitingInBatch =
+                QStringLiteral("SELECT DISTINCT 流程类型 FROM 库单信息 WHERE 状态 = 0 AND 流程类型 IN (%1)")
+                    .arg(QStringList(batch.size(), QStringLiteral("?")).join(u','));
+            Recordset rs(&connection);
+            if (!rs.open(waitingInBatch, QVariantList(batch.begin(), batch.end())))
+                return WriteResult::failed(connection.errorText());
+            for (; !rs.eof(); rs.moveNext())
+                waitedIn << rs.text(0);
+        }
+        if (!waitedIn.isEmpty()) {
+            QStringList named;
+            for (qsizetype i = 0; i < flowIds.size(); ++i)
+                if (waitedIn.contains(flowIds[i]))
+                    named << QStringLiteral("“") + names.value(i) + QStringLiteral("”");
+            return WriteResult::refused(QStringLiteral("流程") + named.join(QStringLiteral("、"))
+                                        + QStringLiteral("存在未审核单据,暂时不能删除流程!"));
         }
         for (const QString& name : names)
             WriteSystemLog(connection, QStringLiteral("删除流程:") + name);
@@ -377,4 +390,31 @@ WriteResult DeleteFlows(Connection& connection, const QStringList& flowIds, cons
         }
         return WriteResult::done();
     });
+}
+
+std::optional<std::vector<FlowNamingEmployee>> FlowsNamingEmployee(Connection& connection, const QString& code)
+{
+    // A token names an employee by the element "{code$}".
+    const QString sql = QStringLiteral("SELECT c.新流程类型, MIN(c.名称), (SELECT COUNT(*) FROM 库单信息 d "
+                                       "WHERE d.流程类型 = c.新流程类型 AND d.状态 = 0) FROM 流程控制 c "
+                                       "WHERE c.新流程类型 IS NOT NULL AND %1 > 0 GROUP BY c.新流程类型 "
+                                       "ORDER BY c.新流程类型")
+                            .arg(connection.dialect().position(QStringLiteral("c.审批员编号"), QStringLiteral("?")));
+    Recordset rs(&connection);
+    if (!rs.open(sql, {u'{' + code + QStringLiteral("$}")}))
+        return std::nullopt;
+    std::vector<FlowNamingEmployee> flows;
+    for (; !rs.eof(); rs.moveNext())
+        flows.push_back({rs.text(0), rs.text(1), rs.field(2).toLongLong()});
+    return flows;
+}
+
+QString EmployeeInFlowsText(const std::vector<FlowNamingEmployee>& flows)
+{
+    QStringList named;
+    for (const FlowNamingEmployee& flow : flows)
+        named << QStringLiteral("“%1”(%2张单据等待审批)").arg(flow.name).arg(flow.waiting);
+    return QStringLiteral("该员工是审批流程") + named.join(QStringLiteral("、"))
+        + QStringLiteral("中的审批人,删除后他审批的步骤将无人能审批,不能删除！"
+                         "请先审完等待审批的单据,再在流程设计中换掉该员工。");
 }

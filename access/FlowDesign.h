@@ -82,5 +82,18 @@ StoredFlow LoadApprovalFlow(Connection& connection, const QString& flowId);
 constexpr int kFlowDeleteBatch = 100;
 std::vector<QStringList> FlowDeleteBatches(const QStringList& flowIds);
 // Deletes the flows' steps and bindings in one transaction, writing one log
-// row "删除流程:" + name for each; `names` runs beside `flowIds`.
+// row "删除流程:" + name for each; `names` runs beside `flowIds`. Refused,
+// naming them, while documents wait in any of them.
 WriteResult DeleteFlows(Connection& connection, const QStringList& flowIds, const QStringList& names);
+
+// A designed flow with a step that names an employee by his code, and the
+// documents waiting in it.
+struct FlowNamingEmployee {
+    QString flowId;
+    QString name;
+    qint64 waiting = 0;
+};
+// In the order of the flow ids; nothing when the query failed.
+std::optional<std::vector<FlowNamingEmployee>> FlowsNamingEmployee(Connection& connection, const QString& code);
+// Why such an employee may not be deleted: his steps would wait for nobody.
+QString EmployeeInFlowsText(const std::vector<FlowNamingEmployee>& flows);

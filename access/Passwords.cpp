@@ -129,12 +129,21 @@ bool CheckUserPassword(const QString& name, QString& password, QString* code, bo
     return CheckUserPassword(gConnection, name, password, code, wantCode, failure);
 }
 
-bool SetUserPassword(Connection& connection, const QString& employeeCode, const QString& password)
+bool SetUserPassword(Connection& connection, const QString& employeeCode, const QString& password,
+                     QString* failure)
 {
+    const auto fail = [&](const QString& why) {
+        if (failure)
+            *failure = why;
+        return false;
+    };
     const QString stored = StoredPassword(password);
+    if (stored.isEmpty())
+        return fail(QStringLiteral("无法生成密码摘要。"));
     qint64 rows = 0;
-    return !stored.isEmpty() && connection.execute(QString::fromUtf8(kUpdatePassword), {stored, employeeCode}, &rows)
-        && rows == 1;
+    if (!connection.execute(QString::fromUtf8(kUpdatePassword), {stored, employeeCode}, &rows))
+        return fail(connection.errorText());
+    return rows == 1 || fail(QStringLiteral("员工已不存在。"));
 }
 
 QString DefaultPassword()

@@ -30,8 +30,11 @@ bool CheckUserPassword(const QString& name, QString& password, QString* code, bo
 bool CheckUserPassword(Connection& connection, const QString& name, QString& password, QString* code, bool wantCode,
                        QString* failure = nullptr);
 
-// Stores a new password for the employee; false when the row was not updated.
-bool SetUserPassword(Connection& connection, const QString& employeeCode, const QString& password);
+// Stores a new password for the employee; false when the row was not
+// updated, with why in `failure` (the database's text, or that there is no
+// such employee any more).
+bool SetUserPassword(Connection& connection, const QString& employeeCode, const QString& password,
+                     QString* failure = nullptr);
 
 // Installation settings (storekeeper.ini) with the values older
 // installations used as their defaults.

@@ -51,7 +51,7 @@ void DeleteAsset(const SelectedAsset& asset, const QString& operatorName, const 
         return;
     const EndResult result = DeleteAssetRow(gConnection, asset, operatorName, reason, logName, acting);
     if (result != EndResult::Done)
-        MessageBoxService::show(result == EndResult::NotAllowed
+        MessageBoxService::show(result == EndResult::NotAllowed || result == EndResult::LogFailed
                                     ? WithReason(DeletionResultText(result), gConnection.errorText())
                                     : DeletionResultText(result));
     if (done)

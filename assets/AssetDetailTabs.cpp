@@ -402,7 +402,11 @@ void OnAccessoryGoodsPicked(const GoodsPick& pick)
                                             QStringLiteral("附属设备"), QStringLiteral("编号"));
     const QStringList cells = {number, pick.编号, pick.名称, pick.规格, pick.单位, pick.单价, pick.数量, {}, {}, pick.备注};
     gAccessoryGrid->AddRow(cells);
-    gAccessoryGrid->setRowData(gAccessoryGrid->Rows() - 1, ASSET_ROW_NEW);
+    const int row = gAccessoryGrid->Rows() - 1;
+    // The picked numbers are whole; the grid shows them as it shows numbers.
+    gAccessoryGrid->setNumberMatrix(row, 5, pick.单价);
+    gAccessoryGrid->setNumberMatrix(row, 6, pick.数量);
+    gAccessoryGrid->setRowData(row, ASSET_ROW_NEW);
     setDetailsHeight(kDetailsExpanded);
 }
 

@@ -126,7 +126,7 @@ std::optional<int> AssetDisposalWindow::SaveAssetDisposal()
     d.日志名称 = Edit_资产名称->text();
     const EndResult result = DisposeAsset(gConnection, d, ActingUser{gCurrentUser.用户.编号, QStringLiteral("12")});
     if (result != EndResult::Done) {
-        MessageBoxService::show(result == EndResult::NotAllowed
+        MessageBoxService::show(result == EndResult::NotAllowed || result == EndResult::LogFailed
                                     ? WithReason(DisposalResultText(result), gConnection.errorText())
                                     : DisposalResultText(result));
         return 0;

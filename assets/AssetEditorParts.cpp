@@ -18,6 +18,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/MessageBoxService.h"
+#include "schema/ColumnLengths.h"
 
 QList<PictureChange> gAssetPictureChanges;
 QList<DocumentChange> gAssetDocumentChanges;
@@ -47,7 +48,10 @@ const char* const kCustomPage =
     "SELECT 编号 AS 项目编号, 名称 AS 项目名称, '' AS 项目内容 FROM 全局定义 UNION ALL "
     "SELECT 自定数据.自定编号 AS 项目编号, COALESCE(全局定义.名称, 自定数据.自定名称) AS 项目名称, "
     "自定数据.自定数据 AS 项目内容 FROM 自定数据 LEFT OUTER JOIN 全局定义 ON 自定数据.自定编号 = 全局定义.编号 "
-    "WHERE 自定数据.资产编号 = ?) 自定信息 GROUP BY 项目编号, 项目名称";
+    "WHERE 自定数据.资产编号 = ?) 自定信息 GROUP BY 项目编号, 项目名称 "
+    // GROUP BY alone leaves the order to the backend: one would list the
+    // lines in another order than the other.
+    "ORDER BY 项目编号, 项目名称";
 
 const char* const kPictureList = "SELECT 图片编号, 资产编号, 图片说明, 图片数据 FROM 图片信息 WHERE 资产编号 = ?";
 const char* const kDocumentList = "SELECT 编号, 名称 FROM 文档信息 WHERE 资产编号 = ?";
@@ -95,7 +99,11 @@ void appendAccessoryRow(FlexGrid& grid, const QString& number, const GoodsPick& 
     }
     const QStringList cells = {number, pick.编号, pick.名称, pick.规格, pick.单位, pick.单价, pick.数量, {}, {}, pick.备注};
     grid.AddRow(cells);
-    grid.setRowData(grid.Rows() - 1, ASSET_ROW_NEW);
+    const int row = grid.Rows() - 1;
+    // The picked numbers are whole; the grid shows them as it shows numbers.
+    grid.setNumberMatrix(row, 5, pick.单价);
+    grid.setNumberMatrix(row, 6, pick.数量);
+    grid.setRowData(row, ASSET_ROW_NEW);
 }
 
 } // namespace
@@ -185,6 +193,13 @@ QString DocumentNameOfPath(const QString& path)
 bool SaveAssetPictures(Connection& connection, const QString& assetNo, const QList<PictureChange>& changes)
 {
     for (const PictureChange& change : changes) {
+        if (change.state != ASSET_CHANGE_DELETED) {
+            if (const std::optional<QString> refusal =
+                    TooLongText(QStringLiteral("图片信息"), {{QStringLiteral("图片说明"), change.图片说明}})) {
+                connection.setError(*refusal);
+                return false;
+            }
+        }
         bool ok = false;
         if (change.state == ASSET_CHANGE_ADDED) {
             ok = connection.execute(QString::fromUtf8(kInsertPicture),
@@ -208,6 +223,13 @@ bool SaveAssetPictures(Connection& connection, const QString& assetNo, const QLi
 bool SaveAssetDocuments(Connection& connection, const QString& assetNo, const QList<DocumentChange>& changes)
 {
     for (const DocumentChange& change : changes) {
+        if (change.state != ASSET_CHANGE_DELETED) {
+            if (const std::optional<QString> refusal =
+                    TooLongText(QStringLiteral("文档信息"), {{QStringLiteral("名称"), change.名称, QStringLiteral("文档名称")}})) {
+                connection.setError(*refusal);
+                return false;
+            }
+        }
         bool ok = false;
         QByteArray bytes;
         if (change.state == ASSET_CHANGE_ADDED) {
@@ -264,6 +286,14 @@ bool SaveAssetCustomData(Connection& connection, const QString& assetNo, const s
         if (state != ASSET_ROW_NEW && state != ASSET_ROW_MODIFIED && state != ASSET_ROW_DELETED)
             continue;
         const QString& no = row.项目编号;
+        if (state != ASSET_ROW_DELETED) {
+            if (const std::optional<QString> refusal =
+                    TooLongText(QStringLiteral("自定数据"), {{QStringLiteral("自定名称"), row.项目名称, QStringLiteral("项目名称")},
+                                                            {QStringLiteral("自定数据"), row.项目内容, QStringLiteral("项目内容")}})) {
+                connection.setError(*refusal);
+                return false;
+            }
+        }
         bool ok = false;
         // A stored row that is gone by now was deleted by someone else since
         // it was loaded: writing on would lose their change without a word.

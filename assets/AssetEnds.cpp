@@ -9,6 +9,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/text/Decimal4.h"
 #include "platform/text/TypedNumber.h"
+#include "schema/ColumnLengths.h"
 
 SelectedAsset gDisposalAsset;
 int gDisposalRow = 0;
@@ -52,6 +53,12 @@ bool SaveAssetRepair(Connection& connection, const AssetRepair& r, const std::op
         }
         cost = amount.value.toDb();
     }
+    if (const std::optional<QString> refusal = TooLongText(QStringLiteral("维修信息"), {{QStringLiteral("修理原因"), r.修理原因},
+                                                                                      {QStringLiteral("修理描述"), r.修理描述},
+                                                                                      {QStringLiteral("备注"), r.备注}})) {
+        connection.setError(*refusal);
+        return false;
+    }
     const QString insert = QString::fromUtf8(kInsertRepair).arg(connection.dialect().now());
     Transaction transaction(connection);
     return MayStillAct(connection, acting)
@@ -62,6 +69,13 @@ bool SaveAssetRepair(Connection& connection, const AssetRepair& r, const std::op
 
 EndResult DisposeAsset(Connection& connection, const AssetDisposal& d, const std::optional<ActingUser>& acting)
 {
+    if (const std::optional<QString> refusal = TooLongText(QStringLiteral("清理日志"),
+                                                           {{QStringLiteral("清理方式"), d.清理方式},
+                                                            {QStringLiteral("清理原因"), d.清理原因},
+                                                            {QStringLiteral("清理人员"), d.清理人员}})) {
+        connection.setError(*refusal);
+        return EndResult::LogFailed;
+    }
     Transaction transaction(connection);
     if (!MayStillAct(connection, acting))
         return EndResult::NotAllowed;
@@ -84,6 +98,11 @@ QString DisposalResultText(EndResult result)
 EndResult DeleteAssetRow(Connection& connection, const SelectedAsset& asset, const QString& operatorName,
                          const QString& reason, const QString& logName, const std::optional<ActingUser>& acting)
 {
+    if (const std::optional<QString> refusal =
+            TooLongText(QStringLiteral("删除日志"), {{QStringLiteral("删除原因"), reason}})) {
+        connection.setError(*refusal);
+        return EndResult::LogFailed;
+    }
     {
         Transaction transaction(connection);
         if (!MayStillAct(connection, acting))

@@ -10,7 +10,10 @@ std::vector<AccessoryRow> AccessoryRowsOf(const FlexGrid& grid)
     std::vector<AccessoryRow> rows;
     for (int row = 1; row < grid.Rows(); ++row) {
         const auto cell = [&grid, row](int col) { return grid.TextMatrix(row, col); };
-        rows.push_back({grid.RowData(row).toInt(), cell(0), cell(1), cell(2), cell(5), cell(6), cell(7), cell(8), cell(9)});
+        // 单价 and 数量 whole, as loaded, picked or typed, not as shown.
+        const auto number = [&grid, row](int col) { return grid.ExactText(row, col); };
+        rows.push_back({grid.RowData(row).toInt(), cell(0), cell(1), cell(2), number(5), number(6), cell(7), cell(8),
+                        cell(9)});
     }
     return rows;
 }

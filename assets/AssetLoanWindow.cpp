@@ -132,12 +132,13 @@ bool AssetLoanWindow::SaveAssetLoan()
     loan.借用人 = Edit_借用人员->text();
     loan.借出备注 = Edit_备注->text();
     const LoanOutcome outcome = ::SaveAssetLoan(gConnection, loan, ActingUser{gCurrentUser.用户.编号, QStringLiteral("22")});
-    if (outcome.result == LoanResult::NotEnough || outcome.result == LoanResult::NoQuantity) {
+    if (outcome.result == LoanResult::NotEnough || outcome.result == LoanResult::NoQuantity
+        || outcome.result == LoanResult::TooManyDecimals) {
         MessageBoxService::show(LoanResultText(outcome.result), MessageBoxService::Warning);
         return false;
     }
     if (outcome.result != LoanResult::Done) {
-        MessageBoxService::show(outcome.result == LoanResult::NotAllowed
+        MessageBoxService::show(outcome.result == LoanResult::NotAllowed || outcome.result == LoanResult::SaveFailed
                                     ? WithReason(LoanResultText(outcome.result), gConnection.errorText())
                                     : LoanResultText(outcome.result));
         return false;

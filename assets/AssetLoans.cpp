@@ -10,6 +10,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/text/Decimal4.h"
 #include "platform/text/TypedNumber.h"
+#include "schema/ColumnLengths.h"
 
 QString gLoanAssetNo;
 QString gReturnLoanNo;
@@ -48,10 +49,24 @@ LoanOutcome SaveAssetLoan(Connection& connection, const AssetLoan& loan, const s
 {
     // A loan of nothing lends nothing; a quantity that does not read is not
     // a shortage either, and says so.
-    const std::optional<Decimal4> typed = ReadTypedNumber(loan.借用数量).value;
+    const TypedNumber read = ReadTypedNumber(loan.借用数量);
+    if (read.fault == TypedNumber::Fault::TooManyDecimals)
+        return {LoanResult::TooManyDecimals, {}};
+    const std::optional<Decimal4> typed = read.value;
     if (!typed || *typed <= Decimal4())
         return {LoanResult::NoQuantity, {}};
     const Decimal4 quantity = *typed;
+    // A text the loan row cannot store as given is refused by its field, on
+    // both backends alike, before anything is written.
+    if (const std::optional<QString> refusal = TooLongText(QStringLiteral("资产借还信息"),
+                                                           {{QStringLiteral("借出部门"), loan.借出部门},
+                                                            {QStringLiteral("借出人"), loan.借出人},
+                                                            {QStringLiteral("借用部门"), loan.借用部门},
+                                                            {QStringLiteral("借用人"), loan.借用人},
+                                                            {QStringLiteral("借出备注"), loan.借出备注, QStringLiteral("备注")}})) {
+        connection.setError(*refusal);
+        return {LoanResult::SaveFailed, {}};
+    }
     Transaction transaction(connection);
     if (!MayStillAct(connection, acting))
         return {LoanResult::NotAllowed, {}};
@@ -89,6 +104,8 @@ QString LoanResultText(LoanResult result)
         return QStringLiteral("固定资产借用申请成功,请等待上级的审核！");
     case LoanResult::NoQuantity:
         return QStringLiteral("借出数量必须是大于0的数字,请重新设定!");
+    case LoanResult::TooManyDecimals:
+        return QStringLiteral("借出数量最多4位小数,请重新设定!");
     case LoanResult::NotEnough:
         return QStringLiteral("现在数量不足,请重新设定!");
     case LoanResult::SaveFailed:
@@ -160,7 +177,12 @@ int ExecReturnAsset(Connection& connection, const QString& returnNo, const QStri
 
 ReturnResult SaveAssetReturn(Connection& connection, const AssetReturn& r)
 {
-    const std::optional<Decimal4> quantity = Decimal4::parseStrict(r.归还数量);
+    // Read as every typed quantity: a digit past the fourth decimal is
+    // refused, never rounded (to 0 or to what happens to be still out).
+    const TypedNumber read = ReadTypedNumber(r.归还数量);
+    if (read.fault == TypedNumber::Fault::TooManyDecimals)
+        return ReturnResult::TooManyDecimals;
+    const std::optional<Decimal4> quantity = read.value;
     if (!quantity || *quantity <= Decimal4())
         return ReturnResult::ZeroQuantity;
     Transaction transaction(connection);
@@ -185,6 +207,8 @@ QString ReturnResultText(ReturnResult result)
         return QStringLiteral("归还资产成功！");
     case ReturnResult::ZeroQuantity:
         return QStringLiteral("归还数量为0,请重新设定!");
+    case ReturnResult::TooManyDecimals:
+        return QStringLiteral("归还数量最多4位小数,请重新设定!");
     case ReturnResult::Failed:
         return QStringLiteral("保存归还信息出错,请重试!如再次出现,请记录本次操作与管理人员联系.谢谢");
     case ReturnResult::AlreadyReturned:

@@ -10,11 +10,13 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <set>
 
@@ -133,6 +135,8 @@ bool showCurrentAsset()
     for (int col = 1; col <= last; ++col)
         gAssetPropertyGrid->setTextMatrix(kAssetPropertyRows[static_cast<size_t>(col)], 1, grid->TextMatrix(row, col));
     gAssetPropertyGrid->setRow(0);
+    // Wide enough for this asset's number.
+    layoutWindow();
     // The detail tabs load themselves when their part of the register is there.
     if (IsWindowRegistered(QStringLiteral("LoadAssetDetailTabs")))
         OpenWindow(QStringLiteral("LoadAssetDetailTabs"));
@@ -226,6 +230,22 @@ void onDoubleClick()
     OpenWindow(kAssetEditWindow);
 }
 
+// The property pane as designed, wider where a value it must show whole (an
+// asset number typed longer than the ones the program gives, a date with
+// its time) needs it, as far as the list keeps room beside it.
+int propertyPaneWidth(const AssetMainWindow& w, int windowWidth)
+{
+    const int designed = ScaledToFont(*w.外形框2, 193);
+    const FlexGrid* grid = gAssetPropertyGrid;
+    const QTableView* view = grid ? grid->view() : nullptr;
+    if (!view)
+        return designed;
+    constexpr int kListLeast = 300;
+    const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    const int needed = view->columnWidth(0) + PixelsToShowWhole(*grid, 1) + scrollBar + 2 * view->frameWidth();
+    return std::clamp(needed, designed, std::max(designed, windowWidth - 224 - kListLeast));
+}
+
 void layoutWindow()
 {
     AssetMainWindow* w = gWindow;
@@ -235,8 +255,7 @@ void layoutWindow()
     const int height = w->客户区->height() + kToolbarBand + kStatusBand;
     const int details = w->资产信息夹->height();
     w->日期框1->hide();
-    // The property pane holds the asset number whole at the window's font.
-    const int paneWidth = ScaledToFont(*w->外形框2, 193);
+    const int paneWidth = propertyPaneWidth(*w, width);
     const int rightLeft = width - paneWidth;
     const int listWidth = std::max(0, rightLeft - 224);
     w->外形框2->setGeometry(rightLeft, 114 - kToolbarBand, paneWidth, std::max(0, height - 135));

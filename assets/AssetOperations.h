@@ -108,7 +108,8 @@ struct AssetLoan {
     QString 借出备注;
 };
 // AssetGone: disposed of or deleted since the window listed it.
-enum class LoanResult { Done, NoQuantity, NotEnough, AssetGone, NotAllowed, SaveFailed, CommitFailed };
+// TooManyDecimals: a digit past the fourth decimal, which would be rounded away.
+enum class LoanResult { Done, NoQuantity, TooManyDecimals, NotEnough, AssetGone, NotAllowed, SaveFailed, CommitFailed };
 struct LoanOutcome {
     LoanResult result = LoanResult::SaveFailed;
     QString 编号;  // the new loan's number when Done
@@ -137,7 +138,7 @@ struct AssetReturn {
     QString 归还人;
     QDate 归还日期;
 };
-enum class ReturnResult { Done, ZeroQuantity, Failed, AlreadyReturned, CommitFailed };
+enum class ReturnResult { Done, ZeroQuantity, TooManyDecimals, Failed, AlreadyReturned, CommitFailed };
 ReturnResult SaveAssetReturn(Connection& connection, const AssetReturn& assetReturn);
 QString ReturnResultText(ReturnResult result);
 

@@ -152,6 +152,7 @@ bool AssetReturnWindow::SaveAssetReturn()
     const ReturnResult result = ::SaveAssetReturn(gConnection, r);
     switch (result) {
     case ReturnResult::ZeroQuantity:
+    case ReturnResult::TooManyDecimals:
         MessageBoxService::show(ReturnResultText(result), MessageBoxService::Warning);
         return false;
     case ReturnResult::Failed:

@@ -12,6 +12,7 @@
 #include "platform/text/TypedDate.h"
 #include "platform/text/TypedNumber.h"
 #include "platform/ui/MessageBoxService.h"
+#include "schema/ColumnLengths.h"
 
 namespace {
 
@@ -175,6 +176,11 @@ bool saveAccessories(Connection& connection, const QString& assetNo, const std::
                     return false;
                 }
             }
+            if (const std::optional<QString> refusal =
+                    TooLongText(QStringLiteral("附属设备"), {{QStringLiteral("备注"), row.备注}})) {
+                connection.setError(QStringLiteral("%1: %2").arg(shownName, *refusal));
+                return false;
+            }
             const QVariant& quantity = *typedQuantity.value;
             const QVariant& price = *typedPrice.value;
             bool ok = false;
@@ -220,7 +226,7 @@ AssetSaveResult SaveAssetRecord(Connection& connection, const AssetSaveRequest& 
         return refused(QStringLiteral("已经存使用该编号的固定资产,请重新设定!"), MessageBoxService::Information);
     if (f.物品编号.trimmed().isEmpty())
         return refused(QStringLiteral("请先选择固定资产！！"), MessageBoxService::Warning);
-    // The quantity is kept to four decimals: what rounds to 0 is no quantity.
+    // A quantity with more than four decimals is refused below by its name.
     const TypedNumber quantityTyped = ReadTypedNumber(f.资产数量);
     if (f.资产数量.trimmed().isEmpty() || (quantityTyped.ok() && *quantityTyped.value <= Decimal4()))
         return refused(QStringLiteral("请设定固定资产的数量！！"), MessageBoxService::Warning);
@@ -247,6 +253,14 @@ AssetSaveResult SaveAssetRecord(Connection& connection, const AssetSaveRequest& 
                            MessageBoxService::Warning);
         numbers << *value.value;
     }
+    // PostgreSQL would refuse a longer text with its own words, SQLite keep
+    // it whole; both refuse it here by the box's name.
+    if (const std::optional<QString> refusal = TooLongText(QStringLiteral("固定资产"),
+                                                           {{QStringLiteral("资产编号"), assetNo},
+                                                            {QStringLiteral("资产规格"), f.资产规格, QStringLiteral("规格")},
+                                                            {QStringLiteral("供应商"), f.供应商},
+                                                            {QStringLiteral("备注"), f.备注}}))
+        return refused(kSaveFailed + *refusal, MessageBoxService::Warning);
     const QVariant& quantity = numbers[0];
     const QVariant& price = numbers[1];
     const QVariant& total = numbers[2];

@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
+#include "schema/ColumnLengths.h"
 
 QString gTransferAssetNo;
 
@@ -86,6 +87,21 @@ TransferResult SaveAssetTransfer(Connection& connection, const AssetTransfer& t,
     // The department is required of every asset, and it decides who may see it.
     if (t.转入部门编号.isEmpty())
         return TransferResult::NoDepartment;
+    // A text the log row cannot store as given is refused by its field, on
+    // both backends alike, before anything is written.
+    if (const std::optional<QString> refusal = TooLongText(QStringLiteral("转移日志"),
+                                                           {{QStringLiteral("原使用人"), t.原使用人},
+                                                            {QStringLiteral("接收人员"), t.接收人员},
+                                                            {QStringLiteral("原存放地点"), t.原存放地点},
+                                                            {QStringLiteral("现存放地点"), t.现存放地点},
+                                                            {QStringLiteral("原使用部门"), t.原使用部门},
+                                                            {QStringLiteral("现使用部门"), t.现使用部门},
+                                                            {QStringLiteral("使用情况"), t.使用情况},
+                                                            {QStringLiteral("操作人员"), t.操作人员},
+                                                            {QStringLiteral("备注"), t.备注}})) {
+        connection.setError(*refusal);
+        return TransferResult::LogFailed;
+    }
     Transaction transaction(connection);
     if (!MayStillAct(connection, acting))
         return TransferResult::NotAllowed;

@@ -135,7 +135,7 @@ bool AssetTransferWindow::SaveAssetTransfer()
     const TransferResult result =
         ::SaveAssetTransfer(gConnection, t, ActingUser{gCurrentUser.用户.编号, QStringLiteral("20")});
     if (result != TransferResult::Done) {
-        MessageBoxService::show(result == TransferResult::NotAllowed
+        MessageBoxService::show(result == TransferResult::NotAllowed || result == TransferResult::LogFailed
                                     ? WithReason(TransferResultText(result), gConnection.errorText())
                                     : TransferResultText(result));
         return false;

@@ -2,14 +2,18 @@
 
 #include <QStringList>
 
+#include <optional>
+
 #include "assets/AssetEditorParts.h"
 #include "core/SystemLog.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Width.h"
+#include "schema/ColumnLengths.h"
 
 namespace {
 
 const char* const kInsertDefinition = "INSERT INTO 全局定义 (编号, 名称) VALUES (?, ?)";
+const char* const kRenameDefinition = "UPDATE 全局定义 SET 名称 = ? WHERE 编号 = ?";
 const char* const kDeleteDefinitions = "DELETE FROM 全局定义 WHERE 编号 IN (%1)";
 const char* const kDeleteValues = "DELETE FROM 自定数据 WHERE 自定编号 IN (%1)";
 
@@ -33,6 +37,13 @@ bool deleteBatch(Connection& connection, const QVariantList& numbers, bool withV
     return !withValues || connection.execute(QString::fromUtf8(kDeleteValues).arg(marks), numbers);
 }
 
+// PostgreSQL would refuse a longer name with its own words, SQLite keep it
+// whole: both refuse it here by the box's name.
+std::optional<QString> refusedName(const QString& name)
+{
+    return TooLongText(QStringLiteral("全局定义"), {{QStringLiteral("名称"), name}});
+}
+
 } // namespace
 
 WriteResult AddCustomDefinition(Connection& connection, const QString& name)
@@ -40,6 +51,8 @@ WriteResult AddCustomDefinition(Connection& connection, const QString& name)
     const QString trimmed = TrimBlanks(name);
     if (trimmed.isEmpty())
         return WriteResult::empty();
+    if (const std::optional<QString> refusal = refusedName(trimmed))
+        return WriteResult::refused(*refusal);
     const QString number = NewCustomItemNumber(connection);
     if (number.isEmpty() || !connection.execute(QString::fromUtf8(kInsertDefinition), {number, trimmed}))
         return WriteResult::failed(connection.errorText());
@@ -47,6 +60,15 @@ WriteResult AddCustomDefinition(Connection& connection, const QString& name)
     WriteResult done;
     done.code = number;
     return done;
+}
+
+WriteResult RenameCustomDefinition(Connection& connection, const QString& number, const QString& name)
+{
+    if (const std::optional<QString> refusal = refusedName(name))
+        return WriteResult::refused(*refusal);
+    if (!connection.execute(QString::fromUtf8(kRenameDefinition), {name, number}))
+        return WriteResult::failed(connection.errorText());
+    return WriteResult::done();
 }
 
 WriteResult DeleteCustomDefinitions(Connection& connection, const std::vector<CodeName>& definitions, bool withValues)

@@ -288,9 +288,8 @@ void CustomFieldEditWindow::AddCustomField()
 void CustomFieldEditWindow::RenameCustomField()
 {
     const QString name = 编辑框1->text();
-    if (!gConnection.execute(QStringLiteral("UPDATE 全局定义 SET 名称 = ? WHERE 编号 = ?"), {name, gEditedCustomFieldNo})) {
-        MessageBoxService::show(QStringLiteral("修改全局定义失败:") + gConnection.errorText(),
-                                MessageBoxService::Information);
+    if (const WriteResult result = RenameCustomDefinition(gConnection, gEditedCustomFieldNo, name); !result.ok()) {
+        MessageBoxService::show(QStringLiteral("修改全局定义失败:") + result.message, MessageBoxService::Information);
         return;
     }
     QString old;

@@ -1,8 +1,9 @@
-// A 10,000-row grid printed as a list report to PDF and to an .xlsx workbook
+// A fitted list of 100,000 rows laid out, and a 10,000-row grid printed as a list report to PDF and to an .xlsx workbook
 // (the program's list and a report module's list),
 // each beside a baseline in the same run: the same cells drawn straight onto
 // a PDF writer at fixed places, and written straight into a workbook.
 #include <QApplication>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include "modules/common/ModuleGridReport.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportLayout.h"
 #include "platform/report/ReportOutput.h"
 
 namespace {
@@ -143,8 +145,58 @@ void BM_BaselineXlsxWrite(benchmark::State& state)
     state.counters["rows/s"] = benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// A fitted list of 100,000 rows laid out for a 600-dpi page, as a PDF is
+// written: codes, words, a unit and amounts in number formats.
+void BM_FittedListLayout(benchmark::State& state)
+{
+    constexpr int kListRows = 100000;
+    Report report;
+    ReportTemplate& t = report.design();
+    t.detail.fitText = true;
+    const char* names[] = {"编号", "名称", "规格", "单位", "数量", "单价", "金额"};
+    for (const char* name : names) {
+        ReportColumn c;
+        c.name = c.title = c.field = QString::fromUtf8(name);
+        c.width = 2.5;
+        t.detail.columns.push_back(c);
+    }
+    t.detail.columns[4].contentCell.format = QStringLiteral("#,##0.00");
+    t.detail.columns[5].contentCell.format = QStringLiteral("#,##0.00");
+    t.detail.columns[6].contentCell.format = QStringLiteral("#,##0.00");
+    t.detail.columns[6].total = QStringLiteral("sum");
+    QObject::connect(&report, &Report::fetchRecord, &report, [&report] {
+        ReportRecordset& r = report.records();
+        for (const char* name : {"编号", "名称", "规格", "单位", "数量", "单价", "金额"})
+            r.addField(QString::fromUtf8(name));
+        for (int i = 1; i <= kListRows; ++i) {
+            r.append();
+            r.setValue(0, QStringLiteral("%1").arg(i, 16, 10, QLatin1Char('0')));
+            r.setValue(1, QStringLiteral("物品名称%1号 型材").arg(i % 3000));
+            r.setValue(2, QStringLiteral("规格%1").arg(i % 17));
+            r.setValue(3, QStringLiteral("个"));
+            r.setValue(4, (i % 50 + 1) * 1.5);
+            r.setValue(5, 12.5 + i % 100);
+            r.setValue(6, (i % 50 + 1) * 1.5 * (12.5 + i % 100));
+            r.post();
+        }
+    });
+    if (!report.run()) {
+        state.SkipWithError("report failed");
+        return;
+    }
+    QImage device(10, 10, QImage::Format_RGB32);
+    device.setDotsPerMeterX(23622);
+    device.setDotsPerMeterY(23622);
+    int pages = 0;
+    for (auto _ : state)
+        pages = ReportLayout::build(report, &device).pageCount();
+    state.counters["pages"] = pages;
+    state.counters["rows/s"] = benchmark::Counter(kListRows, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 } // namespace
 
+BENCHMARK(BM_FittedListLayout)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GridReportToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BaselinePdfDrawText)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GridReportToXlsx)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -75,13 +75,16 @@ std::optional<QString> CategoryTextTooLong(const QString& name, const QString& p
 } // namespace
 
 WriteResult AddGoodsCategory(Connection& connection, const QString& name, const QString& parent,
-                             const QString& prefix, CategoryGrant grant, const QString& userCode)
+                             const QString& prefix, CategoryGrant grant, const QString& userCode,
+                             const std::optional<ActingUser>& acting)
 {
     if (TrimBlanks(name).isEmpty())
         return WriteResult::empty();
     if (const std::optional<QString> tooLong = CategoryTextTooLong(name, prefix))
         return WriteResult::refused(*tooLong);
     return InTransaction(connection, [&]() -> WriteResult {
+        if (const std::optional<WriteResult> stop = ActingUserStop(connection, acting))
+            return *stop;
         // The parent is held first, so that the check below sees it as a
         // delete under way leaves it; the check gives the reason.
         HoldCategoryForFiling(connection, parent);
@@ -116,13 +119,16 @@ std::optional<CategoryVersion> LoadCategoryVersion(Connection& connection, const
 }
 
 WriteResult UpdateGoodsCategory(Connection& connection, const QString& code, const QString& name,
-                                const QString& parent, const QString& prefix, const CategoryVersion& loaded)
+                                const QString& parent, const QString& prefix, const CategoryVersion& loaded,
+                                const std::optional<ActingUser>& acting)
 {
     if (TrimBlanks(name).isEmpty())
         return WriteResult::empty();
     if (const std::optional<QString> tooLong = CategoryTextTooLong(name, prefix))
         return WriteResult::refused(*tooLong);
     return InTransaction(connection, [&]() -> WriteResult {
+        if (const std::optional<WriteResult> stop = ActingUserStop(connection, acting))
+            return *stop;
         HoldCategoryForFiling(connection, parent);
         // Held until the end: an edit that waited for another compares with what that one stored.
         Recordset rs(&connection);

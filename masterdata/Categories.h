@@ -30,8 +30,10 @@ enum class CategoryGrant { None, Everybody, OnlyUser };
 // share a name), a valid parent, the prefix as typed (empty: NULL); the row,
 // the new top-level grants (appended to 员工信息.商品权限) and the log row in
 // one transaction.
+// Refused, as the edit is, for a user who may no longer act (ActingUserStop).
 WriteResult AddGoodsCategory(Connection& connection, const QString& name, const QString& parent,
-                             const QString& prefix, CategoryGrant grant, const QString& userCode);
+                             const QString& prefix, CategoryGrant grant, const QString& userCode,
+                             const std::optional<ActingUser>& acting = {});
 
 // A category's row as its edit dialog loaded it.
 struct CategoryVersion {
@@ -51,4 +53,5 @@ std::optional<CategoryVersion> LoadCategoryVersion(Connection& connection, const
 // same rules. Refused when the row is no longer as `loaded`: someone else
 // changed it since the dialog opened, which the edit would overwrite.
 WriteResult UpdateGoodsCategory(Connection& connection, const QString& code, const QString& name,
-                                const QString& parent, const QString& prefix, const CategoryVersion& loaded);
+                                const QString& parent, const QString& prefix, const CategoryVersion& loaded,
+                                const std::optional<ActingUser>& acting = {});

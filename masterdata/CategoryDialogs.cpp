@@ -122,7 +122,8 @@ void GoodsCategoryAddWindow::confirm()
         grant = MessageBoxService::ask(QStringLiteral("新增分类所有人都可见吗？")) ? CategoryGrant::Everybody
                                                                                   : CategoryGrant::OnlyUser;
     const WriteResult result =
-        AddGoodsCategory(gConnection, name, parent, Edit_前序->text(), grant, gCurrentUser.用户.编号);
+        AddGoodsCategory(gConnection, name, parent, Edit_前序->text(), grant, gCurrentUser.用户.编号,
+                         ActingUser{gCurrentUser.用户.编号, {}});
     if (TellUnfinished(result, QStringLiteral("分类增加失败！请重试"), MessageBoxService::Plain))
         return;
     if (m_tree) {
@@ -174,7 +175,8 @@ void GoodsCategoryEditWindow::confirm()
 {
     const QString parent = BoxTag(Edit_父类);
     const WriteResult result =
-        UpdateGoodsCategory(gConnection, gEditedCategoryCode, Edit_分类名->text(), parent, Edit_前序->text(), m_loaded);
+        UpdateGoodsCategory(gConnection, gEditedCategoryCode, Edit_分类名->text(), parent, Edit_前序->text(), m_loaded,
+                            ActingUser{gCurrentUser.用户.编号, QStringLiteral("28")});
     if (TellUnfinished(result, QStringLiteral("分类修改失败！"), MessageBoxService::Information, [this] { close(); }))
         return;
     if (m_tree) {

@@ -144,7 +144,7 @@ bool GoodsEditWindow::save()
 
     const bool adds = adding();
     const WriteResult outcome =
-        adds ? AddGoodsItem(gConnection, item, &m_loaded) : UpdateGoodsItem(gConnection, item, m_loaded);
+        adds ? AddGoodsItem(gConnection, item, &m_loaded, actingUser()) : UpdateGoodsItem(gConnection, item, m_loaded, actingUser());
     if (outcome.ok()) {
         const QStringList row{item.编号, ToHalfWidth(item.名称), item.规格, item.单位, item.单价, item.产地, item.备注,
                               QStringLiteral("1")};

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/Globals.h"
 #include "core/ListFilling.h"
 #include "core/RightCheck.h"
 #include "masterdata/ColumnCaps.h"
@@ -101,6 +102,11 @@ bool GoodsFormWindow::mayStore(const QString& emptyNameText)
         return false;
     }
     return true;
+}
+
+ActingUser GoodsFormWindow::actingUser()
+{
+    return ActingUser{gCurrentUser.用户.编号, QStringLiteral("28")};
 }
 
 void GoodsFormWindow::readSharedFields()

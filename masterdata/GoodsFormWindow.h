@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/RightCheck.h"
 #include "masterdata/GoodsCatalogue.h"
 #include "platform/ui/Window.h"
 
@@ -55,6 +56,8 @@ protected:
 
     // Right "28" and a name that is not blank (else the text is shown).
     bool mayStore(const QString& emptyNameText);
+    // Who saves, checked again inside the save: the editors save under right 28.
+    static ActingUser actingUser();
     // The shared fields into the item, and back.
     void readSharedFields();
     void showSharedFields();

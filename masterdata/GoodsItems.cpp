@@ -9,6 +9,7 @@
 #include "core/Globals.h"
 #include "core/SerialNumbers.h"
 #include "core/SystemLog.h"
+#include "masterdata/MasterDataRules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
@@ -243,23 +244,29 @@ std::optional<QString> GoodsTextTooLong(const GoodsItemRecord& item)
                                                    {QStringLiteral("简称"), item.简称},
                                                    {QStringLiteral("规格"), item.规格},
                                                    {QStringLiteral("单位"), item.单位},
-                                                   {QStringLiteral("产地"), item.产地}});
+                                                   {QStringLiteral("产地"), item.产地},
+                                                   {QStringLiteral("备注"), item.备注}});
 }
 
-WriteResult AddGoodsItem(Connection& connection, GoodsItemRecord& item, GoodsItemRecord* stored)
+WriteResult AddGoodsItem(Connection& connection, GoodsItemRecord& item, GoodsItemRecord* stored,
+                         const std::optional<ActingUser>& acting)
 {
     const QString prefix = QStringLiteral("添加商品失败:\r\n");
+    // Before the name is looked up: a name holding a NUL is refused by its
+    // field, not as a failed query.
+    const GoodsAmounts amounts = goodsAmounts(item, true);
+    if (!amounts.refusal.isEmpty())
+        return failed(prefix, amounts.refusal);
     bool queryFailed = false;
     if (GoodsNameTaken(connection, item.名称, item.规格, &queryFailed))
         return WriteResult::refused(kGoodsDuplicateText);
     if (queryFailed)
         return failed(prefix, connection.errorText());
-    const GoodsAmounts amounts = goodsAmounts(item, true);
-    if (!amounts.refusal.isEmpty())
-        return failed(prefix, amounts.refusal);
 
     QString code;
     const WriteResult result = InTransaction(connection, [&] {
+        if (const std::optional<WriteResult> stop = ActingUserStop(connection, acting, prefix))
+            return *stop;
         const QString problem = HoldCategoryForFiling(connection, item.上级.编号);
         if (!problem.isEmpty())
             return failed(prefix, problem);
@@ -295,7 +302,8 @@ WriteResult AddGoodsItem(Connection& connection, GoodsItemRecord& item, GoodsIte
     return result;
 }
 
-WriteResult UpdateGoodsItem(Connection& connection, const GoodsItemRecord& item, GoodsItemRecord& loaded)
+WriteResult UpdateGoodsItem(Connection& connection, const GoodsItemRecord& item, GoodsItemRecord& loaded,
+                            const std::optional<ActingUser>& acting)
 {
     const QString prefix = QStringLiteral("修改商品失败:\r\n");
     const GoodsAmounts amounts = goodsAmounts(item, false);
@@ -318,6 +326,8 @@ WriteResult UpdateGoodsItem(Connection& connection, const GoodsItemRecord& item,
     const WriteResult result = InTransaction(
         connection,
         [&] {
+            if (const std::optional<WriteResult> stop = ActingUserStop(connection, acting, prefix))
+                return *stop;
             const QString changedMeanwhile = HoldGoodsRowAsLoaded(connection, loaded, gone);
             if (changedMeanwhile == kGoodsChangedMeanwhileText)
                 return WriteResult::refused(prefix + changedMeanwhile);

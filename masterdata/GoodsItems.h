@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/RightCheck.h"
 #include "core/WriteResult.h"
 #include "masterdata/GoodsCatalogue.h"
 
@@ -52,14 +53,17 @@ std::optional<QString> GoodsTextTooLong(const GoodsItemRecord& item);
 // Adds a goods item (级别 1) numbered from its category's prefix + "13" and
 // six digits, with its log row, in one transaction; 编号 is set only once
 // the row is stored, and `stored` (when given) then holds the row as read
-// back. Refused: a name already used with this 规格.
-WriteResult AddGoodsItem(Connection& connection, GoodsItemRecord& item, GoodsItemRecord* stored = nullptr);
+// back. Refused: a name already used with this 规格, and (ActingUserStop)
+// a user who may no longer act; so are the other saves of goods and packages.
+WriteResult AddGoodsItem(Connection& connection, GoodsItemRecord& item, GoodsItemRecord* stored = nullptr,
+                         const std::optional<ActingUser>& acting = {});
 // Rewrites the row of item.编号 with its log row, in one transaction, when
 // the row is still as `loaded` (LoadGoodsItem's record of it when the
 // editor opened): a change by someone else since then refuses the save,
 // which would overwrite it. After a save `loaded` is the row as stored. A
 // modify that finds no row fails.
-WriteResult UpdateGoodsItem(Connection& connection, const GoodsItemRecord& item, GoodsItemRecord& loaded);
+WriteResult UpdateGoodsItem(Connection& connection, const GoodsItemRecord& item, GoodsItemRecord& loaded,
+                            const std::optional<ActingUser>& acting = {});
 
 // The newest effective stock movements of a goods item in the warehouses
 // the user may see: 单据编号, 名称, 数量, 单价, 日期, 摘要.

@@ -332,9 +332,10 @@ void GoodsManagerWindow::openItemEditor(int row)
 
 void GoodsManagerWindow::pickRow(int row)
 {
+    // Numbers go over whole, as loaded, not as the grid shows them.
     QStringList t;
     for (int col = 0; col <= 5; ++col)
-        t << m_grid->TextMatrix(row, col);
+        t << m_grid->ExactText(row, col);
     QString lastName = t.at(kColName);
     const QString remark = m_grid->TextMatrix(row, kColRemark);
     if (!m_warehouse.isEmpty()) {
@@ -342,7 +343,7 @@ void GoodsManagerWindow::pickRow(int row)
             listBatches(t.at(kColNo));
             return;
         }
-        const QString quantity = m_grid->DecimalMatrix(row, kColQuantity).value_or(Decimal4()).text();
+        const QString quantity = m_grid->DecimalMatrix(row, kColQuantity).value_or(Decimal4()).exactText();
         m_receiver({t[0], t[1], t[2], t[3], t[4], t[5], m_grid->TextMatrix(row, kColBatch), QString(),
                     quantity + kGoodsPickSeparator + remark});
     } else if (m_grid->TextMatrix(row, kColLevel) == QLatin1String("2")) {
@@ -372,9 +373,10 @@ bool GoodsManagerWindow::pickPackage(const QString& packageNo, QString& lastName
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         // Contents may be fractions of a unit (2.5 kg in a package).
         const Decimal4 count = Decimal4::fromUnits(qint64(packages) * Decimal4::kScale);
-        const QString quantity = rs.decimal(6).value_or(Decimal4()).times(count).text();
-        m_receiver({rs.text(0), rs.text(1), rs.text(2), rs.text(3), rs.text(4), rs.text(5), QString(), quantity,
-                    rs.text(7)});
+        const QString quantity = rs.decimal(6).value_or(Decimal4()).times(count).exactText();
+        const std::optional<Decimal4> price = rs.decimal(4);
+        m_receiver({rs.text(0), rs.text(1), rs.text(2), rs.text(3), price ? price->exactText() : rs.text(4), rs.text(5),
+                    QString(), quantity, rs.text(7)});
         lastName = rs.text(1);
     }
     return true;

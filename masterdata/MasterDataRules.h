@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/RightCheck.h"
 #include "core/WriteResult.h"
 #include "platform/db/Catalog.h"
 
@@ -20,6 +21,13 @@ class TreeBox;
 // `onEmpty` (dialogs close, others do nothing). False when it was done.
 bool TellUnfinished(const WriteResult& result, const QString& failure, int failureFlags,
                     const std::function<void()>& onEmpty = {});
+
+// First inside a save's transaction: refused with `prefix` and the
+// refusal when the user may no longer act (ActingUserRefusal: his log-in or
+// the right taken away since the window opened), failed when that cannot be
+// asked; nothing when he may, or when there is no user to check.
+std::optional<WriteResult> ActingUserStop(Connection& connection, const std::optional<ActingUser>& acting,
+                                          const QString& prefix = {});
 
 // A place where other data keeps a master-data code (or name): a table, its
 // column and what the user calls those rows.

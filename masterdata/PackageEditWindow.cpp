@@ -189,11 +189,12 @@ bool PackageEditWindow::save()
     readSharedFields();
     m_item.备注 = Edit_备注->text();
     std::vector<PackageContent> contents;
+    // A loaded quantity is read whole, as stored, not as the grid shows it.
     for (int row = 1; row < m_grid->Rows(); ++row)
-        contents.push_back({m_grid->TextMatrix(row, 0), Decimal4::parseLeading(m_grid->TextMatrix(row, kColQuantity)),
+        contents.push_back({m_grid->TextMatrix(row, 0), Decimal4::parseLeading(m_grid->ExactText(row, kColQuantity)),
                             m_grid->TextMatrix(row, kColNote)});
-    const WriteResult outcome = adding() ? AddPackage(gConnection, m_item, contents, &m_loaded)
-                                         : UpdatePackage(gConnection, m_item, contents, m_loaded);
+    const WriteResult outcome = adding() ? AddPackage(gConnection, m_item, contents, &m_loaded, actingUser())
+                                         : UpdatePackage(gConnection, m_item, contents, m_loaded, actingUser());
     if (!outcome.message.isEmpty())
         MessageBoxService::show(outcome.message);
     return outcome.ok();

@@ -2,6 +2,7 @@
 
 #include "core/SerialNumbers.h"
 #include "core/SystemLog.h"
+#include "masterdata/MasterDataRules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "schema/ColumnLengths.h"
@@ -82,7 +83,7 @@ bool LoadPackageContentsVersion(Connection& connection, const QString& packageNo
 }
 
 WriteResult AddPackage(Connection& connection, GoodsItemRecord& package, const std::vector<PackageContent>& contents,
-                       PackageVersion* stored)
+                       PackageVersion* stored, const std::optional<ActingUser>& acting)
 {
     bool queryFailed = false;
     if (GoodsNameTaken(connection, package.名称, package.规格, &queryFailed))
@@ -96,6 +97,8 @@ WriteResult AddPackage(Connection& connection, GoodsItemRecord& package, const s
         return failed(kContentsFailed, refusal);
     QString code;
     const WriteResult result = InTransaction(connection, [&] {
+        if (const std::optional<WriteResult> stop = ActingUserStop(connection, acting, prefix))
+            return *stop;
         const QString problem = HoldCategoryForFiling(connection, package.上级.编号);
         if (!problem.isEmpty())
             return failed(prefix, problem);
@@ -121,7 +124,8 @@ WriteResult AddPackage(Connection& connection, GoodsItemRecord& package, const s
 }
 
 WriteResult UpdatePackage(Connection& connection, const GoodsItemRecord& package,
-                          const std::vector<PackageContent>& contents, PackageVersion& loaded)
+                          const std::vector<PackageContent>& contents, PackageVersion& loaded,
+                          const std::optional<ActingUser>& acting)
 {
     const QString prefix = QStringLiteral("包裹修改失败:\r\n");
     if (const std::optional<QString> tooLong = GoodsTextTooLong(package))
@@ -131,6 +135,8 @@ WriteResult UpdatePackage(Connection& connection, const GoodsItemRecord& package
     const QString gone = QStringLiteral("该包裹已不存在。");
     PackageVersion stored;
     const WriteResult result = InTransaction(connection, [&] {
+        if (const std::optional<WriteResult> stop = ActingUserStop(connection, acting, prefix))
+            return *stop;
         // The row's lock also keeps the contents: every writer of them holds it.
         const QString changedMeanwhile = HoldGoodsRowAsLoaded(connection, loaded.row, gone);
         if (changedMeanwhile == kGoodsChangedMeanwhileText)

@@ -33,14 +33,15 @@ bool LoadPackageContentsVersion(Connection& connection, const QString& packageNo
 // and `stored` (when given) then holds the package as read back. Refused: a
 // name already used with this 规格.
 WriteResult AddPackage(Connection& connection, GoodsItemRecord& package, const std::vector<PackageContent>& contents,
-                       PackageVersion* stored = nullptr);
+                       PackageVersion* stored = nullptr, const std::optional<ActingUser>& acting = {});
 // Rewrites the package row of package.编号 and replaces its contents, with
 // its log row, in one transaction, when row and contents are still as
 // `loaded`: a change by someone else since the editor loaded them refuses
 // the save. After a save `loaded` is the package as stored. A modify that
 // finds no row fails.
 WriteResult UpdatePackage(Connection& connection, const GoodsItemRecord& package,
-                          const std::vector<PackageContent>& contents, PackageVersion& loaded);
+                          const std::vector<PackageContent>& contents, PackageVersion& loaded,
+                          const std::optional<ActingUser>& acting = {});
 
 // The stored contents of a package whose goods still exist: 编号, 名称,
 // 规格, 单位 of the goods, then 数量 and 摘要.

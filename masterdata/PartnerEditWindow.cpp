@@ -164,7 +164,7 @@ bool PartnerEditWindow::save()
 
 bool PartnerEditWindow::add()
 {
-    const WriteResult result = AddPartner(gConnection, record(), &m_loaded);
+    const WriteResult result = AddPartner(gConnection, record(), &m_loaded, ActingUser{gCurrentUser.用户.编号, {}});
     if (TellUnfinished(result, QStringLiteral("添加供应商信息失败！请重试。"), MessageBoxService::Warning, askForName))
         return false;
     MessageBoxService::show(QStringLiteral("添加供应商信息成功。"), MessageBoxService::Information);
@@ -178,7 +178,7 @@ bool PartnerEditWindow::add()
 
 bool PartnerEditWindow::update()
 {
-    const WriteResult result = UpdatePartner(gConnection, record(), m_loaded);
+    const WriteResult result = UpdatePartner(gConnection, record(), m_loaded, ActingUser{gCurrentUser.用户.编号, {}});
     if (TellUnfinished(result, QStringLiteral("更新供应商信息失败！请重试。"), MessageBoxService::Warning, askForName))
         return false;
     emit partnerSaved();

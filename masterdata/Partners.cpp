@@ -46,7 +46,8 @@ std::optional<QString> PartnerTextTooLong(const PartnerRecord& p, const QString&
                                 {QStringLiteral("开户银行"), p.开户银行},
                                 {QStringLiteral("税号"), p.税号},
                                 {QStringLiteral("代码证"), p.代码证},
-                                {QStringLiteral("地址"), p.地址}});
+                                {QStringLiteral("地址"), p.地址},
+                                {QStringLiteral("备注"), p.备注}});
 }
 
 QString DrawCode(Connection& c)
@@ -97,7 +98,8 @@ bool LoadPartner(Connection& connection, const QString& code, PartnerRecord& p)
     return readPartner(connection, code, p, false);
 }
 
-WriteResult AddPartner(Connection& connection, const PartnerRecord& partner, PartnerRecord* stored)
+WriteResult AddPartner(Connection& connection, const PartnerRecord& partner, PartnerRecord* stored,
+                       const std::optional<ActingUser>& acting)
 {
     const QString name = TrimBlanks(partner.名称);
     if (name.isEmpty())
@@ -105,6 +107,8 @@ WriteResult AddPartner(Connection& connection, const PartnerRecord& partner, Par
     if (const std::optional<QString> tooLong = PartnerTextTooLong(partner, name))
         return WriteResult::refused(*tooLong);
     return InTransaction(connection, [&]() -> WriteResult {
+        if (const std::optional<WriteResult> stop = ActingUserStop(connection, acting))
+            return *stop;
         const QString code = DrawCode(connection);
         if (code.isEmpty())
             return WriteResult::failed(connection.errorText());
@@ -121,7 +125,8 @@ WriteResult AddPartner(Connection& connection, const PartnerRecord& partner, Par
     });
 }
 
-WriteResult UpdatePartner(Connection& connection, const PartnerRecord& partner, PartnerRecord& loaded)
+WriteResult UpdatePartner(Connection& connection, const PartnerRecord& partner, PartnerRecord& loaded,
+                          const std::optional<ActingUser>& acting)
 {
     if (TrimBlanks(partner.名称).isEmpty())
         return WriteResult::empty();
@@ -131,6 +136,8 @@ WriteResult UpdatePartner(Connection& connection, const PartnerRecord& partner, 
     const QString gone = QStringLiteral("该合作伙伴已不存在");
     PartnerRecord stored;
     const WriteResult result = InTransaction(connection, [&]() -> WriteResult {
+        if (const std::optional<WriteResult> stop = ActingUserStop(connection, acting))
+            return *stop;
         // Held until the end: a save that waited for another compares with what that one stored.
         PartnerRecord current;
         bool missing = false;

@@ -42,9 +42,11 @@ inline const QString kPartnerChangedMeanwhileText = QStringLiteral("供应商信
 // stored row in `stored` when asked. A modification is refused when the
 // row is no longer as `loaded` (LoadPartner's record of it when the editor
 // opened), which it would overwrite; after a save `loaded` is the row as
-// stored.
-WriteResult AddPartner(Connection& connection, const PartnerRecord& partner, PartnerRecord* stored = nullptr);
-WriteResult UpdatePartner(Connection& connection, const PartnerRecord& partner, PartnerRecord& loaded);
+// stored. Both are refused for a user who may no longer act (ActingUserStop).
+WriteResult AddPartner(Connection& connection, const PartnerRecord& partner, PartnerRecord* stored = nullptr,
+                       const std::optional<ActingUser>& acting = {});
+WriteResult UpdatePartner(Connection& connection, const PartnerRecord& partner, PartnerRecord& loaded,
+                          const std::optional<ActingUser>& acting = {});
 // Refused while documents name the partner.
 WriteResult DeletePartner(Connection& connection, const QString& code);
 

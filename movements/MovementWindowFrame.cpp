@@ -137,7 +137,8 @@ std::vector<MovementLine> gridLines(const FlexGrid& grid)
     const int price = LineColumn(grid, QStringLiteral("单价"));
     const int batch = LineColumn(grid, QStringLiteral("发票号"));
     const int remark = LineColumn(grid, QStringLiteral("摘要"));
-    auto cell = [&grid](int row, int col) { return col >= 0 ? grid.TextMatrix(row, col) : QString(); };
+    // Numbers whole, as loaded or picked, not as the grid shows them.
+    auto cell = [&grid](int row, int col) { return col >= 0 ? grid.ExactText(row, col) : QString(); };
     std::vector<MovementLine> lines;
     for (int row = 1; row < grid.Rows(); ++row)
         lines.push_back({cell(row, code), cell(row, name), cell(row, quantity), cell(row, price), cell(row, batch),

@@ -7,6 +7,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/text/TypedNumber.h"
 #include "platform/text/Width.h"
+#include "schema/ColumnLengths.h"
 #include "stock/DocumentTypes.h"
 #include "stock/LineValues.h"
 
@@ -83,16 +84,21 @@ MovementOutcome SaveRequisitionDocument(Connection& connection, const MovementHe
             outcome.message = LineValueFaultText(fault, lineFailed(name), name);
             return outcome;
         }
-        if (const QString why = TextsFault({line.编号, line.摘要}); !why.isEmpty()) {
-            outcome.message = WithReason(lineFailed(name), why);
+        if (const std::optional<QString> why = TooLongText(QStringLiteral("申领明细"),
+                                                           {{QStringLiteral("商品编号"), line.编号.trimmed()},
+                                                            {QStringLiteral("摘要"), line.摘要}})) {
+            outcome.message = WithReason(lineFailed(name), *why);
             return outcome;
         }
         values.push_back({bound(*quantity), bound(*price)});
     }
 
     const QString headerFailed = QStringLiteral("保存库单信息出错！");
-    if (const QString why = TextsFault({h.编号, h.备注}); !why.isEmpty()) {
-        outcome.message = WithReason(headerFailed, why);
+    if (const std::optional<QString> why = TooLongText(QStringLiteral("申领单据"), {{QStringLiteral("编号"), h.编号.trimmed()},
+                                                                                {QStringLiteral("经手人"), h.经手人},
+                                                                                {QStringLiteral("申请人"), applicant},
+                                                                                {QStringLiteral("备注"), h.备注}})) {
+        outcome.message = WithReason(headerFailed, *why);
         return outcome;
     }
     const QString serverTime = GetServerTime(connection);

@@ -196,7 +196,7 @@ std::vector<CountRow> ReadCountRows(const FlexGrid& grid)
     for (int row = 1; row < grid.Rows(); ++row) {
         CountRow texts;
         for (int col : columns)
-            texts.push_back(col < 0 ? QString() : grid.TextMatrix(row, col));
+            texts.push_back(col < 0 ? QString() : grid.ExactText(row, col));
         rows.push_back(std::move(texts));
     }
     return rows;

@@ -35,7 +35,8 @@ StockStatement StocktakingLoadStatement(const StocktakingLoad& load, const Conne
 const QStringList& StocktakingCountCaptions();
 
 // One grid row read by caption: the texts of the count layout, empty for a
-// column the grid does not have.
+// column the grid does not have; a number the grid shows rounded is read
+// whole, as it was loaded.
 using CountRow = std::vector<QString>;  // indexed as StocktakingCountCaptions()
 std::vector<CountRow> ReadCountRows(const FlexGrid& grid);
 

@@ -39,7 +39,10 @@ void PrintStocktakingHistory(const QString& number)
     design.detail.adaptMethod = 3;
     design.detail.font.size = 10;
     design.reportHeader.height = 1.59;
-    ReportBox title = headerBox(QStringLiteral("库存盘点一览表（历史）"), 0, 0, 1.2, 18, true);
+    // The title holds its one line above the lines under it: in a 5 cm box
+    // it wrapped and ran over 盘点仓库.
+    ReportBox title = headerBox(QStringLiteral("库存盘点一览表（历史）"), 0, 0, 1.0, 18, true);
+    title.width = 12.0;
     title.font.bold = true;
     design.reportHeader.boxes = {
         title,

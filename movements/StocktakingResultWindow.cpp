@@ -114,6 +114,8 @@ void StocktakingResultWindow::ComputeStocktakingDifferences()
                                    d.difference.text(), d.remark};
         for (int col = 0; col < texts.size(); ++col)
             m_grid->setTextMatrix(i + 1, col, texts.at(col));
+        // The price is read whole from the count; shown as numbers are shown.
+        m_grid->setNumberMatrix(i + 1, 4, d.price);
     }
     WidenToShowWhole(*m_grid);
 }

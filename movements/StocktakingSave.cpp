@@ -57,12 +57,22 @@ bool stockUnchanged(Connection& connection, const StocktakingSaveInput& input, b
     return true;
 }
 
-// Why a count's cell is refused, before the goods name: a number beyond the
-// stored range says so, anything else (also one below 0) is no number.
+// Why a count's cell is refused, before the goods name: a number that reads
+// but is below 0, one beyond the stored range or with more decimals than are
+// kept, or no number at all.
 QString countFaultText(const QString& caption, const TypedNumber& typed)
 {
-    return caption
-        + (typed.fault == TypedNumber::Fault::OutOfRange ? QStringLiteral("超出范围：") : QStringLiteral("必须是数字："));
+    switch (typed.fault) {
+    case TypedNumber::Fault::None:
+        return caption + QStringLiteral("不能为负数：");
+    case TypedNumber::Fault::OutOfRange:
+        return caption + QStringLiteral("超出范围：");
+    case TypedNumber::Fault::TooManyDecimals:
+        return caption + QStringLiteral("最多4位小数：");
+    case TypedNumber::Fault::NotANumber:
+        break;
+    }
+    return caption + QStringLiteral("必须是数字：");
 }
 
 } // namespace

@@ -147,14 +147,22 @@ qsizetype codePoints(const QString& text)
     return text.size() - surrogates;
 }
 
+QString nulRefusal(const QString& field)
+{
+    return field + QStringLiteral("中含有空字符(NUL),不能保存");
+}
+
 } // namespace
 
 std::optional<QString> TooLongText(const QString& table, std::initializer_list<ColumnText> texts)
 {
     for (const ColumnText& t : texts) {
+        const QString& field = t.field.isEmpty() ? t.column : t.field;
+        if (t.text.contains(QChar(0)))
+            return nulRefusal(field);
         const std::optional<int> length = DeclaredLength(table, t.column);
         if (length && codePoints(t.text) > *length)
-            return QStringLiteral("%1超出长度(最多%2个字符)").arg(t.field.isEmpty() ? t.column : t.field).arg(*length);
+            return QStringLiteral("%1超出长度(最多%2个字符)").arg(field).arg(*length);
     }
     return std::nullopt;
 }

@@ -29,10 +29,14 @@ struct ColumnText {
     QString text;
     QString field = {};
 };
-// The refusal of the first text longer than its column declares, by its
-// field: "住址超出长度(最多200个字符)"; none when each fits. Characters are
-// counted as PostgreSQL counts them (code points): it refuses a longer text
-// (or cuts trailing blanks), SQLite would keep it whole, so saves ask this
-// before anything is written and both backends refuse alike.
+// The refusal of the first text its column cannot store as given, by its
+// field: one longer than the column declares, "住址超出长度(最多200个字符)",
+// or one holding a NUL character, "住址中含有空字符(NUL),不能保存"; none
+// when each can be stored. Characters are counted as PostgreSQL counts them
+// (code points): it refuses a longer text (or cuts trailing blanks), SQLite
+// would keep it whole; the PostgreSQL client would cut a text short at a
+// NUL, SQLite keep it whole. Saves ask this before anything is written, so
+// both backends refuse alike and the user learns which box to mend. Columns
+// of no declared length (TEXT) are given for the NUL alone.
 std::optional<QString> TooLongText(const QString& table, std::initializer_list<ColumnText> texts);
 

@@ -23,8 +23,9 @@ SchemaPart ShellSchema()
                 {2,
                  {
                      // One row per entry of Load.dat that has run, written in the transaction of the
-                     // entry's statement: 脚本摘要 is the SHA-256 of the file as the run found it, 序号
-                     // the entry's place in it from 1 (0: the whole file worked through). 升级摘要, the
+                     // entry's statement: 脚本摘要 names the queuing (the SHA-256 of the file as queued,
+                     // and for the same bytes queued again a digest of it and the count), 序号 the
+                     // entry's place in it from 1 (0: the whole queuing worked through). 升级摘要, the
                      // file's MD5, names it as the update list does, so a published script that has run
                      // is not fetched again.
                      QStringLiteral("CREATE TABLE 启动语句记录 (脚本摘要 VARCHAR(64) NOT NULL, 序号 INTEGER NOT NULL, "

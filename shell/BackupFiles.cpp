@@ -3,8 +3,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/EmbeddedDatabaseFile.h"
 #include "schema/Schema.h"
+#include "shell/BackupDatabaseCheck.h"
 #include "shell/PostgresBackup.h"
 
 namespace {
@@ -108,32 +111,39 @@ QString digestFileOf(const QString& file)
     return file + QStringLiteral(".sha256");
 }
 
+enum class Proof { Proven, Unproven, Refused };
+
+QString unprovenText(const QString& file)
+{
+    return QStringLiteral("无法证明是本系统所做的备份（数据库中没有它的校验和，旁边也没有校验和文件）：%1").arg(file);
+}
+
 // Whether bytes of digest `actual`, read from `file`, are a backup this
 // program made. The digest the database kept when it made the backup is the
 // proof: a file put under a backup's name cannot have it, and deleting a file
 // beside it cannot take it away. Backups made before the database kept
-// digests have only their digest file to show, and are taken only with it.
-bool provenBackup(const QString& file, const QByteArray& actual, const QByteArray& recorded, QString* error)
+// digests have their digest file to show; one with neither (an old backup
+// copied without its side file) is unproven, which only the user can accept.
+Proof provenBackup(const QString& file, const QByteArray& actual, const QByteArray& recorded, QString* error)
 {
     if (!recorded.isEmpty()) {
         if (actual == recorded.trimmed().toLower())
-            return true;
+            return Proof::Proven;
         setError(error, QStringLiteral("备份文件与备份时记录的校验和不符，不是本系统所做的这份备份：%1").arg(file));
-        return false;
+        return Proof::Refused;
     }
     QFile digestFile(digestFileOf(file));
     if (!digestFile.exists()) {
-        setError(error, QStringLiteral("无法证明是本系统所做的备份（数据库中没有它的校验和，旁边也没有校验和文件）：%1")
-                            .arg(file));
-        return false;
+        setError(error, unprovenText(file));
+        return Proof::Unproven;
     }
     const QByteArray listed =
         digestFile.open(QIODevice::ReadOnly) ? digestFile.readLine().trimmed().split(' ').value(0) : QByteArray();
     if (listed.isEmpty() || listed.toLower() != actual) {
         setError(error, QStringLiteral("备份文件已损坏：%1：校验和不符").arg(file));
-        return false;
+        return Proof::Refused;
     }
-    return true;
+    return Proof::Proven;
 }
 
 // `shown` names the file in the messages when `file` is a copy of it.
@@ -161,10 +171,12 @@ bool checkSqliteFile(const QString& file, QString* error, const QString& shown =
 }
 
 // The database of a backup must be one this program made and can bring up
-// to its own schema; anything else would stop every later start. It is
-// upgraded here, apart from the live database, as the reopen after the
-// restore would upgrade it.
-bool acceptsSchema(const DatabaseTarget& backup, const QString& file, QString* error)
+// to its own schema, whole, with somebody who can log in; anything else
+// would stop every later start. It is upgraded here, apart from the live
+// database, as the reopen after the restore would upgrade it. An unproven
+// backup that passes is taken only when `confirm` says so.
+bool acceptsSchema(const DatabaseTarget& backup, const QString& file, bool proven,
+                   const ConfirmUnprovenBackup& confirm, QString* error)
 {
     Connection scratch;
     if (!scratch.open(backup)) {
@@ -180,7 +192,18 @@ bool acceptsSchema(const DatabaseTarget& backup, const QString& file, QString* e
         setError(error, QStringLiteral("备份中的数据库本程序无法使用：%1\r\n%2").arg(file, why));
         return false;
     }
-    return true;
+    if (!CheckRestorableDatabase(scratch, file, &why)) {
+        setError(error, why);
+        return false;
+    }
+    if (proven)
+        return true;
+    const BackupFacts facts = ReadBackupFacts(scratch);
+    scratch.close();
+    if (confirm && confirm(facts))
+        return true;
+    setError(error, unprovenText(file));
+    return false;
 }
 
 // A private copy of a backup beside the live database, made in one pass that
@@ -205,24 +228,18 @@ public:
             setError(error, QStringLiteral("无法读取备份文件：%1：%2").arg(from, source.errorString()));
             return false;
         }
-        if (!m_file.open()) {
-            setError(error, QStringLiteral("无法复制备份文件：%1：%2").arg(m_file.fileName(), m_file.errorString()));
-            return false;
-        }
+        if (!m_file.open())
+            return failed(error);
         QCryptographicHash hash(QCryptographicHash::Sha256);
         constexpr qint64 kChunk = 1 << 20;
         while (!source.atEnd()) {
             const QByteArray chunk = source.read(kChunk);
-            if (chunk.isEmpty() || m_file.write(chunk) != chunk.size()) {
-                setError(error, QStringLiteral("无法复制备份文件：%1：%2").arg(m_file.fileName(), m_file.errorString()));
-                return false;
-            }
+            if (chunk.isEmpty() || m_file.write(chunk) != chunk.size())
+                return failed(error);
             hash.addData(chunk);
         }
-        if (!m_file.flush()) {
-            setError(error, QStringLiteral("无法复制备份文件：%1：%2").arg(m_file.fileName(), m_file.errorString()));
-            return false;
-        }
+        if (!m_file.flush())
+            return failed(error);
         m_file.close();
         m_sha256 = hash.result().toHex();
         return true;
@@ -232,9 +249,44 @@ public:
     QByteArray sha256() const { return m_sha256; }
 
 private:
+    bool failed(QString* error)
+    {
+        const bool full = m_file.error() == QFileDevice::ResourceError || errno == ENOSPC;
+        setError(error, full ? QStringLiteral("磁盘空间不足，无法复制备份文件：%1").arg(m_file.fileName())
+                             : QStringLiteral("无法复制备份文件：%1：%2").arg(m_file.fileName(), m_file.errorString()));
+        return false;
+    }
+
     QTemporaryFile m_file;
     QByteArray m_sha256;
 };
+
+std::function<qint64(const QString& folder)>& freeSpaceProbe()
+{
+    static std::function<qint64(const QString&)> probe;
+    return probe;
+}
+
+// A restore of the embedded database needs room for the private copy, for
+// the write-ahead log the copy into the live file goes through, and for the
+// live file growing to the backup's size. Refused before anything is written
+// when that room is not there.
+bool roomForRestore(const DatabaseTarget& target, const QString& file, QString* error)
+{
+    const QString folder = QFileInfo(target.sqliteFile).absolutePath();
+    const qint64 size = QFileInfo(file).size();
+    const qint64 growth = std::max<qint64>(0, size - QFileInfo(target.sqliteFile).size());
+    const qint64 needed = 2 * size + growth;
+    const qint64 available = freeSpaceProbe() ? freeSpaceProbe()(folder) : QStorageInfo(folder).bytesAvailable();
+    if (available < 0 || available >= needed)
+        return true;
+    constexpr double kMegabyte = 1024.0 * 1024.0;
+    setError(error, QStringLiteral("磁盘空间不足，无法还原数据库：%1 所在的磁盘只剩 %2 MB，还原需要约 %3 MB。")
+                        .arg(QDir::toNativeSeparators(folder))
+                        .arg(available / kMegabyte, 0, 'f', 1)
+                        .arg(needed / kMegabyte, 0, 'f', 1));
+    return false;
+}
 
 // The live file keeps serving its other clients while the copy is made, and
 // is unchanged when the copy fails.
@@ -252,7 +304,17 @@ bool restoreSqlite(const DatabaseTarget& target, const QString& file, QString* e
         return false;
     }
     if (!live.copyFrom(source, &detail)) {
-        setError(error, QStringLiteral("还原数据失败：%1").arg(detail));
+        switch (live.lastFailure()) {
+        case EmbeddedDatabaseFile::Failure::Busy:
+            setError(error, QString::fromUtf8(kAnotherUserWritingText));
+            break;
+        case EmbeddedDatabaseFile::Failure::Full:
+            setError(error, QStringLiteral("磁盘空间不足，无法还原数据库：%1").arg(target.sqliteFile));
+            break;
+        case EmbeddedDatabaseFile::Failure::Other:
+            setError(error, QStringLiteral("还原数据失败：%1").arg(detail));
+            break;
+        }
         return false;
     }
     return true;
@@ -267,7 +329,7 @@ bool CheckBackupFile(const DatabaseTarget& target, const QString& file, const QB
         setError(error, QStringLiteral("备份文件不存在：%1").arg(file));
         return false;
     }
-    if (!provenBackup(file, Sha256HexOfFile(file), recordedSha256, error))
+    if (provenBackup(file, Sha256HexOfFile(file), recordedSha256, error) == Proof::Refused)
         return false;
     return target.isEmbedded() ? checkSqliteFile(file, error) : PostgresCheckArchive(target, file, error);
 }
@@ -314,7 +376,7 @@ bool WriteBackupFile(Connection& connection, const QString& file, QString* error
 }
 
 bool RestoreBackupFile(const DatabaseTarget& target, const QString& file, const QByteArray& recordedSha256,
-                       QString* error, QByteArray* restoredSha256)
+                       QString* error, QByteArray* restoredSha256, const ConfirmUnprovenBackup& confirmUnproven)
 {
     const QString path = QFileInfo(file).absoluteFilePath();
     if (!QFileInfo(path).isFile()) {
@@ -325,20 +387,43 @@ bool RestoreBackupFile(const DatabaseTarget& target, const QString& file, const 
     QByteArray digest;
     if (target.isEmbedded()) {
         ScratchCopy scratch(target.sqliteFile);
-        restored = scratch.copy(path, error) && provenBackup(path, scratch.sha256(), recordedSha256, error)
+        Proof proof = Proof::Refused;
+        restored = roomForRestore(target, path, error) && scratch.copy(path, error)
+            && (proof = provenBackup(path, scratch.sha256(), recordedSha256, error)) != Proof::Refused
             && checkSqliteFile(scratch.path(), error, path)
-            && acceptsSchema(DatabaseTarget::embedded(scratch.path()), path, error)
+            && acceptsSchema(DatabaseTarget::embedded(scratch.path()), path, proof == Proof::Proven, confirmUnproven,
+                             error)
             && restoreSqlite(target, scratch.path(), error);
         digest = scratch.sha256();
     } else {
         digest = Sha256HexOfFile(path);
-        const auto accept = [&path](const DatabaseTarget& into, QString* why) { return acceptsSchema(into, path, why); };
-        restored = provenBackup(path, digest, recordedSha256, error) && PostgresCheckArchive(target, path, error)
+        const Proof proof = provenBackup(path, digest, recordedSha256, error);
+        const auto accept = [&](const DatabaseTarget& into, QString* why) {
+            return acceptsSchema(into, path, proof == Proof::Proven, confirmUnproven, why);
+        };
+        restored = proof != Proof::Refused && PostgresCheckArchive(target, path, error)
             && PostgresRestore(target, path, accept, error);
     }
     if (restored && restoredSha256)
         *restoredSha256 = digest;
     return restored;
+}
+
+bool AnotherClientIsWriting(const DatabaseTarget& target)
+{
+    // Longer than a save takes, far shorter than the wait of a connection.
+    constexpr int kWaitMs = 2000;
+    if (!target.isEmbedded())
+        return false;
+    EmbeddedDatabaseFile live;
+    bool active = false;
+    return live.open(target.sqliteFile, EmbeddedDatabaseFile::Mode::ReadWrite, nullptr)
+        && live.otherWriterActive(kWaitMs, &active, nullptr) && active;
+}
+
+void SetFreeDiskSpaceProbe(std::function<qint64(const QString& folder)> probe)
+{
+    freeSpaceProbe() = std::move(probe);
 }
 
 bool CompactDatabase(Connection& connection, QString* error)

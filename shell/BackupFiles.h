@@ -21,24 +21,43 @@ struct DatabaseTarget;
 bool WriteBackupFile(Connection& connection, const QString& file, QString* error, QByteArray* sha256 = nullptr,
                      const std::function<bool(const QByteArray& sha256)>& keepDigest = {});
 
-// Whether `file` is an intact backup this program made, for the backend of
-// `target`. `recordedSha256` is the digest the database kept when the backup
-// was made: the file must have it. A backup the database keeps no digest of
-// (one made before digests were kept) is taken only when the digest file
-// written beside it is there and matches.
+struct BackupFacts;
+// Asked about a backup that cannot be proven to be this program's, once its
+// database has passed every check; true restores it.
+using ConfirmUnprovenBackup = std::function<bool(const BackupFacts& facts)>;
+
+// Whether `file` is an intact backup, for the backend of `target`, and not
+// shown to be another one. `recordedSha256` is the digest the database kept
+// when the backup was made: the file must have it. A backup the database
+// keeps no digest of (one made before digests were kept) must match the
+// digest file written beside it, when that is there; with neither it is
+// unproven, which only the restore can settle.
 bool CheckBackupFile(const DatabaseTarget& target, const QString& file, const QByteArray& recordedSha256,
                      QString* error);
 
 // Replaces the whole database of `target` with the backup in `file`. The file
 // is checked first, then the database in it is brought up to this program's
 // schema apart from the live one (a private copy of an SQLite backup, the new
-// database a PostgreSQL archive is restored into): one that the program could
-// not open is refused there. The database changes in one step or not at all,
-// so on failure it is as it was. The caller closes its own connection first;
-// other sessions of a PostgreSQL database are disconnected.
-// `restoredSha256` gets the digest of what was restored, as proven.
+// database a PostgreSQL archive is restored into) and must then hold every
+// table and column of it and somebody who may log in: anything else is
+// refused there. An unproven backup that passes all that is restored only
+// when `confirmUnproven` agrees; without it, it is refused. The database
+// changes in one step or not at all, so on failure it is as it was. The
+// caller closes its own connection first; other sessions of a PostgreSQL
+// database are disconnected.
+// `restoredSha256` gets the digest of what was restored.
 bool RestoreBackupFile(const DatabaseTarget& target, const QString& file, const QByteArray& recordedSha256,
-                       QString* error, QByteArray* restoredSha256 = nullptr);
+                       QString* error, QByteArray* restoredSha256 = nullptr,
+                       const ConfirmUnprovenBackup& confirmUnproven = {});
+
+// The embedded database's write lock is held by another client, past a
+// short wait; always false for a database server.
+bool AnotherClientIsWriting(const DatabaseTarget& target);
+inline constexpr const char* kAnotherUserWritingText = "其他用户正在写入数据库，请稍后再试。";
+
+// Replaces how a restore learns the free room of a folder (tests); an empty
+// probe asks the file system.
+void SetFreeDiskSpaceProbe(std::function<qint64(const QString& folder)> probe);
 
 // Gives the room of deleted rows back to the file system.
 bool CompactDatabase(Connection& connection, QString* error);

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QRegularExpression>
+
+#include <map>
 
 #include "core/Globals.h"
 #include "core/RightCheck.h"
@@ -12,7 +15,9 @@
 #include "core/SystemLog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/MessageBoxService.h"
+#include "shell/BackupDatabaseCheck.h"
 #include "shell/BackupFiles.h"
 
 namespace {
@@ -23,6 +28,8 @@ const char* const kDeleteBackupRecord = "DELETE FROM 备份信息 WHERE 备份�
 const char* const kSelectBackupRecords = "SELECT 备份记录 FROM 备份信息 ORDER BY ID DESC";
 const char* const kSelectBackupDigest = "SELECT 备份摘要 FROM 备份信息 WHERE 备份记录 = ?";
 const char* const kStoreBackupDigest = "UPDATE 备份信息 SET 备份摘要 = ? WHERE 备份记录 = ?";
+const char* const kSelectRecordsWithDigests = "SELECT 备份记录, 备份摘要 FROM 备份信息 ORDER BY ID";
+const char* const kInsertRecordWithDigest = "INSERT INTO 备份信息 (备份记录, 备份摘要) VALUES (?, ?)";
 
 const QString kFolderNotSet = QStringLiteral("备份目录未设置，请先设定。");
 
@@ -50,6 +57,66 @@ bool readBackupDigest(Connection& connection, const QString& record, QByteArray*
     }
     *digest = rs.eof() ? QByteArray() : rs.text(0).toLatin1();
     return true;
+}
+
+// Each record with its digest (a null QVariant where none was kept).
+using RecordDigests = std::map<QString, QVariant>;
+
+bool readRecordDigests(Connection& connection, RecordDigests* records)
+{
+    Recordset rs(&connection);
+    if (!rs.open(sql(kSelectRecordsWithDigests)))
+        return false;
+    records->clear();
+    for (; !rs.eof(); rs.moveNext())
+        (*records)[rs.text(0)] = rs.field(1).isNull() || rs.text(1).isEmpty() ? QVariant() : QVariant(rs.text(1));
+    return true;
+}
+
+// The records live in the database, so a restored older one would forget
+// every later backup: each file still in the folder gets its record back,
+// with the digest the database had kept of it (the file's latest, where the
+// day was backed up again), so the user can go forward again. A file the
+// database never knew is listed without a digest.
+void keepRecordsOfFilesInFolder(Connection& connection, const QString& backupFolder, const RecordDigests& before)
+{
+    static const QRegularExpression dayFile(QStringLiteral("^(\\d{8})\\.trn$"));
+    RecordDigests wanted;
+    for (const QString& name : QDir(backupFolder.trimmed()).entryList({QStringLiteral("*.trn")}, QDir::Files)) {
+        const QRegularExpressionMatch day = dayFile.match(name);
+        if (day.hasMatch())
+            wanted[day.captured(1)] = QVariant();
+    }
+    for (auto& [record, digest] : wanted) {
+        const auto known = before.find(record);
+        if (known != before.end())
+            digest = known->second;
+    }
+    RecordDigests restored;
+    Transaction transaction(connection);
+    bool ok = !transaction.failed() && readRecordDigests(connection, &restored);
+    // In the order of the days, so the list shows the newest first.
+    for (auto w = wanted.begin(); ok && w != wanted.end(); ++w) {
+        const auto have = restored.find(w->first);
+        if (have == restored.end())
+            ok = connection.execute(sql(kInsertRecordWithDigest), {w->first, w->second});
+        else if (!w->second.isNull() && have->second != w->second)
+            ok = connection.execute(sql(kStoreBackupDigest), {w->second, w->first});
+    }
+    if (!ok || !transaction.commit())
+        qWarning().noquote() << "还原后无法找回备份目录中其他备份的记录:" << connection.errorText();
+}
+
+// Only a backup whose own database passed every check is asked about; what
+// it says of itself lets the user tell it is theirs.
+QString unprovenQuestion(const QString& file, const BackupFacts& facts)
+{
+    const QString none = QStringLiteral("（无）");
+    return QStringLiteral("无法证明是本系统所做的备份（数据库中没有它的校验和，旁边也没有校验和文件）：%1\r\n"
+                          "备份中的日期：%2，公司：%3\r\n"
+                          "只有确知这是本系统的备份时才可还原。确定要还原它吗？")
+        .arg(QDir::toNativeSeparators(file), facts.date.isEmpty() ? none : facts.date,
+             facts.company.isEmpty() ? none : facts.company);
 }
 
 } // namespace
@@ -141,6 +208,11 @@ RestoreResult RestoreDatabase(Connection& connection, const QString& backupFolde
 {
     if (!holdsRight(connection, QStringLiteral("51")))
         return RestoreResult::NotStarted;
+    // The log row would wait for that writer, then show the database's own words.
+    if (AnotherClientIsWriting(connection.target())) {
+        MessageBoxService::show(QString::fromUtf8(kAnotherUserWritingText));
+        return RestoreResult::NotStarted;
+    }
     WriteSystemLog(connection, QStringLiteral("尝试还原数据库"));
     if (record.isEmpty()) {
         MessageBoxService::show(QStringLiteral("请选择需要还原的记录项"));
@@ -164,14 +236,25 @@ RestoreResult RestoreDatabase(Connection& connection, const QString& backupFolde
     // a while; the window takes no input meanwhile.
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     QByteArray digest;
-    bool restored = readBackupDigest(connection, record, &digest, &error) && CheckBackupFile(target, file, digest, &error);
+    bool declined = false;
+    const ConfirmUnprovenBackup confirm = [&](const BackupFacts& facts) {
+        QGuiApplication::restoreOverrideCursor();
+        declined = !MessageBoxService::askDefaultNo(unprovenQuestion(file, facts), QStringLiteral("警告"));
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        return !declined;
+    };
+    RecordDigests records;
+    bool restored = readBackupDigest(connection, record, &digest, &error) && readRecordDigests(connection, &records)
+        && CheckBackupFile(target, file, digest, &error);
+    if (!restored && error.isEmpty())
+        error = connection.errorText();
     if (restored) {
         connection.close();
-        restored = RestoreBackupFile(target, file, digest, &error, &digest);
+        restored = RestoreBackupFile(target, file, digest, &error, &digest, confirm);
     }
     QGuiApplication::restoreOverrideCursor();
 
-    if (!restored)
+    if (!restored && !declined)
         MessageBoxService::show(QStringLiteral("失败描述:\r\n") + error, MessageBoxService::Information,
                                 QStringLiteral("还原失败！"));
     const bool reopened = connection.isOpen() || (hooks.reopen ? hooks.reopen(connection) : connection.open(target));
@@ -180,11 +263,13 @@ RestoreResult RestoreDatabase(Connection& connection, const QString& backupFolde
         return RestoreResult::ConnectionLost;
     }
     if (!restored)
-        return RestoreResult::Failed;
+        return declined ? RestoreResult::NotStarted : RestoreResult::Failed;
     // The restored database was copied before its own digest was kept; the
-    // file has just been proven, so it can be restored again.
+    // file has just been proven (or taken by the user as theirs), so it can
+    // be restored again without a question.
     if (!connection.execute(sql(kStoreBackupDigest), {QString::fromLatin1(digest), record}))
         qWarning().noquote() << "还原后无法记录备份的校验和:" << connection.errorText();
+    keepRecordsOfFilesInFolder(connection, backupFolder, records);
     WriteSystemLog(connection, QStringLiteral("还原数据库：成功"));
     return RestoreResult::Restored;
 }

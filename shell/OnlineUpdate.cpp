@@ -36,6 +36,20 @@ constexpr qint64 kSignatureLimit = 1024;
 const QStringList kKeptByTheInstallation = {QStringLiteral("DataBase"), QStringLiteral("Client.dat"),
                                             QStringLiteral("storekeeper.ini"), QStringLiteral("config.dat")};
 
+// Why a row fails, for its 状态.
+const QString kPathRefused = QStringLiteral("路径不在程序文件夹内或受保护");
+const QString kListIncomplete = QStringLiteral("升级列表缺少文件大小或校验值");
+const QString kUnderAnotherFile = QStringLiteral("所在文件夹是另一项升级文件");
+const QString kLinkLeadsOutside = QStringLiteral("路径经链接通向程序文件夹之外");
+const QString kBrokenLink = QStringLiteral("路径中的链接无效");
+const QString kProtectedTarget = QStringLiteral("路径指向受保护的文件");
+const QString kTargetIsFolder = QStringLiteral("目标是已有的文件夹");
+const QString kFolderIsFile = QStringLiteral("所在文件夹的位置是已有的文件");
+const QString kListedTwice = QStringLiteral("升级列表重复列出同一文件");
+const QString kNoTemporaryFile = QStringLiteral("无法新建临时文件");
+const QString kDownloadFailed = QStringLiteral("下载失败");
+const QString kNotAsListed = QStringLiteral("文件与升级列表不符");
+
 QString withSlash(const QString& base)
 {
     if (base.isEmpty() || base.endsWith(u'/'))
@@ -75,10 +89,11 @@ bool isSha256(const QString& text)
 }
 
 // The list's bytes and their signature from one server. `answered` once the
-// list came; the signature is empty when it did not come or is not 64 bytes
-// of Base64.
+// list came, `signatureCame` once its signature did; the signature is empty
+// when it did not come or is not 64 bytes of Base64.
 struct SignedList {
     bool answered = false;
+    bool signatureCame = false;
     QByteArray list;
     QByteArray signature;
 };
@@ -96,11 +111,27 @@ SignedList fetchSignedList(const QString& base, const DownloadProgress& progress
     if (fetched.list.isEmpty()
         || HttpDownload(base + kListName + kSignatureSuffix, file.fileName(), {}, 0, false, cancel, kSignatureLimit) != 0)
         return fetched;
+    fetched.signatureCame = true;
     const auto decoded = QByteArray::fromBase64Encoding(readAll(file.fileName()).trimmed(),
                                                         QByteArray::AbortOnBase64DecodingErrors);
     if (decoded && decoded.decoded.size() == 64)
         fetched.signature = decoded.decoded;
     return fetched;
+}
+
+bool keptByTheInstallation(const QString& firstStep)
+{
+    return kKeptByTheInstallation.contains(firstStep, Qt::CaseInsensitive);
+}
+
+// A folder of the target's path is the target of another entry: one of the
+// two would turn into the other.
+bool underAnotherFile(const QString& root, const QString& target, const QSet<QString>& installedAsFiles)
+{
+    for (QString folder = QFileInfo(target).path(); folder.size() > root.size(); folder = QFileInfo(folder).path())
+        if (installedAsFiles.contains(folder))
+            return true;
+    return false;
 }
 
 QString shellQuoted(const QString& text)
@@ -194,16 +225,54 @@ QString UpdateTargetPath(const QString& localFolder, const UpdateListEntry& entr
     const QString target = QDir::cleanPath(root + u'/' + relative);
     if (!target.startsWith(root + u'/'))
         return {};
-    const QString firstStep = target.mid(root.size() + 1).section(u'/', 0, 0);
-    if (kKeptByTheInstallation.contains(firstStep, Qt::CaseInsensitive))
+    if (keptByTheInstallation(target.mid(root.size() + 1).section(u'/', 0, 0)))
         return {};
     return target;
+}
+
+QString UpdateTargetRefusal(const QString& localFolder, const QString& targetPath)
+{
+    const QString root = QDir::cleanPath(localFolder);
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    const QString realRoot = canonicalRoot.isEmpty() ? root : canonicalRoot;
+    const QStringList steps = QDir::cleanPath(targetPath).mid(root.size() + 1).split(u'/');
+    // Step by step as the file system goes, every link followed; the steps
+    // after the first one missing are made new by the update.
+    QString reached = realRoot;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const bool last = i == steps.size() - 1;
+        QString next = reached + u'/' + steps[i];
+        const QFileInfo step(next);
+        if (step.isSymLink()) {
+            next = step.canonicalFilePath();
+            if (next.isEmpty())
+                return kBrokenLink;
+            if (!next.startsWith(realRoot + u'/'))
+                return kLinkLeadsOutside;
+        } else if (!step.exists()) {
+            reached = next + (last ? QString() : u'/' + steps.mid(i + 1).join(u'/'));
+            break;
+        }
+        const QFileInfo found(next);
+        if (last && found.isDir())
+            return kTargetIsFolder;
+        if (!last && !found.isDir())
+            return kFolderIsFile;
+        reached = next;
+    }
+    if (keptByTheInstallation(reached.mid(realRoot.size() + 1).section(u'/', 0, 0)))
+        return kProtectedTarget;
+    return {};
 }
 
 UpdateCheckResult CheckForUpdates(const UpdateSettings& settings, const QByteArray& publicKey,
                                   const UpdateCheckProgress& progress, const std::atomic_bool* cancel)
 {
     UpdateCheckResult result;
+    if (publicKey.isEmpty()) {
+        result.outcome = UpdateCheckOutcome::NoKey;
+        return result;
+    }
     const DownloadProgress listProgress = [&](qint64 total, qint64 received, qint64, qint64) {
         if (progress.listReceived && total > 0)
             progress.listReceived(static_cast<int>(received * 100 / total));
@@ -211,34 +280,53 @@ UpdateCheckResult CheckForUpdates(const UpdateSettings& settings, const QByteArr
     SignedList fetched = fetchSignedList(settings.primaryBase, listProgress, cancel);
     if (!fetched.answered && !settings.fallbackBase.isEmpty() && !(cancel && cancel->load()))
         fetched = fetchSignedList(settings.fallbackBase, listProgress, cancel);
-    if (fetched.list.isEmpty())
-        return result;
+    // A signature cut off by the cancel is not a missing one.
+    if (fetched.list.isEmpty() || (cancel && cancel->load()))
+        return {};
     // Every path, size and digest below is the publisher's only when the list is.
-    if (!VerifyEd25519(fetched.list, fetched.signature, publicKey)) {
+    if (!fetched.signatureCame || !VerifyEd25519(fetched.list, fetched.signature, publicKey)) {
         qWarning("升级列表签名无效，已忽略");
+        result.outcome = fetched.signatureCame ? UpdateCheckOutcome::BadSignature : UpdateCheckOutcome::Unsigned;
         return result;
     }
     const QByteArray& list = fetched.list;
 
     const std::vector<UpdateListEntry> entries = ParseUpdateList(list);
     const int total = static_cast<int>(entries.size());
+    std::vector<QString> targets;
+    QSet<QString> installedAsFiles;
+    for (const UpdateListEntry& entry : entries) {
+        targets.push_back(UpdateTargetPath(settings.localFolder, entry));
+        if (!targets.back().isEmpty())
+            installedAsFiles.insert(targets.back());
+    }
+    const QString root = QDir::cleanPath(settings.localFolder);
+    const auto refusalOf = [&](const UpdateListEntry& entry, const QString& target) -> QString {
+        if (target.isEmpty())
+            return kPathRefused;
+        if (entry.size < 0 || !isSha256(entry.sha256))
+            return kListIncomplete;
+        if (underAnotherFile(root, target, installedAsFiles))
+            return kUnderAnotherFile;
+        return UpdateTargetRefusal(settings.localFolder, target);
+    };
     if (progress.filesChecked)
         progress.filesChecked(0, total);
     for (int i = 0; i < total; ++i) {
         if (cancel && cancel->load())
             return {};
         const UpdateListEntry& entry = entries[static_cast<size_t>(i)];
-        UpdateFile file{entry, UpdateTargetPath(settings.localFolder, entry), false};
-        file.allowed = !file.targetPath.isEmpty() && entry.size >= 0 && isSha256(entry.sha256);
-        // A name that leaves the folder is listed as failing but never read or made.
+        const QString& target = targets[static_cast<size_t>(i)];
+        UpdateFile file{entry, target, refusalOf(entry, target)};
+        // A refused name is listed as failing but never read or made.
         // A start-up script that has run is emptied by the start: it is not fetched again.
-        const bool differs = !file.allowed
+        const bool differs = !file.allowed()
             || (MD5Helper::DigestOfFile(file.targetPath).compare(entry.md5, Qt::CaseInsensitive) != 0
                 && !PublishedStartupScriptHasRun(file.targetPath, entry.md5));
         if (differs) {
             QString blanksRemoved = entry.url;
             blanksRemoved.remove(u' ').remove(QChar(0x3000));
-            if (file.allowed && !blanksRemoved.isEmpty())
+            if (file.allowed() && !blanksRemoved.isEmpty())
                 MakeFolderPath(QFileInfo(file.targetPath).absolutePath());
             result.files.push_back(file);
         }
@@ -250,35 +338,51 @@ UpdateCheckResult CheckForUpdates(const UpdateSettings& settings, const QByteArr
 }
 
 bool DownloadUpdateFile(const UpdateSettings& settings, const UpdateFile& file, const DownloadProgress& progress,
-                        const std::atomic_bool* cancel)
+                        const std::atomic_bool* cancel, QString* failure)
 {
-    if (!file.allowed) {
-        qWarning().noquote() << "升级文件名不允许或列表不全，已拒绝:" << relativePath(file.entry);
+    const auto fail = [&](const QString& reason) {
+        qWarning().noquote() << "升级文件未更新:" << relativePath(file.entry) << reason;
+        if (failure)
+            *failure = reason;
         return false;
-    }
+    };
+    if (!file.allowed())
+        return fail(file.refusal);
+    // The folders may have changed since the check: the path is looked at
+    // again as it stands now.
+    if (const QString refusal = UpdateTargetRefusal(settings.localFolder, file.targetPath); !refusal.isEmpty())
+        return fail(refusal);
     const QString address = fileAddress(settings.primaryBase, relativePath(file.entry));
     const QString temporary = file.targetPath + kTemporarySuffix;
-    bool verified = HttpDownload(address, temporary, progress, 0, false, cancel, file.entry.size) == 0;
-    if (verified) {
-        verified = QFileInfo(temporary).size() == file.entry.size
-            && QString::fromLatin1(Sha256HexOfFile(temporary)).compare(file.entry.sha256, Qt::CaseInsensitive) == 0;
-        if (!verified)
-            qWarning().noquote() << "升级文件与签名的列表不符，已丢弃:" << relativePath(file.entry);
+    // What an update given up left there, or a link someone put there: the
+    // name is the update's own, and removing a link leaves what it names.
+    const QFileInfo left(temporary);
+    if (left.isSymLink() || left.exists()) {
+        if ((left.isDir() && !left.isSymLink()) || !QFile::remove(temporary))
+            return fail(kNoTemporaryFile);
     }
-    if (!verified) {
+    if (HttpDownloadToNewFile(address, temporary, progress, cancel, file.entry.size) != 0)
+        return fail(kDownloadFailed);
+    if (QFileInfo(temporary).size() != file.entry.size
+        || QString::fromLatin1(Sha256HexOfFile(temporary)).compare(file.entry.sha256, Qt::CaseInsensitive) != 0) {
         QFile::remove(temporary);
-        return false;
+        return fail(kNotAsListed);
     }
     // The new file keeps the old one's mode, so the program stays executable.
     if (QFileInfo::exists(file.targetPath))
         QFile::setPermissions(temporary, QFile::permissions(file.targetPath));
+    // A start-up queue as published runs once over every workstation that fetched it.
+    if (QFileInfo(file.targetPath).absoluteFilePath() == QFileInfo(ProgramFile(QStringLiteral("Load.dat"))).absoluteFilePath()
+        && !MarkPublishedStartupScript(temporary)) {
+        QFile::remove(temporary);
+        return fail(kNoTemporaryFile);
+    }
     gPendingReplacements.append({file.targetPath, temporary});
     return true;
 }
 
-void DownloadUpdates(const UpdateSettings& settings, const std::vector<UpdateFile>& files,
-                     const std::function<void(int row, bool ok)>& rowDone, const DownloadProgress& progress,
-                     const std::atomic_bool* cancel)
+void DownloadUpdates(const UpdateSettings& settings, const std::vector<UpdateFile>& files, const UpdateRowDone& rowDone,
+                     const DownloadProgress& progress, const std::atomic_bool* cancel)
 {
     // One target, one temporary file: a second download of it would remove the first.
     QSet<QString> targets;
@@ -286,13 +390,17 @@ void DownloadUpdates(const UpdateSettings& settings, const std::vector<UpdateFil
         if (cancel && cancel->load())
             return;
         const UpdateFile& file = files[row];
-        const bool repeated = file.allowed && targets.contains(file.targetPath);
-        if (repeated)
+        QString failure;
+        bool ok = false;
+        if (file.allowed() && targets.contains(file.targetPath)) {
             qWarning().noquote() << "升级列表重复列出同一文件，已跳过:" << relativePath(file.entry);
+            failure = kListedTwice;
+        } else {
+            ok = DownloadUpdateFile(settings, file, progress, cancel, &failure);
+        }
         targets.insert(file.targetPath);
-        const bool ok = !repeated && DownloadUpdateFile(settings, file, progress, cancel);
         if (rowDone)
-            rowDone(static_cast<int>(row), ok);
+            rowDone(static_cast<int>(row), ok, ok ? QString() : failure);
     }
 }
 
@@ -315,7 +423,8 @@ bool ReplaceUpdatedFiles(qint64 waitForPid, const QString& startAfter)
     if (waitForPid > 0)
         script += QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 1; done\n").arg(waitForPid);
     for (const PendingReplacement& replacement : pending)
-        script += QStringLiteral("mv -f -- %1 %2\n").arg(shellQuoted(replacement.temporaryPath),
+        // -T: a folder that took the target's place is not moved into.
+        script += QStringLiteral("mv -fT -- %1 %2\n").arg(shellQuoted(replacement.temporaryPath),
                                                           shellQuoted(replacement.targetPath));
     script += QStringLiteral("rm -rf -- %1\n").arg(shellQuoted(folder.path()));
     if (!startAfter.isEmpty())

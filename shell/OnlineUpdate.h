@@ -80,16 +80,25 @@ std::vector<UpdateListEntry> ParseUpdateList(const QByteArray& xml);
 // config.dat), which no update replaces or turns into a folder.
 QString UpdateTargetPath(const QString& localFolder, const UpdateListEntry& entry);
 
-// An entry whose local file differs from the list; `allowed` is false for a
-// name that UpdateTargetPath refuses or an entry without a size and SHA-256
-// digest, which is never fetched.
+// Why the file system as it stands refuses the target (inside the local
+// folder by its text): a link on its way that leads out of the folder,
+// nowhere or onto what the installation keeps for itself; a folder at the
+// target; a file where a folder of its path should be. Empty when the
+// target may be written.
+QString UpdateTargetRefusal(const QString& localFolder, const QString& targetPath);
+
+// An entry whose local file differs from the list; a `refusal` says why it
+// is never fetched (its path, or an entry without a size and SHA-256 digest).
 struct UpdateFile {
     UpdateListEntry entry;
     QString targetPath;
-    bool allowed = false;
+    QString refusal;
+    bool allowed() const { return refusal.isEmpty(); }
 };
 
-enum class UpdateCheckOutcome { NoList, UpToDate, FilesToUpdate };
+// NoKey: no update key is configured; Unsigned: the list came without a
+// signature; BadSignature: its signature is not the key's.
+enum class UpdateCheckOutcome { NoList, NoKey, Unsigned, BadSignature, UpToDate, FilesToUpdate };
 struct UpdateCheckResult {
     UpdateCheckOutcome outcome = UpdateCheckOutcome::NoList;
     std::vector<UpdateFile> files;
@@ -102,26 +111,29 @@ struct UpdateCheckProgress {
 // Fetches the list and its signature (from the fallback server when the
 // primary gives neither) and, when the signature is the update key's,
 // compares every listed file with the local one, letter case of the digests
-// ignored; a missing local file always differs. A list without a valid
-// signature, or without a key, is no list. Makes the folders of the files
-// that differ. Setting `cancel` gives NoList.
+// ignored; a missing local file always differs. Without a key nothing is
+// fetched. Makes the folders of the files that differ and may be written;
+// an entry whose path another entry installs as a file is refused. Setting
+// `cancel` gives NoList.
 UpdateCheckResult CheckForUpdates(const UpdateSettings& settings, const QByteArray& publicKey,
                                   const UpdateCheckProgress& progress = {}, const std::atomic_bool* cancel = nullptr);
 
-// Downloads one file from the primary server into target + ".Uptemp", never
-// more than the list's size, and checks its size and SHA-256 digest against
-// the list. A verified file is recorded in gPendingReplacements; anything
-// else removes the temporary file and gives false.
+// Downloads one file from the primary server into target + ".Uptemp", made
+// new (an old file or link of that name is removed first, never written
+// through), never more than the list's size, and checks its size and
+// SHA-256 digest against the list. A verified file is recorded in
+// gPendingReplacements; anything else leaves no temporary file and gives
+// false with the reason in `failure`.
 bool DownloadUpdateFile(const UpdateSettings& settings, const UpdateFile& file, const DownloadProgress& progress = {},
-                        const std::atomic_bool* cancel = nullptr);
+                        const std::atomic_bool* cancel = nullptr, QString* failure = nullptr);
 
 // The worker's loop over the rows of the file list: `rowDone` gets each
-// row's index and outcome. A row whose target an earlier row already
-// named fails without a download, so the earlier one's file stays. Stops
-// early when `cancel` is set.
-void DownloadUpdates(const UpdateSettings& settings, const std::vector<UpdateFile>& files,
-                     const std::function<void(int row, bool ok)>& rowDone, const DownloadProgress& progress = {},
-                     const std::atomic_bool* cancel = nullptr);
+// row's index, outcome and, when it failed, why. A row whose target an
+// earlier row already named fails without a download, so the earlier one's
+// file stays. Stops early when `cancel` is set.
+using UpdateRowDone = std::function<void(int row, bool ok, const QString& failure)>;
+void DownloadUpdates(const UpdateSettings& settings, const std::vector<UpdateFile>& files, const UpdateRowDone& rowDone,
+                     const DownloadProgress& progress = {}, const std::atomic_bool* cancel = nullptr);
 
 // When replacements are pending: writes a script into a private temporary
 // folder that waits for the process `waitForPid` to end (none for 0), moves

@@ -27,6 +27,16 @@ const QString kUpToDate = QStringLiteral(
     "    当前系统中的“{$软件名称}”产品已经是最新的，感谢您对我们的支持！\r\n\r\n点击“完成”退出本更新程序。");
 const QString kNoList = QStringLiteral(
     "    无法获取更新信息,请确认你的电脑是否已联接网络,或联系销售人员！\r\n\r\n点击“完成”退出本更新程序。");
+// A list that came but cannot be trusted is not a network fault: say what it is.
+const QString kNoKey = QStringLiteral(
+    "    未配置升级公钥，无法验证升级列表，没有更新任何文件。请联系系统管理员或销售人员。\r\n\r\n"
+    "点击“完成”退出本更新程序。");
+const QString kUnsigned = QStringLiteral(
+    "    升级列表没有签名，无法确认它来自本系统的发布者，没有更新任何文件。请联系销售人员。\r\n\r\n"
+    "点击“完成”退出本更新程序。");
+const QString kBadSignature = QStringLiteral(
+    "    升级列表签名无效，无法确认它来自本系统的发布者，没有更新任何文件。请联系销售人员。\r\n\r\n"
+    "点击“完成”退出本更新程序。");
 const QString kNotReplaced = QStringLiteral(
     "    更新失败：无法在临时文件夹中写入或启动替换程序，已下载的文件已删除，程序文件没有改变。\r\n\r\n"
     "请检查临时文件夹后重新升级。点击“完成”关闭本更新程序。");
@@ -185,6 +195,15 @@ void OnlineUpdateWindow::CheckForUpdates()
     case UpdateCheckOutcome::NoList:
         showFinishPage(kNoList, QStringLiteral("获取更新信息失败.."));
         break;
+    case UpdateCheckOutcome::NoKey:
+        showFinishPage(kNoKey, QStringLiteral("未配置升级公钥"));
+        break;
+    case UpdateCheckOutcome::Unsigned:
+        showFinishPage(kUnsigned, QStringLiteral("升级列表没有签名"));
+        break;
+    case UpdateCheckOutcome::BadSignature:
+        showFinishPage(kBadSignature, QStringLiteral("升级列表签名无效"));
+        break;
     case UpdateCheckOutcome::UpToDate:
         showFinishPage(withProductName(kUpToDate), QStringLiteral("更新完毕"));
         break;
@@ -216,12 +235,14 @@ void OnlineUpdateWindow::StartDownloadUpdates()
     const std::vector<UpdateFile> files = m_files;
     const std::shared_ptr<std::atomic_bool> cancel = m_cancel;
     // Once cancelled the worker reports nothing more: the window may be gone.
-    auto rowDone = [this, cancel](int row, bool ok) {
+    auto rowDone = [this, cancel](int row, bool ok, const QString& failure) {
         if (*cancel)
             return;
-        QMetaObject::invokeMethod(this, [this, row, ok] {
-            if (QTreeWidgetItem* item = 超级列表框1->topLevelItem(row))
-                item->setText(StateColumn, ok ? QStringLiteral("成功") : QStringLiteral("失败"));
+        QMetaObject::invokeMethod(this, [this, row, ok, failure] {
+            if (QTreeWidgetItem* item = 超级列表框1->topLevelItem(row)) {
+                item->setText(StateColumn, ok ? QStringLiteral("成功") : QStringLiteral("失败：") + failure);
+                item->setToolTip(StateColumn, failure);
+            }
         });
     };
     auto progress = [this, cancel](qint64 total, qint64 received, qint64 elapsed, qint64 byCall) {

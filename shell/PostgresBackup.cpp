@@ -88,7 +88,16 @@ struct ToolRun {
     bool ok = false;
     QByteArray output;
     QString error;
+    bool diskFull = false;  // the server (or the tool) ran out of disk space
 };
+
+// The server's words for a full disk as pg_restore passes them on (the
+// system's text and the server's hint), and the tool's own.
+bool saysDiskFull(const QString& messages)
+{
+    return messages.contains(QLatin1String("No space left on device"))
+           || messages.contains(QLatin1String("Check free disk space"));
+}
 
 // Runs one client program to its end. The window keeps repainting meanwhile
 // but takes no input, so nothing else can start on the database.
@@ -119,8 +128,10 @@ ToolRun runTool(const QString& name, const QStringList& arguments, const Databas
         return run;
     }
     run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    if (!run.ok)
+    if (!run.ok) {
         run.error = messages.isEmpty() ? QStringLiteral("%1 异常结束").arg(name) : briefly(messages);
+        run.diskFull = saysDiskFull(messages);
+    }
     return run;
 }
 
@@ -238,7 +249,9 @@ bool PostgresRestore(const DatabaseTarget& target, const QString& file,
     const QString restored = QStringLiteral("sk_restore_") + stamp;
     const QString retired = QStringLiteral("sk_retired_") + stamp;
     if (!admin.execute(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(quoted(restored)))) {
-        setError(error, QStringLiteral("无法创建还原数据库：%1").arg(admin.errorText()));
+        setError(error, (admin.errorCode() == QLatin1String("53100") ? QStringLiteral("磁盘空间不足，无法创建还原数据库：%1")
+                                                                      : QStringLiteral("无法创建还原数据库：%1"))
+                            .arg(admin.errorText()));
         return false;
     }
 
@@ -248,7 +261,8 @@ bool PostgresRestore(const DatabaseTarget& target, const QString& file,
                                  QStringLiteral("--dbname=") + restored, QStringLiteral("--"), file},
                                 target);
     if (!run.ok) {
-        setError(error, QStringLiteral("还原数据失败：%1").arg(run.error));
+        setError(error, (run.diskFull ? QStringLiteral("磁盘空间不足，无法还原数据库：%1") : QStringLiteral("还原数据失败：%1"))
+                            .arg(run.error));
         dropDatabase(admin, restored);
         return false;
     }

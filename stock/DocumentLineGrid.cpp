@@ -38,6 +38,26 @@ void setCell(FlexGrid& grid, int row, const QString& caption, const QString& tex
         grid.setTextMatrix(row, col, text);
 }
 
+// A picked number comes whole; the grid shows it rounded and keeps it.
+void setNumberCell(FlexGrid& grid, int row, const QString& caption, const QString& text)
+{
+    const int col = LineColumn(grid, caption);
+    if (col >= 0)
+        grid.setNumberMatrix(row, col, text);
+}
+
+// 金额 keeps the product whole, as the line will store it.
+void setAmount(FlexGrid& grid, int row, const std::optional<Decimal4>& amount)
+{
+    const int col = LineColumn(grid, kAmount);
+    if (col < 0)
+        return;
+    if (amount)
+        grid.setDecimalMatrix(row, col, *amount);
+    else
+        grid.setTextMatrix(row, col, QString());
+}
+
 Decimal4 number(const QString& text)
 {
     return ReadTypedNumber(text).value.value_or(Decimal4());
@@ -56,7 +76,7 @@ constexpr quint32 kNormalColor = 0x00000000;
 // A number cell the save would refuse is shown red until it reads again.
 void markUnreadable(FlexGrid& grid, int row, int col)
 {
-    if (!readable(grid.TextMatrix(row, col)))
+    if (!readable(grid.ExactText(row, col)))
         grid.setCellForeColor(row, col, row, col, kUnreadableColor);
     else if (grid.CellForeColor(row, col) == kUnreadableColor)
         grid.setCellForeColor(row, col, row, col, kNormalColor);
@@ -138,19 +158,22 @@ bool ApplyLineEdit(FlexGrid& grid, int row, int col, bool stockLimit)
         return false;
     if (stockLimit) {
         const int stockCol = LineColumn(grid, kStock);
-        const QString stockText = stockCol >= 0 ? grid.TextMatrix(row, stockCol) : QString();
-        if (LineNumber(grid, row, quantityCol) - number(stockText) > kStockTolerance) {
+        const Decimal4 stock = stockCol >= 0 ? LineNumber(grid, row, stockCol) : Decimal4();
+        if (LineNumber(grid, row, quantityCol) - stock > kStockTolerance) {
             MessageBoxService::show(kStockShortWarning, MessageBoxService::Warning);
-            grid.setTextMatrix(row, quantityCol, stockText);
+            if (stockCol >= 0)
+                grid.copyCell(grid, row, stockCol, row, quantityCol);
+            else
+                grid.setTextMatrix(row, quantityCol, QString());
         }
     }
     markUnreadable(grid, row, col);
     // A line whose numbers the save would refuse has no amount, so the totals
     // never count what cannot be stored.
-    const bool unreadable = !readable(grid.TextMatrix(row, quantityCol))
-                            || (priceCol >= 0 && !readable(grid.TextMatrix(row, priceCol)));
+    const bool unreadable = !readable(grid.ExactText(row, quantityCol))
+                            || (priceCol >= 0 && !readable(grid.ExactText(row, priceCol)));
     const Decimal4 price = priceCol >= 0 ? LineNumber(grid, row, priceCol) : Decimal4();
-    setCell(grid, row, kAmount, unreadable ? QString() : price.times(LineNumber(grid, row, quantityCol)).text());
+    setAmount(grid, row, unreadable ? std::nullopt : std::optional(price.times(LineNumber(grid, row, quantityCol))));
     const int amountCol = LineColumn(grid, kAmount);
     if (amountCol >= 0)
         grid.AutoSize(amountCol);
@@ -208,12 +231,13 @@ QString AmountPaneText(const Decimal4& amount)
 namespace {
 
 // 记账 = amount − cash; none while the cash is a text the save refuses, so
-// nothing is counted that will not be stored.
+// nothing is counted that will not be stored. The box shows every digit:
+// the save reads it back, so it must be the amount itself.
 void showOnAccount(const Decimal4& amount, const QLineEdit* cash, QLineEdit* onAccount)
 {
     const TypedAmount paid = ReadTypedAmount(QStringLiteral("现金付款"), cash ? cash->text() : QString());
     if (paid.ok())
-        onAccount->setText((amount - paid.value).text());
+        onAccount->setText((amount - paid.value).exactText());
     else
         onAccount->clear();
 }
@@ -257,10 +281,10 @@ PickOutcome AddPickedLine(FlexGrid& grid, const GoodsPick& pick, const PickRules
         if (rules.duplicate == PickDuplicate::Ignore || !quantityGiven)
             return PickOutcome::Unchanged;
         const Decimal4 quantity = LineNumber(grid, row, quantityCol) + number(pick.数量);
-        grid.setTextMatrix(row, quantityCol, quantity.text());
+        grid.setDecimalMatrix(row, quantityCol, quantity);
         // The row keeps its own price, so its amount stays quantity × that
         // price, as the stored line and the booked amount will have it.
-        setCell(grid, row, kAmount, LineNumber(grid, row, LineColumn(grid, kPrice)).times(quantity).text());
+        setAmount(grid, row, LineNumber(grid, row, LineColumn(grid, kPrice)).times(quantity));
         autoSizeMoney(grid);
         return PickOutcome::Merged;
     }
@@ -272,15 +296,15 @@ PickOutcome AddPickedLine(FlexGrid& grid, const GoodsPick& pick, const PickRules
     setCell(grid, row, kName, pick.名称);
     setCell(grid, row, kSpec, pick.规格);
     setCell(grid, row, kUnit, pick.单位);
-    setCell(grid, row, kQuantity, pick.数量);
-    setCell(grid, row, kPrice, pick.单价);
+    setNumberCell(grid, row, kQuantity, pick.数量);
+    setNumberCell(grid, row, kPrice, pick.单价);
     if (quantityGiven)
-        setCell(grid, row, kAmount, number(pick.单价).times(number(pick.数量)).text());
+        setAmount(grid, row, number(pick.单价).times(number(pick.数量)));
     if (LineColumn(grid, kStock) >= 0) {
         // Issue picks bring the batch and "stock{$分隔符}remark".
         setCell(grid, row, kBatch, pick.发票号);
         const QStringList parts = pick.备注.split(kGoodsPickSeparator);
-        setCell(grid, row, kStock, parts.value(0));
+        setNumberCell(grid, row, kStock, parts.value(0));
         if (parts.size() > 1)
             setCell(grid, row, kRemark, parts.value(1));
     } else {

@@ -89,8 +89,6 @@ QueuedLines QueueDocumentLines(Connection& connection, StatementBatch& batch, co
 
 QString LineTextsFault(const StockDocumentLine& line)
 {
-    if (const QString nul = TextsFault({line.店面编号, line.仓库编号, line.商品编号, line.摘要, line.发票号}); !nul.isEmpty())
-        return nul;
     return TooLongText(QStringLiteral("库房明细"), {{QStringLiteral("店面编号"), line.店面编号},
                                                    {QStringLiteral("仓库编号"), line.仓库编号},
                                                    {QStringLiteral("商品编号"), line.商品编号},

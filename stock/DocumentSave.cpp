@@ -34,7 +34,7 @@ const char* const kInsertProgress = "INSERT INTO 审批进度 (单据编号, 步
 template <class Result>
 Result withLostAnswer(Connection& c, const QString& docNo, Result result)
 {
-    if (c.lastCommitAnswer() == Connection::CommitAnswer::Given)
+    if (c.lastCommitAnswer() == Connection::CommitAnswer::Given && c.silenceNote().isEmpty())
         return result;
     if (c.outcomeUnknown()) {
         result.error = c.errorText();
@@ -141,20 +141,19 @@ Attempt postingFailed(Connection& c, Transaction& tx, const PostingResult& poste
 std::optional<SaveResult> refusedTexts(const StockDocumentHeader& h, const std::vector<StockDocumentLine>& lines)
 {
     SaveResult r;
-    r.reason = TextsFault({h.编号, h.经手人, h.审核人, h.仓库编号, h.收货仓编号, h.申请人, h.供应商编号, h.备注, h.发票号,
-                           h.方式, h.原单号, h.生产日期});
-    if (r.reason.isEmpty())
-        r.reason = TooLongText(QStringLiteral("库单信息"), {{QStringLiteral("编号"), h.编号},
-                                                          {QStringLiteral("经手人"), h.经手人},
-                                                          {QStringLiteral("审核人"), h.审核人},
-                                                          {QStringLiteral("仓库编号"), h.仓库编号},
-                                                          {QStringLiteral("收货仓编号"), h.收货仓编号},
-                                                          {QStringLiteral("申请人"), h.申请人},
-                                                          {QStringLiteral("供应商编号"), h.供应商编号},
-                                                          {QStringLiteral("发票号"), h.发票号},
-                                                          {QStringLiteral("方式"), h.方式},
-                                                          {QStringLiteral("原单号"), h.原单号}})
-                       .value_or(QString());
+    r.reason = TooLongText(QStringLiteral("库单信息"), {{QStringLiteral("编号"), h.编号},
+                                                      {QStringLiteral("经手人"), h.经手人},
+                                                      {QStringLiteral("审核人"), h.审核人},
+                                                      {QStringLiteral("仓库编号"), h.仓库编号},
+                                                      {QStringLiteral("收货仓编号"), h.收货仓编号},
+                                                      {QStringLiteral("申请人"), h.申请人},
+                                                      {QStringLiteral("供应商编号"), h.供应商编号},
+                                                      {QStringLiteral("备注"), h.备注},
+                                                      {QStringLiteral("发票号"), h.发票号},
+                                                      {QStringLiteral("方式"), h.方式},
+                                                      {QStringLiteral("原单号"), h.原单号},
+                                                      {QStringLiteral("生产日期"), h.生产日期}})
+                   .value_or(QString());
     if (!r.reason.isEmpty()) {
         r.stage = SaveStage::Header;
         return r;
@@ -528,6 +527,8 @@ ApproveResult ApproveAndPost(Connection& connection, int docType, const QString&
                 result.error = c.errorText();
             const bool again = c.failedTransiently();
             tx.rollback();
+            // A server that stopped answering is told as the reason.
+            result.stored = c.silenceNote();
             return again;
         };
         if (tx.failed()) {

@@ -26,7 +26,8 @@
 namespace {
 
 // The grid's lines as the re-save reads them: 编号, 名称, 数量 and 单价 by
-// position, then the receipt's 摘要 or the issue's 发票号 and 摘要.
+// position (each whole, as loaded or typed, not as shown), then the
+// receipt's 摘要 or the issue's 发票号 and 摘要.
 std::vector<ReviewedLine> gridLines(const FlexGrid* grid, bool issue)
 {
     std::vector<ReviewedLine> lines;
@@ -36,8 +37,8 @@ std::vector<ReviewedLine> gridLines(const FlexGrid* grid, bool issue)
         ReviewedLine line;
         line.编号 = grid->TextMatrix(row, 0);
         line.名称 = grid->TextMatrix(row, 1);
-        line.数量 = grid->TextMatrix(row, 4);
-        line.单价 = grid->TextMatrix(row, 5);
+        line.数量 = grid->ExactText(row, 4);
+        line.单价 = grid->ExactText(row, 5);
         if (issue) {
             line.发票号 = grid->TextMatrix(row, 7);
             line.摘要 = grid->TextMatrix(row, 8);

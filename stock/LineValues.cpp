@@ -1,7 +1,5 @@
 #include "stock/LineValues.h"
 
-#include "platform/db/StatementText.h"
-
 LineValueFault CheckLineValues(Decimal4 quantity, const std::optional<Decimal4>& price)
 {
     if (!quantity.isStorable())
@@ -38,11 +36,6 @@ QString LineValueFaultText(LineValueFault fault, const QString& lineFailure, con
         break;
     }
     return {};
-}
-
-QString TextsFault(const QVariantList& texts)
-{
-    return RefusedValue(texts).value_or(QString());
 }
 
 QString BlankGoodsNameText(int row)

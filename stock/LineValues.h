@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QVariantList>
 
 #include <optional>
 
@@ -23,11 +22,6 @@ bool IsOutOfRange(LineValueFault fault);
 // and the reason ("数量超出范围", "金额超出范围"), or the goods name with the
 // refusal of a negative price.
 QString LineValueFaultText(LineValueFault fault, const QString& lineFailure, const QString& name);
-
-// Why texts of a document or a line cannot be stored as given (one holds a
-// NUL character); empty when they can. Asked before anything is written, so
-// every save names the reason alike on both backends.
-QString TextsFault(const QVariantList& texts);
 
 // The refusal of a grid row (numbered as the grid shows it, from 1) that
 // holds something but no goods name.

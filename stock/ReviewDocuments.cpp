@@ -8,6 +8,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/StatementBatch.h"
 #include "platform/text/TypedNumber.h"
+#include "schema/ColumnLengths.h"
 #include "stock/DocumentLines.h"
 #include "stock/DocumentTypes.h"
 #include "stock/GoodsOfLines.h"
@@ -23,7 +24,8 @@ const char* const kHeaderSql =
     "SELECT 库单信息.编号 AS 编号, 库单信息.备注 AS 备注, 库单信息.发票号 AS 发票号, 经手.名称 AS 经手人, "
     "库单信息.方式 AS 方式, 库单信息.仓库编号 AS 仓库编号, 仓库信息.名称 AS 仓库名称, "
     "供应商信息.编号 AS 供应商编号, 供应商信息.名称 AS 供应商, 申请.编号 AS 申请人编号, 申请.名称 AS 申请人, "
-    "库单信息.原单号 AS 原单号, 库单信息.用户时间 AS 用户时间, 库单信息.生产日期 AS 生产日期, 库单信息.状态 AS 状态 "
+    "库单信息.原单号 AS 原单号, 库单信息.用户时间 AS 用户时间, 库单信息.生产日期 AS 生产日期, 库单信息.状态 AS 状态, "
+    "库单信息.现付金额 AS 现付金额 "
     "FROM 库单信息 %1 JOIN 员工信息 经手 ON 库单信息.经手人 = 经手.编号 "
     "%1 JOIN 仓库信息 ON 库单信息.仓库编号 = 仓库信息.编号 "
     "LEFT JOIN 供应商信息 ON 库单信息.供应商编号 = 供应商信息.编号 "
@@ -88,6 +90,7 @@ std::optional<ReviewHeader> LoadReviewHeader(Connection& connection, int type, c
     h.用户时间 = dateOf(rs.field("用户时间"));
     h.生产日期 = dateOf(rs.field("生产日期"));
     h.状态 = rs.field("状态").isNull() ? -1 : rs.field("状态").toInt();
+    h.现付金额 = rs.decimal("现付金额").value_or(Decimal4()).exactText();
     return h;
 }
 
@@ -168,8 +171,8 @@ bool ResaveReviewedDocument(Connection& connection, const ReviewedDocument& d, Q
         || (sales && d.userCode.isEmpty()))
         return fail(incomplete);
 
-    if (const QString why = TextsFault({d.remark}); !why.isEmpty())
-        return fail(WithReason(QStringLiteral("保存库单信息出错！"), why));
+    if (const std::optional<QString> why = TooLongText(QStringLiteral("库单信息"), {{QStringLiteral("备注"), d.remark}}))
+        return fail(WithReason(QStringLiteral("保存库单信息出错！"), *why));
     const QString serverTime = GetServerTime(c);
     if (serverTime.isEmpty())
         return fail(QStringLiteral("保存库单信息出错！"));

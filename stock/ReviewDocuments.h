@@ -29,6 +29,9 @@ struct ReviewHeader {
     QDate 用户时间;
     QDate 生产日期;
     int 状态 = -1;
+    // The cash paid as saved, exactly: a re-save at approval writes it back
+    // and keeps 记账 the rest of the amount, as the saver left them.
+    QString 现付金额;
     // The receiver or partner name of the windows that show one of the two:
     // the employee first, or the partner first.
     QString employeeThenPartner() const { return 申请人.isEmpty() ? 供应商 : 申请人; }

@@ -208,6 +208,7 @@ void ReviewWindow::showHeader(const ReviewHeader& h)
     Edit_单号->setText(h.编号);
     Edit_备注->setText(h.备注);
     Edit_经手人->setText(h.经手人);
+    Edit_现金付款->setText(h.现付金额);
     if (h.用户时间.isValid())
         Time_日期->setDate(h.用户时间);
     CB_仓库->setEditable(true);

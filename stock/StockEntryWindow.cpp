@@ -444,8 +444,8 @@ EntryDocumentInput StockEntryWindow::gatherInput() const
             EntryLineInput line;
             line.编号 = g->TextMatrix(row, code);
             line.名称 = g->TextMatrix(row, name);
-            line.数量 = g->TextMatrix(row, quantity);
-            line.单价 = g->TextMatrix(row, price);
+            line.数量 = g->ExactText(row, quantity);
+            line.单价 = g->ExactText(row, price);
             line.摘要 = g->TextMatrix(row, remark);
             line.发票号 = batch >= 0 ? g->TextMatrix(row, batch) : QString();
             in.lines.push_back(line);

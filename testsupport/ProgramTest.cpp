@@ -254,6 +254,23 @@ QStringList ProgramTest::rows(const QString& sql, const QVariantList& params)
     return out;
 }
 
+QStringList ProgramTest::exactRows(const QString& sql, const QVariantList& params)
+{
+    Recordset rs(&gConnection);
+    EXPECT_TRUE(rs.open(sql, params)) << gConnection.errorText().toStdString() << " in " << sql.toStdString();
+    QStringList out;
+    for (; !rs.eof(); rs.moveNext()) {
+        QStringList fields;
+        for (int f = 0; f < rs.fieldCount(); ++f) {
+            const QVariant v = rs.field(f);
+            const std::optional<Decimal4> exact = v.typeId() == QMetaType::Double ? rs.decimal(f) : std::nullopt;
+            fields << (v.isNull() ? QStringLiteral("NULL") : exact ? exact->exactText() : rs.text(f));
+        }
+        out << fields.join(u'|');
+    }
+    return out;
+}
+
 QStringList ProgramTest::logEvents()
 {
     return column(QString::fromUtf8(kSelectLogEvents));

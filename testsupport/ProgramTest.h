@@ -76,6 +76,9 @@ protected:
     QStringList column(const QString& sql, const QVariantList& params = {});
     // Every row, its fields' texts joined by "|" (NULL as "NULL").
     QStringList rows(const QString& sql, const QVariantList& params = {});
+    // The same with fractional numbers whole ("1234567890.1234", where rows
+    // gives what a grid shows), so a test sees the stored value itself.
+    QStringList exactRows(const QString& sql, const QVariantList& params = {});
     // The events of the system log, oldest first.
     QStringList logEvents();
 

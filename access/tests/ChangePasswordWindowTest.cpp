@@ -77,4 +77,25 @@ TEST_P(ChangePassword, RefusesMismatchAndWrongOldPassword)
     EXPECT_TRUE(canLogIn(QStringLiteral("old")));
 }
 
+// A password the database does not store is not reported as changed.
+TEST_P(ChangePassword, AnUpdateTheDatabaseRefusesSaysThePasswordStays)
+{
+    // Stored in the current form, so that the check of the old one writes nothing.
+    exec("UPDATE 员工信息 SET 密码 = ? WHERE 编号 = '1000002'", {StoredPassword(QStringLiteral("old"))});
+    failOn(QStringLiteral("员工信息"), QStringLiteral("UPDATE"), QStringLiteral("员工信息只读"));
+    OpenChangePasswordWindow();
+    QPointer<Window> open = WindowLoader::findOpen(QStringLiteral("ChangePasswordWindow"));
+    ASSERT_TRUE(open);
+    auto& w = static_cast<ChangePasswordWindow&>(*open);
+    fill(w, QStringLiteral("old"), QStringLiteral("新的"), QStringLiteral("新的"));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("修改失败，密码没有改变：")));
+    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("员工信息只读")));
+    EXPECT_FALSE(w.isClosing());
+    w.forceClose();
+    allowAgain(QStringLiteral("员工信息"));
+    EXPECT_TRUE(canLogIn(QStringLiteral("old")));
+    EXPECT_TRUE(logEvents().isEmpty());
+}
+
 SK_INSTANTIATE_BACKENDS(ChangePassword);

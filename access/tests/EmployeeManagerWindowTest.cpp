@@ -288,13 +288,14 @@ TEST_P(EmployeeManager, DeleteRefusesTheLoggedInEmployeeWithItsReason)
     EXPECT_FALSE(grid.RowHidden(admin));
 }
 
-// A save the database refuses says so and why, on the next line.
+// A text the database could not store (holding a NUL) is refused by its
+// field before anything is tried, on the add and the modify.
 TEST_P(EmployeeManager, AFailedSaveGivesItsReason)
 {
     EmployeeManagerWindow* w = open();
     ASSERT_TRUE(w);
     const QString nul = QStringLiteral("北京") + QChar(0) + QStringLiteral("路");
-    const QString reason = QStringLiteral("文本中含有空字符(NUL),不能保存");
+    const QString reason = QStringLiteral("住址中含有空字符(NUL),不能保存");
     FlexGrid& grid = *w->grid();
     clickRow(grid, rowOf(grid, QStringLiteral("张三")), false);
     w->Edit_住址->setText(nul);
@@ -305,8 +306,8 @@ TEST_P(EmployeeManager, AFailedSaveGivesItsReason)
     w->Edit_姓名->setText(QStringLiteral("孙七"));
     w->Edit_住址->setText(nul);
     w->Button_保存->click();
-    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("员工信息修改失败！\n") + reason,
-                                          QStringLiteral("员工添加失败！\n") + reason}));
+    // Refused by the field before anything is tried, as a text too long is.
+    EXPECT_EQ(boxes.texts(), (QStringList{reason, reason}));
     EXPECT_EQ(column("SELECT COUNT(*) FROM 员工信息 WHERE 住址 IS NOT NULL OR 名称 = '孙七'"), Texts({"0"}));
 }
 

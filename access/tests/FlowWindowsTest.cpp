@@ -1,5 +1,6 @@
 #include "access/ApproverChooserWindow.h"
 #include "access/DocTypeFlowWindow.h"
+#include "access/Employees.h"
 #include "access/FlowControlCenterWindow.h"
 #include "access/FlowDesign.h"
 #include "access/FlowDesignerWindow.h"
@@ -443,9 +444,9 @@ TEST_P(FlowWindows, AFlowADocumentWaitsInCannotBeDeleted)
         EXPECT_EQ(grid->TextMatrix(1, 2), QStringLiteral("采购"));
     });
     OpenWindow(QStringLiteral("FlowControlCenterWindow"));
-    EXPECT_EQ(boxes.texts(), Texts({"确定要删除已经选中的流程吗？", "该类发起存在未审核单据,暂时不能修改流程!",
+    EXPECT_EQ(boxes.texts(), Texts({"确定要删除已经选中的流程吗？", "流程“采购”存在未审核单据,暂时不能删除流程!",
                                     "确定要删除已经选中的流程吗？", "确定要删除已经选中的流程吗？",
-                                    "该类发起存在未审核单据,暂时不能修改流程!"}));
+                                    "流程“采购”存在未审核单据,暂时不能删除流程!"}));
     EXPECT_EQ(column("SELECT DISTINCT 新流程类型 FROM 流程控制"), QStringList{waited.flowId});
     EXPECT_EQ(column("SELECT DISTINCT 流程类型 FROM 流程绑定"), QStringList{waited.flowId});
     EXPECT_EQ(logEvents().size(), events.size() + 1) << "only the idle flow's deletion is logged";
@@ -454,6 +455,58 @@ TEST_P(FlowWindows, AFlowADocumentWaitsInCannotBeDeleted)
     exec("UPDATE 库单信息 SET 状态 = 1 WHERE 编号 = 'CGD1'");
     EXPECT_TRUE(DeleteFlows(conn, {waited.flowId}, {QStringLiteral("采购")}).ok());
     EXPECT_EQ(column("SELECT COUNT(*) FROM 流程控制"), Texts({"0"}));
+}
+
+// An employee a step names stays while it names him: deleted, his step
+// would hold its documents for good and start new ones where nobody approves.
+TEST_P(FlowWindows, AnEmployeeAFlowNamesCannotBeDeleted)
+{
+    exec("INSERT INTO 员工信息 (编号, 名称, 上级, 离职) VALUES ('100001', '赵六', '30001', 0)");
+    FlowDraft purchase = draft("采购", 7, {QStringLiteral("30001")},
+                               {{QStringLiteral("[张三]"), QStringLiteral("{1000010$}")},
+                                {QStringLiteral("[李四][销售部]"), QStringLiteral("{30001$}{1000011$}")}});
+    ASSERT_TRUE(saveFlow(purchase).ok());
+    FlowDraft requisition = draft("领料", 9, {QStringLiteral("30002")},
+                                  {{QStringLiteral("[张三]"), QStringLiteral("{1000010$}")}});
+    ASSERT_TRUE(saveFlow(requisition).ok());
+    exec("INSERT INTO 库单信息 (编号, 单据类型, 状态, 流程, 流程类型) VALUES ('CGD1', 7, 0, '{1000010$}', ?), "
+         "('CGD2', 7, 0, '{30001$}{1000011$}', ?), ('CGD3', 7, 1, '{1000010$}', ?)",
+         {purchase.flowId, purchase.flowId, purchase.flowId});
+    const QString purchaseNamed = QStringLiteral("“采购”(2张单据等待审批)");
+
+    struct Case {
+        const char* who;
+        const char* code;
+        QString refusal;  // empty: deleted
+    };
+    const Case cases[] = {
+        {"named in two flows", "1000010",
+         QStringLiteral("该员工是审批流程") + purchaseNamed + QStringLiteral("、“领料”(0张单据等待审批)")},
+        {"named beside a department", "1000011", QStringLiteral("该员工是审批流程") + purchaseNamed},
+        {"named nowhere", "1000012", {}},
+        {"his code the start of a named one", "100001", {}},
+    };
+    for (const Case& c : cases) {
+        const QString code = QString::fromUtf8(c.code);
+        const WriteResult r = DeleteEmployee(conn, code, QStringLiteral("1000001"));
+        const QStringList left = column("SELECT COUNT(*) FROM 员工信息 WHERE 编号 = ?", {code});
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(r.ok()) << c.who << r.message.toStdString();
+            EXPECT_EQ(left, Texts({"0"})) << c.who;
+            continue;
+        }
+        EXPECT_EQ(r.status, WriteResult::Refused) << c.who;
+        EXPECT_TRUE(r.message.startsWith(c.refusal + QStringLiteral("中的审批人"))) << c.who << r.message.toStdString();
+        EXPECT_TRUE(r.message.endsWith(QStringLiteral("请先审完等待审批的单据,再在流程设计中换掉该员工。"))) << c.who;
+        EXPECT_EQ(left, Texts({"1"})) << c.who;
+        EXPECT_EQ(conn.transactionDepth(), 0) << c.who;
+    }
+
+    // Once nothing waits and the flow no longer names him, he may go.
+    exec("UPDATE 库单信息 SET 状态 = 1");
+    purchase.levels = {{QStringLiteral("[张三]"), QStringLiteral("{1000010$}")}};
+    ASSERT_TRUE(saveFlow(purchase).ok());
+    EXPECT_TRUE(DeleteEmployee(conn, QStringLiteral("1000011"), QStringLiteral("1000001")).ok());
 }
 
 SK_INSTANTIATE_BACKENDS(FlowWindows);

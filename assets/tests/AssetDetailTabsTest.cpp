@@ -18,6 +18,7 @@
 #include "core/WindowRegistry.h"
 #include "masterdata/GoodsCatalogue.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/text/Decimal4.h"
 #include "platform/ui/WindowLoader.h"
 #include "testsupport/GridClicks.h"
 
@@ -159,6 +160,32 @@ TEST_P(AssetDetailTabsTest, AccessorySaveWritesAllRowsOrNoneAndADatedRowIsUpdate
                     .at(0)
                     .startsWith(QStringLiteral("2024-05-06")));
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 附属设备 WHERE 主资产编号 = 'A1'")), Texts({"3"}));
+}
+
+// Accessories of more digits than the grid shows (13): a loaded row saved
+// again for its new date keeps its price and quantity, a picked row stores
+// them as picked.
+TEST_P(AssetDetailTabsTest, AccessoryNumbersOfFourteenAndFifteenDigitsAreSavedWhole)
+{
+    for (const char* value : {"1234567890.1234", "99999999999.9999"}) {
+        SCOPED_TRACE(value);
+        const QString whole = QString::fromUtf8(value);
+        exec("DELETE FROM 附属设备 WHERE 编号 <> 'FSZC0000000001'");
+        exec("UPDATE 附属设备 SET 数量 = ?, 单价 = ? WHERE 编号 = 'FSZC0000000001'",
+             {Decimal4::parseStrict(whole)->toDb(), Decimal4::parseStrict(whole)->toDb()});
+        LoadAssetDetailTabs(0);
+        choose("A1", 1);
+        ASSERT_EQ(gAccessoryGrid->Rows(), 2);
+        gAccessoryGrid->Select(1, 7);
+        window->CommitAccessoryDate(QDate(2024, 5, 6));
+        GoodsPick picked = pick(value);
+        picked.数量 = whole;
+        OnAccessoryGoodsPicked(picked);
+        SaveAccessoryTab();
+        EXPECT_EQ(boxes.texts().last(), QStringLiteral("保存成功!"));
+        EXPECT_EQ(exactRows(QStringLiteral("SELECT 数量, 单价 FROM 附属设备 WHERE 主资产编号 = 'A1' ORDER BY 编号")),
+                  QStringList({whole + u'|' + whole, whole + u'|' + whole}));
+    }
 }
 
 TEST_P(AssetDetailTabsTest, CustomSaveWritesAllRowsOrNoneAndAnEditedRowIsUpdated)

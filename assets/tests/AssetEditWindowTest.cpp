@@ -443,7 +443,7 @@ TEST_P(AssetEditWindowTest, TypedDatesAndAmountsThatDoNotReadAreRefusedAndKept)
         {w->mainPage()->Edit_生产日期, "2026-13-45", "固定资产保存失败！错误信息:\r\n生产日期不是有效日期"},
         {w->mainPage()->Edit_单价, "abc", "固定资产保存失败！错误信息:\r\n单价\"abc\"不是数字"},
         {w->mainPage()->Edit_资产总值, "1e20", "固定资产保存失败！错误信息:\r\n总值\"1e20\"超出范围"},
-        {w->mainPage()->Edit_数量, "0.00001", "请设定固定资产的数量！！"},
+        {w->mainPage()->Edit_数量, "0.00001", "固定资产保存失败！错误信息:\r\n数量\"0.00001\"最多4位小数"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -18,6 +18,7 @@
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeBox.h"
 #include "platform/ui/WindowLoader.h"
+#include "core/ReadableColumns.h"
 #include "core/WindowRegistry.h"
 
 namespace {
@@ -138,6 +139,30 @@ TEST_P(AssetMainPanesTest, CreationListsPaneAndCounter)
     EXPECT_EQ(gAssetPropertyGrid->TextMatrix(3, 1), grid->TextMatrix(second, 1));
     EXPECT_EQ(gAssetPropertyGrid->TextMatrix(5, 1), grid->TextMatrix(second, 2));   // 资产名称
     EXPECT_EQ(gAssetPropertyGrid->TextMatrix(13, 1), grid->TextMatrix(second, 4));  // 使用部门
+}
+
+// A number typed longer than the ones the program gives, up to what the
+// register keeps, shows whole in the property pane, which stays inside the
+// window beside a list still of use.
+TEST_P(AssetMainPanesTest, ThePropertyPaneHoldsALongAssetNumberWhole)
+{
+    const QString number = QStringLiteral("GDZC2026000001-XYZ-2026-12-0001");
+    addAsset({.no = "GDZC2026000001-XYZ-2026-12-0001", .goods = "13000010", .department = "30001", .state = 0});
+    openWindow();
+    int row = 1;
+    while (row < grid->Rows() && grid->TextMatrix(row, 1) != number)
+        ++row;
+    ASSERT_LT(row, grid->Rows());
+    grid->setRow(row);
+    ASSERT_TRUE(gAssetPropertyGrid);
+    ASSERT_EQ(gAssetPropertyGrid->TextMatrix(3, 1), number);
+    QTableView* view = gAssetPropertyGrid->view();
+    ASSERT_TRUE(view);
+    const int needed = PixelsToShowWhole(*gAssetPropertyGrid, 1);
+    EXPECT_GE(needed, view->fontMetrics().horizontalAdvance(number));
+    EXPECT_GE(view->viewport()->width() - view->columnWidth(0), needed);
+    EXPECT_LE(window->外形框2->geometry().right(), window->客户区->width() - 1);
+    EXPECT_GE(window->资产列表->parentWidget()->width(), 300);
 }
 
 TEST_P(AssetMainPanesTest, FirstActivationFillsTheTreeAndStatusBar)
@@ -358,5 +383,3 @@ TEST_P(AssetMainPanesTest, TypedLetterJumpsToTheNextNodeOfThatInitial)
 SK_INSTANTIATE_BACKENDS(AssetMainPanesTest);
 
 } // namespace
-
-#include "AssetMainPanesTest.moc"

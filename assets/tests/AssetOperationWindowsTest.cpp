@@ -134,6 +134,27 @@ TEST_P(AssetWindowsTest, TransferWithoutDepartmentIsRefusedAndTheWindowStays)
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 转移日志")), Texts({"0"}));
 }
 
+// A remark the log row cannot store is named after the window's own text;
+// the window stays with what was typed, and nothing is written.
+TEST_P(AssetWindowsTest, TransferWithARemarkItCannotStoreNamesTheFieldAndTheWindowStays)
+{
+    const QStringList before = rows(QStringLiteral("SELECT 资产编号, 使用部门编号 FROM 固定资产 ORDER BY 资产编号"));
+    choose(1);
+    QPointer<AssetTransferWindow> w = openByName<AssetTransferWindow>("OpenAssetTransfer", "AssetTransferWindow");
+    ASSERT_TRUE(w);
+    w->Button_选择部门1->click();
+    gEmployeePickCallbackAlt({QStringLiteral("30004"), QStringLiteral("销售部")});
+    const QString nul = QStringLiteral("甲") + QChar(0) + QStringLiteral("乙");
+    w->Edit_备注->setText(nul);
+    w->Button_保存->click();
+    settle();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Edit_备注->text(), nul);
+    EXPECT_EQ(boxes.texts(), Texts({"保存转移日志出错！\n备注中含有空字符(NUL),不能保存"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 转移日志")), Texts({"0"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 资产编号, 使用部门编号 FROM 固定资产 ORDER BY 资产编号")), before);
+}
+
 TEST_P(AssetWindowsTest, RepairWindowKeepsItsAssetWhenOpenedForAnother)
 {
     choose(1);

@@ -122,7 +122,9 @@ TEST_P(AssetServicesTest, LoanLendsOnlyWhatIsNotLentOut)
         {"0", LoanResult::NoQuantity},
         {"", LoanResult::NoQuantity},
         {"abc", LoanResult::NoQuantity},
-        {"0.00001", LoanResult::NoQuantity},  // rounds to nothing
+        // A digit past the fourth decimal is never rounded away, to nothing or else.
+        {"0.00001", LoanResult::TooManyDecimals},
+        {"1.00001", LoanResult::TooManyDecimals},
         {"4", LoanResult::Done},  // exactly what is left
     };
     for (const auto& [quantity, expected] : cases)
@@ -130,6 +132,7 @@ TEST_P(AssetServicesTest, LoanLendsOnlyWhatIsNotLentOut)
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 资产借还信息")), Texts({"2"}));
     // A quantity that is no number is not called a shortage.
     EXPECT_EQ(LoanResultText(LoanResult::NoQuantity), QStringLiteral("借出数量必须是大于0的数字,请重新设定!"));
+    EXPECT_EQ(LoanResultText(LoanResult::TooManyDecimals), QStringLiteral("借出数量最多4位小数,请重新设定!"));
     // What comes back may be lent again.
     exec(QStringLiteral("UPDATE 资产借还信息 SET 已还数量 = 3 WHERE 借用数量 = 6"));
     EXPECT_EQ(SaveAssetLoan(conn, loanOf(QStringLiteral("3"))).result, LoanResult::Done);
@@ -193,9 +196,17 @@ TEST_P(AssetServicesTest, ReturnOfNothingIsRefusedBeforeTheCall)
         EXPECT_EQ(SaveAssetReturn(conn, returnOf(QStringLiteral("L1"), QString::fromUtf8(quantity))),
                   ReturnResult::ZeroQuantity)
             << quantity;
+    // A digit past the fourth decimal is never rounded away: 1.00001 would
+    // return 1, 0.00004999 nothing at all.
+    for (const char* quantity : {"1.00001", "0.00004999", "1e-9999"})
+        EXPECT_EQ(SaveAssetReturn(conn, returnOf(QStringLiteral("L1"), QString::fromUtf8(quantity))),
+                  ReturnResult::TooManyDecimals)
+            << quantity;
     // Not even a return number was drawn.
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 归还日志")), Texts({"0"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 已还数量, 是否归还 FROM 资产借还信息")), Texts({"NULL|0"}));
     EXPECT_EQ(ReturnResultText(ReturnResult::ZeroQuantity), QStringLiteral("归还数量为0,请重新设定!"));
+    EXPECT_EQ(ReturnResultText(ReturnResult::TooManyDecimals), QStringLiteral("归还数量最多4位小数,请重新设定!"));
 }
 
 TEST_P(AssetServicesTest, ReturnThatCannotRunIsAFailureWithNothingKept)
@@ -349,6 +360,85 @@ TEST_P(AssetServicesTest, RepairCostMustBeANumber)
     EXPECT_TRUE(SaveAssetRepair(conn, r));
     EXPECT_EQ(rows(QStringLiteral("SELECT 资产编号, 修理日期, 修理费用 FROM 维修信息 ORDER BY ID")),
               Texts({"A001|2026-12-03 00:00:00|NULL", "A001|2026-12-03 00:00:00|120.5"}));
+}
+
+// A text an operation's row cannot store as given (one character too many,
+// a NUL) is refused by its field, the same on both backends, and nothing is
+// written: not the row, not the asset's new state.
+TEST_P(AssetServicesTest, TextsTheRowsCannotStoreAreRefusedByName)
+{
+    const QString nul = QStringLiteral("甲") + QChar(0) + QStringLiteral("乙");
+    const auto repair = [&](const std::function<void(AssetRepair&)>& change) {
+        AssetRepair r;
+        r.资产编号 = QStringLiteral("A001");
+        r.修理日期 = QDate(2026, 12, 3);
+        change(r);
+        return SaveAssetRepair(conn, r);
+    };
+    const struct {
+        const char* name;
+        std::function<bool()> run;  // true when stored
+        const char* refusal;
+    } cases[] = {
+        {"repair reason too long", [&] { return repair([](AssetRepair& r) { r.修理原因 = QString(201, QChar(u'修')); }); },
+         "修理原因超出长度(最多200个字符)"},
+        {"repair reason", [&] { return repair([&](AssetRepair& r) { r.修理原因 = nul; }); },
+         "修理原因中含有空字符(NUL),不能保存"},
+        {"repair description", [&] { return repair([&](AssetRepair& r) { r.修理描述 = nul; }); },
+         "修理描述中含有空字符(NUL),不能保存"},
+        {"repair remark", [&] { return repair([&](AssetRepair& r) { r.备注 = nul; }); }, "备注中含有空字符(NUL),不能保存"},
+        {"transfer remark",
+         [&] {
+             AssetTransfer t = transferToResearch();
+             t.备注 = nul;
+             return SaveAssetTransfer(conn, t) == TransferResult::Done;
+         },
+         "备注中含有空字符(NUL),不能保存"},
+        {"transfer receiver too long",
+         [&] {
+             AssetTransfer t = transferToResearch();
+             t.接收人员 = QString(51, QChar(u'人'));
+             return SaveAssetTransfer(conn, t) == TransferResult::Done;
+         },
+         "接收人员超出长度(最多50个字符)"},
+        {"loan remark",
+         [&] {
+             AssetLoan loan = loanOf(QStringLiteral("1"));
+             loan.借出备注 = nul;
+             return SaveAssetLoan(conn, loan).result == LoanResult::Done;
+         },
+         "备注中含有空字符(NUL),不能保存"},
+        {"disposal reason",
+         [&] {
+             AssetDisposal d;
+             d.asset = {QStringLiteral("A002"), QStringLiteral("打印机")};
+             d.清理日期 = QDate(2026, 12, 3);
+             d.清理原因 = nul;
+             return DisposeAsset(conn, d) == EndResult::Done;
+         },
+         "清理原因中含有空字符(NUL),不能保存"},
+        {"deletion reason",
+         [&] {
+             return DeleteAssetRow(conn, {QStringLiteral("A001"), QStringLiteral("打印机")}, QStringLiteral("管理员"), nul,
+                                   QStringLiteral("打印机"))
+                 == EndResult::Done;
+         },
+         "删除原因中含有空字符(NUL),不能保存"},
+    };
+    const auto written = [&] {
+        QStringList counts;
+        for (const char* table : {"转移日志", "资产借还信息", "维修信息", "清理日志", "删除日志"})
+            counts << column(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromUtf8(table)).value(0);
+        return counts.join(u',') + u'/' + rows(QStringLiteral("SELECT 资产编号, 状态, 使用部门编号 FROM 固定资产 ORDER BY 资产编号")).join(u';');
+    };
+    const QString before = written();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.run());
+        EXPECT_EQ(conn.errorText(), QString::fromUtf8(c.refusal));
+        EXPECT_EQ(written(), before);
+        EXPECT_EQ(conn.transactionDepth(), 0);
+    }
 }
 
 TEST_P(AssetServicesTest, OpeningLoanListShowsTheNewestTwentyOpenLoans)

@@ -125,16 +125,52 @@ TEST_P(AssetSaveTest, AnEditorWhoseRightOrLogInWasWithdrawnStoresNothing)
     }
 }
 
+// Trailing zeros past the fourth decimal change nothing and are taken.
 TEST_P(AssetSaveTest, AmountsAreStoredToFourDecimalsAlikeOnBothBackends)
 {
-    addAccessoryRow(QStringLiteral("FSZC0000000001"), QStringLiteral("2.00005"), QStringLiteral("1,000"), ASSET_ROW_NEW);
+    addAccessoryRow(QStringLiteral("FSZC0000000001"), QStringLiteral("2.000100"), QStringLiteral("1,000"), ASSET_ROW_NEW);
     AssetFields f = newAsset();
-    f.资产数量 = QStringLiteral("0.00005");
-    f.资产单价 = QStringLiteral("1.23456");
-    f.资产总价 = QStringLiteral("0.00001");
+    f.资产数量 = QStringLiteral("0.00010");
+    f.资产单价 = QStringLiteral("1.234600");
+    f.资产总价 = QStringLiteral("0.00000");
     ASSERT_TRUE(save(f).ok);
     EXPECT_EQ(rows(QStringLiteral("SELECT 资产数量, 资产单价, 资产总价 FROM 固定资产")), Texts({"0.0001|1.2346|0"}));
     EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价 FROM 附属设备")), Texts({"1000|2.0001"}));
+}
+
+// A digit past the fourth decimal would be rounded away: the asset and its
+// accessory lines refuse it by the field's name, and nothing is written.
+TEST_P(AssetSaveTest, AmountsWithMoreThanFourDecimalsAreRefusedByName)
+{
+    const struct {
+        const char* name;
+        std::function<void(AssetFields&)> change;
+        const char* accessoryQuantity;
+        const char* accessoryPrice;
+        const char* message;
+    } cases[] = {
+        {"quantity", [](AssetFields& f) { f.资产数量 = QStringLiteral("0.00004999"); }, "1", "1",
+         "固定资产保存失败！错误信息:\r\n数量\"0.00004999\"最多4位小数"},
+        {"price", [](AssetFields& f) { f.资产单价 = QStringLiteral("1.23456"); }, "1", "1",
+         "固定资产保存失败！错误信息:\r\n单价\"1.23456\"最多4位小数"},
+        {"total", [](AssetFields& f) { f.资产总价 = QStringLiteral("1e-9999"); }, "1", "1",
+         "固定资产保存失败！错误信息:\r\n总值\"1e-9999\"最多4位小数"},
+        {"accessory quantity", [](AssetFields&) {}, "2.00005", "1", "数量最多4位小数"},
+        {"accessory price", [](AssetFields&) {}, "1", "0.00001", "单价最多4位小数"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        accessories.clear();
+        addAccessoryRow(QStringLiteral("FSZC0000000001"), QString::fromUtf8(c.accessoryPrice),
+                        QString::fromUtf8(c.accessoryQuantity), ASSET_ROW_NEW);
+        AssetFields f = newAsset();
+        c.change(f);
+        const AssetSaveResult result = save(f);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.message.endsWith(QString::fromUtf8(c.message))) << result.message.toStdString();
+        EXPECT_EQ(count("固定资产"), 0);
+        EXPECT_EQ(count("附属设备"), 0);
+    }
 }
 
 TEST_P(AssetSaveTest, RefusalsWriteNothing)
@@ -146,7 +182,7 @@ TEST_P(AssetSaveTest, RefusalsWriteNothing)
         const char* message;  // empty: accepted
     };
     const std::vector<Case> cases = {
-        {"quantity at the limit", [](AssetFields& f) { f.资产数量 = QStringLiteral("0.0000001"); }, "请设定固定资产的数量！！"},
+        {"quantity 0", [](AssetFields& f) { f.资产数量 = QStringLiteral("0.0000"); }, "请设定固定资产的数量！！"},
         {"negative quantity", [](AssetFields& f) { f.资产数量 = QStringLiteral("-1"); }, "请设定固定资产的数量！！"},
         {"no goods", [](AssetFields& f) { f.物品编号.clear(); }, "请先选择固定资产！！"},
         {"no department", [](AssetFields& f) { f.使用部门编号.clear(); }, "请设定管理部门！！"},
@@ -156,14 +192,14 @@ TEST_P(AssetSaveTest, RefusalsWriteNothing)
          "固定资产保存失败！错误信息:\r\n单价\"abc\"不是数字"},
         {"total out of range", [](AssetFields& f) { f.资产总价 = QStringLiteral("1e20"); },
          "固定资产保存失败！错误信息:\r\n总值\"1e20\"超出范围"},
-        // Kept to four decimals, a quantity that rounds to 0 is none.
-        {"quantity rounding to 0", [](AssetFields& f) { f.资产数量 = QStringLiteral("0.0000002"); }, "请设定固定资产的数量！！"},
-        {"quantity rounding to 0 too", [](AssetFields& f) { f.资产数量 = QStringLiteral("0.00001"); }, "请设定固定资产的数量！！"},
+        // Never rounded to 0 (or anything else): refused by name.
+        {"quantity below the fourth decimal", [](AssetFields& f) { f.资产数量 = QStringLiteral("0.0000002"); },
+         "固定资产保存失败！错误信息:\r\n数量\"0.0000002\"最多4位小数"},
         {"no real date", [](AssetFields& f) { f.过保日期 = QStringLiteral("2026-02-30"); },
          "固定资产保存失败！错误信息:\r\n过保日期不是有效日期"},
         {"month 13", [](AssetFields& f) { f.出厂日期 = QStringLiteral("2026-13-45"); },
          "固定资产保存失败！错误信息:\r\n生产日期不是有效日期"},
-        {"quantity rounding up", [](AssetFields& f) { f.资产数量 = QStringLiteral("0.00005"); }, ""},
+        {"quantity with trailing zeros", [](AssetFields& f) { f.资产数量 = QStringLiteral("0.000100"); }, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -495,6 +531,105 @@ TEST_P(AssetSaveTest, TwoClientsAddingTheSameNumberMakeOneAsset)
         }
     }
     EXPECT_EQ(count("固定资产"), 1);
+}
+
+// Each text of an asset save that its column cannot store as given (one
+// character too many, a NUL) is refused by the box's name on both backends
+// (PostgreSQL would refuse a longer one in its own words, SQLite keep it
+// whole), and nothing is written; one at the column's length is stored whole.
+TEST_P(AssetSaveTest, TextsItsColumnsCannotStoreAreRefusedByName)
+{
+    const QString nul = QStringLiteral("甲") + QChar(0) + QStringLiteral("乙");
+    const QString kSaveFailedText = QStringLiteral("固定资产保存失败！错误信息:\r\n");
+    const QString picturePrefix = QStringLiteral("固定资产图片添加失败！错误信息:\r\n");
+    const QString documentPrefix = QStringLiteral("固定资产文档保存失败！错误信息:\r\n");
+    const QString customPrefix = QStringLiteral("自定义信息保存失败！错误信息:\r\n");
+    struct Case {
+        const char* name;
+        std::function<void(AssetFields&, QList<PictureChange>&, QList<DocumentChange>&, std::vector<CustomValueRow>&)>
+            change;
+        QString message;
+    };
+    const auto text = [](int length) { return QString(length, QChar(u'规')); };
+    const Case cases[] = {
+        {"资产规格", [&](AssetFields& f, auto&, auto&, auto&) { f.资产规格 = text(201); },
+         kSaveFailedText + QStringLiteral("规格超出长度(最多200个字符)")},
+        {"供应商", [&](AssetFields& f, auto&, auto&, auto&) { f.供应商 = text(101); },
+         kSaveFailedText + QStringLiteral("供应商超出长度(最多100个字符)")},
+        {"资产编号", [&](AssetFields& f, auto&, auto&, auto&) { f.资产编号 = text(51); },
+         kSaveFailedText + QStringLiteral("资产编号超出长度(最多50个字符)")},
+        {"NUL in 资产规格", [&](AssetFields& f, auto&, auto&, auto&) { f.资产规格 = nul; },
+         kSaveFailedText + QStringLiteral("规格中含有空字符(NUL),不能保存")},
+        {"NUL in 备注", [&](AssetFields& f, auto&, auto&, auto&) { f.备注 = nul; },
+         kSaveFailedText + QStringLiteral("备注中含有空字符(NUL),不能保存")},
+        {"custom item's own name",
+         [&](AssetFields&, auto&, auto&, auto& custom) {
+             custom.push_back({ASSET_ROW_NEW, QStringLiteral("ZDY0000009"), text(101), QStringLiteral("值")});
+         },
+         customPrefix + QStringLiteral("项目名称超出长度(最多100个字符)")},
+        {"NUL in a custom value",
+         [&](AssetFields&, auto&, auto&, auto& custom) {
+             custom.push_back({ASSET_ROW_NEW, QStringLiteral("ZDY0000009"), QStringLiteral("颜色"), nul});
+         },
+         customPrefix + QStringLiteral("项目内容中含有空字符(NUL),不能保存")},
+        {"picture caption",
+         [&](AssetFields&, auto& pictures, auto&, auto&) {
+             pictures.push_back({QByteArray("jpeg"), text(201), QString(), ASSET_CHANGE_ADDED});
+         },
+         picturePrefix + QStringLiteral("图片说明超出长度(最多200个字符)")},
+        {"document name",
+         [&](AssetFields&, auto&, auto& documents, auto&) {
+             documents.push_back({QString(), nul, QString(), ASSET_CHANGE_ADDED});
+         },
+         documentPrefix + QStringLiteral("文档名称中含有空字符(NUL),不能保存")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AssetSaveRequest request;
+        request.fields = newAsset();
+        QList<PictureChange> pictures;
+        QList<DocumentChange> documents;
+        std::vector<CustomValueRow> custom;
+        c.change(request.fields, pictures, documents, custom);
+        AddAssetSaveParts(request, pictures, documents, custom);
+        const AssetSaveResult result = SaveAssetRecord(conn, request, gCurrentUser.用户);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message, c.message);
+        EXPECT_EQ(count("固定资产"), 0);
+        EXPECT_EQ(conn.transactionDepth(), 0);
+    }
+
+    AssetSaveRequest request;
+    request.fields = newAsset();
+    request.fields.资产规格 = text(200);
+    request.fields.供应商 = text(100);
+    AddAssetSaveParts(request, {}, {}, {{ASSET_ROW_NEW, QStringLiteral("ZDY0000009"), text(100), QStringLiteral("值")}});
+    const AssetSaveResult stored = SaveAssetRecord(conn, request, gCurrentUser.用户);
+    ASSERT_TRUE(stored.ok) << stored.message.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 资产规格, 供应商 FROM 固定资产")), QStringList{text(200) + u'|' + text(100)});
+    EXPECT_EQ(column(QStringLiteral("SELECT 自定名称 FROM 自定数据")), QStringList{text(100)});
+}
+
+// The custom page lists its lines in one order on both backends: by item
+// number, whether a global item, one with a value or the asset's own.
+TEST_P(AssetSaveTest, CustomPageListsItsLinesInOneOrderOnBothBackends)
+{
+    exec(QStringLiteral("DELETE FROM 全局定义"));
+    QStringList expected;
+    for (int i = 30; i >= 1; --i) {
+        const QString no = QStringLiteral("ZDY%1").arg(i, 7, 10, QChar(u'0'));
+        exec(QStringLiteral("INSERT INTO 全局定义 (编号, 名称) VALUES (?, ?)"), {no, QStringLiteral("项目%1").arg(i)});
+        if (i % 3 == 0)
+            exec(QStringLiteral("INSERT INTO 自定数据 (资产编号, 自定编号, 自定名称, 自定数据) VALUES ('GDZC2026000001', ?, ?, ?)"),
+                 {no, QStringLiteral("项目%1").arg(i), QStringLiteral("值%1").arg(i)});
+    }
+    exec(QStringLiteral("INSERT INTO 自定数据 (资产编号, 自定编号, 自定名称, 自定数据) "
+                        "VALUES ('GDZC2026000001', 'ZDY0000000', '自有', '甲'), ('GDZC2026000001', 'ZDY9999999', '末项', '乙')"));
+    for (int i = 0; i <= 30; ++i)
+        expected << QStringLiteral("ZDY%1").arg(i, 7, 10, QChar(u'0'));
+    expected << QStringLiteral("ZDY9999999");
+    const AssetStatement page = CustomPageStatement(QStringLiteral("GDZC2026000001"));
+    EXPECT_EQ(column(page.sql, page.params), expected);
 }
 
 SK_INSTANTIATE_BACKENDS(AssetSaveTest);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -23,6 +24,7 @@
 #include "core/ModuleLoader.h"
 #include "movements/GoodsMovements.h"
 #include "platform/db/Recordset.h"
+#include "platform/text/Decimal4.h"
 #include "core/SharedWindowNames.h"
 #include "core/WindowRegistry.h"
 #include "gallery/DemoProgram.h"
@@ -93,12 +95,15 @@ bool readsAsANumber(const QString& text)
 struct PrintedReport {
     QString title;
     QStringList cuts;
+    QStringList unreadable;
+    int marked = 0;
+    int pages = 0;
     QStringList numbersAsText;
     QStringList wrongFormats;
     int records = 0;
 };
 
-PrintedReport check(Report& report, const QString& folder)
+PrintedReport check(Report& report, const QString& folder, bool workbook)
 {
     PrintedReport out;
     out.title = report.title();
@@ -112,6 +117,13 @@ PrintedReport check(Report& report, const QString& folder)
     writer.setPageLayout(ReportPageLayout(report.design()));
     const ReportLayout layout = ReportLayout::build(report, &writer);
     out.cuts = CutReportTexts(layout, &writer);
+    out.unreadable = UnreadableReportTexts(layout, &writer);
+    out.pages = layout.pageCount();
+    for (int page = 0; page < layout.pageCount(); ++page)
+        for (const ReportPageItem& item : layout.items(page))
+            out.marked += item.cut ? 1 : 0;
+    if (!workbook)
+        return out;
 
     const QString path = QDir(folder).filePath(QStringLiteral("%1.xlsx").arg(qHash(report.title())));
     QString error;
@@ -122,8 +134,23 @@ PrintedReport check(Report& report, const QString& folder)
     const QMap<QString, QString> cells = XlsxCells(path);
     const QStringList numbers = XlsxNumberCells(path);
     const QMap<QString, QString> formats = XlsxNumberFormats(path);
+    // The columns of codes (物品编号, 单号, 发票号), which hold texts only.
+    QString codeColumns;
+    int codeColumn = 0;
+    for (const ReportColumn& c : report.design().detail.columns) {
+        if (!c.visible)
+            continue;
+        const QChar letter(u'A' + codeColumn++);
+        for (const QString& name : {c.name, c.title}) {
+            if (name.endsWith(u'号') || name.endsWith(u'码') || name.contains(QStringLiteral("编号")))
+                codeColumns += letter;
+        }
+    }
+    const auto inCodeColumn = [&](const QString& ref) { return ref.at(1).isDigit() && codeColumns.contains(ref.at(0)); };
     for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
-        if (!numbers.contains(it.key()) && readsAsANumber(it.value()))
+        if (inCodeColumn(it.key()) && numbers.contains(it.key()))
+            out.numbersAsText << it.key() + QStringLiteral(" \"") + it.value() + QStringLiteral("\" is a code held as a number");
+        else if (!inCodeColumn(it.key()) && !numbers.contains(it.key()) && readsAsANumber(it.value()))
             out.numbersAsText << it.key() + QStringLiteral(" \"") + it.value() + u'"';
     }
     // A column with a number format gives it to each of its numbers.
@@ -144,25 +171,63 @@ PrintedReport check(Report& report, const QString& folder)
 
 } // namespace
 
-// Every template the program ships, printed from the window that prints it
-// with the demo company's data: no text is cut in its cells, as the PDF
-// draws them, and its workbook holds every number as a number cell in its
-// column's format.
-TEST(ReportTemplates, EveryShippedTemplateShowsItsValuesWholeAndExportsNumbersAsNumbers)
+namespace {
+
+// The demo company made extreme but ordinary: every goods name 60
+// characters long, 16-digit batch codes (in the lines' 摘要 too), prices and
+// amounts of 1e10, one goods item's 规格 and the assets' remarks longer than
+// a page.
+void makeDataExtreme()
 {
-    DemoProgram program(QStringLiteral(SK_PROGRAM_BIN));
-    ASSERT_TRUE(program.ok()) << program.error().toStdString();
-    const std::map<QString, QStringList> templates = shippedTemplates();
-    ASSERT_GE(templates.size(), 10u);
+    QStringList codes;
+    {
+        Recordset rs(&gConnection);
+        ASSERT_TRUE(rs.open(QStringLiteral("SELECT 编号 FROM 商品信息 ORDER BY 编号")));
+        for (; !rs.eof(); rs.moveNext())
+            codes << rs.text(0);
+    }
+    for (int i = 0; i < codes.size(); ++i) {
+        QString name = QStringLiteral("超长名称物品%1号").arg(i + 1);
+        name += QString(60 - name.size(), QChar(0x9F99));  // 龙
+        ASSERT_TRUE(gConnection.execute(QStringLiteral("UPDATE 商品信息 SET 名称 = ?, 规格 = ? WHERE 编号 = ?"),
+                                        {name, QStringLiteral("规格型号加长说明") + QString(12, QChar(0x578B)), codes.at(i)}))
+            << gConnection.errorText().toStdString();
+    }
+    const QVariant huge = Decimal4::parseStrict(QStringLiteral("10000000000"))->toDb();
+    const QString code16 = QStringLiteral("0012345678901234");
+    ASSERT_TRUE(gConnection.execute(QStringLiteral("UPDATE 库房明细 SET 发票号 = ?, 单价 = ?, 摘要 = ?"), {code16, huge, code16}));
+    ASSERT_TRUE(gConnection.execute(QStringLiteral("UPDATE 库存信息 SET 发票号 = ?, 单价 = ?"), {code16, huge}));
+    ASSERT_TRUE(gConnection.execute(QStringLiteral("UPDATE 固定资产 SET 资产单价 = ?, 资产总价 = ?, 备注 = ?"),
+                                    {huge, huge, QString(40000, QChar(0x5907))}));
+    ASSERT_FALSE(codes.isEmpty());
+    ASSERT_TRUE(gConnection.execute(QStringLiteral("UPDATE 商品信息 SET 规格 = ? WHERE 编号 = ?"),
+                                    {QString(1500, QChar(0x578B)), codes.front()}));
+}
+
+// Prints every template the program ships from the windows that print it,
+// each checked as `check` does; the print of the most records stands for
+// its template.
+// Reports made by the program itself (grid lists, the stocktaking prints)
+// go to `others` by their title.
+void printEveryTemplate(DemoProgram& program, const std::map<QString, QStringList>& templates,
+                        std::map<QString, PrintedReport>& printed, bool workbook,
+                        std::map<QString, PrintedReport>* others = nullptr)
+{
     QTemporaryDir folder;
-    std::map<QString, PrintedReport> printed;  // by template file
     QString opener;
     const ReportOutput::PreviewHandler previous = ReportOutput::setPreviewHandler([&](Report& report, QWidget*) {
         const QStringList parts = partsOf(report.design());
+        const bool shippedOne = std::any_of(templates.begin(), templates.end(),
+                                            [&](const auto& t) { return t.second == parts; });
+        if (!shippedOne && others) {
+            const QString key = report.title() + QStringLiteral(" (") + opener + u')';
+            if (!others->count(key) || (*others)[key].records < report.records().recordCount())
+                (*others)[key] = check(report, folder.path(), false);
+        }
         for (const auto& [file, shipped] : templates) {
             // The print of the most records stands for the template.
             if (shipped == parts && (!printed.count(file) || printed[file].records < report.records().recordCount())) {
-                printed[file] = check(report, folder.path());
+                printed[file] = check(report, folder.path(), workbook);
                 printed[file].title += QStringLiteral(" (") + opener + u')';
             }
         }
@@ -250,7 +315,23 @@ TEST(ReportTemplates, EveryShippedTemplateShowsItsValuesWholeAndExportsNumbersAs
     WindowLoader::setModalHandler(modal);
     CloseProgramWindows();
     ReportOutput::setPreviewHandler(previous);
+}
 
+} // namespace
+
+// Every template the program ships, printed from the window that prints it
+// with the demo company's data: no text is cut in its cells, as the PDF
+// draws them, none broken inside a number, under the readable size or drawn
+// over another, and its workbook holds every number as a number cell in its
+// column's format and every code as a text.
+TEST(ReportTemplates, EveryShippedTemplateShowsItsValuesWholeAndExportsNumbersAsNumbers)
+{
+    DemoProgram program(QStringLiteral(SK_PROGRAM_BIN));
+    ASSERT_TRUE(program.ok()) << program.error().toStdString();
+    const std::map<QString, QStringList> templates = shippedTemplates();
+    ASSERT_GE(templates.size(), 10u);
+    std::map<QString, PrintedReport> printed;  // by template file
+    printEveryTemplate(program, templates, printed, true);
     for (const auto& [file, parts] : templates) {
         SCOPED_TRACE(file.toStdString());
         const auto found = printed.find(file);
@@ -262,7 +343,50 @@ TEST(ReportTemplates, EveryShippedTemplateShowsItsValuesWholeAndExportsNumbersAs
         std::cout << file.toStdString() << ": " << p.title.toStdString() << " records " << p.records << "\n";
         EXPECT_GT(p.records, 0) << "printed without the demo company's data";
         EXPECT_TRUE(p.cuts.isEmpty()) << p.cuts.join(u'\n').toStdString();
+        EXPECT_TRUE(p.unreadable.isEmpty()) << p.unreadable.join(u'\n').toStdString();
+        EXPECT_EQ(p.marked, 0) << "texts cut with a mark";
         EXPECT_TRUE(p.numbersAsText.isEmpty()) << p.numbersAsText.join(u'\n').toStdString();
         EXPECT_TRUE(p.wrongFormats.isEmpty()) << p.wrongFormats.join(u'\n').toStdString();
+    }
+}
+
+// The same with extreme data: long names, 16-digit codes, amounts of 1e10,
+// texts longer than a page. What a fixed box cannot hold is cut with its
+// mark, and counted; nothing else is cut, broken or squeezed.
+TEST(ReportTemplates, EveryShippedTemplatePrintsExtremeDataWholeAndReadable)
+{
+    DemoProgram program(QStringLiteral(SK_PROGRAM_BIN));
+    ASSERT_TRUE(program.ok()) << program.error().toStdString();
+    makeDataExtreme();
+    const std::map<QString, QStringList> templates = shippedTemplates();
+    std::map<QString, PrintedReport> printed;
+    std::map<QString, PrintedReport> others;
+    printEveryTemplate(program, templates, printed, false, &others);
+    EXPECT_GE(others.size(), 5u) << "the program's own lists were not printed";
+    // The approval windows print their document's lines as a list: the
+    // 领货单 of the longest names and 16-digit batch codes among them.
+    const auto approval = std::find_if(others.begin(), others.end(), [](const auto& o) {
+        return o.first.startsWith(QStringLiteral("领货单 (单据类型13 ")) && o.second.records > 0;
+    });
+    EXPECT_NE(approval, others.end()) << "the 领货单 approval window printed nothing";
+    for (const auto& [title, p] : others) {
+        SCOPED_TRACE(title.toStdString());
+        std::cout << title.toStdString() << ": records " << p.records << " pages " << p.pages << "\n";
+        EXPECT_TRUE(p.cuts.isEmpty()) << p.cuts.join(u'\n').toStdString();
+        EXPECT_TRUE(p.unreadable.isEmpty()) << p.unreadable.join(u'\n').toStdString();
+        EXPECT_EQ(p.marked, 0) << "a list cut a text";
+    }
+    for (const auto& [file, parts] : templates) {
+        SCOPED_TRACE(file.toStdString());
+        const auto found = printed.find(file);
+        if (found == printed.end()) {
+            ADD_FAILURE() << "no window printed it";
+            continue;
+        }
+        const PrintedReport& p = found->second;
+        std::cout << file.toStdString() << ": " << p.title.toStdString() << " records " << p.records << " pages "
+                  << p.pages << " cut with a mark " << p.marked << "\n";
+        EXPECT_TRUE(p.cuts.isEmpty()) << p.cuts.join(u'\n').toStdString();
+        EXPECT_TRUE(p.unreadable.isEmpty()) << p.unreadable.join(u'\n').toStdString();
     }
 }

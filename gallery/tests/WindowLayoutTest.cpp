@@ -11,12 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "core/StyledGrid.h"
 #include "gallery/DemoProgram.h"
 #include "gallery/WindowTour.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/ScreenPlacement.h"
 #include "platform/ui/StatusBar.h"
 
 namespace {
@@ -179,10 +181,12 @@ TEST(WindowLayout, EveryRegisteredWindowFitsASmallScreenWithEveryControlUsable)
                                   << faulty.join(u'\n').toStdString();
 }
 
-// On every screen the program runs on, each window opens with its frame
-// wholly inside the screen's available area, shrunk where the screen is
-// smaller than the window (the suite runs this on a 1024×768 screen too).
-TEST(WindowLayout, EveryRegisteredWindowOpensWhollyOnTheScreen)
+namespace {
+
+// Tours every registered window and checks that each lies, with its frame,
+// wholly inside the screen's available area: the frame the platform drew,
+// or `frame` where the test counts with a window manager's own.
+void expectEveryWindowWhollyOnTheScreen(const std::optional<QMargins>& frame)
 {
     DemoProgram program(QStringLiteral(SK_PROGRAM_BIN));
     ASSERT_TRUE(program.ok()) << program.error().toStdString();
@@ -192,17 +196,37 @@ TEST(WindowLayout, EveryRegisteredWindowOpensWhollyOnTheScreen)
     TourRegisteredWindows(program, [&](const QString& name, QWidget& window) {
         ++windows;
         area = window.screen()->availableGeometry();
-        const QRect frame = window.frameGeometry();
-        if (!area.contains(frame))
+        const QRect framed = frame ? window.geometry().marginsAdded(*frame) : window.frameGeometry();
+        if (!area.contains(framed))
             outside << QStringLiteral("%1 [%2] at %3,%4 %5×%6")
                            .arg(name, window.windowTitle())
-                           .arg(frame.x())
-                           .arg(frame.y())
-                           .arg(frame.width())
-                           .arg(frame.height());
+                           .arg(framed.x())
+                           .arg(framed.y())
+                           .arg(framed.width())
+                           .arg(framed.height());
     });
     EXPECT_GT(windows, 60) << "the tour met too few windows";
     EXPECT_TRUE(outside.isEmpty()) << outside.size() << " of " << windows << " windows leave the "
                                    << area.width() << "×" << area.height() << " screen:\n"
                                    << outside.join(u'\n').toStdString();
+}
+
+} // namespace
+
+// On every screen the program runs on, each window opens with its frame
+// wholly inside the screen's available area, shrunk where the screen is
+// smaller than the window (the suite runs this on a 1024×768 screen too).
+TEST(WindowLayout, EveryRegisteredWindowOpensWhollyOnTheScreen)
+{
+    expectEveryWindowWhollyOnTheScreen(std::nullopt);
+}
+
+// The same under a window manager that frames each window with a wide title
+// bar: with that frame around it, each window lies wholly inside the screen.
+TEST(WindowLayout, EveryRegisteredWindowWithAWideFrameOpensWhollyOnTheScreen)
+{
+    const QMargins frame(4, 45, 4, 4);
+    const std::optional<QMargins> previous = OverrideWindowFrame(frame);
+    expectEveryWindowWhollyOnTheScreen(frame);
+    OverrideWindowFrame(previous);
 }

@@ -20,6 +20,15 @@ const char* const kCategoryTree = "SELECT 编号, 上级, 名称 FROM 商品信�
 
 class Categories : public OrgDataTest {
 protected:
+    void SetUp() override
+    {
+        OrgDataTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The goods manager opens the edit dialog only under right 28, and its save asks again.
+        exec("UPDATE 员工信息 SET 权限 = 权限 || '$28' WHERE 编号 = '1000001'");
+    }
+
     void addCategory(const char* code, const char* name, const char* parent)
     {
         exec("INSERT INTO 商品信息 (编号, 名称, 上级, 级别) VALUES (?, ?, ?, 0)",
@@ -236,6 +245,38 @@ TEST_P(Categories, AnEditAfterAnotherUsersChangeIsRefusedAndKeepsWhatWasTyped)
     WindowLoader::loadModal(new GoodsCategoryEditWindow(&goodsTree));
     EXPECT_EQ(rows("SELECT 名称, 规格 FROM 商品信息 WHERE 编号 = '13000001'"), Texts({"五金|WJ"}));
     EXPECT_EQ(FindNodeByValue(&goodsTree, 13000001)->text(0), QStringLiteral("五金"));
+}
+
+// The dialogs open before an administrator takes right 28 or the log-in
+// away; their confirm then stores nothing and says why.
+TEST_P(Categories, ADialogOpenWhenTheRightOrTheLogInWentStoresNothing)
+{
+    addCategory("13000001", "五金", "0");
+    loadGoodsTree();
+    gEditedCategoryCode = QStringLiteral("13000001");
+    windows.onModal(QStringLiteral("GoodsCategoryEditWindow"), [&](Window& w) {
+        auto& dialog = static_cast<GoodsCategoryEditWindow&>(w);
+        exec("UPDATE 员工信息 SET 权限 = '27' WHERE 编号 = '1000001'");
+        dialog.Edit_分类名->setText(QStringLiteral("五金工具"));
+        dialog.按钮1->click();
+        EXPECT_EQ(boxes.texts(), QStringList{kRightRefusedText});
+        dialog.close();
+    });
+    WindowLoader::loadModal(new GoodsCategoryEditWindow(&goodsTree));
+
+    gNewCategoryParent = 13000001;
+    windows.onModal(QStringLiteral("GoodsCategoryAddWindow"), [&](Window& w) {
+        auto& dialog = static_cast<GoodsCategoryAddWindow&>(w);
+        exec("UPDATE 员工信息 SET 允许登录 = 0 WHERE 编号 = '1000001'");
+        dialog.Edit_分类名->setText(QStringLiteral("螺丝"));
+        dialog.按钮1->click();
+        EXPECT_EQ(boxes.texts().value(1), kLoginWithdrawnText);
+        dialog.close();
+    });
+    WindowLoader::loadModal(new GoodsCategoryAddWindow(&goodsTree));
+    EXPECT_EQ(rows("SELECT 名称, 上级 FROM 商品信息 WHERE 级别 = 0"), Texts({"五金|0"}));
+    EXPECT_EQ(FindNodeByValue(&goodsTree, 13000001)->text(0), QStringLiteral("五金"));
+    EXPECT_TRUE(logEvents().isEmpty());
 }
 
 SK_INSTANTIATE_BACKENDS(Categories);

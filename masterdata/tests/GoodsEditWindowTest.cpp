@@ -60,6 +60,18 @@ TEST_P(GoodsEditTest, FailedAddStaysAnAddAndTheNextSaveAddsOnce)
     EXPECT_EQ(logEvents(), QStringList{QStringLiteral("添加新的商品:新品")});
 }
 
+// An editor open when the log-in was switched off stores nothing more.
+TEST_P(GoodsEditTest, ASaveAfterTheLogInWasSwitchedOffIsRefused)
+{
+    QPointer<GoodsEditWindow> w = openEditor();
+    w->Edit_商品名称->setText(QStringLiteral("新品"));
+    exec("UPDATE 员工信息 SET 允许登录 = 0 WHERE 编号 = '1000001'");
+    w->Button_确认->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("添加商品失败:\r\n") + kLoginWithdrawnText});
+    EXPECT_TRUE(named(QStringLiteral("新品")).isEmpty());
+    EXPECT_FALSE(w->isClosing());
+}
+
 TEST_P(GoodsEditTest, ConfirmAndSaveAndAddActOnlyAfterASuccessfulSave)
 {
     QPointer<GoodsEditWindow> w = openEditor({}, QStringLiteral("13000001"));

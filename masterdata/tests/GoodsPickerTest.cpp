@@ -11,6 +11,7 @@
 
 #include "masterdata/tests/GoodsFixture.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/text/Decimal4.h"
 #include "platform/testing/ScriptedDialogs.h"
 #include "platform/testing/ScriptedWindows.h"
 #include "platform/ui/StatusBar.h"
@@ -164,6 +165,42 @@ TEST_P(GoodsPickerTest, BatchListGoesBackToGoodsOnAnyListAndWarnsWithoutStock)
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("该物品暂无库存!"));
     EXPECT_EQ(boxes.shown()[0].flags, MessageBoxService::Warning);
+}
+
+// Numbers of more digits than the list shows (13) are handed over whole:
+// a goods row's price, a batch's price and stock, a package's contents.
+TEST_P(GoodsPickerTest, NumbersOfFourteenAndFifteenDigitsAreHandedOverWhole)
+{
+    ScriptedInputBoxes inputs;
+    for (const char* value : {"1234567890.1234", "99999999999.9999"}) {
+        SCOPED_TRACE(value);
+        const QString whole = QString::fromUtf8(value);
+        const QVariant stored = Decimal4::parseStrict(whole)->toDb();
+        exec(QStringLiteral("UPDATE 商品信息 SET 单价 = ? WHERE 编号 = '13000012'"), {stored});
+        exec(QStringLiteral("DELETE FROM 库存信息"));
+        exec(QStringLiteral("INSERT INTO 库存信息 (仓库编号, 商品编号, 发票号, 数量, 单价) VALUES ('20001', '13000010', 'B1', ?, ?)"),
+             {stored, stored});
+        exec(QStringLiteral("DELETE FROM 包裹信息"));
+        exec(QStringLiteral("INSERT INTO 包裹信息 (包裹编号, 物品编号, 数量, 摘要) VALUES ('13000015', '13000010', ?, NULL)"),
+             {stored});
+        picks.clear();
+        gGoodsPickCallback = [this](GoodsPick pick) { picks.push_back(texts(pick)); };
+        pick([&](GoodsManagerWindow& w) { doubleClickRow(*w.grid(), rowOf(w, "13000012")); });
+        gGoodsPickCallback = [this](GoodsPick pick) { picks.push_back(texts(pick)); };
+        gGoodsPickWarehouse = QStringLiteral("20001");
+        pick([&](GoodsManagerWindow& w) {
+            doubleClickRow(*w.grid(), 1);
+            doubleClickRow(*w.grid(), 1);
+        });
+        gGoodsPickCallback = [this](GoodsPick pick) { picks.push_back(texts(pick)); };
+        inputs.answer(QStringLiteral("1"));
+        pick([&](GoodsManagerWindow& w) { doubleClickRow(*w.grid(), rowOf(w, "13000015")); });
+        ASSERT_EQ(picks.size(), 3u);
+        EXPECT_EQ(picks[0].at(4), whole);
+        EXPECT_EQ(picks[1].at(4), whole);
+        EXPECT_EQ(picks[1].at(8), whole + QStringLiteral("{$分隔符}扳手备注"));
+        EXPECT_EQ(picks[2].at(7), whole);
+    }
 }
 
 SK_INSTANTIATE_BACKENDS(GoodsPickerTest);

@@ -12,6 +12,7 @@
 #include "masterdata/tests/GoodsFixture.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/text/Decimal4.h"
 #include "platform/testing/ScriptedWindows.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
@@ -166,6 +167,22 @@ TEST_P(PackageEditTest, ModifyReplacesTheContentsAndDropsVanishedGoods)
     w->Button_应用->click();
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("包裹修改失败:\r\n该包裹已不存在。"));
     EXPECT_EQ(contents(QStringLiteral("13000015")), Texts({"13000011|2|NULL", "13000012|6|电灯备注"}));
+}
+
+// Contents of more digits than the grid shows (13) are saved again as they
+// were loaded when the user changed nothing of them.
+TEST_P(PackageEditTest, ModifyKeepsFourteenAndFifteenDigitContentsAsLoaded)
+{
+    exec(QStringLiteral("INSERT INTO 包裹信息 (包裹编号, 物品编号, 数量) VALUES ('13000015', '13000010', ?), "
+                        "('13000015', '13000011', ?)"),
+         {Decimal4::parseStrict(QStringLiteral("1234567890.1234"))->toDb(),
+          Decimal4::parseStrict(QStringLiteral("99999999999.9999"))->toDb()});
+    QPointer<PackageEditWindow> w = openEditor(QStringLiteral("13000015"));
+    ASSERT_TRUE(w);
+    w->Button_应用->click();
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("包裹修改成功。"));
+    EXPECT_EQ(exactRows(QStringLiteral("SELECT 物品编号, 数量 FROM 包裹信息 WHERE 包裹编号 = '13000015' ORDER BY 物品编号")),
+              Texts({"13000010|1234567890.1234", "13000011|99999999999.9999"}));
 }
 
 TEST_P(PackageEditTest, OnlyQuantityAndNoteCellsCanBeEdited)

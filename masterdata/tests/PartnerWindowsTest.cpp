@@ -297,4 +297,20 @@ TEST_P(Partners, ASaveAfterAnotherUsersChangeIsRefusedAndKeepsWhatWasTyped)
               QStringList{QStringLiteral("甲五金公司:021-2")});
 }
 
+// An editor open when the log-in was switched off stores nothing more.
+TEST_P(Partners, ASaveAfterTheLogInWasSwitchedOffIsRefused)
+{
+    insertPartners();
+    gEditedPartnerCode = QStringLiteral("150003");
+    OpenPartnerEditWindow();
+    auto* editor = openWindow<PartnerEditWindow>("PartnerEditWindow");
+    ASSERT_TRUE(editor);
+    editor->Edit_电话->setText(QStringLiteral("021-1"));
+    exec("UPDATE 员工信息 SET 允许登录 = 0 WHERE 编号 = '1000001'");
+    editor->Button_确认->click();
+    EXPECT_EQ(boxes.texts(), QStringList{kLoginWithdrawnText});
+    EXPECT_EQ(column("SELECT COALESCE(电话, '') FROM 供应商信息 WHERE 编号 = '150003'"), QStringList{QString()});
+    EXPECT_TRUE(logEvents().isEmpty());
+}
+
 SK_INSTANTIATE_BACKENDS(Partners);

@@ -239,9 +239,10 @@ TEST_P(Warehouses, AFailedModifyGivesItsReason)
         QString reason;
     };
     const Case cases[] = {
+        // Refused by its field before anything is tried, as a name too long is.
         {"NUL in the name", QStringLiteral("一") + QChar(0) + QStringLiteral("号"), false,
-         QStringLiteral("文本中含有空字符(NUL),不能保存")},
-        {"deleted meanwhile", QStringLiteral("总仓"), true, QStringLiteral("该仓库已不存在。")},
+         QStringLiteral("仓库名称中含有空字符(NUL),不能保存")},
+        {"deleted meanwhile", QStringLiteral("总仓"), true, QStringLiteral("修改存放地点失败！\n该仓库已不存在。")},
     };
     for (const Case& c : cases) {
         const qsizetype before = boxes.texts().size();
@@ -254,7 +255,7 @@ TEST_P(Warehouses, AFailedModifyGivesItsReason)
             dialog.按钮1->click();
         });
         window->Button_修改->click();
-        EXPECT_EQ(boxes.texts().mid(before), QStringList{QStringLiteral("修改存放地点失败！\n") + c.reason}) << c.name;
+        EXPECT_EQ(boxes.texts().mid(before), QStringList{c.reason}) << c.name;
     }
     EXPECT_EQ(window->grid()->TextMatrix(1, 2), QStringLiteral("一号库"));
     EXPECT_EQ(logEvents(), QStringList{});

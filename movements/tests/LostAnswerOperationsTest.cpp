@@ -1,4 +1,5 @@
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <functional>
@@ -12,7 +13,10 @@
 #include "movements/StocktakingSave.h"
 #include "access/DocumentOutcome.h"
 #include "movements/tests/MovementsFixture.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/Transaction.h"
 #include "platform/testing/CommitCuttingProxy.h"
+#include "platform/testing/TestDatabase.h"
 #include "stock/DocumentTypes.h"
 #include "stock/StockPosting.h"
 
@@ -209,19 +213,97 @@ TEST_P(LostAnswerOperations, UnsettledOutcomeTellsNoStateThatMayChange)
 {
     const QString number = QStringLiteral("ZCD1");
     pendingAssembly(number);
+    // The COMMIT reaches the server, which takes its time over it.
+    ASSERT_TRUE(conn.execute(QStringLiteral("CREATE FUNCTION 慢提交() RETURNS trigger AS "
+                                            "'BEGIN PERFORM pg_sleep(2); RETURN NULL; END' LANGUAGE plpgsql")));
+    ASSERT_TRUE(conn.execute(QStringLiteral("CREATE CONSTRAINT TRIGGER 慢提交 AFTER UPDATE ON 库单信息 DEFERRABLE "
+                                            "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION 慢提交()")));
     ASSERT_TRUE(throughProxy(300));
     proxy->arm(Cut::HoldCommit);
+    proxy->releaseCommit();
     const QString message = ApproveMovementDocument(conn, DOC_TYPE_ASSEMBLY, number, person(1)).message;
     EXPECT_TRUE(message.contains(QStringLiteral("无法确认"))) << message.toStdString();
     EXPECT_TRUE(message.contains(number)) << message.toStdString();
     for (const char* state : {"待审批", "已生效", "库中没有单据", "出错"})
         EXPECT_FALSE(message.contains(QString::fromUtf8(state))) << message.toStdString();
 
-    proxy->releaseCommit();
     const QDeadlineTimer deadline(30000);
     while (stateOf(number) != QLatin1String("1") && !deadline.hasExpired())
         QThread::msleep(10);
     EXPECT_EQ(stateOf(number), QStringLiteral("1"));
+}
+
+// The relay goes silent in the middle of an operation's transaction, or
+// of a query, right after one statement: the window is not left waiting on
+// it. Past the bound the server is asked, the session found waiting for
+// its client is ended (its row lock with it), and the operation fails
+// within the bound and a margin, telling that the server stopped
+// answering; the document is as it was.
+TEST_P(LostAnswerOperations, SilenceInTheMiddleIsNoticedAndTheSessionEnded)
+{
+    struct Case {
+        const char* name;
+        const char* hangAfter;  // the statement the relay passes on last
+        std::function<void(const QString&)> prepare;
+        std::function<QString(const QString&)> act;  // the message shown
+        const char* state;                           // the document's afterwards
+    };
+    const Case cases[] = {
+        {"approval", "FOR UPDATE", [this](const QString& n) { pendingAssembly(n); },
+         [](const QString& n) { return ApproveMovementDocument(gConnection, DOC_TYPE_ASSEMBLY, n, person(1)).message; },
+         "0"},
+        {"reversal", "UPDATE 库单信息 SET 状态 = 3", [this](const QString& n) { effectiveAssembly(n); },
+         [this](const QString& n) {
+             boxes.answer(MessageBoxService::Yes);
+             ReverseDocument(n);
+             return lastShown();
+         },
+         "1"},
+        {"deletion", "DELETE FROM 库房明细", [this](const QString& n) { pendingAssembly(n); },
+         [this](const QString& n) {
+             boxes.answer(MessageBoxService::Yes);
+             DeleteDocument(n);
+             return lastShown();
+         },
+         "0"},
+        {"query", "SELECT 编号, 状态 FROM 库单信息", [this](const QString& n) { pendingAssembly(n); },
+         [](const QString&) {
+             Recordset rs(&gConnection);
+             return rs.open(QStringLiteral("SELECT 编号, 状态 FROM 库单信息")) ? QString() : gConnection.errorText();
+         },
+         "0"},
+    };
+    constexpr int kBound = 500;
+    Connection other;
+    ASSERT_TRUE(other.open(db->target())) << other.errorText().toStdString();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString number = QStringLiteral("SIL%1").arg(++n);
+        c.prepare(number);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(throughProxy(kBound));
+        const QString pid = column(QStringLiteral("SELECT pg_backend_pid()")).value(0);
+        proxy->armHangAfter(QString::fromUtf8(c.hangAfter));
+        QElapsedTimer took;
+        took.start();
+        const QString message = c.act(number);
+        EXPECT_LT(took.elapsed(), kBound + 3000);
+        EXPECT_TRUE(proxy->hasCut());
+        EXPECT_TRUE(message.contains(QStringLiteral("数据库服务器超过 1 秒没有应答,连接已断开"))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("已保存"))) << message.toStdString();
+        EXPECT_EQ(QueryColumn(other, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {pid}),
+                  QStringList{QStringLiteral("0")});
+        {
+            Transaction locking(other);
+            EXPECT_EQ(QueryColumn(other, QStringLiteral("SELECT 状态 FROM 库单信息 WHERE 编号 = ? FOR UPDATE NOWAIT"),
+                                  {number}),
+                      QStringList{QString::fromUtf8(c.state)})
+                << other.errorText().toStdString();
+        }
+    }
+    EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
 }
 
 SK_INSTANTIATE_BACKENDS(LostAnswerOperations);

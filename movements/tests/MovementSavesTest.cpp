@@ -53,11 +53,16 @@ TEST_P(MovementSavesTest, BadNumbersAreRefusedBeforeAnythingIsWritten)
         EXPECT_EQ(s.save({line(13, "1"), line(10, "100000000000")}).message,
                   lineFailed + QStringLiteral("数量超出范围"));
         EXPECT_EQ(s.save({line(13, "1"), line(10, "1", "-3")}).message, QStringLiteral("商品10:单价不能为负数!"));
+        // Never rounded to 0 (or anything else) without a word.
+        EXPECT_EQ(s.save({line(13, "1"), line(10, "0.00004999")}).message, lineFailed + QStringLiteral("数量最多4位小数"));
+        EXPECT_EQ(s.save({line(13, "1"), line(10, "1e-9999")}).message, lineFailed + QStringLiteral("数量最多4位小数"));
+        EXPECT_EQ(s.save({line(13, "1"), line(10, "1", "0.00001")}).message, lineFailed + QStringLiteral("单价最多4位小数"));
     }
     const auto request = [&](const std::vector<MovementLine>& l) {
         return SaveRequisitionDocument(conn, h, QStringLiteral("1000002"), l).message;
     };
     EXPECT_EQ(request({line(13, "1"), line(10, "abc")}), QStringLiteral("提交申领商品信息'商品10'出错！数量不是数字"));
+    EXPECT_EQ(request({line(13, "1"), line(10, "0.00004999")}), QStringLiteral("提交申领商品信息'商品10'出错！数量最多4位小数"));
     EXPECT_EQ(request({line(13, "1"), line(10, "1", "-100000000000")}),
               QStringLiteral("提交申领商品信息'商品10'出错！单价超出范围"));
     EXPECT_EQ(request({line(13, "1"), line(10, "1", "-0.5")}), QStringLiteral("商品10:单价不能为负数!"));
@@ -67,13 +72,13 @@ TEST_P(MovementSavesTest, BadNumbersAreRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(quantitiesOf(QStringLiteral("13000010")), Texts({"P1:10"}));
 }
 
-// A NUL in the remark or in a line's 摘要 is refused with its reason on
-// every save, the same on both backends, and nothing is written.
+// A NUL in the remark or in a line's 摘要 is refused by the field on every
+// save, the same on both backends, and nothing is written.
 TEST_P(MovementSavesTest, TextsHoldingNulAreRefusedWithTheReason)
 {
     receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "10");
     const QString nul = QStringLiteral("甲") + QChar(0) + QStringLiteral("乙");
-    const QString reason = QStringLiteral("\n文本中含有空字符(NUL),不能保存");
+    const QString nulIn = QStringLiteral("\n%1中含有空字符(NUL),不能保存");
     using Save = std::function<MovementOutcome(const MovementHeader&, const std::vector<MovementLine>&)>;
     const std::vector<MovementLine> product{line(11, "1")};
     const struct {
@@ -99,9 +104,10 @@ TEST_P(MovementSavesTest, TextsHoldingNulAreRefusedWithTheReason)
         MovementHeader h = header(QStringLiteral("X1"));
         MovementLine remarked = line(10, "1");
         remarked.摘要 = nul;
-        EXPECT_EQ(s.save(h, {line(13, "1"), remarked}).message, QString::fromUtf8(s.lineFailed) + reason);
+        EXPECT_EQ(s.save(h, {line(13, "1"), remarked}).message,
+                  QString::fromUtf8(s.lineFailed) + nulIn.arg(QStringLiteral("摘要")));
         h.备注 = nul;
-        EXPECT_EQ(s.save(h, {line(10, "1")}).message, QString::fromUtf8(s.headerFailed) + reason);
+        EXPECT_EQ(s.save(h, {line(10, "1")}).message, QString::fromUtf8(s.headerFailed) + nulIn.arg(QStringLiteral("备注")));
     }
     EXPECT_EQ(count("库单信息"), QStringLiteral("1"));  // the receipt behind the stock
     EXPECT_EQ(count("库房明细"), QStringLiteral("1"));

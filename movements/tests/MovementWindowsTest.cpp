@@ -1,11 +1,16 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+
+#include <functional>
+#include <type_traits>
 
 #include "access/EmployeePicker.h"
 #include "core/WindowRegistry.h"
 #include "masterdata/GoodsCatalogue.h"
+#include "masterdata/GoodsManagerWindow.h"
 #include "masterdata/MasterDataRules.h"
 #include "movements/AssemblyReviewWindow.h"
 #include "movements/AssemblySave.h"
@@ -21,9 +26,11 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/WindowLoader.h"
+#include "stock/DocumentLineGrid.h"
 #include "stock/DocumentTypes.h"
 #include "stock/ReviewWindowRegistration.h"
 #include "stock/StockPosting.h"
+#include "testsupport/GridClicks.h"
 
 class MovementWindowsTest : public MovementsTest {
 protected:
@@ -290,3 +297,135 @@ TEST_P(MovementWindowsTest, ShortBatchKeepsTheWindowWithItsLines)
 }
 
 SK_INSTANTIATE_BACKENDS(MovementWindowsTest);
+
+// Batches of more digits than a grid shows (13), picked from the goods
+// picker's batch list: every movement window stores each line whole, the
+// batch's price as it stands and the quantity as typed, or refuses it by
+// name where a value is beyond what its column holds; a refused save
+// writes nothing.
+TEST_P(MovementWindowsTest, PickedLinesOfFourteenAndFifteenDigitsAreStoredWhole)
+{
+    // The user picks batch P1 of 13000010 in the picker, then types the
+    // quantity into the new line.
+    const auto pickBatch = [this](QPushButton* add, FlexGrid* grid, const char* quantity) {
+        windows.onModal(QStringLiteral("GoodsManagerWindow"), [](Window& w) {
+            FlexGrid& list = *static_cast<GoodsManagerWindow&>(w).grid();
+            DoubleClickGridRow(list, list.FindRow(QStringLiteral("13000010"), 1, 0));
+            DoubleClickGridRow(list, 1);
+        });
+        add->click();
+        settle();
+        ASSERT_EQ(grid->Rows(), 2);
+        const int col = LineColumn(*grid, QStringLiteral("数量"));
+        grid->setTextMatrix(1, col, QString::fromUtf8(quantity));
+        emit grid->afterEdit(1, col);
+    };
+    // A window left open by a refused save is closed before the next case.
+    const auto save = [this](QWidget* w) {
+        QPointer<QWidget> alive(w);
+        boxes.answer(MessageBoxService::Yes);
+        w->findChild<QPushButton*>(QStringLiteral("Button_保存"))->click();
+        settle();
+        if (alive)
+            alive->close();
+        settle();
+    };
+    const auto transfer = [&](auto* w, const char* quantity) {
+        ASSERT_NE(w, nullptr);
+        choose(w->CB_仓库, "一号库");
+        choose(w->CB_收货仓, "二号库");
+        pickBatch(w->Button_添加, w->grid(), quantity);
+        save(w);
+    };
+    // The other side of an assembly: one unit of 13000012.
+    const GoodsPick other = [] {
+        GoodsPick p = batch(12, "1");
+        p.发票号.clear();
+        p.备注.clear();
+        return p;
+    }();
+    struct Value {
+        const char* quantity;
+        const char* price;
+        bool storable;  // false: its amount is beyond the column's range
+    };
+    struct Road {
+        const char* name;
+        std::function<void(const Value&)> save;  // the line put into the window and saved
+        const char* lines;                       // the stored lines
+        QStringList stored;                      // %1 the quantity, %2 the price
+        const char* saved;                       // the message of a save that stores
+        const char* refusal;                     // of a line whose amount is out of range
+    };
+    const char* const kStockLines = "SELECT 数量, 单价 FROM 库房明细 WHERE 单据编号 <> 'RKD13000010P11' ORDER BY ID";
+    const Road roads[] = {
+        {"调拨", [&](const Value& v) { transfer(open<TransferWindow>(), v.quantity); }, kStockLines,
+         {"-%1|%2", "%1|%2"}, "调拨单据保存成功！", "保存出库商品信息'商品10'出错！金额超出范围"},
+        {"领用", [&](const Value& v) { transfer(open<PickupWindow>(), v.quantity); }, kStockLines,
+         {"-%1|%2", "%1|%2"}, "领货单据保存成功！", "保存出库商品信息'商品10'出错！金额超出范围"},
+        {"报损",
+         [&](const Value& v) {
+             auto* w = open<DamageWindow>();
+             ASSERT_NE(w, nullptr);
+             choose(w->CB_仓库, "一号库");
+             pickBatch(w->Button_添加, w->grid(), v.quantity);
+             save(w);
+         },
+         kStockLines, {"-%1|%2"}, "出库单据保存成功！", "保存出库商品信息'商品10'出错！金额超出范围"},
+        {"装拆原料",
+         [&](const Value& v) {
+             auto* w = open<AssemblyWindow>();
+             ASSERT_NE(w, nullptr);
+             choose(w->CB_仓库, "一号库");
+             pickBatch(w->Button_添加原料, w->materialGrid(), v.quantity);
+             w->OnProductPicked(other);
+             save(w);
+         },
+         kStockLines, {"-%1|%2", "1|1.5"}, "商品装拆成功！", "提取材料商品信息'商品10'出错！金额超出范围"},
+        // Goods picked without a batch: the values come as the picker hands them over.
+        {"装拆产品",
+         [&](const Value& v) {
+             auto* w = open<AssemblyWindow>();
+             ASSERT_NE(w, nullptr);
+             choose(w->CB_仓库, "一号库");
+             w->OnMaterialPicked(batch(10, "1"));
+             GoodsPick product = other;
+             product.数量 = QString::fromUtf8(v.quantity);
+             product.单价 = QString::fromUtf8(v.price);
+             w->OnProductPicked(product);
+             save(w);
+         },
+         kStockLines, {"-1|1.5", "%1|%2"}, "商品装拆成功！", "保存产出商品信息'商品12'出错！金额超出范围"},
+        {"申领",
+         [&](const Value& v) {
+             auto* w = open<RequisitionWindow>();
+             ASSERT_NE(w, nullptr);
+             w->OnGoodsPicked(batch(10, v.quantity, v.price));
+             save(w);
+         },
+         "SELECT 数量, 单价 FROM 申领明细 ORDER BY ID", {"%1|%2"}, "申领单据提交成功！",
+         "提交申领商品信息'商品10'出错！金额超出范围"},
+    };
+    const Value values[] = {
+        {"1234567890.1234", "1", true},
+        {"1", "12345678901.2345", true},
+        {"12345678901.2345", "1.0001", true},
+        {"12345678901.2345", "10", false},
+    };
+    for (const Road& road : roads) {
+        for (const Value& v : values) {
+            SCOPED_TRACE(std::string(road.name) + " " + v.quantity + " x " + v.price);
+            for (const char* table : {"库存信息", "库房明细", "库单信息", "申领明细", "申领单据"})
+                exec(QStringLiteral("DELETE FROM ") + QString::fromUtf8(table));
+            receiveStock(QStringLiteral("13000010"), QStringLiteral("P1"), "99999999999.9999", QString::fromUtf8(v.price));
+            const qsizetype shown = boxes.texts().size();
+            road.save(v);
+            QStringList stored;
+            for (const QString& line : road.stored)
+                stored << line.arg(QString::fromUtf8(v.quantity), QString::fromUtf8(v.price));
+            EXPECT_EQ(boxes.texts().mid(shown).filter(QStringLiteral("请确认"), Qt::CaseSensitive).size(), 1);
+            EXPECT_EQ(boxes.texts().mid(shown).last(), QString::fromUtf8(v.storable ? road.saved : road.refusal));
+            EXPECT_EQ(exactRows(QString::fromUtf8(road.lines)), v.storable ? stored : QStringList());
+        }
+    }
+}

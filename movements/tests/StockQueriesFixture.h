@@ -60,4 +60,14 @@ protected:
     {
         putStock(goods, batch, quantity, price, warehouse, QStringLiteral("1"));
     }
+
+    // The quantity of a stock row of company 1 set to `quantity` at price 1
+    // ("" names the empty batch, which binds as NULL).
+    void setBook(const char* warehouse, const char* goods, const char* batch, const char* quantity)
+    {
+        exec(QStringLiteral("UPDATE 库存信息 SET 数量 = ?, 单价 = 1 WHERE 公司编号 = '1' AND 仓库编号 = ? "
+                            "AND 商品编号 = ? AND COALESCE(发票号, '') = COALESCE(?, '')"),
+             {Decimal4::parseStrict(QString::fromUtf8(quantity))->toDb(), QString::fromUtf8(warehouse),
+              QString::fromUtf8(goods), QString::fromUtf8(batch)});
+    }
 };

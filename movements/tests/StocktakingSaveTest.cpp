@@ -102,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Layouts, StocktakingDifferencesTest,
                                                                                : "FullMerged");
                          });
 
-// A number beyond the stored range is told apart from what is no number.
+// Each refusal says what is wrong: no number, below 0, beyond the stored
+// range, or more decimals than are stored.
 TEST(StocktakingDifferences, CountsThatAreNoNumberNegativeOrBeyondTheRangeAreRefused)
 {
     const struct {
@@ -111,8 +112,11 @@ TEST(StocktakingDifferences, CountsThatAreNoNumberNegativeOrBeyondTheRangeAreRef
         const char* refusal;
     } cases[] = {
         {"abc", "1", "盘点数量必须是数字：签字笔"},
-        {"-1", "1", "盘点数量必须是数字：签字笔"},
+        {"-1", "1", "盘点数量不能为负数：签字笔"},
+        {"-5", "1", "盘点数量不能为负数：签字笔"},
         {"1O", "1", "盘点数量必须是数字：签字笔"},
+        {"0.00004999", "1", "盘点数量最多4位小数：签字笔"},
+        {"4", "1.00001", "平均单价最多4位小数：签字笔"},
         {"1e15", "1", "盘点数量超出范围：签字笔"},
         {"1000000000000000", "1", "盘点数量超出范围：签字笔"},
         {"4", "1e9999", "平均单价超出范围：签字笔"},
@@ -389,8 +393,8 @@ TEST_P(StocktakingSaveTest, MergedCountIsNotHandedOver)
     EXPECT_TRUE(windows.modalLoads().isEmpty());
 }
 
-// A NUL in a counted row's 摘要 is refused with its reason before anything
-// is written, on both backends.
+// A NUL in a counted row's 摘要 is refused by the field before anything is
+// written, on both backends.
 TEST_P(StocktakingSaveTest, RemarkHoldingNulIsRefusedWithTheReason)
 {
     StocktakingWindow* window = countedWindow({{"1001", "5"}, {"1002", "2"}});
@@ -403,7 +407,7 @@ TEST_P(StocktakingSaveTest, RemarkHoldingNulIsRefusedWithTheReason)
     ASSERT_EQ(boxes.texts().size(), 2);
     const QString message = boxes.texts()[1];
     EXPECT_TRUE(message.startsWith(QStringLiteral("保存出库商品信息'"))) << message.toStdString();
-    EXPECT_TRUE(message.endsWith(QStringLiteral("'出错！\n文本中含有空字符(NUL),不能保存"))) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("'出错！\n摘要中含有空字符(NUL),不能保存"))) << message.toStdString();
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库单信息")), Texts({"0"}));
     EXPECT_EQ(stock(), Texts({"1001|P1|3", "1002||5", "2001||2"}));
 }
@@ -447,6 +451,41 @@ TEST_P(StocktakingSaveTest, ShortLossRollsBackTheGainsBeforeIt)
     EXPECT_EQ(stock(), Texts({"1001|P1|3", "1002||5", "2001||2"}));
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库单信息")), Texts({"0"}));
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 库房明细")), Texts({"0"}));
+}
+
+// Books and counts of more digits than the grid shows: each book is loaded
+// as it stands, so the save finds the stock unmoved, and each count is
+// stored as typed (a count equal to its book makes no line).
+TEST_P(StocktakingSaveTest, BooksAndCountsOfFifteenDigitsAreSavedAsTheyStand)
+{
+    struct Case {
+        const char* goods;
+        const char* batch;
+        const char* book;
+        const char* count;
+    };
+    const Case cases[] = {
+        {"1001", "P1", "1234567890.1234", "1234567890.1235"},
+        {"1002", "", "12345678901.2345", "1"},
+        {"2001", "", "99999999999.9999", "99999999999.9999"},
+    };
+    std::map<QString, QString> counts;
+    QStringList expected;
+    for (const Case& c : cases) {
+        setBook("501", c.goods, c.batch, c.book);
+        counts[QString::fromUtf8(c.goods)] = QString::fromUtf8(c.count);
+        expected << QStringLiteral("%1|%2|%3").arg(QString::fromUtf8(c.goods), QString::fromUtf8(c.batch),
+                                                   QString::fromUtf8(c.count));
+    }
+    StocktakingWindow* window = countedWindow(counts);
+    ASSERT_NE(window, nullptr);
+    saveCount(*window);
+    EXPECT_EQ(boxes.texts(), Texts({"请确认本次盘点是否正确,继续请点击是。", "盘点单据保存成功！"}));
+    EXPECT_EQ(exactRows(QStringLiteral("SELECT 商品编号, 发票号, 数量 FROM 库存信息 WHERE 仓库编号 = '501' "
+                                       "ORDER BY 商品编号")),
+              expected);
+    EXPECT_EQ(exactRows(QStringLiteral("SELECT 商品编号, 数量 FROM 库房明细 ORDER BY ID")),
+              Texts({"1001|0.0001", "1002|-12345678900.2345"}));
 }
 
 // Stock issued by somebody else after the count was loaded: the count no

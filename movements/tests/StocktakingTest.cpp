@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QTreeWidgetItem>
 
+#include "movements/StocktakingResultWindow.h"
 #include "movements/StocktakingWindow.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
@@ -291,6 +292,55 @@ TEST_P(TemporaryCountTest, FiveThousandRowsAreKeptAndComeBack)
     const QStringList after = gridRows(*window->grid(), StocktakingCountCaptions());
     ASSERT_EQ(after.size(), 5000);
     EXPECT_EQ(after, before);
+}
+
+// A draft of books and counts of more digits than the grid shows keeps
+// them whole: stored as loaded or typed, loaded back the same, and the count
+// made from it is saved without finding the stock moved.
+TEST_P(TemporaryCountTest, FifteenDigitBooksAndCountsComeBackWhole)
+{
+    setBook("501", "1001", "P1", "99999999999.9999");
+    setBook("501", "1002", "", "1234567890.1234");
+    StocktakingWindow* window = readyWindow();
+    ASSERT_NE(window, nullptr);
+    FlexGrid* grid = window->grid();
+    const QStringList captions = StocktakingCountCaptions();
+    const int count = static_cast<int>(captions.indexOf(QStringLiteral("盘点数量")));
+    for (int row = 1; row < grid->Rows(); ++row)
+        if (grid->TextMatrix(row, 0) == QStringLiteral("1002"))
+            grid->setTextMatrix(row, count, QStringLiteral("12345678901.2345"));
+    const auto exactGrid = [](const FlexGrid& g) {
+        QStringList out;
+        for (const CountRow& row : ReadCountRows(g))
+            out << QStringList(row.begin(), row.end()).join(u'|');
+        return out;
+    };
+    const QStringList before = exactGrid(*grid);
+    ASSERT_TRUE(before.join(u'\n').contains(QStringLiteral("|99999999999.9999|")));
+    boxes.answer(MessageBoxService::Yes);
+    window->Button_打印历史->click();
+    EXPECT_EQ(boxes.texts(), Texts({"请确认本次盘点是否暂存,继续请点击是。", "临时盘点单保存成功！"}));
+    EXPECT_EQ(exactRows(QStringLiteral("SELECT 物品编号, 数量, 盘点数量 FROM 临时盘点明细 WHERE 物品编号 IN ('1001', '1002') "
+                                       "ORDER BY 物品编号, 数量")),
+              Texts({"1001|1|NULL", "1001|99999999999.9999|NULL", "1002|1234567890.1234|12345678901.2345"}));
+    ProgramTest::settle();
+
+    window = openStocktaking();
+    ASSERT_NE(window, nullptr);
+    window->Chk_暂存->setChecked(true);
+    ASSERT_EQ(window->Cb_临时盘点->count(), 1);
+    window->Cb_临时盘点->setCurrentIndex(0);
+    window->LoadTemporaryCount();
+    EXPECT_EQ(exactGrid(*window->grid()), before);
+
+    windows.onModal(QStringLiteral("StocktakingResultWindow"), [this](Window& w) {
+        boxes.answer(MessageBoxService::Yes);
+        static_cast<StocktakingResultWindow&>(w).Button_保存->click();
+    });
+    window->Button_保存->click();
+    EXPECT_EQ(boxes.texts().mid(2), Texts({"请确认本次盘点是否正确,继续请点击是。", "盘点单据保存成功！"}));
+    EXPECT_EQ(exactRows(QStringLiteral("SELECT 数量 FROM 库存信息 WHERE 仓库编号 = '501' AND 商品编号 = '1002'")),
+              Texts({"12345678901.2345"}));
 }
 
 TEST_P(TemporaryCountTest, AFailingRowLeavesNothing)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 
 class Connection;
@@ -8,3 +10,9 @@ class Connection;
 // (letter case aside): optional tables of older databases are looked up
 // before they are read.
 bool TableExists(Connection& connection, const QString& table);
+
+// Every table of the database's own (the engine's are left out) with the
+// names of its columns, all in lower case, as PostgreSQL folds the names the
+// schema writes unquoted. False with the connection's error.
+using TableColumns = QHash<QString, QSet<QString>>;
+bool ReadTableColumns(Connection& connection, TableColumns* tables);

@@ -20,11 +20,13 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <set>
 #include <vector>
 
 #include "platform/db/CommitMarks.h"
+#include "platform/db/DriverCallThread.h"
 #include "platform/db/PgSession.h"
 #include "platform/db/SqliteStatement.h"
 #include "platform/db/StatementText.h"
@@ -96,6 +98,12 @@ constexpr int kLastWordsMilliseconds = 200;
 // libpq takes a shorter connect timeout for 2 seconds.
 constexpr int kShortestConnectSeconds = 2;
 constexpr int kConnectSeconds = 10;
+// How long opening a session waits for the marks' table to remove old marks.
+constexpr int kCleanUpLockMilliseconds = 1000;
+// A wait this long shows the busy notice, whatever it waits for.
+constexpr int kBusyNoticeMilliseconds = 500;
+// How long ending a session the client gave up on may take.
+constexpr qint64 kEndSessionMilliseconds = 5000;
 
 // The session options that let a silent server or network be noticed:
 // TCP keepalives while the session waits, and a bound on how long what was
@@ -124,8 +132,9 @@ const char* const kSessionFacts =
     "SELECT " SK_SESSION_START ", to_regclass('提交标记') IS NOT NULL FROM pg_stat_activity WHERE pid = pg_backend_pid()";
 // What the session $1 begun at $2 (0: whenever) is doing; no row once it has ended.
 #define SK_THAT_SESSION "pg_stat_activity WHERE pid = $1 AND (CAST($2 AS BIGINT) IN (0, " SK_SESSION_START "))"
-const char* const kSessionState = "SELECT state, wait_event_type FROM " SK_THAT_SESSION;
-const char* const kEndSession = "SELECT pg_terminate_backend(pid) FROM " SK_THAT_SESSION;
+const char* const kSessionState = "SELECT state, wait_event FROM " SK_THAT_SESSION;
+// Ends it, waiting up to $3 milliseconds for it to go.
+const char* const kEndSession = "SELECT pg_terminate_backend(pid, CAST($3 AS BIGINT)) FROM " SK_THAT_SESSION;
 
 // Sends `sql` with its values and reads its answer (the last result) by the
 // deadline; nullptr when the deadline came first or it could not be sent.
@@ -196,30 +205,67 @@ PGconn* connectWithin(const DatabaseTarget& t, const QDeadlineTimer& deadline)
 enum class SessionState {
     Working,  // running, or waiting for a lock: its answer is still to come
     Stuck,    // waiting for this client, or gone: no answer will come
-    Silent,   // the server did not answer the question
+    Unknown,  // the server could not be asked, or keeps no activity of it
 };
+
+// What the server's list of sessions (kSessionState) says of one session.
+// Waiting to read from its client shows even where the server keeps no
+// activity ("disabled"); sending to a client that reads slowly is work
+// under way.
+SessionState stateOf(const PGresult* listed)
+{
+    if (PQntuples(listed) == 0)
+        return SessionState::Stuck;  // gone
+    const QByteArray activity(PQgetvalue(listed, 0, 0));
+    const QByteArray waitsFor(PQgetvalue(listed, 0, 1));
+    if (waitsFor == "ClientRead" || activity.startsWith("idle"))
+        return SessionState::Stuck;
+    if (activity == "active" || activity == "fastpath function call")
+        return SessionState::Working;
+    return SessionState::Unknown;
+}
+
+void ignoreNotice(void*, const char*) {}
+
+// Ends the session named by `session` (pid, start) and waits a little for it
+// to go; whether it has gone.
+bool endSession(PGconn* conn, const std::vector<QByteArray>& session, const QDeadlineTimer& deadline)
+{
+    PQsetNoticeProcessor(conn, ignoreNotice, nullptr);
+    const qint64 wait = std::clamp<qint64>(deadline.remainingTime() < 0 ? kEndSessionMilliseconds : deadline.remainingTime(),
+                                           1, kEndSessionMilliseconds);
+    std::vector<QByteArray> values = session;
+    values.push_back(QByteArray::number(wait));
+    PGresult* r = execWithin(conn, kEndSession, values, deadline);
+    const bool ended = PQresultStatus(r) == PGRES_TUPLES_OK && (PQntuples(r) == 0 || QByteArray(PQgetvalue(r, 0, 0)) == "t");
+    PQclear(r);
+    return ended;
+}
 
 // Asks the server on a session of its own what the session `pid` begun at
 // `start` is doing, within `milliseconds`. A session that waits for its
 // client while the client waits for it has lost something between them:
-// it is ended, so that nothing it holds waits on for nobody.
-SessionState askAboutSession(const DatabaseTarget& target, int pid, qint64 start, int milliseconds)
+// it is ended, so that nothing it holds waits on for nobody — unless
+// `stillSilent` finds that the answer came meanwhile (a session shows idle
+// as soon as it has answered), which is then read as it stands.
+SessionState askAboutSession(const DatabaseTarget& target, int pid, qint64 start, int milliseconds,
+                             const std::function<bool()>& stillSilent)
 {
     const QDeadlineTimer deadline(milliseconds);
     PGconn* conn = connectWithin(target, deadline);
     if (!conn)
-        return SessionState::Silent;
+        return SessionState::Unknown;
     const std::vector<QByteArray> values{QByteArray::number(pid), QByteArray::number(start)};
     PGresult* r = execWithin(conn, kSessionState, values, deadline);
-    SessionState state = SessionState::Silent;
+    SessionState state = SessionState::Unknown;
     if (r && PQresultStatus(r) == PGRES_TUPLES_OK) {
-        const QByteArray activity = PQntuples(r) == 1 ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
-        const QByteArray waitsFor = PQntuples(r) == 1 ? QByteArray(PQgetvalue(r, 0, 1)) : QByteArray();
-        // A server that keeps no activity ("disabled") cannot tell: waited for, as before.
-        const bool working = (activity == "active" && waitsFor != "Client") || activity == "disabled";
-        state = working ? SessionState::Working : SessionState::Stuck;
-        if (state == SessionState::Stuck && PQntuples(r) == 1)
-            PQclear(execWithin(conn, kEndSession, values, deadline));
+        state = stateOf(r);
+        if (state == SessionState::Stuck && PQntuples(r) == 1) {
+            if (stillSilent())
+                endSession(conn, values, deadline);
+            else
+                state = SessionState::Unknown;
+        }
     }
     PQclear(r);
     PQfinish(conn);
@@ -322,6 +368,7 @@ void Connection::clearError()
 {
     m_error.clear();
     m_errorCode.clear();
+    m_marksVanished = false;
 }
 
 // What the embedded database's file is wrong with, said before the
@@ -349,6 +396,33 @@ QString Connection::storageText(const QString& text, const QString& code) const
     return QStringLiteral("%1: %2 (%3)").arg(problem, QDir::toNativeSeparators(m_target.sqliteFile), text);
 }
 
+// Why a statement failed on a session given up as silent: the server
+// stopped answering. Inside a transaction nothing of it is stored, as no
+// COMMIT can follow; a statement on its own may have run. A lost COMMIT
+// answer tells this itself.
+QString Connection::givenUpText(const QString& text) const
+{
+    const QString givenUp = silenceText() + QStringLiteral(",连接已断开,");
+    if (!m_givenUp || m_commitAnswer != CommitAnswer::Given || text.startsWith(givenUp))
+        return text;
+    const QString what = m_levels.empty() ? QStringLiteral("无法确认该操作是否已执行")
+                                          : QStringLiteral("事务未提交,所做的修改未保存");
+    return QStringLiteral("%1%2。(%3)").arg(givenUp, what, text);
+}
+
+QString Connection::silenceNote() const
+{
+    if (!m_transactionGivenUp || m_commitAnswer != CommitAnswer::Given)
+        return {};
+    return silenceText() + QStringLiteral(",连接已断开,所做的修改未保存。");
+}
+
+QString Connection::silenceText() const
+{
+    const int seconds = (qMax(0, m_target.waits.settleMilliseconds) + 999) / 1000;
+    return QStringLiteral("数据库服务器超过 %1 秒没有应答").arg(seconds);
+}
+
 bool Connection::failedOnStorage() const
 {
     if (m_dialect.backend() != Backend::SQLite || m_errorCode.isEmpty())
@@ -360,7 +434,7 @@ bool Connection::failedOnStorage() const
 
 void Connection::setError(const QString& text, const QString& code)
 {
-    const QString named = storageText(text, code);
+    const QString named = storageText(givenUpText(text), code);
     if (m_error.isEmpty()) {
         m_error = named;
         m_errorCode = code;
@@ -373,8 +447,19 @@ void Connection::setError(const QSqlError& error)
     setError(describe(error), error.nativeErrorCode());
 }
 
+bool Connection::mayNeedNoTransaction() const
+{
+    if (outcomeUnknown() || m_errorCode.isEmpty())
+        return false;
+    if (m_dialect.backend() == Backend::PostgreSQL)
+        return m_errorCode == QLatin1String("25001");
+    return m_errorCode.toInt() == SQLITE_ERROR;
+}
+
 bool Connection::failedTransiently() const
 {
+    if (m_marksVanished && !outcomeUnknown())
+        return true;
     if (outcomeUnknown() || m_errorCode.isEmpty())
         return false;
     if (m_dialect.backend() == Backend::PostgreSQL)
@@ -608,6 +693,7 @@ bool Connection::openSqlite()
 
 bool Connection::openPostgres()
 {
+    m_givenUp = false;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
     registerLive();
     if (!db.isValid()) {
@@ -657,7 +743,8 @@ bool Connection::readSessionFacts()
         + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
     if (!handle)
         return false;
-    PGresult* result = PQexec(handle, kSessionFacts);
+    std::vector<PGresult*> results = readAll(handle, kSessionFacts);
+    const PGresult* result = results.empty() ? nullptr : results.back();
     const bool ok = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1;
     if (ok) {
         m_backendStart = QByteArray(PQgetvalue(result, 0, 0)).toLongLong();
@@ -665,10 +752,21 @@ bool Connection::readSessionFacts()
     } else {
         setError(pgErrorText(handle, result), pgErrorCode(result));
     }
-    PQclear(result);
+    clearAll(results);
     if (ok && m_marks)
-        PQclear(PQexec(handle, kRemoveOldCommitMarks));
+        removeOldMarks(handle);
     return ok;
+}
+
+// Old marks can wait for another session to remove them: a table locked
+// by another client (an upgrade under way) does not hold up the opening.
+void Connection::removeOldMarks(PGconn* handle)
+{
+    // One text is one transaction: failing, it takes back its SET too.
+    const QByteArray sql = QByteArray("SET lock_timeout = ") + QByteArray::number(kCleanUpLockMilliseconds) + "; "
+        + kRemoveOldCommitMarks + "; SET lock_timeout = DEFAULT";
+    std::vector<PGresult*> results = readAll(handle, sql);
+    clearAll(results);
 }
 
 void Connection::registerLive()
@@ -716,6 +814,8 @@ void Connection::closeHandle()
 
 bool Connection::runSql(const QString& sql)
 {
+    if (PGconn* handle = postgresHandle())
+        return runOnSession(handle, sql.toUtf8(), nullptr);
     QSqlQuery query(database());
     if (!query.exec(sql)) {
         setError(query.lastError());
@@ -741,25 +841,16 @@ bool Connection::execute(const QString& sql, const QVariantList& params, qint64*
         if (sqlite3* handle = sqliteHandle())
             return executeSqlite(handle, sql, params, rowsAffected);
     }
+    const std::optional<QString> direct = directStatement(sql, params);
+    if (PGconn* handle = postgresHandle(); handle && (params.isEmpty() || direct))
+        return runOnSession(handle, (direct ? *direct : sql).toUtf8(), rowsAffected);
+    // Values the session's own path cannot write in (dates, bytes) go to
+    // the driver, which waits as everything else does.
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    const std::optional<QString> direct = directStatement(sql, params);
-    if (params.isEmpty() || direct) {
-        if (!query.exec(direct ? *direct : sql)) {
-            setError(query.lastError());
-            return false;
-        }
-    } else {
-        if (!query.prepare(sql)) {
-            setError(query.lastError());
-            return false;
-        }
-        for (const QVariant& value : params)
-            query.addBindValue(BindableValue(value));
-        if (!query.exec()) {
-            setError(query.lastError());
-            return false;
-        }
+    if (!execOnDriver(query, sql, params, direct)) {
+        setError(query.lastError());
+        return false;
     }
     if (rowsAffected)
         *rowsAffected = query.numRowsAffected();
@@ -806,8 +897,10 @@ std::optional<QString> Connection::directStatement(const QString& sql, const QVa
 bool Connection::beginTrans()
 {
     clearError();
-    if (m_levels.empty())
+    if (m_levels.empty()) {
         m_commitAnswer = CommitAnswer::Given;
+        m_transactionGivenUp = false;
+    }
     if (m_levels.empty() && !reconnectIfBroken())
         return false;
     if (!isOpen()) {
@@ -835,6 +928,8 @@ bool Connection::beginPostgres()
         return false;
     }
     const QByteArray sql = m_marks ? QByteArray("BEGIN") : QByteArray("BEGIN; ") + kCommitMarksPresent;
+    // Open while it begins: whatever fails, no work of it can be stored.
+    m_levels.push_back({});
     std::vector<PGresult*> results = readAll(handle, sql);
     // The first failure is the one to tell.
     auto failed = std::find_if(results.begin(), results.end(), [](PGresult* r) {
@@ -845,16 +940,18 @@ bool Connection::beginPostgres()
     const bool ok = status == PGRES_COMMAND_OK || (status == PGRES_TUPLES_OK && PQntuples(result) == 1);
     if (!ok) {
         setError(pgErrorText(handle, result), pgErrorCode(result));
+        m_levels.pop_back();
         clearAll(results);
-        if (PQtransactionStatus(handle) == PQTRANS_INERROR || PQtransactionStatus(handle) == PQTRANS_INTRANS)
-            PQclear(PQexec(handle, "ROLLBACK"));
+        if (PQtransactionStatus(handle) == PQTRANS_INERROR || PQtransactionStatus(handle) == PQTRANS_INTRANS) {
+            std::vector<PGresult*> rolledBack = readAll(handle, "ROLLBACK");
+            clearAll(rolledBack);
+        }
         return false;
     }
     if (status == PGRES_TUPLES_OK)
         m_marks = QByteArray(PQgetvalue(result, 0, 0)) == "t";
     m_marksPipeline = nullptr;
     clearAll(results);
-    m_levels.push_back({});
     return true;
 }
 
@@ -901,9 +998,10 @@ bool Connection::commitOutermost()
     return endOutermost(runSql(QStringLiteral("COMMIT")));
 }
 
-// The COMMIT goes with the transaction's mark, in one trip (PgPipeline
-// does the same for a transaction begun in it). The mark's values are this
-// connection's own key and number, written in as any statement's are here.
+// The COMMIT goes with the transaction's mark, in one trip, the mark's
+// values written in as any statement's are here. PgPipeline sends the same
+// with a transaction's statements; both take the mark and judge the answer
+// below.
 bool Connection::commitPostgres()
 {
     PGconn* handle = postgresHandle();
@@ -912,12 +1010,12 @@ bool Connection::commitPostgres()
         return endOutermost(false);
     }
     QByteArray sql("COMMIT");
-    if (m_marks) {
-        m_markSent = ++m_markNumber;
-        const std::optional<QString> mark =
-            StatementWithValues(QString::fromUtf8(kWriteCommitMark), CommitMarkValues(m_markKey, m_markSent));
-        if (mark)
-            sql = mark->toUtf8() + "; COMMIT";
+    bool marked = false;
+    if (const std::optional<CommitMark> mark = nextCommitMark()) {
+        const std::optional<QString> text = StatementWithValues(mark->sql, mark->values);
+        marked = text.has_value();
+        if (marked)
+            sql = text->toUtf8() + "; COMMIT";
         else
             m_markSent = 0;
     }
@@ -925,20 +1023,48 @@ bool Connection::commitPostgres()
     auto failed = std::find_if(results.begin(), results.end(),
                                [](PGresult* r) { return PQresultStatus(r) != PGRES_COMMAND_OK; });
     const PGresult* failure = failed != results.end() ? *failed : nullptr;
-    // What the COMMIT answered.
-    const QByteArray committed = results.empty() || failure ? QByteArray() : QByteArray(PQcmdStatus(results.back()));
-    const bool answered = committed == "COMMIT" || committed == "ROLLBACK";
-    if (!answered && isBroken()) {
-        const QString lost = QString::fromUtf8(PQerrorMessage(handle)).trimmed();
-        clearAll(results);
-        return settleLostCommit(lost);
-    }
-    const bool ok = committed == "COMMIT";
-    if (failure)
-        setError(pgErrorText(handle, failure), pgErrorCode(failure));
-    else if (!ok)  // after a failure we did not see, PostgreSQL answers COMMIT with ROLLBACK
-        setError(QStringLiteral("提交事务失败,所做的修改未保存"));
+    const bool ran = !results.empty() && !failure;
+    if (!ran)
+        setError(failure ? pgErrorText(handle, failure) : QString::fromUtf8(PQerrorMessage(handle)).trimmed(),
+                 pgErrorCode(failure));
+    const QByteArray committed = ran ? QByteArray(PQcmdStatus(results.back())) : QByteArray();
+    const bool markFailed = marked && failure && failed == results.begin();
     clearAll(results);
+    return commitAnswered(ran, markFailed, committed);
+}
+
+std::optional<Connection::CommitMark> Connection::nextCommitMark()
+{
+    if (!m_marks)
+        return std::nullopt;
+    m_markSent = ++m_markNumber;
+    return CommitMark{QString::fromUtf8(kWriteCommitMark), CommitMarkValues(m_markKey, m_markSent)};
+}
+
+bool Connection::commitAnswered(bool ran, bool markFailed, const QByteArray& committed)
+{
+    if (!ran && isBroken())
+        return settleLostCommit(m_error);
+    // The marks' table was dropped under this session (SQLSTATE undefined
+    // table): the transaction is lost with its mark, and the connection
+    // commits without marks from now on, asking with each BEGIN whether
+    // the table has come back. The work may simply be run again.
+    if (!ran && markFailed && m_errorCode == QLatin1String("42P01")) {
+        const QString engine = m_error;
+        m_marks = false;
+        m_markSent = 0;
+        clearError();
+        setError(QStringLiteral("数据库中的提交标记表已不存在,所做的修改未保存,请重新操作。(%1)").arg(engine),
+                 QStringLiteral("42P01"));
+        m_marksVanished = true;
+    }
+    bool ok = ran;
+    // After a failure we did not see, PostgreSQL answers COMMIT with ROLLBACK.
+    if (ok && committed != "COMMIT") {
+        ok = false;
+        setError(QStringLiteral("提交事务失败,所做的修改未保存"));
+    }
+    // After a statement before COMMIT failed the transaction is still open.
     return endOutermost(ok);
 }
 
@@ -966,7 +1092,10 @@ bool Connection::settleLostCommit(const QString& lost)
     CommitAnswer answer = CommitAnswer::LostUnknown;
     QString unsettled;  // why the server could not tell
     QStringList driverWords;
-    if (!lost.isEmpty())
+    // A session given up only looks closed by the server to the driver.
+    if (givenUp)
+        driverWords << silenceText();
+    else if (!lost.isEmpty())
         driverWords << lost;
     QString refused;  // the driver's words of the last failed question or reconnection
     if (mark <= 0 || m_backendPid == 0) {
@@ -980,6 +1109,9 @@ bool Connection::settleLostCommit(const QString& lost)
             PGresult* result = execWithin(handle, kSessionState, oldSession, deadline);
             const bool asked = PQresultStatus(result) == PGRES_TUPLES_OK;
             const bool ended = asked && PQntuples(result) == 0;
+            // Our own old session, idle or waiting for us, has not got the
+            // COMMIT, or has done it: once it is ended the mark tells which.
+            const bool idle = asked && !ended && stateOf(result) == SessionState::Stuck;
             if (!asked)
                 refused = pgErrorText(handle, result);
             PQclear(result);
@@ -995,8 +1127,8 @@ bool Connection::settleLostCommit(const QString& lost)
             } else if (asked) {
                 unsettled = QStringLiteral("原会话仍在服务器上,事务可能仍在提交中");
                 refused.clear();
-                if (givenUp)
-                    PQclear(execWithin(handle, kEndSession, oldSession, deadline));
+                if ((givenUp || idle) && endSession(handle, oldSession, deadline))
+                    continue;
             }
             if (answer != CommitAnswer::LostUnknown)
                 break;
@@ -1045,6 +1177,23 @@ QString Connection::lostAnswerText(const QString& advice) const
     return text;
 }
 
+bool Connection::runOnSession(PGconn* handle, const QByteArray& sql, qint64* rowsAffected)
+{
+    std::vector<PGresult*> results = readAll(handle, sql);
+    auto failed = std::find_if(results.begin(), results.end(), [](PGresult* r) {
+        const ExecStatusType status = PQresultStatus(r);
+        return status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY;
+    });
+    const PGresult* failure = failed != results.end() ? *failed : nullptr;
+    const bool ok = !results.empty() && !failure;
+    if (!ok)
+        setError(pgErrorText(handle, failure), pgErrorCode(failure));
+    else if (rowsAffected)
+        *rowsAffected = QByteArray(PQcmdTuples(results.back())).toLongLong();
+    clearAll(results);
+    return ok;
+}
+
 std::vector<PGresult*> Connection::readAll(PGconn* handle, const QByteArray& sql)
 {
     std::vector<PGresult*> results;
@@ -1069,37 +1218,100 @@ void Connection::awaitAnswer(PGconn* handle)
 {
     if (!PQisBusy(handle))
         return;
-    const int bound = m_target.waits.settleMilliseconds;
-    if (bound <= 0)
-        return;  // the system's own waits alone
-    QDeadlineTimer quiet(bound);
-    bool busy = false;
-    while (PQisBusy(handle)) {
-        const qint64 left = quiet.remainingTime();
+    waitBounded(handle, [handle](int milliseconds) {
         pollfd p{PQsocket(handle), POLLIN, 0};
-        if (left != 0 && ::poll(&p, 1, left < 0 ? -1 : static_cast<int>(qMin<qint64>(left, INT_MAX))) != 0) {
-            if (PQconsumeInput(handle) == 0)
-                break;  // broken: reading the answer tells so
+        if (milliseconds != 0 && ::poll(&p, 1, milliseconds) == 0)
+            return WaitStep::Nothing;
+        if (PQconsumeInput(handle) == 0)
+            return WaitStep::Done;  // broken: reading the answer tells so
+        return PQisBusy(handle) ? WaitStep::Progress : WaitStep::Done;
+    });
+}
+
+void Connection::waitBounded(PGconn* handle, const std::function<WaitStep(int milliseconds)>& step)
+{
+    const int bound = m_target.waits.settleMilliseconds;
+    // Silence this long, and the server is asked; 0 leaves it to the
+    // system's own waits.
+    auto quietFor = [bound] { return bound > 0 ? QDeadlineTimer(bound) : QDeadlineTimer(QDeadlineTimer::Forever); };
+    QDeadlineTimer quiet = quietFor();
+    const QDeadlineTimer notice(kBusyNoticeMilliseconds);
+    bool busy = false;
+    for (;;) {
+        const QDeadlineTimer& next = busy || quiet.deadline() < notice.deadline() ? quiet : notice;
+        const qint64 left = next.remainingTime();
+        const WaitStep now = step(left < 0 ? -1 : static_cast<int>(qMin<qint64>(left, INT_MAX)));
+        if (now == WaitStep::Done)
+            break;
+        if (now == WaitStep::Progress) {
+            quiet = quietFor();
             continue;
+        }
+        if (!busy && notice.hasExpired()) {
+            tellBusy(true);
+            busy = true;
         }
         if (!quiet.hasExpired())
             continue;
-        const SessionState state = askAboutSession(m_target, m_backendPid, m_backendStart, bound);
-        // The answer may have come while the server was asked.
-        if (PQconsumeInput(handle) == 0 || !PQisBusy(handle))
+        const SessionState state = askAboutSession(m_target, m_backendPid, m_backendStart, bound,
+                                                   [&] { return step(0) != WaitStep::Done; });
+        if (state == SessionState::Stuck) {
+            // Ended or gone: an answer that came meanwhile is still read,
+            // and what is still under way finds the session closed.
+            giveUpSession(handle);
+            while (step(-1) != WaitStep::Done) {
+            }
             break;
-        if (state == SessionState::Working) {
-            if (!busy)
-                tellBusy(true);
-            busy = true;
-            quiet = QDeadlineTimer(bound);
-            continue;
         }
-        giveUpSession(handle);
-        break;
+        // The answer may have come while the server was asked.
+        if (step(0) == WaitStep::Done)
+            break;
+        // A session that may still be at work is never given up: the
+        // server is asked again after the next silence.
+        quiet = quietFor();
     }
     if (busy)
         tellBusy(false);
+}
+
+bool Connection::execOnDriver(QSqlQuery& query, const QString& sql, const QVariantList& params,
+                              const std::optional<QString>& direct)
+{
+    return underBound([&] {
+        if (params.isEmpty() || direct)
+            return query.exec(direct ? *direct : sql);
+        if (!query.prepare(sql))
+            return false;
+        for (const QVariant& value : params)
+            query.addBindValue(BindableValue(value));
+        return query.exec();
+    });
+}
+
+bool Connection::underBound(const std::function<bool()>& call)
+{
+    // Not postgresHandle(): the call may be the reading of an unfinished result.
+    PGconn* handle = nullptr;
+    if (m_added && m_dialect.backend() == Backend::PostgreSQL) {
+        const QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        handle = db.isOpen() ? PgHandleOf(db.driver()->handle()) : nullptr;
+    }
+    if (!handle)
+        return call();
+    if (!m_driverCalls)
+        m_driverCalls = std::make_unique<DriverCallThread>();
+    // A call made while another is under way (from within a busy notice)
+    // would use the session beside it: it is refused instead.
+    DriverCallThread* calls = m_driverCalls.get();
+    if (!calls->start(call)) {
+        setError(QStringLiteral("数据库连接正忙于上一个操作,请稍后再试。"));
+        return false;
+    }
+    waitBounded(handle, [calls](int milliseconds) {
+        return calls->waitFinished(milliseconds) ? WaitStep::Done : WaitStep::Nothing;
+    });
+    calls->waitFinished(-1);
+    return calls->answer();
 }
 
 // The client's end goes first: the driver then finds the session closed,
@@ -1107,8 +1319,8 @@ void Connection::awaitAnswer(PGconn* handle)
 void Connection::giveUpSession(PGconn* handle)
 {
     m_givenUp = true;
+    m_transactionGivenUp = !m_levels.empty();
     ::shutdown(PQsocket(handle), SHUT_RDWR);
-    PQconsumeInput(handle);
 }
 
 // A session on which the server can be asked: the one open, else a new one,

@@ -6,6 +6,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -63,6 +64,9 @@ struct DatabaseTarget {
 // The one database connection of a program (or of a worker thread), with
 // true/false results and the first error text of the last failed step.
 // A connection is used only on the thread that opened it.
+class DriverCallThread;
+class QSqlQuery;
+
 class Connection {
 public:
     Connection();
@@ -123,6 +127,11 @@ public:
     // (deadlock, serialization failure, busy): the whole transaction may be
     // run again. Never after a COMMIT whose answer was lost.
     bool failedTransiently() const;
+    // The last failure may be the database refusing a statement it runs only
+    // outside a transaction (VACUUM, CREATE INDEX CONCURRENTLY): SQLSTATE
+    // 25001 on PostgreSQL; on SQLite its plain error, which is all it gives
+    // for that, so any other failure with it answers true as well.
+    bool mayNeedNoTransaction() const;
     // The last failure was the embedded database's file: damaged, read-only
     // or on a full disk. Its error text then says so first.
     bool failedOnStorage() const;
@@ -145,17 +154,38 @@ public:
     // own words in parentheses when it gave any. errorText() is this with
     // the connection's own advice.
     QString lostAnswerText(const QString& advice) const;
+    // Why the last outermost transaction failed when the server stopped
+    // answering in its middle and its session was given up (see
+    // setBusyNotice): one sentence for the user; empty otherwise.
+    QString silenceNote() const;
 
-    // A server that says nothing for settleMilliseconds while an answer is
-    // due is asked on a second session about the waiting one. Still working
-    // (running, or waiting for a lock): the wait goes on, and `notice` is
-    // called on the waiting thread with true, and with false once the
-    // answer has come. Waiting for this client, gone, or not answering
-    // within the bound either: the session is given up as broken (ended on
-    // the server too where it can be reached) and a COMMIT under way is
-    // settled as a lost answer.
+    // Every statement on a PostgreSQL connection waits so. Past a short
+    // moment `notice` is called on the waiting thread with true, and with
+    // false once the answer has come. A server that says nothing for
+    // settleMilliseconds while an answer is due is asked on a second
+    // session about the waiting one. Waiting for this client, or gone: the
+    // session is ended on the server (its locks with it) and given up as
+    // broken, a COMMIT under way is settled as a lost answer and any other
+    // statement fails saying that the server stopped answering. Still
+    // working (running, waiting for a lock), or not to be told (the server
+    // could not be asked, or keeps no activity): the wait goes on and the
+    // server is asked again after the next silence.
     using BusyNotice = std::function<void(bool busy)>;
     static void setBusyNotice(BusyNotice notice);
+    // Runs `call`, blocking calls of the Qt driver on this connection's
+    // PostgreSQL session, and waits for it so: the call goes to the
+    // connection's driver-call thread while this one waits, and a session given up ends the call
+    // with the connection broken. `call` must not use database(), which
+    // belongs to this thread. On SQLite it simply runs.
+    bool underBound(const std::function<bool()>& call);
+    // Runs `sql` as `query` of the driver so: its `direct` text when it has
+    // one (directStatement()), else prepared with `params` bound.
+    bool execOnDriver(QSqlQuery& query, const QString& sql, const QVariantList& params,
+                      const std::optional<QString>& direct);
+    // Waits until an answer can be read on `handle`, this connection's
+    // session, without blocking, under the same bound (see setBusyNotice),
+    // or until the session was given up: for reads sent on it straight.
+    void awaitAnswer(pg_conn* handle);
 
     // A connection found broken (the server restarted, the network went)
     // is opened again with the same settings by the next operation outside
@@ -205,18 +235,36 @@ private:
     bool runSql(const QString& sql);
     bool beginPostgres();
     bool readSessionFacts();
+    void removeOldMarks(pg_conn* handle);
     bool settleLostCommit(const QString& lost);
     bool reopenWithin(const QDeadlineTimer& deadline, QString* error);
-    // Waits until an answer can be read on `handle` without blocking (see
-    // setBusyNotice), or until the session was given up.
-    void awaitAnswer(pg_conn* handle);
+    // The wait itself: `step` waits up to the milliseconds given (-1: as
+    // long as it takes) and tells what came.
+    enum class WaitStep { Nothing, Progress, Done };
+    void waitBounded(pg_conn* handle, const std::function<WaitStep(int milliseconds)>& step);
     void giveUpSession(pg_conn* handle);
     // Sends `sql` (statements apart by ";") and reads every result, waiting
     // as awaitAnswer() does; none when it could not be sent.
     std::vector<pg_result*> readAll(pg_conn* handle, const QByteArray& sql);
+    // Runs `sql` so (no values): false with the first failure as the error.
+    bool runOnSession(pg_conn* handle, const QByteArray& sql, qint64* rowsAffected);
+    QString givenUpText(const QString& text) const;
+    QString silenceText() const;
     bool executeSqlite(sqlite3* handle, const QString& sql, const QVariantList& params, qint64* rowsAffected);
     bool commitOutermost();
     bool commitPostgres();
+    // The outermost COMMIT on PostgreSQL, in two halves around sending it
+    // (alone, or with a pipeline's statements): the statement that goes
+    // just before it (the transaction's mark; none without the marks'
+    // table), and what its answer makes of the transaction: whether the
+    // mark and COMMIT ran, the mark's failure among them, and what the
+    // COMMIT answered.
+    struct CommitMark {
+        QString sql;
+        QVariantList values;
+    };
+    std::optional<CommitMark> nextCommitMark();
+    bool commitAnswered(bool ran, bool markFailed, const QByteArray& committed);
     bool endOutermost(bool committed);
     void endLevel(bool failedForParent, const QString& error, const QString& code);
     void markFailed(const QString& error, const QString& code);
@@ -255,6 +303,8 @@ private:
     int m_backendPid = 0;
     qint64 m_backendStart = 0;
     bool m_givenUp = false;  // the session was given up as silent
+    std::unique_ptr<DriverCallThread> m_driverCalls;  // made at the first driver call under the bound
+    bool m_transactionGivenUp = false;  // and with it the last outermost transaction
     // The marks COMMITs write (CommitMarks.h): whether the database has
     // their table, this session's key and the last number it wrote, and
     // the number the open transaction's COMMIT writes (0: none).
@@ -262,6 +312,9 @@ private:
     QByteArray m_markKey;
     qint64 m_markNumber = 0;
     qint64 m_markSent = 0;
+    // The last commit failed only because the marks' table had gone: run
+    // again, it commits without a mark.
+    bool m_marksVanished = false;
     // Where a pipelined BEGIN asked whether the table has come meanwhile.
     PgPipeline* m_marksPipeline = nullptr;
     int m_marksAt = -1;

@@ -53,22 +53,52 @@ bool EmbeddedDatabaseFile::hasTable(const QString& name, bool* found, QString* e
 
 bool EmbeddedDatabaseFile::copyFrom(const EmbeddedDatabaseFile& source, QString* error)
 {
+    // Each copy tells its own failure, never the one of a copy before it.
+    m_failure = Failure::Other;
     if (!m_db || !source.m_db) {
         setError(error, QStringLiteral("database file not open"));
         return false;
     }
-    sqlite3_backup* copy = sqlite3_backup_init(m_db, "main", source.m_db, "main");
-    if (!copy) {
+    const auto failed = [&](int code) {
+        code &= 0xff;
+        m_failure = code == SQLITE_BUSY || code == SQLITE_LOCKED ? Failure::Busy
+            : code == SQLITE_FULL                                ? Failure::Full
+                                                                 : Failure::Other;
         setError(error, lastError());
         return false;
-    }
+    };
+    sqlite3_backup* copy = sqlite3_backup_init(m_db, "main", source.m_db, "main");
+    if (!copy)
+        return failed(sqlite3_errcode(m_db));
     const int stepped = sqlite3_backup_step(copy, -1);
     const int finished = sqlite3_backup_finish(copy);
-    if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK)
+        return failed(stepped != SQLITE_DONE ? stepped : finished);
+    return true;
+}
+
+bool EmbeddedDatabaseFile::otherWriterActive(int waitMs, bool* active, QString* error)
+{
+    if (!m_db) {
+        setError(error, QStringLiteral("database file not open"));
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, waitMs);
+    const int begun = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    if (begun == SQLITE_OK) {
+        *active = false;
+        if (sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK)
+            return true;
         setError(error, lastError());
         return false;
     }
-    return true;
+    if ((begun & 0xff) == SQLITE_BUSY || (begun & 0xff) == SQLITE_LOCKED) {
+        *active = true;
+        return true;
+    }
+    setError(error, lastError());
+    return false;
 }
 
 QString EmbeddedDatabaseFile::lastError() const

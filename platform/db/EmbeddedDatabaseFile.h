@@ -32,9 +32,19 @@ public:
     // leaves it unchanged.
     bool copyFrom(const EmbeddedDatabaseFile& source, QString* error);
 
+    // Whether another client holds the file's write lock, waited for up to
+    // `waitMs`: a writer that finishes within it does not count.
+    bool otherWriterActive(int waitMs, bool* active, QString* error);
+
+    // What made the last failure of copyFrom, where the file system or
+    // another client is the cause.
+    enum class Failure { Other, Busy, Full };
+    Failure lastFailure() const { return m_failure; }
+
 private:
     QString lastError() const;
     bool column(const char* sql, const QString& parameter, QStringList* rows, QString* error) const;
 
     sqlite3* m_db = nullptr;
+    Failure m_failure = Failure::Other;
 };

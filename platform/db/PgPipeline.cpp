@@ -303,6 +303,7 @@ bool PgPipeline::beginTrans()
         return c.beginTrans();
     c.clearError();
     c.m_commitAnswer = Connection::CommitAnswer::Given;
+    c.m_transactionGivenUp = false;
     if (!c.reconnectIfBroken())
         return false;
     if (!c.isOpen())
@@ -335,21 +336,12 @@ bool PgPipeline::commitTrans()
         return c.commitTrans();
     }
     c.clearError();
-    if (c.m_marks) {
-        c.m_markSent = ++c.m_markNumber;
-        add(QString::fromUtf8(kWriteCommitMark), CommitMarkValues(c.m_markKey, c.m_markSent));
-    }
+    int markAt = -1;
+    if (const std::optional<Connection::CommitMark> mark = c.nextCommitMark())
+        markAt = add(mark->sql, mark->values);
     const int at = add(QStringLiteral("COMMIT"));
-    bool ok = run();
-    if (!ok && c.isBroken())
-        return c.settleLostCommit(c.errorText());
-    // After a failure we did not see, PostgreSQL answers COMMIT with ROLLBACK.
-    if (ok && commandStatus(at) != "COMMIT") {
-        ok = false;
-        c.setError(QStringLiteral("提交事务失败,所做的修改未保存"));
-    }
-    // A statement before COMMIT failed, so the transaction is still open.
-    return c.endOutermost(ok);
+    const bool ran = run();
+    return c.commitAnswered(ran, !ran && markAt >= 0 && m_failedAt == markAt, ran ? commandStatus(at) : QByteArray());
 }
 
 bool PgPipeline::succeeded(int position) const

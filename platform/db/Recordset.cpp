@@ -40,11 +40,106 @@ struct Recordset::Reader {
     std::unique_ptr<QSqlQuery> query;
     bool cursor = false;
     std::vector<bool> numeric;  // per column: PostgreSQL numeric
+    // After its first chunk a cursor whose columns are all taken straight
+    // from the answer is read through libpq on the driver's session, each
+    // chunk asked for as soon as the one before has come: the server reads
+    // on while this side takes the rows in, where asking only once they were
+    // taken left each side idle while the other worked.
+    PGconn* session = nullptr;
+    std::vector<DirectKind> direct;
+    PGresult* chunk = nullptr;  // come, taken up to chunkRow
+    int chunkRow = 0;
+    bool asked = false;  // the next chunk is under way
+    bool last = false;   // the cursor has no rows beyond the chunk held
+    ~Reader() { PQclear(chunk); }
 };
 
 namespace {
 
 const QString kCursor = QStringLiteral("sk_partly");
+// Rows per chunk read through libpq: enough that asking costs little beside
+// taking them, few enough that the server is at work on the next chunk soon.
+constexpr int kChunkRows = 8192;
+
+const QByteArray& fetchChunk()
+{
+    static const QByteArray text = QStringLiteral("FETCH FORWARD %1 FROM %2").arg(kChunkRows).arg(kCursor).toUtf8();
+    return text;
+}
+
+// The double nearest to a numeric's text, as the driver reads it. Texts of
+// up to 15 significant digits and 22 decimals, which money and quantities
+// are, come out of one exact division (both numbers are exact doubles, so
+// the quotient is rounded once, as a full conversion rounds it); others go
+// the full way. False for a text that is no number.
+bool numericDouble(const char* text, int length, double* out)
+{
+    const char* p = text;
+    const char* end = text + length;
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    quint64 digits = 0;
+    int decimals = 0;
+    int count = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            digits = digits * 10 + quint64(*p - '0');
+            if (++count > 15)
+                break;
+            decimals += point;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (p == end && count > 0 && decimals <= 22) {
+        const double value = static_cast<double>(digits) / kTens[decimals];
+        *out = negative ? -value : value;
+        return true;
+    }
+    bool ok = false;
+    *out = QByteArrayView(text, length).toDouble(&ok);
+    if (ok)
+        return true;
+    // The driver's spellings of what a double holds beyond numbers.
+    const QByteArrayView word(text, length);
+    if (word.compare("NaN", Qt::CaseInsensitive) == 0)
+        *out = qQNaN();
+    else if (word.compare("Infinity", Qt::CaseInsensitive) == 0)
+        *out = qInf();
+    else if (word.compare("-Infinity", Qt::CaseInsensitive) == 0)
+        *out = -qInf();
+    else
+        return false;
+    return true;
+}
+
+// A smallint's or an integer's text as the server writes it ("-123"): read
+// by hand, which costs a tenth of strtol's general reading.
+qint64 integerOfText(const char* text)
+{
+    const bool negative = *text == '-';
+    if (negative)
+        ++text;
+    qint64 value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+        value = value * 10 + (*text - '0');
+    return negative ? -value : value;
+}
+
+// The error of a failed answer as the driver words it.
+QString chunkError(PGconn* session, const PGresult* result)
+{
+    QString text = QString::fromUtf8(PQerrorMessage(session));
+    if (result)
+        text += QStringLiteral("(%1)").arg(QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)));
+    return text.trimmed();
+}
 
 } // namespace
 
@@ -214,19 +309,8 @@ bool Recordset::startDriver(const QString& sql, const QVariantList& params)
     m_reader->query = std::make_unique<QSqlQuery>(m_connection->database());
     QSqlQuery& query = *m_reader->query;
     query.setForwardOnly(true);
-    bool ok;
     const std::optional<QString> direct = m_connection->directStatement(sql, params);
-    if (params.isEmpty() || direct) {
-        ok = query.exec(direct ? *direct : sql);
-    } else {
-        ok = query.prepare(sql);
-        if (ok) {
-            for (const QVariant& value : params)
-                query.addBindValue(BindableValue(value));
-            ok = query.exec();
-        }
-    }
-    if (!ok) {
+    if (!m_connection->execOnDriver(query, sql, params, direct)) {
         m_connection->setError(query.lastError());
         return false;
     }
@@ -264,13 +348,18 @@ void Recordset::appendDriverValue(const QSqlQuery& query, int column)
 bool Recordset::startCursor(const QString& sql)
 {
     QSqlQuery begin(m_connection->database());
-    if (!begin.exec(QStringLiteral("BEGIN"))) {
+    QSqlQuery declare(m_connection->database());
+    bool begun = false;
+    const bool declared = m_connection->underBound([&] {
+        begun = begin.exec(QStringLiteral("BEGIN"));
+        return begun && declare.exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(kCursor) + sql);
+    });
+    if (!begun) {
         m_connection->setError(begin.lastError());
         return false;
     }
     m_reader->cursor = true;
-    QSqlQuery declare(m_connection->database());
-    if (!declare.exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(kCursor) + sql)) {
+    if (!declared) {
         m_connection->setError(declare.lastError());
         return false;
     }
@@ -284,7 +373,7 @@ bool Recordset::readCursor(int rows, QString* error)
     QSqlQuery& query = *reader.query;
     // Not forward-only: the driver then takes each chunk whole.
     const QString count = rows < 0 ? QStringLiteral("ALL") : QString::number(rows);
-    if (!query.exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(count, kCursor))) {
+    if (!m_connection->underBound([&] { return query.exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(count, kCursor)); })) {
         *error = describe(query.lastError());
         return false;
     }
@@ -303,8 +392,103 @@ bool Recordset::readCursor(int rows, QString* error)
     }
     if (columns > 0)
         m_rowCount += read;
-    if (rows < 0 || read < rows || columns == 0)
+    if (rows < 0 || read < rows || columns == 0) {
         stopReading();
+    } else if (!direct.empty() && std::find(direct.begin(), direct.end(), DirectKind::Driver) == direct.end()) {
+        reader.session = PgHandleOf(query.driver()->handle());
+        reader.direct = direct;
+    }
+    return true;
+}
+
+// The next result of a chunk asked for on the session, waited for under
+// the connection's bound: a server gone silent ends the read, not the window.
+PGresult* Recordset::nextResult(pg_conn* session) const
+{
+    if (m_connection)
+        m_connection->awaitAnswer(session);
+    return PQgetResult(session);
+}
+
+// A failed chunk read told as the connection tells its failures: a
+// session given up as silent says so first.
+QString Recordset::failedChunk(const QString& text) const
+{
+    if (!m_connection)
+        return text;
+    m_connection->setError(text);
+    return m_connection->errorText();
+}
+
+bool Recordset::readChunks(int rows, QString* error)
+{
+    Reader& reader = *m_reader;
+    int read = 0;
+    while (rows < 0 || read < rows) {
+        if (!reader.chunk || reader.chunkRow >= PQntuples(reader.chunk)) {
+            PQclear(std::exchange(reader.chunk, nullptr));
+            if (reader.last)
+                break;
+            if (!reader.asked && PQsendQuery(reader.session, fetchChunk().constData()) != 1) {
+                *error = failedChunk(chunkError(reader.session, nullptr));
+                return false;
+            }
+            reader.asked = false;
+            PGresult* chunk = nullptr;
+            while (PGresult* r = nextResult(reader.session)) {
+                PQclear(chunk);
+                chunk = r;
+            }
+            if (PQresultStatus(chunk) != PGRES_TUPLES_OK || PQnfields(chunk) != fieldCount()) {
+                *error = failedChunk(chunkError(reader.session, chunk));
+                PQclear(chunk);
+                return false;
+            }
+            reader.chunk = chunk;
+            reader.chunkRow = 0;
+            reader.last = PQntuples(chunk) < kChunkRows;
+            // The next chunk is on its way while this one is taken in.
+            reader.asked = !reader.last && PQsendQuery(reader.session, fetchChunk().constData()) == 1;
+            continue;
+        }
+        const int end = rows < 0 ? PQntuples(reader.chunk)
+                                 : std::min(PQntuples(reader.chunk), reader.chunkRow + (rows - read));
+        for (; reader.chunkRow < end; ++reader.chunkRow, ++read)
+            appendChunkRow(reader.chunk, reader.chunkRow, reader.direct);
+    }
+    m_rowCount += read;
+    if (reader.last && (!reader.chunk || reader.chunkRow >= PQntuples(reader.chunk)))
+        stopReading();
+    return true;
+}
+
+void Recordset::appendChunkRow(const pg_result* result, int row, const std::vector<DirectKind>& direct)
+{
+    for (int i = 0; i < fieldCount(); ++i)
+        if (!appendDirectField(result, row, i, direct[static_cast<size_t>(i)]))
+            m_cells.push_back(Cell());
+}
+
+bool Recordset::appendDirectField(const pg_result* result, int row, int i, DirectKind kind)
+{
+    if (PQgetisnull(result, row, i)) {
+        m_cells.push_back(Cell());
+    } else if (kind == DirectKind::Text) {
+        appendText(PQgetvalue(result, row, i), PQgetlength(result, row, i));
+    } else if (kind == DirectKind::NumericText) {
+        appendNumeric(QString::fromLatin1(PQgetvalue(result, row, i), PQgetlength(result, row, i)));
+    } else if (kind == DirectKind::NumericDouble) {
+        Cell c;
+        c.kind = Cell::Real;
+        if (!numericDouble(PQgetvalue(result, row, i), PQgetlength(result, row, i), &c.real))
+            return false;
+        m_cells.push_back(c);
+    } else {
+        Cell c;
+        c.kind = Cell::Integer;
+        c.integer = integerOfText(PQgetvalue(result, row, i));
+        m_cells.push_back(c);
+    }
     return true;
 }
 
@@ -360,35 +544,17 @@ void Recordset::appendResultRow(const QSqlQuery& query, const pg_result* result,
     const int row = query.at();
     for (int i = 0; i < fieldCount(); ++i) {
         const DirectKind kind = direct[static_cast<size_t>(i)];
-        if (kind == DirectKind::Driver) {
+        // NaN and the infinities as the driver spells them.
+        if (kind == DirectKind::Driver || !appendDirectField(result, row, i, kind))
             appendDriverValue(query, i);
-        } else if (PQgetisnull(result, row, i)) {
-            m_cells.push_back(Cell());
-        } else if (kind == DirectKind::Text) {
-            appendText(PQgetvalue(result, row, i), PQgetlength(result, row, i));
-        } else if (kind == DirectKind::NumericText) {
-            appendNumeric(QString::fromLatin1(PQgetvalue(result, row, i), PQgetlength(result, row, i)));
-        } else if (kind == DirectKind::NumericDouble) {
-            Cell c;
-            bool ok = false;
-            c.real = QByteArrayView(PQgetvalue(result, row, i), PQgetlength(result, row, i)).toDouble(&ok);
-            c.kind = Cell::Real;
-            if (ok)
-                m_cells.push_back(c);
-            else
-                appendDriverValue(query, i);  // NaN and the infinities, as the driver spells them
-        } else {
-            Cell c;
-            c.kind = Cell::Integer;
-            c.integer = std::strtol(PQgetvalue(result, row, i), nullptr, 10);
-            m_cells.push_back(c);
-        }
     }
 }
 
 bool Recordset::readRows(int rows, QString* error)
 {
     Reader& reader = *m_reader;
+    if (reader.session)
+        return readChunks(rows, error);
     if (reader.cursor)
         return readCursor(rows, error);
     const int columns = fieldCount();
@@ -437,13 +603,17 @@ bool Recordset::readRows(int rows, QString* error)
     }
     QSqlQuery& query = *reader.query;
     bool more = columns > 0;
-    while (more && (rows < 0 || read < rows)) {
-        more = query.next();
-        if (!more)
-            break;
-        appendDriverRow(query);
-        ++read;
-    }
+    // The rows of a forward-only query come from the server as they are read.
+    m_connection->underBound([&] {
+        while (more && (rows < 0 || read < rows)) {
+            more = query.next();
+            if (!more)
+                break;
+            appendDriverRow(query);
+            ++read;
+        }
+        return true;
+    });
     m_rowCount += read;
     if (!more) {
         if (columns > 0 && query.lastError().isValid()) {
@@ -462,10 +632,16 @@ void Recordset::stopReading()
     if (m_connection)
         m_connection->clearUnfinishedRead(this);
     const std::unique_ptr<Reader> reader = std::move(m_reader);
+    if (reader->asked) {
+        // The chunk under way is let go of once it has come.
+        while (PGresult* r = nextResult(reader->session))
+            PQclear(r);
+    }
     if (reader->cursor && m_connection && m_connection->isOpen()) {
         // Ends the cursor too; a result let go early is no failure.
         reader->query.reset();
-        QSqlQuery(m_connection->database()).exec(QStringLiteral("COMMIT"));
+        QSqlQuery commit(m_connection->database());
+        m_connection->underBound([&] { return commit.exec(QStringLiteral("COMMIT")); });
     }
 }
 
@@ -512,6 +688,113 @@ int Recordset::recordCount() const
 {
     const_cast<Recordset*>(this)->fetchAll();
     return m_rowCount;
+}
+
+Recordset::Cells& Recordset::Cells::operator=(const Cells& other)
+{
+    if (this == &other)
+        return *this;
+    clear();
+    for (size_t first = 0; first < other.m_size; first += kBlock) {
+        const Block& theirs = other.m_blocks[first / kBlock];
+        const size_t count = std::min(kBlock, other.m_size - first);
+        Block& mine = m_blocks.emplace_back();
+        mine.kinds = std::make_unique_for_overwrite<quint8[]>(count);
+        mine.values = std::make_unique_for_overwrite<quint64[]>(count);
+        mine.capacity = count;
+        std::memcpy(mine.kinds.get(), theirs.kinds.get(), count);
+        std::memcpy(mine.values.get(), theirs.values.get(), count * sizeof(quint64));
+    }
+    m_size = other.m_size;
+    // Full: the next cell makes room as after any block.
+    m_kindAt = nullptr;
+    m_valueAt = nullptr;
+    m_left = 0;
+    return *this;
+}
+
+Recordset::Cells& Recordset::Cells::operator=(Cells&& other) noexcept
+{
+    if (this != &other) {
+        m_blocks = std::move(other.m_blocks);
+        m_kindAt = std::exchange(other.m_kindAt, nullptr);
+        m_valueAt = std::exchange(other.m_valueAt, nullptr);
+        m_left = std::exchange(other.m_left, 0);
+        m_size = std::exchange(other.m_size, 0);
+        other.m_blocks.clear();
+    }
+    return *this;
+}
+
+void Recordset::Cells::clear()
+{
+    m_blocks.clear();
+    m_kindAt = nullptr;
+    m_valueAt = nullptr;
+    m_left = 0;
+    m_size = 0;
+}
+
+void Recordset::Cells::makeRoom()
+{
+    const size_t used = m_size % kBlock;
+    if (!m_blocks.empty() && m_blocks.back().capacity < kBlock && (used > 0 || m_size == 0)) {
+        Block& last = m_blocks.back();
+        const size_t capacity = std::min(kBlock, last.capacity * 2);
+        auto kinds = std::make_unique_for_overwrite<quint8[]>(capacity);
+        auto values = std::make_unique_for_overwrite<quint64[]>(capacity);
+        std::memcpy(kinds.get(), last.kinds.get(), used);
+        std::memcpy(values.get(), last.values.get(), used * sizeof(quint64));
+        last.kinds = std::move(kinds);
+        last.values = std::move(values);
+        last.capacity = capacity;
+    } else {
+        const size_t capacity = m_blocks.empty() ? 64 : kBlock;
+        Block& block = m_blocks.emplace_back();
+        block.kinds = std::make_unique_for_overwrite<quint8[]>(capacity);
+        block.values = std::make_unique_for_overwrite<quint64[]>(capacity);
+        block.capacity = capacity;
+    }
+    Block& last = m_blocks.back();
+    m_kindAt = last.kinds.get() + used;
+    m_valueAt = last.values.get() + used;
+    m_left = last.capacity - used;
+}
+
+Recordset::Arena& Recordset::Arena::operator=(const Arena& other)
+{
+    if (this != &other) {
+        m_chunks.clear();
+        for (const Chunk& c : other.m_chunks) {
+            Chunk& mine = m_chunks.emplace_back();
+            mine.data = std::make_unique_for_overwrite<char[]>(std::max<quint32>(c.size, 1));
+            if (c.size > 0)
+                std::memcpy(mine.data.get(), c.data.get(), c.size);
+            mine.size = c.size;
+            mine.capacity = std::max<quint32>(c.size, 1);
+        }
+    }
+    return *this;
+}
+
+void Recordset::Arena::makeRoom(quint32 length)
+{
+    // The last chunk grows while it is smaller than a whole one: a small
+    // result does not take a whole chunk at once.
+    if (!m_chunks.empty() && m_chunks.back().capacity < kChunk && kChunk - m_chunks.back().size >= length) {
+        Chunk& last = m_chunks.back();
+        const quint32 capacity = std::min(kChunk, std::max(last.capacity * 2, last.size + length));
+        auto data = std::make_unique_for_overwrite<char[]>(capacity);
+        if (last.size > 0)
+            std::memcpy(data.get(), last.data.get(), last.size);
+        last.data = std::move(data);
+        last.capacity = capacity;
+        return;
+    }
+    const quint32 capacity = m_chunks.empty() ? std::max<quint32>(length, 256) : kChunk;
+    Chunk& chunk = m_chunks.emplace_back();
+    chunk.data = std::make_unique_for_overwrite<char[]>(capacity);
+    chunk.capacity = capacity;
 }
 
 void Recordset::appendText(const char* utf8, int length)

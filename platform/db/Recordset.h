@@ -17,6 +17,7 @@
 class Connection;
 class QSqlQuery;
 class QSqlRecord;
+struct pg_conn;
 struct pg_result;
 
 // A static, client-side result: the whole result is read at open, so the
@@ -120,77 +121,97 @@ private:
     // large result costs beyond the database's own work.
     class Cells {
     public:
+        Cells() = default;
+        Cells(const Cells& other) { *this = other; }
+        Cells& operator=(const Cells& other);
+        Cells(Cells&& other) noexcept { *this = std::move(other); }
+        Cells& operator=(Cells&& other) noexcept;
+        // Written through pointers into the last block: a cell is two
+        // stores, where two vectors' bounds and sizes cost more than that.
         void push_back(const Cell& cell)
         {
-            if (m_size % kBlock == 0) {
-                // A small result does not take a whole block at once.
-                m_kinds.emplace_back().reserve(m_size ? kBlock : 0);
-                m_values.emplace_back().reserve(m_size ? kBlock : 0);
-            }
-            quint64 bits;
-            std::memcpy(&bits, &cell.integer, sizeof bits);
-            m_kinds.back().push_back(cell.kind);
-            m_values.back().push_back(bits);
+            if (m_left == 0)
+                makeRoom();
+            *m_kindAt++ = cell.kind;
+            std::memcpy(m_valueAt++, &cell.integer, sizeof(quint64));
+            --m_left;
             ++m_size;
         }
         Cell operator[](size_t index) const
         {
             Cell c;
-            c.kind = static_cast<Cell::Kind>(m_kinds[index / kBlock][index % kBlock]);
-            std::memcpy(&c.integer, &m_values[index / kBlock][index % kBlock], sizeof(quint64));
+            const Block& block = m_blocks[index / kBlock];
+            c.kind = static_cast<Cell::Kind>(block.kinds[index % kBlock]);
+            std::memcpy(&c.integer, &block.values[index % kBlock], sizeof(quint64));
             return c;
         }
         size_t size() const { return m_size; }
-        void clear()
-        {
-            m_kinds.clear();
-            m_values.clear();
-            m_size = 0;
-        }
+        void clear();
 
     private:
         static constexpr size_t kBlock = size_t(1) << 16;
-        std::vector<std::vector<quint8>> m_kinds;
-        std::vector<std::vector<quint64>> m_values;
+        struct Block {
+            std::unique_ptr<quint8[]> kinds;
+            std::unique_ptr<quint64[]> values;
+            size_t capacity = 0;
+        };
+        // Room for one more cell: the last block grows while it is smaller
+        // than a whole one (a small result does not take a whole block at
+        // once), else a new block follows.
+        void makeRoom();
+        std::vector<Block> m_blocks;
+        quint8* m_kindAt = nullptr;
+        quint64* m_valueAt = nullptr;
+        size_t m_left = 0;  // cells the last block still has room for
         size_t m_size = 0;
     };
     // Texts in chunks that never move: a text is copied once, where one
     // growing buffer copied every text again at each doubling. A text lies
     // within one chunk; its offset counts chunks of kChunk bytes, so a chunk
-    // is found by a shift.
+    // is found by a shift. Texts are copied in with memcpy: appending to a
+    // QByteArray cost more than reading the text from the database did.
     class Arena {
     public:
         static constexpr int kChunkBits = 20;
         static constexpr quint32 kChunk = quint32(1) << kChunkBits;
+        Arena() = default;
+        Arena(const Arena& other) { *this = other; }
+        Arena& operator=(const Arena& other);
+        Arena(Arena&&) noexcept = default;
+        Arena& operator=(Arena&&) noexcept = default;
         // Where a text of `length` bytes (at most kChunk) is kept.
         quint32 append(const char* data, quint32 length)
         {
-            if (m_chunks.empty() || kChunk - quint32(m_chunks.back().size()) < length) {
-                // The first chunk grows as needed, for small results.
-                const bool first = m_chunks.empty();
-                m_chunks.emplace_back();
-                if (!first)
-                    m_chunks.back().reserve(kChunk);
-            }
-            QByteArray& chunk = m_chunks.back();
-            const auto offset = static_cast<quint32>((m_chunks.size() - 1) << kChunkBits) + quint32(chunk.size());
-            chunk.append(data, length);
+            if (m_chunks.empty() || m_chunks.back().capacity - m_chunks.back().size < length)
+                makeRoom(length);
+            Chunk& chunk = m_chunks.back();
+            const auto offset = static_cast<quint32>((m_chunks.size() - 1) << kChunkBits) + chunk.size;
+            if (length > 0)
+                std::memcpy(chunk.data.get() + chunk.size, data, length);
+            chunk.size += length;
             return offset;
         }
         const char* at(quint32 offset) const
         {
-            return m_chunks[offset >> kChunkBits].constData() + (offset & (kChunk - 1));
+            return m_chunks[offset >> kChunkBits].data.get() + (offset & (kChunk - 1));
         }
         // Whether another text of `length` bytes still has room.
         bool fits(quint32 length) const
         {
             return length <= kChunk && (m_chunks.size() < (size_t(1) << (32 - kChunkBits))
-                                        || kChunk - quint32(m_chunks.back().size()) >= length);
+                                        || kChunk - m_chunks.back().size >= length);
         }
         void clear() { m_chunks.clear(); }
 
     private:
-        std::vector<QByteArray> m_chunks;
+        struct Chunk {
+            std::unique_ptr<char[]> data;
+            quint32 size = 0;
+            quint32 capacity = 0;
+        };
+        // A chunk with room for `length` more bytes at the end.
+        void makeRoom(quint32 length);
+        std::vector<Chunk> m_chunks;
     };
     std::optional<Cell> cell(int row, int column) const;
     // Whether `row` exists, reading up to it when needed. Reading is no
@@ -212,6 +233,13 @@ private:
     std::vector<DirectKind> directColumns(const QSqlQuery& query) const;
     void appendResultRow(const QSqlQuery& query, const pg_result* result, const std::vector<DirectKind>& direct);
     bool readCursor(int rows, QString* error);
+    pg_result* nextResult(pg_conn* session) const;
+    QString failedChunk(const QString& text) const;
+    bool readChunks(int rows, QString* error);
+    void appendChunkRow(const pg_result* result, int row, const std::vector<DirectKind>& direct);
+    // One field taken straight from the answer; false (nothing taken) for
+    // a numeric the quick reading does not know.
+    bool appendDirectField(const pg_result* result, int row, int i, DirectKind kind);
     // Reads up to `rows` rows (-1: all) from the reader; false on failure.
     bool readRows(int rows, QString* error);
     void stopReading();

@@ -27,6 +27,19 @@ constexpr int kTwipsPerPixel = 15;
 // change in practice, while measuring every row of a large list would stall.
 constexpr int kAutoSizeRows = 2000;
 
+// Whether a loaded text may show a stored number rounded to 13 significant
+// digits. A stored value has at most four decimals, so only one of a billion
+// or more can have more digits: ten digits before the point, or an exponent.
+// Every other text is the value itself and costs the fill nothing more.
+bool MayShowRoundedNumber(const QString& text)
+{
+    qsizetype i = text.startsWith(u'-') ? 1 : 0;
+    int digits = 0;
+    for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i)
+        ++digits;
+    return digits >= 10 || (digits > 0 && text.contains(u'e'));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -143,6 +156,7 @@ void FlexGrid::setCols(int cols)
         row.cells.resize(cols);
         if (row.styles && static_cast<int>(row.styles->size()) > cols)
             row.styles->resize(static_cast<size_t>(cols));
+        std::erase_if(row.exact, [cols](const auto& entry) { return entry.first >= cols; });
     }
     m_model->endReset();
     applyColumns();
@@ -302,6 +316,7 @@ void FlexGrid::Clear()
         for (QString& cell : row.cells)
             cell.clear();
         row.styles.reset();
+        row.exact.clear();
     }
     m_model->cellsChanged(0, 0, Rows() - 1, Cols() - 1);
 }
@@ -320,8 +335,48 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text)
 {
     if (row < 0 || row >= Rows() || col < 0 || col >= Cols())
         return;
-    m_model->rows[static_cast<size_t>(row)].cells[col] = text;
+    FlexRow& r = m_model->rows[static_cast<size_t>(row)];
+    r.cells[col] = text;
+    r.dropExact(col);
     m_model->cellsChanged(row, col, row, col);
+}
+
+void FlexGrid::setDecimalMatrix(int row, int col, const Decimal4& value)
+{
+    setTextMatrix(row, col, value.text());
+    if (row >= 0 && row < Rows() && col >= 0 && col < Cols() && value.exactText() != value.text())
+        m_model->rows[static_cast<size_t>(row)].setExact(col, value);
+}
+
+void FlexGrid::setNumberMatrix(int row, int col, const QString& text)
+{
+    const std::optional<Decimal4> value = Decimal4::parseExact(text);
+    if (value && value->exactText() == text)
+        setDecimalMatrix(row, col, *value);
+    else
+        setTextMatrix(row, col, text);
+}
+
+void FlexGrid::copyCell(const FlexGrid& from, int fromRow, int fromCol, int row, int col)
+{
+    const Decimal4* exact = from.exactValue(fromRow, fromCol);
+    if (exact)
+        setDecimalMatrix(row, col, *exact);
+    else
+        setTextMatrix(row, col, from.TextMatrix(fromRow, fromCol));
+}
+
+const Decimal4* FlexGrid::exactValue(int row, int col) const
+{
+    if (row < 0 || row >= Rows())
+        return nullptr;
+    return m_model->rows[static_cast<size_t>(row)].exactValue(col);
+}
+
+QString FlexGrid::ExactText(int row, int col) const
+{
+    const Decimal4* exact = exactValue(row, col);
+    return exact ? exact->exactText() : TextMatrix(row, col);
 }
 
 void FlexGrid::changeColumnTexts(int col, const std::function<QString(const QString&)>& change)
@@ -329,14 +384,20 @@ void FlexGrid::changeColumnTexts(int col, const std::function<QString(const QStr
     if (col < 0 || col >= Cols() || Rows() <= m_frame.fixedRows)
         return;
     for (size_t row = static_cast<size_t>(m_frame.fixedRows); row < m_model->rows.size(); ++row) {
-        QString& cell = m_model->rows[row].cells[col];
-        cell = change(cell);
+        FlexRow& r = m_model->rows[row];
+        QString changed = change(r.cells.at(col));
+        if (changed != r.cells.at(col)) {
+            r.cells[col] = std::move(changed);
+            r.dropExact(col);
+        }
     }
     m_model->cellsChanged(m_frame.fixedRows, col, Rows() - 1, col);
 }
 
 double FlexGrid::ValueMatrix(int row, int col) const
 {
+    if (const Decimal4* exact = exactValue(row, col))
+        return exact->toDouble();
     const QString& text = TextMatrix(row, col);
     if (m_model->isBooleanColumn(col))
         return FlexIsCheckedText(text) ? -1.0 : 0.0;
@@ -350,6 +411,8 @@ double FlexGrid::ValueMatrix(int row, int col) const
 
 std::optional<Decimal4> FlexGrid::DecimalMatrix(int row, int col) const
 {
+    if (const Decimal4* exact = exactValue(row, col))
+        return *exact;
     return FlexReadDecimal(TextMatrix(row, col));
 }
 
@@ -376,9 +439,10 @@ void FlexGrid::setCellChecked(int row, int col, int state)
     if (row < 0 || row >= Rows() || col < 0 || col >= Cols())
         return;
     FlexRow& r = m_model->rows[static_cast<size_t>(row)];
-    if (m_model->isBooleanColumn(col) && row >= m_frame.fixedRows)
+    if (m_model->isBooleanColumn(col) && row >= m_frame.fixedRows) {
         r.cells[col] = state == Checked ? QStringLiteral("-1") : QStringLiteral("0");
-    else
+        r.dropExact(col);
+    } else
         r.style(col, Cols())->checked = state;
     m_model->cellsChanged(row, col, row, col);
 }
@@ -545,8 +609,10 @@ void FlexGrid::setColDataType(int col, int type)
     if (type == DataTypeBoolean) {
         // Tick boxes hold "-1" or "0", whatever the texts were before.
         for (int r = m_frame.fixedRows; r < Rows(); ++r) {
-            QString& cell = m_model->rows[static_cast<size_t>(r)].cells[col];
+            FlexRow& gridRow = m_model->rows[static_cast<size_t>(r)];
+            QString& cell = gridRow.cells[col];
             cell = FlexIsCheckedText(cell) ? QStringLiteral("-1") : QStringLiteral("0");
+            gridRow.dropExact(col);
         }
     }
     m_model->cellsChanged(m_frame.fixedRows, col, Rows() - 1, col);
@@ -1255,6 +1321,11 @@ void FlexGrid::DataRefresh()
             }
             if (m_filterData)
                 m_filterData(gridRow, fixedCols + f, text);
+            if (MayShowRoundedNumber(text)) {
+                const std::optional<Decimal4> exact = rs.decimalValue(r, f);
+                if (exact && exact->text() == text && exact->exactText() != text)
+                    rows[static_cast<size_t>(gridRow)].setExact(fixedCols + f, *exact);
+            }
             cells[fixedCols + f] = std::move(text);
         }
     }
@@ -1337,6 +1408,15 @@ void FlexGrid::onSectionMoved(int logical, int oldVisual, int newVisual)
     moveIn(m_model->columns);
     for (FlexRow& row : m_model->rows) {
         row.cells.move(from, to);
+        for (auto& entry : row.exact) {
+            int& c = entry.first;
+            if (c == from)
+                c = to;
+            else if (from < to && c > from && c <= to)
+                --c;
+            else if (from > to && c >= to && c < from)
+                ++c;
+        }
         if (row.styles && static_cast<int>(row.styles->size()) > qMax(from, to))
             moveIn(*row.styles);
     }

@@ -23,7 +23,10 @@ class FlexGridView;
 // windows are written against: row 0 is the caption row, data rows run from
 // 1 to Rows() - 1, columns from 0 to Cols() - 1, widths are in twips
 // (15 per pixel) and colours are Windows colour values (0x00BBGGRR).
-// Every cell holds text; ValueMatrix reads it as a number.
+// Every cell holds text; ValueMatrix reads it as a number. A number cell
+// whose text shows its value rounded (13 significant digits) also keeps the
+// value it was loaded or set with, whole: DecimalMatrix and ExactText, which
+// saves read, give that value until the cell's text changes.
 class FlexGrid : public QWidget, public FlexCodes {
     Q_OBJECT
 public:
@@ -65,8 +68,19 @@ public:
     double ValueMatrix(int row, int col) const;
     // The cell read as a typed quantity or amount (ReadTypedNumber):
     // "1,234.5" included; no value for an empty cell, text that is no number
-    // or a value no stored column keeps.
+    // or a value no stored column keeps. A kept value is given as it is.
     std::optional<Decimal4> DecimalMatrix(int row, int col) const;
+    // The number shown as the grid shows numbers, kept whole.
+    void setDecimalMatrix(int row, int col, const Decimal4& value);
+    // A text handed over from elsewhere (a pick, a copy): a plain number text
+    // as Decimal4::exactText writes it is set as setDecimalMatrix sets its
+    // value, any other text as it is.
+    void setNumberMatrix(int row, int col, const QString& text);
+    // The cell of another grid (or this one) with the value it keeps.
+    void copyCell(const FlexGrid& from, int fromRow, int fromCol, int row, int col);
+    // The text a save reads: the kept value in full ("1234567890.1234" where
+    // the cell shows 1234567890.123), else the cell's text as it stands.
+    QString ExactText(int row, int col) const;
     // Texts of one row, column 0 to the last.
     QStringList rowTexts(int row) const;
     int CellChecked(int row, int col) const;
@@ -234,6 +248,7 @@ protected:
 
 private:
     int modelRow(int row) const { return row - m_frame.fixedRows; }
+    const Decimal4* exactValue(int row, int col) const;
     void applyColumns();
     void applyColumn(int col);
     void applyRowStates();

@@ -41,6 +41,30 @@ const FlexCellStyle* FlexRow::style(int col) const
     return &(*styles)[static_cast<size_t>(col)];
 }
 
+const Decimal4* FlexRow::exactValue(int col) const
+{
+    for (const auto& [c, value] : exact)
+        if (c == col)
+            return &value;
+    return nullptr;
+}
+
+void FlexRow::setExact(int col, const Decimal4& value)
+{
+    for (auto& [c, kept] : exact) {
+        if (c == col) {
+            kept = value;
+            return;
+        }
+    }
+    exact.emplace_back(col, value);
+}
+
+void FlexRow::dropExact(int col)
+{
+    std::erase_if(exact, [col](const auto& entry) { return entry.first == col; });
+}
+
 // ---------------------------------------------------------------------------
 // Model
 
@@ -181,8 +205,10 @@ bool FlexGridModel::setData(const QModelIndex& index, const QVariant& value, int
         if (!mayEdit(gridRow, col))
             return false;
         const bool on = value.toInt() == Qt::Checked;
-        if (isBooleanColumn(col))
+        if (isBooleanColumn(col)) {
             row.cells[col] = on ? QStringLiteral("-1") : QStringLiteral("0");
+            row.dropExact(col);
+        }
         else if (FlexCellStyle* style = row.style(col, static_cast<int>(columns.size())))
             style->checked = on ? FlexCodes::Checked : FlexCodes::Unchecked;
         emit dataChanged(index, index);
@@ -191,7 +217,13 @@ bool FlexGridModel::setData(const QModelIndex& index, const QVariant& value, int
     }
     if (role != Qt::EditRole)
         return false;
-    row.cells[col] = value.toString();
+    // An editor left without a change keeps the value the cell was loaded
+    // with; a changed text is the user's value from now on.
+    const QString text = value.toString();
+    if (text != row.cells.at(col)) {
+        row.cells[col] = text;
+        row.dropExact(col);
+    }
     emit dataChanged(index, index);
     edited(gridRow, col);
     return true;

@@ -8,9 +8,11 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/grid/FlexGridFrame.h"
+#include "platform/text/Decimal4.h"
 
 Qt::Alignment FlexAlignment(int flexAlignment, bool numeric);
 
@@ -33,9 +35,15 @@ struct FlexRow {
     int groupLevel = -1;  // >= 0 for the group rows of Subtotal
     bool collapsed = false;
     std::unique_ptr<std::vector<FlexCellStyle>> styles;  // per column, only when set
+    // The exact values of the number cells whose text shows them rounded
+    // (more than 13 significant digits), by column; a row holds few or none.
+    std::vector<std::pair<int, Decimal4>> exact;
 
     FlexCellStyle* style(int col, int cols);
     const FlexCellStyle* style(int col) const;
+    const Decimal4* exactValue(int col) const;
+    void setExact(int col, const Decimal4& value);
+    void dropExact(int col);
 };
 
 struct FlexColumn {

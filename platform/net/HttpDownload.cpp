@@ -58,25 +58,18 @@ bool statusAccepted(const QNetworkReply* reply, bool resuming)
     return resuming ? code == 206 : code >= 200 && code < 300;
 }
 
-} // namespace
-
-int HttpDownload(const QString& address, const QString& filePath, const DownloadProgress& progress,
-                 qint64 resumeOffset, bool resume, const std::atomic_bool* cancel, qint64 maxBytes)
+bool downloadableAddress(const QUrl& url)
 {
-    const QUrl url(address);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return -1;
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+// The transfer into a file opened by the caller.
+int downloadInto(const QUrl& url, QFile& file, const DownloadProgress& progress, qint64 resumeOffset, bool resume,
+                 const std::atomic_bool* cancel, qint64 maxBytes)
+{
     const bool resuming = resume && resumeOffset > 0;
-
-    QFile file(filePath);
-    if (resume) {
-        if (!file.open(QIODevice::ReadWrite) || !file.seek(file.size()))
-            return -1;
-    } else if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return -1;
-    }
-
     QNetworkAccessManager manager;
     manager.setProxy(proxyFor(url));
     QNetworkReply* reply = manager.get(requestFor(url, resumeOffset, resume));
@@ -154,4 +147,40 @@ int HttpDownload(const QString& address, const QString& filePath, const Download
         return -1;
     file.close();
     return ok ? 0 : -1;
+}
+
+} // namespace
+
+int HttpDownload(const QString& address, const QString& filePath, const DownloadProgress& progress,
+                 qint64 resumeOffset, bool resume, const std::atomic_bool* cancel, qint64 maxBytes)
+{
+    const QUrl url(address);
+    if (!downloadableAddress(url))
+        return -1;
+    QFile file(filePath);
+    if (resume) {
+        if (!file.open(QIODevice::ReadWrite) || !file.seek(file.size()))
+            return -1;
+    } else if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return -1;
+    }
+    return downloadInto(url, file, progress, resumeOffset, resume, cancel, maxBytes);
+}
+
+int HttpDownloadToNewFile(const QString& address, const QString& filePath, const DownloadProgress& progress,
+                          const std::atomic_bool* cancel, qint64 maxBytes)
+{
+    const QUrl url(address);
+    if (!downloadableAddress(url))
+        return -1;
+    // Made by this call or not at all (O_EXCL): never opened through a link
+    // or over a file someone left there.
+    QFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return -1;
+    if (downloadInto(url, file, progress, 0, false, cancel, maxBytes) == 0)
+        return 0;
+    file.close();
+    file.remove();
+    return -1;
 }

@@ -23,5 +23,11 @@ int HttpDownload(const QString& address, const QString& filePath, const Download
                  qint64 resumeOffset = 0, bool resume = false, const std::atomic_bool* cancel = nullptr,
                  qint64 maxBytes = -1);
 
+// HttpDownload (without resuming) into a file it creates: fails, touching
+// nothing, when anything (a file, a folder, a link) is at `filePath`
+// already; a failed download removes the file it made.
+int HttpDownloadToNewFile(const QString& address, const QString& filePath, const DownloadProgress& progress = {},
+                          const std::atomic_bool* cancel = nullptr, qint64 maxBytes = -1);
+
 // The blocks in which a download is read and reported.
 constexpr qint64 kDownloadBlockSize = 10240;

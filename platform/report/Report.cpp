@@ -8,6 +8,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/report/ReportNumberFormat.h"
 #include "platform/text/Decimal4.h"
 #include "platform/text/Numbers.h"
 
@@ -322,47 +323,6 @@ std::optional<Decimal4> amountOf(const QVariant& value)
     return Decimal4::fromDb(value);
 }
 
-QString formatNumber(double value, const QString& format)
-{
-    int first = -1;
-    int last = -1;
-    for (int i = 0; i < format.size(); ++i) {
-        const QChar c = format.at(i);
-        if (c == u'0' || c == u'#' || c == u',' || c == u'.') {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    }
-    const QString prefix = format.left(first);
-    const QString suffix = format.mid(last + 1);
-    const QString pattern = format.mid(first, last - first + 1);
-    const int dot = pattern.indexOf(u'.');
-    const QString fraction = dot < 0 ? QString() : pattern.mid(dot + 1);
-    const int required = static_cast<int>(fraction.count(u'0'));
-    const int optional = static_cast<int>(fraction.count(u'#'));
-    const bool grouping = pattern.left(dot < 0 ? pattern.size() : dot).contains(u',');
-
-    QString digits = QString::number(std::fabs(value), 'f', required + optional);
-    if (optional > 0) {
-        int keep = digits.size();
-        const int minimum = digits.indexOf(u'.') + 1 + required;
-        while (keep > minimum && digits.at(keep - 1) == u'0')
-            --keep;
-        digits.truncate(keep);
-        if (digits.endsWith(u'.'))
-            digits.chop(1);
-    }
-    if (grouping) {
-        const int point = digits.indexOf(u'.');
-        int end = point < 0 ? digits.size() : point;
-        for (int i = end - 3; i > 0; i -= 3)
-            digits.insert(i, u',');
-    }
-    const bool negative = value < 0 && std::any_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
-    return prefix + (negative ? QStringLiteral("-") : QString()) + digits + suffix;
-}
-
 } // namespace
 
 QString FormatReportValue(const QVariant& value, const QString& format)
@@ -374,7 +334,7 @@ QString FormatReportValue(const QVariant& value, const QString& format)
         return dt.isValid() ? QLocale::c().toString(dt, format) : DbValueText(value);
     }
     const auto number = toNumber(value);
-    return number ? formatNumber(*number, format) : DbValueText(value);
+    return number ? FormatNumberLikeSheet(*number, format) : DbValueText(value);
 }
 
 std::optional<double> ReportFormattedNumber(const QVariant& value, const QString& format)

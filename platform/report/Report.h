@@ -135,9 +135,10 @@ private:
     QString m_error;
 };
 
-// Text of a value in a box or cell. Number formats use 0, # , and .
-// ("0.00", "#,##0.00", "0.##"); date formats use the date letters
-// ("yyyy-MM-dd"). Without a format: the database's text of the value.
+// Text of a value in a box or cell. Number formats are read as the
+// workbook reads them (FormatNumberLikeSheet: "0.00", "#,##0.00;(#,##0.00)",
+// "0.0E+00", "0.0%"); date formats use the date letters ("yyyy-MM-dd").
+// Without a format: the database's text of the value.
 QString FormatReportValue(const QVariant& value, const QString& format);
 
 // The number a value shows under a number format: none for a date format,

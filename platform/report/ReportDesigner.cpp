@@ -798,8 +798,8 @@ void ReportDesigner::moveSelected(double left, double top)
 void ReportDesigner::resizeSelected(double width, double height)
 {
     if (ReportBox* box = selectedBox()) {
-        box->width = roundCm(std::max(0.1, width));
-        box->height = roundCm(std::max(0.1, height));
+        box->width = roundCm(std::max(ReportLeastBoxCm, width));
+        box->height = roundCm(std::max(ReportLeastBoxCm, height));
         markDirty();
         rebuildScene();
         loadSelectionPanel();
@@ -893,7 +893,7 @@ void ReportDesigner::columnResized(int column, double width)
     auto& columns = design().detail.columns;
     if (column < 0 || column >= static_cast<int>(columns.size()))
         return;
-    columns[static_cast<size_t>(column)].width = roundCm(std::max(0.2, width));
+    columns[static_cast<size_t>(column)].width = roundCm(std::max(ReportLeastColumnCm, width));
     m_selection = {Selection::Column, Band::Detail, column};
     markDirty();
     rebuildScene();
@@ -1073,8 +1073,8 @@ void ReportDesigner::applySelectionPanel()
         b.center = m_center->isChecked();
         b.left = numberFrom(m_left, box->left);
         b.top = numberFrom(m_top, box->top);
-        b.width = std::max(0.1, numberFrom(m_width, box->width));
-        b.height = std::max(0.1, numberFrom(m_height, box->height));
+        b.width = std::max(ReportLeastBoxCm, numberFrom(m_width, box->width));
+        b.height = std::max(ReportLeastBoxCm, numberFrom(m_height, box->height));
         b.align = hFlags[std::max(0, m_hAlign->currentIndex())] | vFlags[std::max(0, m_vAlign->currentIndex())];
         b.font = fontFromPanel(box->font);
         b.border = m_border->isChecked();
@@ -1095,7 +1095,7 @@ void ReportDesigner::applySelectionPanel()
         c.field = m_field->currentText().trimmed();
         c.total = m_function->currentText();
         c.contentCell.format = m_format->text();
-        c.width = std::max(0.2, numberFrom(m_width, column.width));
+        c.width = std::max(ReportLeastColumnCm, numberFrom(m_width, column.width));
         c.contentCell.align = hFlags[std::max(0, m_hAlign->currentIndex())] | ReportAlign::Middle;
         c.contentCell.font = fontFromPanel(column.contentCell.font);
         c.contentCell.canGrow = m_canGrow->isChecked();

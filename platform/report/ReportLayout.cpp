@@ -14,6 +14,7 @@
 #include "platform/db/Connection.h"
 #include "platform/grid/WinColor.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportColumnPlan.h"
 #include "platform/text/Numbers.h"
 
 namespace {
@@ -24,7 +25,9 @@ const QChar kPageMark(0xE000);
 const QChar kPagesMark(0xE001);
 
 constexpr double kCellPaddingCm = 0.08;
-constexpr double kMinimumFitPoints = 4.0;
+// Texts are not made smaller than this to fit: below it a print is no
+// longer read.
+constexpr double kMinimumFitPoints = ReportReadablePoints;
 
 QString replacePageMarks(QString text, int page, int pages)
 {
@@ -184,6 +187,33 @@ bool drawRepeatedText(QPainter& painter, ReportTextCache::Texts& texts, const QR
 
 } // namespace
 
+bool ReportWholeText(const QString& text)
+{
+    return IsCodeOrNumberText(text);
+}
+
+QString ReportLongestWholeRun(const QString& text)
+{
+    qsizetype bestStart = 0;
+    qsizetype bestLength = 0;
+    qsizetype start = 0;
+    bool digit = false;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const char16_t u = i < text.size() ? text.at(i).unicode() : 0;
+        if (u > 0x20 && u <= 0x7e) {
+            digit = digit || (u >= u'0' && u <= u'9');
+            continue;
+        }
+        if (digit && i - start > bestLength) {
+            bestStart = start;
+            bestLength = i - start;
+        }
+        start = i + 1;
+        digit = false;
+    }
+    return text.mid(bestStart, bestLength);
+}
+
 void InstallReportFonts()
 {
     static const bool installed = [] {
@@ -260,8 +290,12 @@ public:
             const double h = bandHeight(m_design.reportFooter, m_records.recordCount() - 1);
             if (m_y + h > limit())
                 newPage(false);
-            layBand(m_design.reportFooter, m_y, m_records.recordCount() - 1);
-            m_y += h;
+            if (m_y + h > limit() + 0.5) {
+                layBandOverPages(m_design.reportFooter, m_records.recordCount() - 1);
+            } else {
+                layBand(m_design.reportFooter, m_y, m_records.recordCount() - 1);
+                m_y += h;
+            }
         }
         finishPage();
         const int pages = m_out.pageCount();
@@ -302,6 +336,22 @@ private:
         const QFontMetricsF fm(f, m_device);
         if (!breakWords)
             return fm.boundingRect(QRectF(0, 0, std::max(1.0, width), 1e9), wrap ? Qt::TextWordWrap : 0, text).size();
+        double height = 0;
+        double widest = 0;
+        forEachBrokenLine(f, width, text, [&](const QTextLine& line) {
+            if (height > 0)
+                height += fm.leading();
+            height += line.height();
+            widest = std::max(widest, line.naturalTextWidth());
+        });
+        return {widest, std::max(height, fm.height())};
+    }
+
+    // Lays `text` out in `width`, broken at word boundaries and inside a
+    // word too wide for it, and hands over each line in turn.
+    template <typename Each>
+    void forEachBrokenLine(const QFont& f, double width, const QString& text, Each each) const
+    {
         QString lines = text;
         lines.replace(u'\n', QChar::LineSeparator);
         QTextLayout layout(lines, f, const_cast<QPaintDevice*>(m_device));
@@ -309,17 +359,11 @@ private:
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         layout.beginLayout();
-        double height = 0;
-        double widest = 0;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(std::max(1.0, width));
-            if (height > 0)
-                height += fm.leading();
-            height += line.height();
-            widest = std::max(widest, line.naturalTextWidth());
+            each(line);
         }
         layout.endLayout();
-        return {widest, std::max(height, fm.height())};
     }
 
     // Makes a text fit a width, and a height unless it may grow: as it
@@ -344,8 +388,12 @@ private:
             const bool high = height > 0 && size.height() > height + kSlack;
             if (!wide && !high)
                 return {g, size.height(), size.height() > line * 1.5, false};
-            if (!shrink || g.pointSizeF() <= kMinimumFitPoints || attempt == 6)
+            if (!shrink || g.pointSizeF() <= kMinimumFitPoints || attempt == 6) {
+                // A code or amount is never broken inside itself.
+                if (onePiece)
+                    return {g, QFontMetricsF(g, m_device).height(), false, false};
                 break;
+            }
             double scale = wide ? width / size.width() : 1.0;
             // Lines get shorter and more words go on each as the font shrinks.
             if (high)
@@ -367,12 +415,55 @@ private:
         return f;
     }
 
+    // A text that does not fit its box even made small and wrapped: cut,
+    // with a mark of the cut at its end.
+    void cutToBox(ReportPageItem& item, double width, double height) const
+    {
+        constexpr double kSlack = 0.5;
+        static const QString kMark(QChar(0x2026));
+        if (item.text.isEmpty())
+            return;
+        const QFontMetricsF fm(item.font, m_device);
+        const bool onePiece = ReportWholeText(item.text);
+        if (onePiece || fm.height() * 2 > height + kSlack) {
+            // One line: the box has room for no second.
+            if (!item.text.contains(u'\n') && fm.horizontalAdvance(item.text) <= width + kSlack)
+                return;
+            QString one = item.text;
+            one.replace(u'\n', u' ');
+            item.text = fm.elidedText(one, Qt::ElideRight, width);
+            if (!item.text.endsWith(kMark))
+                item.text = (item.text.isEmpty() ? QString() : item.text) + kMark;
+            item.wrap = false;
+            item.breakWords = false;
+            item.cut = true;
+            return;
+        }
+        const auto fits = [&](const QString& t) { return textSize(item.font, width, t, true, true).height() <= height + kSlack; };
+        if (fits(item.text) && textSize(item.font, width, item.text, true, item.breakWords).height() <= height + kSlack)
+            return;
+        qsizetype low = 0;
+        qsizetype high = item.text.size();
+        while (low < high) {
+            const qsizetype mid = (low + high + 1) / 2;
+            if (fits(item.text.left(mid) + kMark))
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        item.text = item.text.left(low) + kMark;
+        item.breakWords = true;
+        item.cut = true;
+    }
+
     Fit boxFit(const ReportBox& b, const QString& text) const
     {
         // A growing box takes the lines its text needs; any other keeps its
         // size, and its text is made small enough for it.
+        // A code or amount in a growing box is made smaller too: it is never
+        // broken over lines.
         const QFont f = font(b.font, m_baseFont);
-        return fit(f, x(b.width) - 2 * m_pad, b.canGrow ? 0 : y(b.height), text, !b.canGrow);
+        return fit(f, x(std::max(ReportLeastBoxCm, b.width)) - 2 * m_pad, b.canGrow ? 0 : y(b.height), text, !b.canGrow || ReportWholeText(text));
     }
 
     double boxHeight(const ReportBox& b, int record) const
@@ -396,23 +487,140 @@ private:
     void layBand(const ReportBand& band, double top, int record)
     {
         for (const ReportBox& b : band.boxes) {
-            ReportPageItem item;
-            const double w = x(b.width);
-            const double left = b.center ? m_left + (m_width - w) / 2 : m_left + x(b.left);
-            item.text = boxText(b, record);
-            const Fit f = boxFit(b, item.text);
-            item.rect = QRectF(left, top + y(b.top), w, b.canGrow ? std::max(y(b.height), f.height + y(0.05)) : y(b.height));
-            item.font = f.font;
-            item.align = ReportAlign::toQt(b.align);
-            item.wrap = true;
-            item.breakWords = f.breakWords;
-            const QColor fore = ReportColor(b.foreColor);
-            if (fore.isValid())
-                item.fore = fore;
-            item.back = ReportColor(b.backColor);
-            item.sides = b.border ? ReportPageItem::AllSides : 0;
-            page().push_back(std::move(item));
+            QString text = boxText(b, record);
+            const Fit f = boxFit(b, text);
+            layBox(b, top + y(b.top), std::move(text), f, b.canGrow ? std::max(y(b.height), f.height + y(0.05)) : y(b.height));
         }
+    }
+
+    void layBox(const ReportBox& b, double top, QString text, const Fit& f, double height, bool mayCut = true)
+    {
+        ReportPageItem item;
+        const double w = x(std::max(ReportLeastBoxCm, b.width));
+        const double left = b.center ? m_left + (m_width - w) / 2 : m_left + x(b.left);
+        item.text = std::move(text);
+        item.rect = QRectF(left, top, w, height);
+        item.font = f.font;
+        item.align = ReportAlign::toQt(b.align);
+        item.wrap = true;
+        item.breakWords = f.breakWords;
+        if (mayCut && (!b.canGrow || ReportWholeText(item.text)))
+            cutToBox(item, w - 2 * m_pad, b.canGrow ? item.rect.height() : y(b.height));
+        const QColor fore = ReportColor(b.foreColor);
+        if (fore.isValid())
+            item.fore = fore;
+        item.back = ReportColor(b.backColor);
+        item.sides = b.border ? ReportPageItem::AllSides : 0;
+        page().push_back(std::move(item));
+    }
+
+    // Where each line of a wrapped text starts, and the height it adds below
+    // the line before it: laid out once, so a text of a million characters
+    // is not laid out again for every page it goes on over.
+    struct TextLine {
+        qsizetype start = 0;
+        double height = 0;
+    };
+    std::vector<TextLine> wrappedLines(const QFont& f, double width, const QString& text) const
+    {
+        const QFontMetricsF fm(f, m_device);
+        std::vector<TextLine> starts;
+        forEachBrokenLine(f, width, text, [&](const QTextLine& line) {
+            starts.push_back({line.textStart(), (starts.empty() ? 0 : fm.leading()) + line.height()});
+        });
+        return starts;
+    }
+
+    // How many of a wrapped text's lines from `next` on fit in `room`, and
+    // the height they take in `used`; one at least when `oneAtLeast`, so
+    // that a text on a fresh page moves on.
+    size_t linesInRoom(const std::vector<TextLine>& lines, const QString& text, size_t next, double room,
+                       bool oneAtLeast, double& used) const
+    {
+        const auto endsInBreak = [&](size_t end) {
+            const qsizetype after = end < lines.size() ? lines[end].start : text.size();
+            return after > 0 && text.at(after - 1) == u'\n';
+        };
+        used = 0;
+        size_t end = next;
+        while (end < lines.size()) {
+            // A piece that ends in a line break is drawn with an empty line
+            // after it.
+            const double blank = endsInBreak(end + 1) ? lines[end].height : 0;
+            if (used + lines[end].height + blank > room && (!oneAtLeast || end > next))
+                break;
+            used += lines[end++].height;
+        }
+        if (end > next && endsInBreak(end))
+            used += lines[end - 1].height;
+        return end;
+    }
+
+    // A band whose growing boxes need more than the rest of the page: each
+    // such box prints the lines that fit and goes on over the pages after
+    // it, every character once; the band's other boxes stay on its first
+    // page.
+    void layBandOverPages(const ReportBand& band, int record)
+    {
+        struct Going {
+            const ReportBox* box;
+            QString text;
+            Fit fit;
+            std::vector<TextLine> lines;
+            size_t next = 0;
+        };
+        std::vector<Going> going;
+        const double top = m_y;
+        double bottom = top + y(band.height);
+        for (const ReportBox& b : band.boxes) {
+            QString text = boxText(b, record);
+            const Fit f = boxFit(b, text);
+            const double h = b.canGrow ? std::max(y(b.height), f.height + y(0.05)) : y(b.height);
+            if (b.canGrow && f.wrap && !ReportWholeText(text) && top + y(b.top) + h > limit() + 0.5) {
+                const double width = x(std::max(ReportLeastBoxCm, b.width)) - 2 * m_pad;
+                std::vector<TextLine> lines = wrappedLines(f.font, width, text);
+                going.push_back({&b, std::move(text), f, std::move(lines), 0});
+                continue;
+            }
+            bottom = std::max(bottom, top + y(b.top) + h);
+            layBox(b, top + y(b.top), std::move(text), f, h);
+        }
+        bool first = true;
+        for (;;) {
+            bool more = false;
+            for (Going& g : going) {
+                if (g.next >= g.lines.size())
+                    continue;
+                const double at = first ? top + y(g.box->top) : m_y;
+                const double room = limit() - at - y(0.05);
+                double used = 0;
+                const size_t end = linesInRoom(g.lines, g.text, g.next, room, !first, used);
+                if (end == g.next) {
+                    more = true;
+                    continue;
+                }
+                const qsizetype from = g.lines[g.next].start;
+                const qsizetype to = end < g.lines.size() ? g.lines[end].start : g.text.size();
+                Fit f = g.fit;
+                f.height = used;
+                const bool last = end >= g.lines.size();
+                // A piece is a run of a wrapped text's lines, never cut for
+                // looking like a code.
+                layBox(*g.box, at, g.text.mid(from, to - from), f,
+                       last ? std::max(y(g.box->height), used + y(0.05)) : limit() - at, false);
+                g.next = end;
+                if (last)
+                    bottom = std::max(bottom, at + std::max(y(g.box->height), used + y(0.05)));
+                else
+                    more = true;
+            }
+            if (!more)
+                break;
+            newPage(false);
+            bottom = m_y;
+            first = false;
+        }
+        m_y = bottom;
     }
 
     std::vector<ReportPageItem>& page() { return m_out.m_pages.back(); }
@@ -431,6 +639,12 @@ private:
         if (m_out.pageCount() == 1 || m_design.reportHeader.repeatOnPage) {
             if (m_design.reportHeader.height > 0) {
                 const double h = bandHeight(m_design.reportHeader, 0);
+                // Only a header printed once can go on over pages: one on
+                // every page taller than a page would never end.
+                if (m_y + h > limit() + 0.5 && !m_design.reportHeader.repeatOnPage) {
+                    layBandOverPages(m_design.reportHeader, 0);
+                    return;
+                }
                 layBand(m_design.reportHeader, m_y, 0);
                 m_y += h;
             }
@@ -463,11 +677,26 @@ private:
         QFont titleFont;
         QFont contentFont;
         QFontMetricsF contentMetrics;
+        // Holds codes, amounts and dates only: each stays on one line.
+        bool whole = false;
         // How the column's texts fit it, measured so far: a list repeats its
         // units, prices and codes, and measuring a text shapes it as fully
         // as drawing it does.
         QHash<QString, Fit> fits;
+        // The column's texts of every record, formatted once when a fitted
+        // list plans its widths and taken from here as its rows are laid:
+        // formatting a number costs as much as measuring it.
+        std::vector<QString> texts;
     };
+
+    // The text of a record's cell: formatted when the columns were planned,
+    // or now.
+    QString cellText(Column& c, int record) const
+    {
+        if (static_cast<size_t>(record) < c.texts.size())
+            return std::move(c.texts[static_cast<size_t>(record)]);
+        return c.field >= 0 ? FormatReportValue(m_records.value(record, c.field), c.column->contentCell.format) : QString();
+    }
 
     // How a one-line cell's text fits it: in a fitting report with a
     // smaller font; smaller still than the least font, its words break and
@@ -477,7 +706,7 @@ private:
         if (!m_design.detail.fitText)
             return {f, 0, false, false};
         const QFont g = fitted(f, width, text);
-        if (QFontMetricsF(g, m_device).horizontalAdvance(text) <= width)
+        if (QFontMetricsF(g, m_device).horizontalAdvance(text) <= width || ReportWholeText(text))
             return {g, 0, false, false};
         return {g, textSize(g, width, text, true, true).height(), true, true};
     }
@@ -490,7 +719,16 @@ private:
             return *found;
         const double width = c.width - 2 * m_pad;
         Fit f;
-        if (!c.column->contentCell.canGrow)
+        if (m_design.detail.fitText) {
+            // Codes and amounts keep their line and their font, which the
+            // columns were sized for; words wrap, their row grows.
+            if (c.whole || ReportWholeText(text))
+                f = {fitted(c.contentFont, width, text), 0, false, false};
+            else if (c.contentMetrics.horizontalAdvance(text) <= width && !text.contains(u'\n'))
+                f = {c.contentFont, c.contentMetrics.height(), false, false};
+            else
+                f = {c.contentFont, textSize(c.contentFont, width, text, true, true).height(), true, true};
+        } else if (!c.column->contentCell.canGrow)
             f = oneLine(c.contentFont, width, text);
         else if (c.contentMetrics.horizontalAdvance(text) <= width && !text.contains(u'\n'))
             f = {c.contentFont, c.contentMetrics.height(), false, false};  // the many texts that fit as they stand
@@ -506,22 +744,137 @@ private:
         double total = 0;
         for (const ReportColumn& c : m_design.detail.columns) {
             if (c.visible)
-                total += x(c.width);
+                total += x(std::max(ReportLeastColumnCm, c.width));
         }
         double scale = 1.0;
         if (m_design.detail.adaptMethod == 3 && total > 0)
             scale = m_width / total;
-        double left = m_left;
         for (const ReportColumn& c : m_design.detail.columns) {
             if (!c.visible)
                 continue;
-            const double w = x(c.width) * scale;
             const QFont content = font(c.contentCell.font, m_gridFont);
-            m_columns.push_back({&c, m_records.fieldIndex(c.field), left, w, font(c.titleCell.font, m_gridFont), content,
-                                 QFontMetricsF(content, m_device), {}});
-            left += w;
+            // A width below the designer's least (zero, negative) is read as
+            // that least: the column's values are printed, not dropped.
+            m_columns.push_back({&c, m_records.fieldIndex(c.field), 0, x(std::max(ReportLeastColumnCm, c.width)) * scale,
+                                 font(c.titleCell.font, m_gridFont), content, QFontMetricsF(content, m_device), false, {}, {}});
+        }
+        if (m_design.detail.fitText)
+            planColumns(total * scale);
+        double left = m_left;
+        for (Column& c : m_columns) {
+            c.left = left;
+            left += c.width;
         }
         m_gridRight = left;
+    }
+
+    // The widest of a column's texts, measured once per text; past a few
+    // thousand texts only those as long as the longest so far.
+    struct Widest {
+        QHash<QString, bool> seen;
+        int longest = 0;
+        double width = 0;
+        bool take(const QString& text)
+        {
+            constexpr qsizetype kRemembered = 4096;
+            if (seen.contains(text) || (seen.size() >= kRemembered && text.size() < longest))
+                return false;
+            if (seen.size() < kRemembered)
+                seen.insert(text, true);
+            longest = std::max(longest, static_cast<int>(text.size()));
+            return true;
+        }
+    };
+
+    // In a fitted list the columns of codes, amounts and dates are made wide
+    // enough for their widest text in the body font, and the columns of
+    // words, which wrap, give up the room. A designed layout that holds
+    // every such text already stays as it is.
+    void planColumns(double designedTotal)
+    {
+        const int records = m_records.recordCount();
+        std::vector<ReportColumnNeed> needs;
+        bool short_ = false;
+        double wholeSum = 0;
+        double leastSum = 0;
+        for (Column& c : m_columns) {
+            const QFontMetricsF title(c.titleFont, m_device);
+            QFont bold = c.contentFont;
+            bold.setBold(true);
+            const QFontMetricsF totalMetrics(bold, m_device);
+            bool any = false;
+            bool whole = true;
+            Widest texts;
+            Widest pieces;
+            double natural = 0;
+            double piece = 0;
+            const auto measure = [&](const QString& t, const QFontMetricsF& fm) {
+                if (t.isEmpty())
+                    return;
+                any = true;
+                const bool w = ReportWholeText(t);
+                whole = whole && w;
+                if (texts.take(t))
+                    natural = std::max(natural, fm.horizontalAdvance(t));
+                if (w) {
+                    piece = std::max(piece, natural);
+                    return;
+                }
+                const QString run = ReportLongestWholeRun(t);
+                if (!run.isEmpty() && pieces.take(run))
+                    piece = std::max(piece, fm.horizontalAdvance(run));
+            };
+            if (c.field >= 0) {
+                c.texts.reserve(static_cast<size_t>(records));
+                for (int r = 0; r < records; ++r) {
+                    c.texts.push_back(FormatReportValue(m_records.value(r, c.field), c.column->contentCell.format));
+                    measure(c.texts.back(), c.contentMetrics);
+                }
+            }
+            if (!c.column->total.isEmpty())
+                measure(FormatReportValue(ReportSummary(m_records, c.column->field, c.column->total),
+                                          c.column->contentCell.format),
+                        totalMetrics);
+            c.whole = any && whole;
+            const QString& heading = c.column->title;
+            const double em = title.horizontalAdvance(QStringLiteral("中"));
+            ReportColumnNeed need;
+            need.designed = c.width;
+            const double pad = 2 * m_pad + x(0.02);
+            if (c.whole) {
+                // A short heading stays on one line over its numbers.
+                const double headingWidth = heading.size() <= 6 ? title.horizontalAdvance(heading) : 3 * em;
+                need.whole = std::max(natural, headingWidth) + pad;
+                short_ = short_ || c.width + 0.5 < need.whole;
+                wholeSum += need.whole;
+            } else {
+                need.least = std::min(std::max(piece, 2 * em) + pad, 0.4 * m_width);
+                need.natural = std::max(natural + pad, need.least);
+                short_ = short_ || c.width + 0.5 < need.least;
+                leastSum += need.least;
+            }
+            needs.push_back(need);
+        }
+        if (!short_)
+            return;
+        const double total = m_design.detail.adaptMethod == 3
+                                 ? m_width
+                                 : std::max(designedTotal, std::min(m_width, wholeSum + leastSum));
+        const double leastScale = [&] {
+            double points = 0;
+            for (const Column& c : m_columns)
+                points = std::max(points, c.contentFont.pointSizeF());
+            return points > 0 ? std::min(1.0, kMinimumFitPoints / points) : 1.0;
+        }();
+        const ReportColumnPlan plan = PlanReportColumns(needs, total, leastScale);
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            Column& c = m_columns[i];
+            c.width = plan.widths[i];
+            if (c.whole && plan.wholeScale < 1.0) {
+                c.contentFont.setPointSizeF(std::max(kMinimumFitPoints, c.contentFont.pointSizeF() * plan.wholeScale));
+                c.contentMetrics = QFontMetricsF(c.contentFont, m_device);
+            }
+        }
     }
 
     // Grid lines are drawn once per row and once per column and page, not
@@ -605,8 +958,10 @@ private:
         std::vector<Fit> fits;
         for (const Column& c : m_columns) {
             const double width = c.width - 2 * m_pad;
-            fits.push_back(c.column->titleCell.canGrow ? fit(c.titleFont, width, 0, c.column->title, d.fitText)
-                                                       : oneLine(c.titleFont, width, c.column->title));
+            // A fitted list's headings wrap before they shrink, as its words do.
+            const bool wraps = c.column->titleCell.canGrow || d.fitText;
+            fits.push_back(wraps ? fit(c.titleFont, width, 0, c.column->title, d.fitText)
+                                 : oneLine(c.titleFont, width, c.column->title));
             h = std::max(h, fits.back().height + y(0.05));
         }
         markGridTop();
@@ -632,14 +987,17 @@ private:
             fits.clear();
             double h = base;
             for (Column& c : m_columns) {
-                const ReportCell& style = c.column->contentCell;
-                const QString t = c.field >= 0 ? FormatReportValue(m_records.value(r, c.field), style.format) : QString();
+                const QString t = cellText(c, r);
                 texts << t;
                 fits.push_back(contentFit(c, t));
                 h = std::max(h, fits.back().height + y(0.05));
             }
             if (m_y + h > limit() && m_y > m_top + 1)
                 newPage(true);
+            // A row taller than what is left of a fresh page goes on over
+            // the pages after it.
+            if (m_y + h > limit() + 0.5 && layRowOverPages(texts, fits, base))
+                continue;
             markGridTop();
             for (size_t i = 0; i < m_columns.size(); ++i) {
                 const Column& c = m_columns[i];
@@ -648,6 +1006,71 @@ private:
             rowDone(h);
         }
         return true;
+    }
+
+    // Lays a row taller than the rest of the page: its wrapped texts too
+    // high for this page print the lines that fit and go on over the pages
+    // after it, every character once; the row's other texts print on this
+    // page. False when the row cannot be split here.
+    bool layRowOverPages(const QStringList& texts, const std::vector<Fit>& fits, double base)
+    {
+        struct Going {
+            std::vector<TextLine> lines;
+            size_t next = 0;
+        };
+        double room = limit() - m_y;
+        if (room < y(0.6))
+            return false;
+        std::vector<Going> going(m_columns.size());
+        bool any = false;
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            if (fits[i].wrap && fits[i].height > room - y(0.05)) {
+                going[i].lines = wrappedLines(fits[i].font, m_columns[i].width - 2 * m_pad, texts.at(static_cast<int>(i)));
+                any = any || going[i].lines.size() > 1;
+            }
+        }
+        if (!any)
+            return false;
+        for (bool first = true;; first = false) {
+            room = limit() - m_y;
+            const double inner = room - y(0.05);
+            bool more = false;
+            double h = base;
+            std::vector<ReportPageItem> cells;
+            for (size_t i = 0; i < m_columns.size(); ++i) {
+                const Column& c = m_columns[i];
+                const QString& text = texts.at(static_cast<int>(i));
+                Going& g = going[i];
+                if (g.lines.empty()) {
+                    // Texts that fit print whole on the row's first page.
+                    cells.push_back(cell(c, m_y, 0, c.column->contentCell, first ? text : QString(), fits[i]));
+                    if (first)
+                        h = std::max(h, fits[i].height + y(0.05));
+                    continue;
+                }
+                double used = 0;
+                const size_t end = g.next < g.lines.size() ? linesInRoom(g.lines, text, g.next, inner, !first, used) : g.next;
+                const qsizetype from = g.next < g.lines.size() ? g.lines[g.next].start : text.size();
+                const qsizetype to = end < g.lines.size() ? g.lines[end].start : text.size();
+                Fit f = fits[i];
+                f.height = used;
+                cells.push_back(cell(c, m_y, 0, c.column->contentCell, text.mid(from, to - from), f));
+                g.next = end;
+                more = more || end < g.lines.size();
+                h = std::max(h, used + y(0.05));
+            }
+            if (more)
+                h = room;
+            markGridTop();
+            for (ReportPageItem& item : cells) {
+                item.rect.setHeight(h);
+                page().push_back(std::move(item));
+            }
+            rowDone(h);
+            if (!more)
+                return true;
+            newPage(true);
+        }
     }
 
     void layTotals()
@@ -696,6 +1119,10 @@ private:
             const double h = bandHeight(band, r);
             if (m_y + h > limit() && m_y > m_top + 1)
                 newPage(false);
+            if (m_y + h > limit() + 0.5) {
+                layBandOverPages(band, r);
+                continue;
+            }
             layBand(band, m_y, r);
             m_y += h;
         }

@@ -32,6 +32,8 @@ struct ReportPageItem {
     QColor fore = Qt::black;
     QColor back;  // invalid: not filled
     int sides = 0;
+    // Its text did not fit its box and ends in the mark of the cut.
+    bool cut = false;
 };
 
 // Called now and then while long work goes on; false cancels it.
@@ -71,6 +73,17 @@ QPageLayout ReportPageLayout(const ReportTemplate& design);
 // The Qt colour of a Windows colour value (0x00BBGGRR, or a system colour
 // 0x800000nn); invalid for -1, which means no colour.
 QColor ReportColor(int windowsColor);
+
+// The least font size a report's text is made smaller to: below it a print
+// is not read.
+constexpr double ReportReadablePoints = 6.0;
+
+// A code, amount or date: printable ASCII without spaces, with a digit. A
+// list keeps such a text on one line, never broken inside itself.
+bool ReportWholeText(const QString& text);
+// The longest run of such a text inside a longer one ("1,234.50" of
+// "共1,234.50元"); empty when there is none.
+QString ReportLongestWholeRun(const QString& text);
 
 // Makes the Chinese font names of report templates resolve to an installed
 // CJK font whose PDF text stays searchable. Safe to call more than once.

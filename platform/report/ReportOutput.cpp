@@ -27,8 +27,12 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/report/Report.h"
+#include "platform/text/Numbers.h"
 #include "platform/ui/ScreenPlacement.h"
 
 namespace {
@@ -116,6 +120,152 @@ std::optional<SheetNumber> sheetNumber(const QString& text)
     return SheetNumber{value, shown};
 }
 
+// The decimals a number format shows, read as a sheet reads it: its first
+// section, texts in quotes or after a backslash and [colours] skipped, two
+// more for each percent sign. None for an exponent, or for commas after the
+// last digit, which show the number divided by a thousand.
+// The call site of the workbook only: print and sheet read formats alike.
+std::optional<int> formatDecimals(const QString& format)
+{
+    int decimals = 0;
+    int percents = 0;
+    bool point = false;
+    bool digits = false;
+    bool scaled = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == u';')
+            break;
+        if (c == u'"' || c == u'[') {
+            i = format.indexOf(c == u'"' ? u'"' : u']', i + 1);
+            if (i < 0)
+                break;
+        } else if (c == u'\\') {
+            ++i;
+        } else if (c == u'E' || c == u'e') {
+            return std::nullopt;
+        } else if (c == u'%') {
+            ++percents;
+        } else if (c == u'.') {
+            point = true;
+        } else if (c == u'0' || c == u'#' || c == u'?') {
+            digits = true;
+            scaled = false;
+            decimals += point ? 1 : 0;
+        } else if (c == u',') {
+            scaled = digits;
+        }
+    }
+    if (!digits || scaled)
+        return std::nullopt;
+    return decimals + 2 * percents;
+}
+
+// A number rounded to decimals as a sheet rounds it for showing: on its 15
+// significant digits, half away from zero, so that 2.675 (held as
+// 2.67499999…) shows 2.68 and a sum's binary noise (312.76000000000204)
+// goes. The result is the double nearest to that decimal.
+double roundedLikeSheet(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return value;
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14);
+    if (written.ec != std::errc())
+        return value;
+    std::string_view s(text, static_cast<size_t>(written.ptr - text));
+    const bool negative = s.front() == '-';
+    if (negative)
+        s.remove_prefix(1);
+    const size_t e = s.find('e');
+    if (e == std::string_view::npos)
+        return value;
+    std::string digits;
+    for (const char c : s.substr(0, e)) {
+        if (c != '.')
+            digits += c;
+    }
+    int exponent = 0;
+    const char* from = s.data() + e + 1 + (s[e + 1] == '+' ? 1 : 0);
+    if (std::from_chars(from, s.data() + s.size(), exponent).ec != std::errc())
+        return value;
+    // The digits before the point and the decimals kept; the next one rounds.
+    const int keep = exponent + 1 + decimals;
+    if (keep < 0)
+        return 0.0;
+    if (keep < static_cast<int>(digits.size())) {
+        const bool up = digits[static_cast<size_t>(keep)] >= '5';
+        digits.resize(static_cast<size_t>(keep));
+        if (up) {
+            int i = keep - 1;
+            while (i >= 0 && digits[static_cast<size_t>(i)] == '9')
+                digits[static_cast<size_t>(i--)] = '0';
+            if (i < 0)
+                digits.insert(digits.begin(), '1');
+            else
+                ++digits[static_cast<size_t>(i)];
+        }
+    }
+    if (digits.empty())
+        return 0.0;
+    const int scale = exponent + 1 - std::min(keep, 15);
+    const std::string number = (negative ? "-" : "") + digits + 'e' + std::to_string(scale);
+    double rounded = 0;
+    if (std::from_chars(number.data(), number.data() + number.size(), rounded).ec != std::errc())
+        return value;
+    return rounded == 0 ? 0.0 : rounded;  // a sheet shows -0 as 0
+}
+
+// The number a cell holds for a value shown under a number format: the
+// decimal the print shows, so that the cell is the printed amount and not a
+// neighbour of it that binary arithmetic left behind.
+double shownNumber(double value, const QString& format)
+{
+    const std::optional<int> decimals = formatDecimals(format);
+    return decimals ? roundedLikeSheet(value, *decimals) : value;
+}
+
+// The number a cell holds for a value without a format: the one the print
+// shows, at most 13 significant digits.
+double shownNumber(double value)
+{
+    bool ok = false;
+    const double shown = NumberText(value).toDouble(&ok);
+    return ok && std::isfinite(shown) ? shown : value;
+}
+
+// A column whose name says it holds codes (物品编号, 单号, 发票号, 条码):
+// its values stay texts, also those that are all digits.
+bool isCodeColumnName(const QString& name)
+{
+    return name.endsWith(u'号') || name.endsWith(u'码') || name.contains(QStringLiteral("编号"))
+        || name.contains(QStringLiteral("编码")) || name.contains(QStringLiteral("代码"));
+}
+
+// A value of digits that no number shows: a code with leading zeros or more
+// digits than a sheet keeps ("0012345678901234"), also one typed as an integer.
+bool isDigitCode(const QVariant& v)
+{
+    const int type = v.typeId();
+    if (type == QMetaType::LongLong || type == QMetaType::ULongLong) {
+        constexpr qulonglong kSheetWhole = 1'000'000'000'000'000ULL;  // 10^15
+        if (type == QMetaType::ULongLong)
+            return v.toULongLong() >= kSheetWhole;
+        const long long n = v.toLongLong();
+        return n >= static_cast<long long>(kSheetWhole) || n <= -static_cast<long long>(kSheetWhole);
+    }
+    if (type != QMetaType::QString)
+        return false;
+    const QString text = v.toString();
+    if (text.size() < 2 || text.size() > 64)
+        return false;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return text.front() == u'0' || text.size() > kSheetDigits;
+}
+
 // The spreadsheet's number format that shows a number with these decimals.
 QString decimalsFormat(int decimals)
 {
@@ -128,6 +278,11 @@ QString decimalsFormat(int decimals)
 // would show a point after whole numbers.
 QString sheetNumberFormat(const QString& format)
 {
+    // Sections, percents, colours and quoted texts are read by a sheet as
+    // the print reads them: the format goes as it stands.
+    for (const QChar c : format)
+        if (c == u';' || c == u'%' || c == u'"' || c == u'[')
+            return format;
     qsizetype first = -1;
     qsizetype last = -1;
     for (qsizetype i = 0; i < format.size(); ++i) {
@@ -264,12 +419,25 @@ QString sheetName(const QString& title)
     return name.isEmpty() ? QStringLiteral("报表") : name;
 }
 
+// The rows a worksheet holds; tests set fewer.
+int gSheetRows = LXW_ROW_MAX;
+
 class XlsxWriter {
 public:
     XlsxWriter(Report& report, const ReportProgress& progress) : m_report(report), m_design(report.design()), m_progress(progress) {}
 
     bool write(const QString& path, QString* error)
     {
+        // Refused before anything is written: the cells past the last column
+        // would be left out.
+        const ReportDetail& d = m_design.detail;
+        const qsizetype columns = !d.columns.empty()
+                                      ? std::count_if(d.columns.begin(), d.columns.end(), [](const ReportColumn& c) { return c.visible; })
+                                      : (d.band.height > 0 ? m_report.records().fieldCount() : 0);
+        if (columns > LXW_COL_MAX) {
+            setError(error, QStringLiteral("报表有%1列，Excel的工作表最多容纳%2列，无法导出。").arg(columns).arg(LXW_COL_MAX));
+            return false;
+        }
         const QByteArray file = QFile::encodeName(path);
         lxw_workbook_options options{};
         options.use_zip64 = LXW_TRUE;
@@ -278,9 +446,13 @@ public:
             setError(error, QStringLiteral("无法创建Excel文件 ") + path);
             return false;
         }
-        m_sheet = workbook_add_worksheet(m_book, sheetName(m_design.title).toUtf8().constData());
-        const bool ok = writeSheet();
+        addColumns();
+        const bool ok = !failed() && addSheet() && writeSheet();
         const lxw_error status = workbook_close(m_book);
+        if (!m_failure.isEmpty()) {
+            setError(error, QStringLiteral("写入Excel文件失败:") + m_failure);
+            return false;
+        }
         if (!ok) {
             setError(error, QStringLiteral("操作已取消"));
             return false;
@@ -292,16 +464,23 @@ public:
         return true;
     }
 
-    // What the user is to know about the workbook written: cells cut short.
+    // What the user is to know about the workbook written: rows continued
+    // on further sheets, cells cut short.
     QString notice() const
     {
-        if (m_cutCells.isEmpty())
-            return {};
-        constexpr qsizetype kNamed = 10;
-        QString cells = m_cutCells.mid(0, kNamed).join(QStringLiteral("、"));
-        if (m_cutCells.size() > kNamed)
-            cells += QStringLiteral(" 等%1个单元格").arg(m_cutCells.size());
-        return QStringLiteral("Excel的单元格最多容纳32767个字符，以下单元格只保留了前32767个字符：\r\n") + cells;
+        QStringList parts;
+        if (m_sheetNames.size() > 1)
+            parts << QStringLiteral("Excel的工作表最多容纳%1行，其余的行接着写在工作表%2中。")
+                         .arg(gSheetRows)
+                         .arg(m_sheetNames.mid(1).join(QStringLiteral("、")));
+        if (!m_cutCells.isEmpty()) {
+            constexpr qsizetype kNamed = 10;
+            QString cells = m_cutCells.mid(0, kNamed).join(QStringLiteral("、"));
+            if (m_cutCells.size() > kNamed)
+                cells += QStringLiteral(" 等%1个单元格").arg(m_cutCells.size());
+            parts << QStringLiteral("Excel的单元格最多容纳32767个字符，以下单元格只保留了前32767个字符：\r\n") + cells;
+        }
+        return parts.join(QStringLiteral("\r\n"));
     }
 
 private:
@@ -335,6 +514,7 @@ private:
         lxw_format* title;
         CellFormats content;
         CellFormats total;
+        bool texts = false;  // a column of codes: every value a text
     };
 
     // What a grid cell's format is made of.
@@ -349,6 +529,77 @@ private:
         bool operator==(const CellLook&) const = default;
     };
 
+    // Notes the first call into the library that failed, with the cell it
+    // was for; the workbook is then not finished and the user told why.
+    bool check(lxw_error status, int row, int col)
+    {
+        if (status == LXW_NO_ERROR)
+            return true;
+        if (m_failure.isEmpty()) {
+            char cell[LXW_MAX_CELL_NAME_LENGTH];
+            lxw_rowcol_to_cell(cell, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col));
+            m_failure = QStringLiteral("%1（工作表%2 单元格%3）")
+                            .arg(QString::fromUtf8(lxw_strerror(status)), m_sheetNames.value(m_sheetNames.size() - 1),
+                                 QString::fromLatin1(cell));
+        }
+        return false;
+    }
+    bool fail(const QString& text)
+    {
+        if (m_failure.isEmpty())
+            m_failure = text;
+        return false;
+    }
+    bool failed() const { return !m_failure.isEmpty(); }
+
+    lxw_format* addFormat()
+    {
+        lxw_format* f = workbook_add_format(m_book);
+        if (!f)
+            fail(QStringLiteral("无法添加单元格格式"));
+        return f;
+    }
+
+    // A sheet for the rows to come: the first named after the report, each
+    // further one after it with its number.
+    bool addSheet()
+    {
+        const QString base = sheetName(m_design.title);
+        QString name = base;
+        if (!m_sheetNames.isEmpty()) {
+            const QString number = QStringLiteral("（%1）").arg(m_sheetNames.size() + 1);
+            name = base.left(LXW_SHEETNAME_MAX - number.size()) + number;
+        }
+        m_sheet = workbook_add_worksheet(m_book, name.toUtf8().constData());
+        if (!m_sheet)
+            return fail(QStringLiteral("无法添加工作表 ") + name);
+        m_sheetNames << name;
+        m_row = 0;
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            // About 5.4 characters of the default font to the centimetre.
+            const double chars = std::max(4.0, m_columns[i].column->width * 5.4);
+            if (!check(worksheet_set_column(m_sheet, static_cast<lxw_col_t>(i), static_cast<lxw_col_t>(i), chars, nullptr), 0,
+                       static_cast<int>(i)))
+                return false;
+        }
+        return true;
+    }
+
+    // Room for one more row: past the last row a sheet holds, the rows go on
+    // on a further sheet under the column titles again.
+    bool roomForRow()
+    {
+        if (failed())
+            return false;
+        if (m_row < gSheetRows)
+            return true;
+        if (!addSheet())
+            return false;
+        if (m_titles)
+            m_titles();
+        return !failed();
+    }
+
     // Columns that look alike share one format. The library looks up a
     // format that equals an earlier one again for every cell written with
     // it, which cost more than writing the cells.
@@ -360,7 +611,9 @@ private:
             if (known == look)
                 return format;
         }
-        lxw_format* f = workbook_add_format(m_book);
+        lxw_format* f = addFormat();
+        if (!f)
+            return nullptr;
         m_cellFormats.emplace_back(look, f);
         applyFont(f, font);
         if (bold)
@@ -396,7 +649,9 @@ private:
 
     lxw_format* boxFormat(const ReportBox& box)
     {
-        lxw_format* f = workbook_add_format(m_book);
+        lxw_format* f = addFormat();
+        if (!f)
+            return nullptr;
         applyFont(f, box.font.over(m_design.font));
         format_set_align(f, horizontalAlign(box.align));
         format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
@@ -409,8 +664,9 @@ private:
     {
         // The most a cell holds; the library drops a longer text, cell and all.
         constexpr qsizetype kCellCharacters = 32767;
+        const auto c = static_cast<lxw_col_t>(col);
         if (text.size() <= kCellCharacters) {
-            worksheet_write_string(m_sheet, row, static_cast<lxw_col_t>(col), text.toUtf8().constData(), format);
+            check(worksheet_write_string(m_sheet, row, c, text.toUtf8().constData(), format), row, col);
             return;
         }
         // The first characters, counted as the sheet counts them: a pair of
@@ -418,52 +674,89 @@ private:
         qsizetype end = 0;
         for (qsizetype characters = 0; characters < kCellCharacters && end < text.size(); ++characters)
             end += text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
-        worksheet_write_string(m_sheet, row, static_cast<lxw_col_t>(col), text.left(end).toUtf8().constData(), format);
+        check(worksheet_write_string(m_sheet, row, c, text.left(end).toUtf8().constData(), format), row, col);
         if (end < text.size()) {
             char cell[LXW_MAX_CELL_NAME_LENGTH];
-            lxw_rowcol_to_cell(cell, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col));
+            lxw_rowcol_to_cell(cell, static_cast<lxw_row_t>(row), c);
             const QString title = m_columnTitles.value(col);
-            m_cutCells << QString::fromLatin1(cell) + (title.isEmpty() ? QString() : QStringLiteral("（%1）").arg(title));
+            const QString sheet = m_sheetNames.size() > 1 ? m_sheetNames.back() + u'!' : QString();
+            m_cutCells << sheet + QString::fromLatin1(cell) + (title.isEmpty() ? QString() : QStringLiteral("（%1）").arg(title));
         }
+    }
+
+    void writeNumber(int row, int col, double number, lxw_format* format)
+    {
+        check(worksheet_write_number(m_sheet, row, static_cast<lxw_col_t>(col), number, format), row, col);
+    }
+
+    void writeBlank(int row, int col, lxw_format* format)
+    {
+        check(worksheet_write_blank(m_sheet, row, static_cast<lxw_col_t>(col), format), row, col);
     }
 
     // A value as a number cell where it is a number: typed as one, shown
     // under a number format, or a text of the very digits a number shows.
-    void writeCell(int row, int col, const QVariant& v, const QString& format, CellFormats& formats)
+    // A column of codes holds texts only.
+    void writeCell(int row, int col, const QVariant& v, const QString& format, CellFormats& formats, bool texts = false)
     {
-        const auto c = static_cast<lxw_col_t>(col);
         if (!format.isEmpty()) {
             if (const std::optional<double> number = ReportFormattedNumber(v, format)) {
-                worksheet_write_number(m_sheet, row, c, *number, formats.number(sheetNumberFormat(format)));
+                writeNumber(row, col, shownNumber(*number, format), formats.number(sheetNumberFormat(format)));
                 return;
             }
-        } else if (!v.isNull()) {
+        } else if (!v.isNull() && !texts) {
             const int type = v.typeId();
-            if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double
-                || type == QMetaType::UInt || type == QMetaType::ULongLong || type == QMetaType::Float) {
-                worksheet_write_number(m_sheet, row, c, v.toDouble(), formats.plain);
+            if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt || type == QMetaType::ULongLong) {
+                writeNumber(row, col, v.toDouble(), formats.plain);
+                return;
+            }
+            if (type == QMetaType::Double || type == QMetaType::Float) {
+                writeNumber(row, col, shownNumber(v.toDouble()), formats.plain);
                 return;
             }
         }
         const QString text = FormatReportValue(v, format);
         if (text.isEmpty()) {
-            worksheet_write_blank(m_sheet, row, c, formats.plain);
+            writeBlank(row, col, formats.plain);
             return;
         }
         // Grids hand their cells over as texts; their amounts must still add up in the sheet.
-        if (format.isEmpty()) {
+        if (format.isEmpty() && !texts) {
             if (const std::optional<SheetNumber> number = sheetNumber(text)) {
-                worksheet_write_number(m_sheet, row, c, number->value, formats.number(decimalsFormat(number->decimals)));
+                writeNumber(row, col, number->value, formats.number(decimalsFormat(number->decimals)));
                 return;
             }
         }
         writeText(row, col, text, formats.plain);
     }
 
+    // Whether a field holds codes, whose cells are then all texts: one value
+    // of digits that only a text keeps, or a name that says so over values
+    // that are not all typed whole numbers (a 行号 of integers stays numbers).
+    bool holdsCodes(int field, const QString& name, const QString& title) const
+    {
+        if (field < 0)
+            return false;
+        const ReportRecordset& records = m_report.records();
+        const bool named = isCodeColumnName(name) || isCodeColumnName(title);
+        bool texts = false;
+        const int count = records.recordCount();
+        for (int r = 0; r < count; ++r) {
+            const QVariant v = records.value(r, field);
+            if (isDigitCode(v))
+                return true;
+            const int type = v.typeId();
+            texts = texts
+                 || (!v.isNull() && type != QMetaType::Int && type != QMetaType::LongLong && type != QMetaType::UInt
+                     && type != QMetaType::ULongLong);
+        }
+        return named && texts;
+    }
+
     void writeValue(int row, Column& c, int record)
     {
         writeCell(row, static_cast<int>(&c - m_columns.data()), m_report.records().value(record, c.field),
-                  c.column->contentCell.format, c.content);
+                  c.column->contentCell.format, c.content, c.texts);
     }
 
     // The left edges of the sheet's columns in centimetres from the left margin.
@@ -486,16 +779,18 @@ private:
 
     // The boxes of a band become lines of the sheet, one per distinct top;
     // a box lands in the column under its middle, a centred box spans all.
-    void writeBand(const ReportBand& band, int record)
+    bool writeBand(const ReportBand& band, int record)
     {
         if (band.boxes.empty())
-            return;
+            return !failed();
         std::map<long, std::vector<const ReportBox*>> lines;
         for (const ReportBox& b : band.boxes)
             lines[std::lround(b.top * 10)].push_back(&b);
         const std::vector<double> edges = columnEdges();
         const int lastColumn = std::max(0, static_cast<int>(m_columns.size()) - 1);
         for (auto& [top, boxes] : lines) {
+            if (!roomForRow())
+                return false;
             std::sort(boxes.begin(), boxes.end(), [](const ReportBox* a, const ReportBox* b) { return a->left < b->left; });
             std::vector<bool> taken(static_cast<size_t>(lastColumn + 1), false);
             for (const ReportBox* b : boxes) {
@@ -504,8 +799,11 @@ private:
                     continue;
                 lxw_format* f = boxFormat(*b);
                 if (b->center && boxes.size() == 1 && lastColumn > 0) {
-                    worksheet_merge_range(m_sheet, m_row, 0, m_row, static_cast<lxw_col_t>(lastColumn),
-                                          text.toUtf8().constData(), f);
+                    // The text goes in after the merge, cut to what a cell holds
+                    // like any other: the library refuses a longer one, merge and all.
+                    if (check(worksheet_merge_range(m_sheet, m_row, 0, m_row, static_cast<lxw_col_t>(lastColumn), "", f),
+                              m_row, 0))
+                        writeText(m_row, 0, text, f);
                     std::fill(taken.begin(), taken.end(), true);
                     continue;
                 }
@@ -524,6 +822,7 @@ private:
             }
             ++m_row;
         }
+        return !failed();
     }
 
     bool writeGrid()
@@ -531,16 +830,26 @@ private:
         const ReportDetail& d = m_design.detail;
         const ReportRecordset& records = m_report.records();
         m_columnTitles.clear();
-        for (const Column& c : m_columns)
+        for (Column& c : m_columns) {
             m_columnTitles << (c.column->title.isEmpty() ? c.column->name : c.column->title);
+            c.texts = !ReportFormattedNumber(1, c.column->contentCell.format)
+                   && holdsCodes(c.field, c.column->field.isEmpty() ? c.column->name : c.column->field, c.column->title);
+        }
         if (d.showTitles) {
-            for (const Column& c : m_columns)
-                writeText(m_row, static_cast<int>(&c - m_columns.data()), c.column->title, c.title);
-            ++m_row;
+            m_titles = [this] {
+                for (const Column& c : m_columns)
+                    writeText(m_row, static_cast<int>(&c - m_columns.data()), c.column->title, c.title);
+                ++m_row;
+            };
+            if (!roomForRow())
+                return false;
+            m_titles();
         }
         const int count = records.recordCount();
         for (int r = 0; r < count; ++r) {
             if (m_progress && r % 500 == 0 && !m_progress(r, count))
+                return false;
+            if (!roomForRow())
                 return false;
             for (Column& c : m_columns)
                 writeValue(m_row, c, r);
@@ -548,6 +857,8 @@ private:
         }
         const bool totals = std::any_of(m_columns.begin(), m_columns.end(), [](const Column& c) { return !c.column->total.isEmpty(); });
         if (totals) {
+            if (!roomForRow())
+                return false;
             bool labelled = false;
             for (Column& c : m_columns) {
                 const int col = static_cast<int>(&c - m_columns.data());
@@ -558,12 +869,13 @@ private:
                     writeText(m_row, col, d.totalText, c.total.plain);
                     labelled = true;
                 } else {
-                    worksheet_write_blank(m_sheet, m_row, static_cast<lxw_col_t>(col), c.total.plain);
+                    writeBlank(m_row, col, c.total.plain);
                 }
             }
             ++m_row;
         }
-        return true;
+        m_titles = nullptr;
+        return !failed();
     }
 
     // A report without a grid (cards, vouchers) gives its records as a table
@@ -571,35 +883,49 @@ private:
     bool writeFieldTable()
     {
         const ReportRecordset& records = m_report.records();
-        lxw_format* title = workbook_add_format(m_book);
+        lxw_format* title = addFormat();
+        if (!title)
+            return false;
         format_set_bold(title);
         format_set_border(title, LXW_BORDER_THIN);
         CellFormats content([this](const QString& numberFormat) {
-            lxw_format* f = workbook_add_format(m_book);
+            lxw_format* f = addFormat();
+            if (!f)
+                return f;
             format_set_border(f, LXW_BORDER_THIN);
             if (!numberFormat.isEmpty())
                 format_set_num_format(f, numberFormat.toUtf8().constData());
             return f;
         });
         m_columnTitles = records.fieldNames();
+        std::vector<bool> texts;
         for (int f = 0; f < records.fieldCount(); ++f)
-            writeText(m_row, f, records.fieldName(f), title);
-        ++m_row;
+            texts.push_back(holdsCodes(f, records.fieldName(f), QString()));
+        m_titles = [&] {
+            for (int f = 0; f < records.fieldCount(); ++f)
+                writeText(m_row, f, records.fieldName(f), title);
+            ++m_row;
+        };
+        if (!roomForRow())
+            return false;
+        m_titles();
         const int count = records.recordCount();
         for (int r = 0; r < count; ++r) {
             if (m_progress && r % 500 == 0 && !m_progress(r, count))
                 return false;
+            if (!roomForRow())
+                return false;
             for (int f = 0; f < records.fieldCount(); ++f)
-                writeCell(m_row, f, records.value(r, f), QString(), content);
+                writeCell(m_row, f, records.value(r, f), QString(), content, texts[static_cast<size_t>(f)]);
             ++m_row;
         }
-        return true;
+        m_titles = nullptr;
+        return !failed();
     }
 
-    bool writeSheet()
+    void addColumns()
     {
-        const ReportDetail& d = m_design.detail;
-        for (const ReportColumn& c : d.columns) {
+        for (const ReportColumn& c : m_design.detail.columns) {
             if (!c.visible)
                 continue;
             const ReportCell& cell = c.contentCell;
@@ -607,14 +933,14 @@ private:
                                  CellFormats([this, &cell](const QString& f) { return cellFormat(cell, false, f); }),
                                  CellFormats([this, &cell](const QString& f) { return cellFormat(cell, true, f); })});
         }
-        for (size_t i = 0; i < m_columns.size(); ++i) {
-            // About 5.4 characters of the default font to the centimetre.
-            const double chars = std::max(4.0, m_columns[i].column->width * 5.4);
-            worksheet_set_column(m_sheet, static_cast<lxw_col_t>(i), static_cast<lxw_col_t>(i), chars, nullptr);
-        }
+    }
+
+    bool writeSheet()
+    {
+        const ReportDetail& d = m_design.detail;
         const int records = m_report.records().recordCount();
-        writeBand(m_design.pageHeader, 0);
-        writeBand(m_design.reportHeader, 0);
+        if (!writeBand(m_design.pageHeader, 0) || !writeBand(m_design.reportHeader, 0))
+            return false;
         bool ok = true;
         if (!d.columns.empty())
             ok = writeGrid();
@@ -623,11 +949,11 @@ private:
         if (!ok)
             return false;
         m_columnTitles.clear();
-        writeBand(m_design.reportFooter, records - 1);
-        writeBand(m_design.pageFooter, records - 1);
+        if (!writeBand(m_design.reportFooter, records - 1) || !writeBand(m_design.pageFooter, records - 1))
+            return false;
         if (m_progress)
             m_progress(records, records);
-        return true;
+        return !failed();
     }
 
     Report& m_report;
@@ -640,6 +966,10 @@ private:
     // The captions of the sheet's columns, and the cells cut to the most a cell holds.
     QStringList m_columnTitles;
     QStringList m_cutCells;
+    // The sheets so far; the titles a further sheet starts with while the grid is written.
+    QStringList m_sheetNames;
+    std::function<void()> m_titles;
+    QString m_failure;
     int m_row = 0;
 };
 
@@ -710,6 +1040,7 @@ bool preview(Report& report, QWidget* parent, QString* error, PreviewMode mode)
     dialog->setWindowTitle(report.title().isEmpty() ? QStringLiteral("打印预览") : report.title() + QStringLiteral(" - 打印预览"));
     dialog->resize(960, 720);
     PlaceInAvailableArea(dialog);
+    KeepInAvailableAreaWhenFramed(dialog);
     QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [&report, dialog](QPrinter* target) {
         ProgressIndicator progress(QStringLiteral("正在生成报表..."), dialog);
         const ReportLayout layout = ReportLayout::build(report, target, progress.callback());
@@ -797,6 +1128,12 @@ bool exportXlsx(Report& report, const QString& path, QString* error, const Repor
 bool exportXlsx(Report& report, const QString& path, QString* error, const ReportProgress& progress)
 {
     return exportXlsx(report, path, error, progress, nullptr);
+}
+
+int setWorkbookSheetRows(int rows)
+{
+    // The column titles and at least one row of records.
+    return std::exchange(gSheetRows, std::clamp(rows, 2, static_cast<int>(LXW_ROW_MAX)));
 }
 
 OpenFileHandler setOpenFileHandler(OpenFileHandler handler)

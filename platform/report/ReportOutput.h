@@ -42,12 +42,20 @@ bool exportPdf(Report& report, const QString& path, QString* error = nullptr, co
 
 // Writes the report as an .xlsx workbook: the header lines, the column
 // titles, one row per record, the totals and the footer lines. Numbers are
-// number cells in the number format of their column. The file is written
-// whole or not at all. A text longer than a cell holds keeps its first
-// 32,767 characters; `notice` then names the cells cut, for the user to be
-// told once the file is written (empty when there is nothing to tell).
+// number cells in the number format of their column, holding the decimal the
+// print shows; a column of codes holds texts only. Rows past the last one a
+// sheet holds go on on further sheets, each under the column titles. The
+// file is written whole or not at all: any write the workbook refuses fails
+// the export with its reason. A text longer than a cell holds keeps its
+// first 32,767 characters; `notice` then names the cells cut, and the sheets
+// continued on, for the user to be told once the file is written (empty
+// when there is nothing to tell).
 bool exportXlsx(Report& report, const QString& path, QString* error, const ReportProgress& progress, QString* notice);
 bool exportXlsx(Report& report, const QString& path, QString* error = nullptr, const ReportProgress& progress = {});
+
+// The rows a worksheet holds (1,048,576); tests set fewer and put back the
+// number returned.
+int setWorkbookSheetRows(int rows);
 
 // Opens a finished file with the desktop's program for it; false when the
 // desktop has no program for it. Tests replace it (then it always opens).

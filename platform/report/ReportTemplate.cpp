@@ -1,5 +1,7 @@
 #include "platform/report/ReportTemplate.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -114,8 +116,8 @@ ReportBox boxFromJson(const QJsonObject& o)
     b.format = text(o, "format");
     b.left = num(o, "left", b.left);
     b.top = num(o, "top", b.top);
-    b.width = num(o, "width", b.width);
-    b.height = num(o, "height", b.height);
+    b.width = std::max(ReportLeastBoxCm, num(o, "width", b.width));
+    b.height = std::max(ReportLeastBoxCm, num(o, "height", b.height));
     b.center = flag(o, "center", b.center);
     b.align = integer(o, "align", b.align);
     b.font = ReportFont::fromJson(object(o, "font"));
@@ -224,7 +226,7 @@ ReportDetail detailFromJson(const QJsonObject& o)
         c.name = text(co, "name");
         c.title = text(co, "title", c.name);
         c.field = text(co, "field", c.name);
-        c.width = num(co, "width", c.width);
+        c.width = std::max(ReportLeastColumnCm, num(co, "width", c.width));
         c.visible = flag(co, "visible", true);
         c.titleCell = cellFromJson(object(co, "titleCell"));
         c.contentCell = cellFromJson(object(co, "contentCell"));

@@ -47,6 +47,12 @@ struct ReportFont {
 // One box of a band. Texts may name parameters and fields in braces:
 // "单号:{参数2}", "{物品名称}"; "{页码}" and "{总页数}" give the page
 // numbers, "{{" and "}}" stand for the braces themselves.
+// The least sizes the designer gives a box and a column, in centimetres.
+// A template edited by hand with a smaller, zero or negative one is read
+// with these: its values are printed, not dropped.
+constexpr double ReportLeastBoxCm = 0.1;
+constexpr double ReportLeastColumnCm = 0.2;
+
 struct ReportBox {
     enum class Kind { Text, Field, Summary };
     Kind kind = Kind::Text;

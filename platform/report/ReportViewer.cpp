@@ -23,6 +23,10 @@ namespace {
 constexpr int kRecordsPerFetch = 2000;
 // Reading on in the background stops this long for the user's input.
 constexpr qint64 kFeedSliceMs = 25;
+// Each time the list hears of more records it lays itself out and paints
+// again, which cost as much as reading them: while it reads on by itself it
+// is told a few times a second, which looks the same.
+constexpr qint64 kTellEveryMs = 200;
 
 } // namespace
 
@@ -52,9 +56,19 @@ public:
         return !m_report || (m_report->records().isComplete() && m_rows == m_report->records().fetchedCount());
     }
 
+    // Whether every record has been read, told to the list or not.
+    bool allRead() const { return !m_report || m_report->records().isComplete(); }
+
     // Reads up to `records` more (all for -1) and tells the list of every
     // record read since it last heard, also those read by somebody else.
     void readMore(int records)
+    {
+        readQuietly(records);
+        tell();
+    }
+
+    // Reads up to `records` more (all for -1) without telling the list yet.
+    void readQuietly(int records)
     {
         if (!m_report)
             return;
@@ -63,7 +77,14 @@ public:
             all.recordCount();
         else if (records > 0)
             all.fetchMore(records);
-        const int now = all.fetchedCount();
+    }
+
+    // Tells the list of every record read since it last heard.
+    void tell()
+    {
+        if (!m_report)
+            return;
+        const int now = m_report->records().fetchedCount();
         if (now > m_rows) {
             beginInsertRows({}, m_rows, now - 1);
             m_rows = now;
@@ -224,8 +245,10 @@ void ReportViewer::start()
     applyColumns();
     if (m_proxy->rowCount() > 0)
         m_view->selectRow(0);
-    if (!m_model->isComplete())
+    if (!m_model->isComplete()) {
+        m_told.start();
         m_feed->start();
+    }
 }
 
 bool ReportViewer::isComplete() const
@@ -237,8 +260,12 @@ void ReportViewer::feed()
 {
     QElapsedTimer slice;
     slice.start();
-    while (!m_model->isComplete() && slice.elapsed() < kFeedSliceMs)
-        m_model->readMore(kRecordsPerFetch);
+    while (!m_model->allRead() && slice.elapsed() < kFeedSliceMs)
+        m_model->readQuietly(kRecordsPerFetch);
+    if (m_model->allRead() || m_told.elapsed() >= kTellEveryMs) {
+        m_model->tell();
+        m_told.start();
+    }
     if (m_model->isComplete())
         m_feed->stop();
     if (m_report && !m_report->records().fetchError().isEmpty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -81,6 +82,7 @@ private:
     ReportViewerModel* m_model = nullptr;
     ReportViewerProxy* m_proxy = nullptr;
     QTimer* m_feed = nullptr;
+    QElapsedTimer m_told;  // since the list last heard of records read on
     QTableView* m_view = nullptr;
     QLabel* m_header = nullptr;
     QLabel* m_message = nullptr;

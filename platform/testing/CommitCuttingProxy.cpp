@@ -65,6 +65,7 @@ struct Sent {
     bool commit = false;  // ran COMMIT
     bool status = false;  // asked what a session is doing
     bool begin = false;   // began a transaction
+    bool watched = false; // ran a statement with the watched text
 };
 
 // Reads what a client sends, message by message, to see a COMMIT run: as a
@@ -73,7 +74,7 @@ struct Sent {
 class ClientMessages {
 public:
     // Adds what came and tells what a message among it does.
-    Sent feed(const char* data, size_t size)
+    Sent feed(const char* data, size_t size, const std::string& watched)
     {
         m_pending.append(data, size);
         Sent sent;
@@ -98,8 +99,12 @@ public:
             const quint32 length = bigEndian(m_pending.data() + 1);
             const std::string body = m_pending.substr(5, length - 4);
             m_pending.erase(0, 1 + length);
+            auto watch = [&](const std::string& text) {
+                sent.watched = sent.watched || (!watched.empty() && text.find(watched) != std::string::npos);
+            };
             if (type == 'Q') {
                 const std::string text = textAt(body, 0);
+                watch(text);
                 sent.begin = sent.begin || isBegin(text);
                 committed(isCommit(text));
                 sent.status = sent.status || asksStatus(text);
@@ -108,10 +113,14 @@ public:
                 const std::string text = textAt(body, name.size() + 1);
                 const Kind kind = isCommit(text) ? Kind::Commit : isBegin(text) ? Kind::Begin : Kind::Other;
                 sent.status = sent.status || asksStatus(text);
-                if (name.empty())
+                if (name.empty()) {
                     m_unnamed = kind;
-                else if (kind != Kind::Other)
-                    m_kinds[name] = kind;
+                    m_unnamedText = text;
+                } else {
+                    if (kind != Kind::Other)
+                        m_kinds[name] = kind;
+                    m_texts[name] = text;
+                }
             } else if (type == 'B') {
                 const std::string portal = textAt(body, 0);
                 const std::string statement = textAt(body, portal.size() + 1);
@@ -119,6 +128,8 @@ public:
                 const Kind kind = statement.empty() ? m_unnamed : named == m_kinds.end() ? Kind::Other : named->second;
                 sent.begin = sent.begin || kind == Kind::Begin;
                 committed(kind == Kind::Commit);
+                const auto text = m_texts.find(statement);
+                watch(statement.empty() ? m_unnamedText : text == m_texts.end() ? std::string() : text->second);
             }
         }
         return sent;
@@ -136,6 +147,8 @@ private:
     int m_encryptionRequests = 0;
     std::map<std::string, Kind> m_kinds;  // prepared statements that are COMMIT or BEGIN
     Kind m_unnamed = Kind::Other;
+    std::map<std::string, std::string> m_texts;  // prepared statements' texts
+    std::string m_unnamedText;
 };
 
 // Reads what the server sends, message by message, for the types of its
@@ -306,6 +319,15 @@ void CommitCuttingProxy::arm(Cut cut, bool refuseAfterwards, int refusals)
     m_armed = static_cast<int>(cut);
 }
 
+void CommitCuttingProxy::armHangAfter(const QString& statementText)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_hangAfter = statementText.toStdString();
+    }
+    arm(Cut::HangAfterStatement);
+}
+
 void CommitCuttingProxy::cutDone()
 {
     m_refusals = m_refusalsAfterCut.load();
@@ -419,7 +441,21 @@ void CommitCuttingProxy::relay(int client, int server)
             const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
             if (n <= 0)
                 break;
-            const Sent what = sent.feed(buffer, static_cast<size_t>(n));
+            std::string watched;
+            if (m_armed == static_cast<int>(Cut::HangAfterStatement)) {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                watched = m_hangAfter;
+            }
+            const Sent what = sent.feed(buffer, static_cast<size_t>(n), watched);
+            // The statement goes to the server; its answer, and all after it, not.
+            int hangs = static_cast<int>(Cut::HangAfterStatement);
+            if (what.watched && m_armed.compare_exchange_strong(hangs, -1)) {
+                if (!sendAll(server, buffer, static_cast<size_t>(n)))
+                    break;
+                hung = true;
+                cutDone();
+                continue;
+            }
             if (what.commit) {
                 inTransaction = begunUnanswered = false;
             } else if (what.begin) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -37,6 +38,9 @@ public:
         // server's side stays open until the proxy goes.
         HangBeforeCommit,
         HangAfterCommit,
+        // Hangs so right after a statement (armHangAfter()) has gone to the
+        // server: the server's session waits for its client.
+        HangAfterStatement,
     };
 
     CommitCuttingProxy(const QString& serverHost, int serverPort);
@@ -56,7 +60,12 @@ public:
     // acceptAgain() or, when `refusals` is given, that many sessions later
     // (a server back after a restart).
     void arm(Cut cut, bool refuseAfterwards = false, int refusals = -1);
+    // The next statement whose text contains `statementText` is passed on
+    // and the session then hangs (Cut::HangAfterStatement).
+    void armHangAfter(const QString& statementText);
     void acceptAgain() { m_refusing = false; }
+    // Every session begun from now on is ended at once, until acceptAgain().
+    void refuseNewSessions() { m_refusals = -1; m_refusing = true; }
     // Whether the armed cut has happened.
     bool hasCut() const { return m_cutDone.load(); }
     // A held COMMIT goes to the server now, or once a session has been
@@ -105,4 +114,5 @@ private:
     std::thread m_acceptor;
     std::mutex m_mutex;
     std::vector<std::thread> m_relays;
+    std::string m_hangAfter;  // guarded by m_mutex
 };

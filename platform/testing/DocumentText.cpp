@@ -20,6 +20,11 @@ QByteArray zipEntry(const QString& path, const QString& entry)
     return run(QStringLiteral("unzip"), {QStringLiteral("-p"), path, entry});
 }
 
+QString sheetEntry(int sheet)
+{
+    return QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet);
+}
+
 } // namespace
 
 QString PdfText(const QString& path)
@@ -55,7 +60,7 @@ std::vector<PdfWord> PdfWords(const QString& path)
     return words;
 }
 
-QMap<QString, QString> XlsxCells(const QString& path)
+QMap<QString, QString> XlsxCells(const QString& path, int sheet)
 {
     QStringList shared;
     {
@@ -76,7 +81,7 @@ QMap<QString, QString> XlsxCells(const QString& path)
         }
     }
     QMap<QString, QString> cells;
-    QXmlStreamReader xml(zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QXmlStreamReader xml(zipEntry(path, sheetEntry(sheet)));
     QString ref;
     QString type;
     while (!xml.atEnd()) {
@@ -96,10 +101,10 @@ QMap<QString, QString> XlsxCells(const QString& path)
     return cells;
 }
 
-QStringList XlsxNumberCells(const QString& path)
+QStringList XlsxNumberCells(const QString& path, int sheet)
 {
     QStringList numbers;
-    QXmlStreamReader xml(zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QXmlStreamReader xml(zipEntry(path, sheetEntry(sheet)));
     QString ref;
     bool number = false;
     while (!xml.atEnd()) {
@@ -115,6 +120,18 @@ QStringList XlsxNumberCells(const QString& path)
         }
     }
     return numbers;
+}
+
+QStringList XlsxSheetNames(const QString& path)
+{
+    QStringList names;
+    QXmlStreamReader xml(zipEntry(path, QStringLiteral("xl/workbook.xml")));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("sheet"))
+            names << xml.attributes().value(QLatin1String("name")).toString();
+    }
+    return names;
 }
 
 QMap<QString, QString> XlsxNumberFormats(const QString& path)

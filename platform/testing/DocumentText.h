@@ -22,11 +22,14 @@ struct PdfWord {
 };
 std::vector<PdfWord> PdfWords(const QString& path);
 
-// The cells of the first worksheet of an .xlsx file by reference ("A1"),
-// strings and numbers as their texts; empty when it cannot be read.
-QMap<QString, QString> XlsxCells(const QString& path);
-// The references of the cells of the first worksheet that hold numbers.
-QStringList XlsxNumberCells(const QString& path);
+// The cells of a worksheet of an .xlsx file (the first unless told) by
+// reference ("A1"), strings and numbers as their texts; empty when it cannot
+// be read.
+QMap<QString, QString> XlsxCells(const QString& path, int sheet = 1);
+// The references of the cells of a worksheet that hold numbers.
+QStringList XlsxNumberCells(const QString& path, int sheet = 1);
+// The names of the workbook's sheets in their order.
+QStringList XlsxSheetNames(const QString& path);
 // The number format of each cell of the first worksheet by reference
 // ("0.00", "General" for none).
 QMap<QString, QString> XlsxNumberFormats(const QString& path);

@@ -11,3 +11,9 @@ class ReportLayout;
 // in the font each was given. One line per cut text, naming its page, the
 // room it needs and the room it has.
 QStringList CutReportTexts(const ReportLayout& layout, QPaintDevice* device);
+
+// The texts of a laid out report that are drawn but not read well: a code,
+// amount or date broken over lines (or a run of one inside a longer text),
+// a font under the readable size, texts drawn over each other. One line
+// for each, naming its page.
+QStringList UnreadableReportTexts(const ReportLayout& layout, QPaintDevice* device);

@@ -27,6 +27,7 @@ QString TypedNumber::reason() const
     case Fault::None: return {};
     case Fault::NotANumber: return QStringLiteral("不是数字");
     case Fault::OutOfRange: return QStringLiteral("超出范围");
+    case Fault::TooManyDecimals: return QStringLiteral("最多4位小数");
     }
     return {};
 }
@@ -41,6 +42,10 @@ TypedNumber ReadTypedNumber(const QString& text)
     const std::optional<Decimal4> value = Decimal4::parseStrict(plain);
     if (!value || !value->isStorable()) {
         out.fault = TypedNumber::Fault::OutOfRange;
+        return out;
+    }
+    if (!Decimal4::parseExact(plain)) {
+        out.fault = TypedNumber::Fault::TooManyDecimals;
         return out;
     }
     out.value = value;

@@ -1,7 +1,13 @@
 #include "platform/ui/MessageBoxService.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
+
+#include "platform/ui/ScreenPlacement.h"
 
 namespace {
 
@@ -9,6 +15,38 @@ MessageBoxService::Handler& currentHandler()
 {
     static MessageBoxService::Handler handler;
     return handler;
+}
+
+// The box sizes itself to its text and to its title in the font Qt expects
+// there; a window manager that draws titles larger cuts a short box's
+// title. Once framed, the height of the manager's title bar tells how wide
+// the title needs the box to be.
+class WholeTitle : public QObject {
+public:
+    explicit WholeTitle(QMessageBox& box) : QObject(&box), m_box(box) { box.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_box && event->type() == QEvent::WindowActivate) {
+            NoteWindowFrame(&m_box);
+            const int room = m_box.screen() ? m_box.screen()->availableGeometry().width() * 9 / 10 : m_box.width();
+            const int needed = std::min(WidthForTitle(m_box.windowTitle()), room);
+            if (m_box.width() < needed)
+                m_box.setFixedWidth(needed);
+            KeepFramedWindowInAvailableArea(&m_box);
+        }
+        return false;
+    }
+
+private:
+    QMessageBox& m_box;
+};
+
+int execWithWholeTitle(QMessageBox& box)
+{
+    new WholeTitle(box);
+    return box.exec();
 }
 
 int showReal(const QString& text, int flags, const QString& title)
@@ -26,7 +64,7 @@ int showReal(const QString& text, int flags, const QString& title)
         box.setDefaultButton(secondIsDefault ? QMessageBox::No : QMessageBox::Yes);
         if (buttons == 3)
             box.setEscapeButton(QMessageBox::Cancel);
-        const int answer = box.exec();
+        const int answer = execWithWholeTitle(box);
         return answer == QMessageBox::Yes ? MessageBoxService::Yes
             : answer == QMessageBox::No   ? MessageBoxService::No
                                           : MessageBoxService::Cancel;
@@ -38,7 +76,7 @@ int showReal(const QString& text, int flags, const QString& title)
     case 0x20: box.setIcon(QMessageBox::Question); break;
     default: box.setIcon(QMessageBox::NoIcon); break;
     }
-    box.exec();
+    execWithWholeTitle(box);
     return MessageBoxService::Ok;
 }
 

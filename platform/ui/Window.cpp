@@ -45,7 +45,10 @@ bool Window::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate && !m_activated && m_created && !m_destroying) {
         m_activated = true;
+        // Framed by now: where the window manager drew a wider frame than
+        // expected, or put the window on its own, it is brought inside again.
         NoteWindowFrame(this);
+        KeepFramedWindowInAvailableArea(this);
         const bool result = QWidget::event(event);
         onFirstActivated();
         emit firstActivated();

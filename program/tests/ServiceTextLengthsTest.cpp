@@ -1,11 +1,14 @@
 // The saves themselves, not only the boxes, keep texts to their columns'
 // lengths: one character too many is refused by its field before anything
 // is written, on both backends (PostgreSQL would refuse it in its own words,
-// SQLite would keep it whole); one at the length is stored whole.
+// SQLite would keep it whole); one at the length is stored whole. A text
+// holding a NUL is refused by its field the same way (the PostgreSQL client
+// would cut it short there, SQLite keep it whole).
 #include <functional>
 
 #include "access/Employees.h"
 #include "access/FlowDesign.h"
+#include "assets/CustomDefinitions.h"
 #include "masterdata/Categories.h"
 #include "masterdata/Dictionaries.h"
 #include "masterdata/GoodsItems.h"
@@ -128,6 +131,12 @@ const LengthCase kCases[] = {
          return SaveApprovalFlow(c, draft, [] { return FlowConflictAnswer::UseNew; });
      },
      "SELECT DISTINCT 名称 FROM 流程控制"},
+    {"new custom item", 100, "名称超出长度(最多100个字符)",
+     [](Connection& c, const QString& t) { return AddCustomDefinition(c, t); },
+     "SELECT 名称 FROM 全局定义 WHERE 编号 <> 'ZDY0000001'"},
+    {"custom item", 100, "名称超出长度(最多100个字符)",
+     [](Connection& c, const QString& t) { return RenameCustomDefinition(c, QStringLiteral("ZDY0000001"), t); },
+     "SELECT 名称 FROM 全局定义 WHERE 编号 = 'ZDY0000001'"},
 };
 
 class ServiceTextLengths : public ProgramTest {
@@ -143,6 +152,8 @@ protected:
         exec("INSERT INTO 供应商信息 (编号, 名称, 上级, 级别) VALUES ('150001', '供应商甲', '-1', 1)");
         exec("INSERT INTO 商品信息 (编号, 名称, 上级, 级别) VALUES ('13000001', '五金', '0', 0), "
              "('13000002', '螺丝', '13000001', 1)");
+        exec("DELETE FROM 全局定义");
+        exec("INSERT INTO 全局定义 (编号, 名称) VALUES ('ZDY0000001', '维保单位')");
     }
 };
 
@@ -166,6 +177,75 @@ TEST_P(ServiceTextLengths, ATextBeyondItsColumnIsRefusedByItsFieldAndOneAtItStor
         const WriteResult fits = c.save(conn, atLength);
         EXPECT_TRUE(fits.ok()) << fits.message.toStdString();
         EXPECT_EQ(column(QString::fromUtf8(c.stored)), QStringList{atLength});
+    }
+}
+
+TEST_P(ServiceTextLengths, ATextHoldingNulIsRefusedByItsField)
+{
+    const QString nul = QStringLiteral("甲") + QChar(0) + QStringLiteral("乙");
+    for (const LengthCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString tooLong = QString::fromUtf8(c.refusal);
+        const QString refusal = tooLong.left(tooLong.indexOf(QStringLiteral("超出长度"))) + QStringLiteral("中含有空字符(NUL),不能保存");
+        const QStringList before = column(QString::fromUtf8(c.stored));
+        const WriteResult refused = c.save(conn, nul);
+        EXPECT_FALSE(refused.ok());
+        EXPECT_EQ(refused.message, refusal);
+        EXPECT_EQ(column(QString::fromUtf8(c.stored)), before);
+        EXPECT_EQ(conn.transactionDepth(), 0);
+    }
+}
+
+// Texts bound for columns of no declared length (TEXT) take any length, but
+// a NUL in one is refused by its field all the same, and nothing is written.
+TEST_P(ServiceTextLengths, ATextColumnRefusesANulByItsField)
+{
+    const QString nul = QStringLiteral("甲") + QChar(0) + QStringLiteral("乙");
+    const struct {
+        const char* name;
+        std::function<WriteResult(Connection&)> save;
+        const char* refusal;
+        const char* stored;
+    } cases[] = {
+        {"employee experience",
+         [&](Connection& c) {
+             EmployeeCard card = Card(QString());
+             card.经验 = nul;
+             return UpdateEmployee(c, QStringLiteral("1000010"), card);
+         },
+         "经验中含有空字符(NUL),不能保存", "SELECT COALESCE(经验, '') FROM 员工信息 WHERE 编号 = '1000010'"},
+        {"employee profile",
+         [&](Connection& c) {
+             EmployeeCard card = Card(QString());
+             card.简介 = nul;
+             return UpdateEmployee(c, QStringLiteral("1000010"), card);
+         },
+         "简介中含有空字符(NUL),不能保存", "SELECT COALESCE(简介, '') FROM 员工信息 WHERE 编号 = '1000010'"},
+        {"new partner's remark",
+         [&](Connection& c) {
+             PartnerRecord p = Partner(QString());
+             p.编号.clear();
+             p.名称 = QStringLiteral("供应商乙");
+             p.备注 = nul;
+             return AddPartner(c, p);
+         },
+         "备注中含有空字符(NUL),不能保存", "SELECT 名称 FROM 供应商信息 WHERE 级别 = 1"},
+        {"new goods' remark",
+         [&](Connection& c) {
+             GoodsItemRecord item = Goods(QStringLiteral("垫片"));
+             item.备注 = nul;
+             return AddGoodsItem(c, item);
+         },
+         "添加商品失败:\r\n备注中含有空字符(NUL),不能保存", "SELECT 名称 FROM 商品信息 WHERE 级别 = 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = column(QString::fromUtf8(c.stored));
+        const WriteResult refused = c.save(conn);
+        EXPECT_FALSE(refused.ok());
+        EXPECT_EQ(refused.message, QString::fromUtf8(c.refusal));
+        EXPECT_EQ(column(QString::fromUtf8(c.stored)), before);
+        EXPECT_EQ(conn.transactionDepth(), 0);
     }
 }
 

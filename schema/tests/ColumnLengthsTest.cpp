@@ -100,4 +100,13 @@ TEST_P(ColumnLengthsTest, TooLongIsWhatTheServerRefuses)
         }
     }
     EXPECT_EQ(TooLongText(QStringLiteral("单位信息"), {{QStringLiteral("无此列"), QString(999, u'x')}}), std::nullopt);
+    // A NUL is refused by its field wherever it stands, in a column of no
+    // declared length too, before any later text's length.
+    const QString nul = QStringLiteral("甲") + QChar(0);
+    EXPECT_EQ(TooLongText(QStringLiteral("单位信息"), {{QStringLiteral("名称"), nul, QStringLiteral("单位名称")}}),
+              QStringLiteral("单位名称中含有空字符(NUL),不能保存"));
+    EXPECT_EQ(TooLongText(QStringLiteral("商品信息"), {{QStringLiteral("备注"), nul},
+                                                     {QStringLiteral("名称"), QString(999, u'x')}}),
+              QStringLiteral("备注中含有空字符(NUL),不能保存"));
+    EXPECT_EQ(TooLongText(QStringLiteral("商品信息"), {{QStringLiteral("备注"), QString(99999, u'x')}}), std::nullopt);
 }

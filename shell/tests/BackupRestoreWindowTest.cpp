@@ -42,7 +42,7 @@ protected:
         ProgramTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(gConnection.execute(QStringLiteral("INSERT INTO 员工信息 (编号, 名称, 权限) VALUES ('100001', '管理员', '50$51')")));
+        ASSERT_TRUE(gConnection.execute(QStringLiteral("INSERT INTO 员工信息 (编号, 名称, 权限, 允许登录) VALUES ('100001', '管理员', '50$51', 1)")));
         ASSERT_TRUE(gConnection.execute(QStringLiteral("INSERT INTO 员工信息 (编号, 名称) VALUES ('200001', '李四')")));
         gCurrentUser.用户 = {QStringLiteral("100001"), QStringLiteral("管理员")};
         ASSERT_TRUE(WriteConfigValue(ConfigFilePath(), QStringLiteral("Config"), QStringLiteral("Bakpath"),

@@ -10,11 +10,13 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QTimer>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <csignal>
 #include <optional>
@@ -26,6 +28,7 @@
 #include "core/Globals.h"
 #include "core/SettingsFile.h"
 #include "platform/crypto/Sha256.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Recordset.h"
 #include "platform/testing/ScriptedMessageBoxes.h"
 #include "platform/ui/MessageBoxService.h"
@@ -56,7 +59,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         gCurrentUser.用户 = {kAdmin, QStringLiteral("管理员")};
-        ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 员工信息 (编号, 名称, 权限) VALUES (?, ?, ?)"),
+        ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 员工信息 (编号, 名称, 权限, 允许登录) VALUES (?, ?, ?, 1)"),
                                  {kAdmin, QStringLiteral("管理员"), QStringLiteral("1$50$51$88")}));
         ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 员工信息 (编号, 名称) VALUES ('200001', '李四')")));
         backups = backupRoot.filePath(QStringLiteral("备份"));
@@ -93,7 +96,8 @@ protected:
         ASSERT_EQ(boxes.texts(), QStringList{QStringLiteral("备份成功")});
     }
 
-    void writeForeignBackup(const QString& file);
+    // A database of these statements (a table named 备份信息 and another by default).
+    void writeForeignBackup(const QString& file, const QStringList& statements = {});
 
     QTemporaryDir backupRoot;
     QString backups;
@@ -232,7 +236,7 @@ TEST_P(BackupRestore, BrokenBackupLeavesTheDatabaseAsItWas)
 // A database that is not this program's, put where a backup is looked
 // for: an SQLite file or a PostgreSQL archive of another database, each
 // with a table named 备份信息, as the file check looks for.
-void BackupRestore::writeForeignBackup(const QString& file)
+void BackupRestore::writeForeignBackup(const QString& file, const QStringList& statements)
 {
     TestDatabase other(GetParam());
     ASSERT_TRUE(other.ok()) << other.error().toStdString();
@@ -244,8 +248,12 @@ void BackupRestore::writeForeignBackup(const QString& file)
     {
         Connection foreign;
         ASSERT_TRUE(foreign.open(target)) << foreign.errorText().toStdString();
-        ASSERT_TRUE(foreign.execute(QStringLiteral("CREATE TABLE 备份信息 (ID INTEGER, 备份记录 VARCHAR(8))")));
-        ASSERT_TRUE(foreign.execute(QStringLiteral("CREATE TABLE 别的表 (甲 INTEGER)")));
+        const QStringList own = statements.isEmpty()
+            ? QStringList{QStringLiteral("CREATE TABLE 备份信息 (ID INTEGER, 备份记录 VARCHAR(8))"),
+                          QStringLiteral("CREATE TABLE 别的表 (甲 INTEGER)")}
+            : statements;
+        for (const QString& sql : own)
+            ASSERT_TRUE(foreign.execute(sql)) << foreign.errorText().toStdString();
     }
     QString error;
     if (onPostgres()) {
@@ -287,9 +295,9 @@ TEST_P(BackupRestore, OnlyABackupOfThisProgramThatItCanOpenIsRestored)
     const Case cases[] = {
         {"foreign file under a recorded backup's name, digest file removed", today(), true, false, "校验和不符"},
         {"foreign file under a recorded backup's name, digest file forged", today(), true, true, "校验和不符"},
-        {"foreign file under an older record, digest file removed", older, true, false, "无法证明"},
+        // Unproven, and its own database tells it is no backup of this program: refused without a question.
+        {"foreign file under an older record, digest file removed", older, true, false, "不是本系统的数据库备份"},
         {"foreign file under an older record, digest file forged", older, true, true, "不是本系统的数据库备份"},
-        {"a genuine backup under an older record, no digest file", older, false, false, "无法证明"},
         {"backup of a newer program", newer, false, false, "较新版本"},
     };
     for (const Case& c : cases) {
@@ -323,6 +331,219 @@ TEST_P(BackupRestore, OnlyABackupOfThisProgramThatItCanOpenIsRestored)
     ASSERT_TRUE(WriteTestFile(BackupFilePath(backups, older) + QStringLiteral(".sha256"), genuineDigest));
     ScriptedMessageBoxes boxes;
     EXPECT_EQ(RestoreDatabase(conn, backups, older), RestoreResult::Restored) << boxes.texts().join(u'|').toStdString();
+    EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("李四"));
+}
+
+// A backup of this program with no digest anywhere (made before digests
+// were kept, or copied without its side file): once its own database has
+// passed every check, the user is asked once, No by default, and told the
+// day and the company the copy holds.
+TEST_P(BackupRestore, UnprovenBackupThatPassesTheChecksIsRestoredWhenTheUserSaysSo)
+{
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 公司信息 (编号, 名称) VALUES ('01', '总公司')")));
+    makeBackup();
+    const QString file = BackupFilePath(backups, today());
+    ASSERT_TRUE(QFile::remove(file + QStringLiteral(".sha256")));
+    ASSERT_TRUE(conn.execute(QStringLiteral("UPDATE 备份信息 SET 备份摘要 = NULL")));
+    changeData();
+
+    struct Case {
+        int answer;
+        RestoreResult result;
+        const char* employee200001;
+    };
+    const Case cases[] = {
+        {MessageBoxService::No, RestoreResult::NotStarted, "王五"},
+        {MessageBoxService::Yes, RestoreResult::Restored, "李四"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.employee200001);
+        ScriptedMessageBoxes boxes;
+        boxes.answer(MessageBoxService::Yes);  // the restore's own question
+        boxes.answer(c.answer);
+        EXPECT_EQ(RestoreDatabase(conn, backups, today()), c.result);
+        ASSERT_EQ(boxes.shown().size(), 2u) << boxes.texts().join(u'|').toStdString();
+        const ScriptedMessageBoxes::Shown& asked = boxes.shown()[1];
+        EXPECT_EQ(asked.flags, MessageBoxService::Question | MessageBoxService::DefaultSecond);
+        EXPECT_TRUE(asked.text.startsWith(QStringLiteral("无法证明是本系统所做的备份"))) << asked.text.toStdString();
+        EXPECT_TRUE(asked.text.contains(today())) << asked.text.toStdString();
+        EXPECT_TRUE(asked.text.contains(QStringLiteral("总公司"))) << asked.text.toStdString();
+        EXPECT_TRUE(boxes.unscripted().isEmpty());
+        ASSERT_TRUE(conn.isOpen());
+        EXPECT_EQ(employeeName(QStringLiteral("200001")), QString::fromUtf8(c.employee200001));
+    }
+}
+
+// Version rows prove nothing: a backup is restored only when its database,
+// brought up to this program's schema, holds every table and column of it
+// and somebody who may log in. Each file here is proven by its digest file.
+TEST_P(BackupRestore, TheBackupMustHoldTheWholeSchemaAndSomebodyWhoMayLogIn)
+{
+    ASSERT_TRUE(QDir().mkpath(backups));
+    QStringList versions;
+    for (const QString& row : QueryColumn(conn, QStringLiteral("SELECT 部分 || '|' || 版本 FROM 架构版本")))
+        versions << row;
+    const int employees = QueryColumn(conn, QStringLiteral("SELECT 1 FROM 员工信息")).size();
+    struct Case {
+        const char* name;
+        const char* record;
+        std::function<void(const QString& file)> make;
+        const char* reason;
+    };
+    const auto genuineWith = [this](const char* before, const char* after) {
+        return [this, before, after](const QString& file) {
+            ASSERT_TRUE(conn.execute(QString::fromUtf8(before)));
+            QString error;
+            const bool written = WriteBackupFile(conn, file, &error);
+            ASSERT_TRUE(conn.execute(QString::fromUtf8(after)));
+            ASSERT_TRUE(written) << error.toStdString();
+        };
+    };
+    const Case cases[] = {
+        {"the backup records, the versions at their newest and nobody", "20000401",
+         [&](const QString& file) {
+             QStringList statements = {
+                 QStringLiteral("CREATE TABLE 备份信息 (ID INTEGER, 备份记录 VARCHAR(8), 备份摘要 VARCHAR(64))"),
+                 QStringLiteral("CREATE TABLE 架构版本 (部分 VARCHAR(50) NOT NULL PRIMARY KEY, 版本 INTEGER NOT NULL)"),
+                 QStringLiteral("CREATE TABLE 员工信息 (编号 VARCHAR(20), 名称 VARCHAR(50), 允许登录 INTEGER)"),
+             };
+             for (const QString& row : versions)
+                 statements << QStringLiteral("INSERT INTO 架构版本 (部分, 版本) VALUES ('%1', %2)")
+                                   .arg(row.section(u'|', 0, 0), row.section(u'|', 1, 1));
+             writeForeignBackup(file, statements);
+             ASSERT_TRUE(WriteTestFile(file + QStringLiteral(".sha256"), Sha256HexOfFile(file) + "  x.trn\n"));
+         },
+         "缺少"},
+        {"a column of the schema missing", "20000402",
+         genuineWith("ALTER TABLE 启动语句记录 DROP COLUMN 时间", "ALTER TABLE 启动语句记录 ADD COLUMN 时间 TIMESTAMP"),
+         "启动语句记录.时间"},
+        {"nobody may log in", "20000403", genuineWith("UPDATE 员工信息 SET 允许登录 = 0", "UPDATE 员工信息 SET 允许登录 = 1 WHERE 编号 = '100001'"),
+         "没有可以登录的员工"},
+    };
+    changeData();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString record = QString::fromLatin1(c.record);
+        ASSERT_NO_FATAL_FAILURE(c.make(BackupFilePath(backups, record)));
+        ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES (?)"), {record}));
+        ScriptedMessageBoxes boxes;
+        EXPECT_EQ(RestoreDatabase(conn, backups, record), RestoreResult::Failed);
+        ASSERT_EQ(boxes.shown().size(), 2u) << boxes.texts().join(u'|').toStdString();
+        EXPECT_TRUE(boxes.shown()[1].text.contains(QString::fromUtf8(c.reason))) << boxes.shown()[1].text.toStdString();
+        ASSERT_TRUE(conn.isOpen());
+        EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("王五"));
+        EXPECT_EQ(employeeName(QStringLiteral("200002")), QStringLiteral("赵六"));
+        EXPECT_EQ(QueryColumn(conn, QStringLiteral("SELECT 1 FROM 员工信息")).size(), employees + 1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 员工信息 WHERE 允许登录 = 1")), QStringLiteral("1"));
+        EXPECT_TRUE(TableExists(conn, QStringLiteral("启动语句记录")));
+    }
+}
+
+// Restoring an older backup keeps the records of the later ones whose files
+// are still in the folder (and finds those of files it had forgotten), so
+// the user can restore forward again, without a question.
+TEST_P(BackupRestore, LaterBackupsStayListedAfterAnOlderOneIsRestored)
+{
+    const auto backUp = [this](const QString& record) {
+        ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES (?)"), {record}));
+        QString error;
+        QByteArray digest;
+        ASSERT_TRUE(WriteBackupFile(conn, BackupFilePath(backups, record), &error, &digest)) << error.toStdString();
+        ASSERT_TRUE(conn.execute(QStringLiteral("UPDATE 备份信息 SET 备份摘要 = ? WHERE 备份记录 = ?"),
+                                 {QString::fromLatin1(digest), record}));
+    };
+    backUp(QStringLiteral("20000501"));
+    changeData();
+    backUp(QStringLiteral("20000502"));
+    backUp(QStringLiteral("20000503"));
+    backUp(QStringLiteral("20000504"));
+    // One forgotten in the list, one whose file is gone.
+    ASSERT_TRUE(DeleteBackupRecord(conn, QStringLiteral("20000503")));
+    ASSERT_TRUE(QFile::remove(BackupFilePath(backups, QStringLiteral("20000504"))));
+    ASSERT_TRUE(conn.execute(QStringLiteral("UPDATE 员工信息 SET 名称 = '周九' WHERE 编号 = '200001'")));
+
+    {
+        ScriptedMessageBoxes boxes;
+        EXPECT_EQ(RestoreDatabase(conn, backups, QStringLiteral("20000501")), RestoreResult::Restored)
+            << boxes.texts().join(u'|').toStdString();
+    }
+    EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("李四"));
+    QStringList listed;
+    ASSERT_TRUE(ReadBackupRecords(conn, &listed));
+    EXPECT_EQ(listed, Texts({"20000503", "20000502", "20000501"}));
+
+    ScriptedMessageBoxes boxes;
+    EXPECT_EQ(RestoreDatabase(conn, backups, QStringLiteral("20000502")), RestoreResult::Restored)
+        << boxes.texts().join(u'|').toStdString();
+    EXPECT_EQ(boxes.shown().size(), 1u) << "a later backup whose record was kept is proven: " << boxes.texts().join(u'|').toStdString();
+    EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("王五"));
+    EXPECT_EQ(employeeName(QStringLiteral("200002")), QStringLiteral("赵六"));
+}
+
+// A restore onto a disk without room for it says so. The embedded database
+// is refused before anything is written; on a server the full disk shows as
+// pg_restore passes the server's error on (its tool stands in for it here).
+TEST_P(BackupRestore, ARestoreWithoutRoomOnTheDiskSaysSo)
+{
+    makeBackup();
+    changeData();
+    QTemporaryDir tools;
+    const QByteArray path = qgetenv("PATH");
+    if (onSqlite()) {
+        SetFreeDiskSpaceProbe([](const QString&) { return qint64(4096); });
+    } else {
+        QString real = QStandardPaths::findExecutable(QStringLiteral("pg_restore"));
+        for (const QString& v : QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (real.isEmpty() && QFileInfo(QStringLiteral("/usr/lib/postgresql/%1/bin/pg_restore").arg(v)).isExecutable())
+                real = QStringLiteral("/usr/lib/postgresql/%1/bin/pg_restore").arg(v);
+        ASSERT_FALSE(real.isEmpty());
+        QFile fake(tools.filePath(QStringLiteral("pg_restore")));
+        ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+        fake.write(QStringLiteral("#!/bin/sh\n[ \"$1\" = --list ] && exec '%1' \"$@\"\n"
+                                  "echo 'pg_restore: error: could not execute query: ERROR:  could not extend file "
+                                  "\"base/16384/16385\": No space left on device' >&2\n"
+                                  "echo 'HINT:  Check free disk space.' >&2\nexit 1\n")
+                       .arg(real)
+                       .toUtf8());
+        fake.close();
+        fake.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", tools.path().toUtf8() + ':' + path);
+    }
+    ScriptedMessageBoxes boxes;
+    const RestoreResult result = RestoreDatabase(conn, backups, today());
+    SetFreeDiskSpaceProbe({});
+    qputenv("PATH", path);
+    EXPECT_EQ(result, RestoreResult::Failed);
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_TRUE(boxes.shown().back().text.startsWith(QStringLiteral("失败描述:\r\n磁盘空间不足"))) << boxes.texts().join(u'|').toStdString();
+    EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("王五"));
+    if (onSqlite()) {
+        EXPECT_TRUE(QDir(QFileInfo(conn.target().sqliteFile).absolutePath()).entryList({QStringLiteral("*.restore*")}).isEmpty());
+    }
+}
+
+// Another client in the middle of a write on the embedded database: the
+// restore says so in plain words before it asks anything, and leaves all as it was.
+TEST_P(BackupRestore, ARestoreWhileAnotherClientWritesSaysSoBeforeTheQuestion)
+{
+    if (!onSqlite())
+        GTEST_SKIP() << "a database server ends the other sessions itself";
+    makeBackup();
+    changeData();
+    Connection other;
+    ASSERT_TRUE(openAnother(other));
+    ASSERT_TRUE(other.beginTrans());
+    ASSERT_TRUE(other.execute(QStringLiteral("UPDATE 员工信息 SET 名称 = '孙八' WHERE 编号 = '200002'")));
+    {
+        ScriptedMessageBoxes boxes;
+        EXPECT_EQ(RestoreDatabase(conn, backups, today()), RestoreResult::NotStarted);
+        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(kAnotherUserWritingText)});
+    }
+    ASSERT_TRUE(other.rollbackTrans());
+    EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("王五"));
+
+    ScriptedMessageBoxes boxes;
+    EXPECT_EQ(RestoreDatabase(conn, backups, today()), RestoreResult::Restored) << boxes.texts().join(u'|').toStdString();
     EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("李四"));
 }
 

@@ -73,8 +73,13 @@ protected:
     std::vector<std::pair<int, bool>> download(const std::vector<UpdateFile>& files)
     {
         std::vector<std::pair<int, bool>> rows;
-        EXPECT_TRUE(LocalHttpServer::runWhileServing(
-            [&] { DownloadUpdates(gUpdateSettings, files, [&](int row, bool ok) { rows.emplace_back(row, ok); }); }));
+        failures.clear();
+        EXPECT_TRUE(LocalHttpServer::runWhileServing([&] {
+            DownloadUpdates(gUpdateSettings, files, [&](int row, bool ok, const QString& failure) {
+                rows.emplace_back(row, ok);
+                failures.push_back(failure);
+            });
+        }));
         return rows;
     }
     QString local(const QString& relative) const { return program + u'/' + relative; }
@@ -83,6 +88,7 @@ protected:
     QString program;
     LocalHttpServer server;
     QByteArray publicKey;
+    QStringList failures;  // of the last download, one per row, empty for a success
 };
 
 TEST_F(OnlineUpdate, OnlyTheGoodSignedFileReplacesItsTarget)
@@ -105,7 +111,7 @@ TEST_F(OnlineUpdate, OnlyTheGoodSignedFileReplacesItsTarget)
     ASSERT_EQ(check.outcome, UpdateCheckOutcome::FilesToUpdate);
     QStringList listed;
     for (const UpdateFile& file : check.files)
-        listed << file.entry.name + (file.allowed ? QString() : QStringLiteral("(refused)"));
+        listed << file.entry.name + (file.allowed() ? QString() : QStringLiteral("(refused)"));
     EXPECT_EQ(listed, (QStringList{QStringLiteral("说明 #1.txt"), QStringLiteral("bad.so"), QStringLiteral("evil(refused)"),
                                    QStringLiteral("gone.txt")}));
 
@@ -202,17 +208,22 @@ TEST_F(OnlineUpdate, OnlyASignedListNamesWhatIsInstalledWhere)
     publish(QStringLiteral("storekeeper"), "new text");
     server.serve(QStringLiteral("/update/zorq/storekeeper.sig"), SignEd25519("new text", kSeed).toBase64());
     server.serve(QStringLiteral("/update/zorq/UpdateList.xml"), moved);
-    EXPECT_EQ(check().outcome, UpdateCheckOutcome::NoList) << "a list changed after it was signed";
+    EXPECT_EQ(check().outcome, UpdateCheckOutcome::BadSignature) << "a list changed after it was signed";
 
     server.serve(QStringLiteral("/update/zorq/UpdateList.xml"), signedList);
     server.serve(QStringLiteral("/update/zorq/UpdateList.xml.sig"), QByteArray("not base64 at all!"));
-    EXPECT_EQ(check().outcome, UpdateCheckOutcome::NoList) << "a list without a readable signature";
+    EXPECT_EQ(check().outcome, UpdateCheckOutcome::BadSignature) << "a list without a readable signature";
 
     serveList({entry(QString(), QStringLiteral("good.txt"), "new text")});
-    EXPECT_EQ(CheckForUpdates(gUpdateSettings, QByteArray()).outcome, UpdateCheckOutcome::NoList) << "no key";
     EXPECT_EQ(CheckForUpdates(gUpdateSettings, Ed25519PublicKey(QByteArray(32, '\x07'))).outcome,
-              UpdateCheckOutcome::NoList)
+              UpdateCheckOutcome::BadSignature)
         << "another key";
+    const int asked = static_cast<int>(server.requested().size());
+    EXPECT_EQ(CheckForUpdates(gUpdateSettings, QByteArray()).outcome, UpdateCheckOutcome::NoKey) << "no key";
+    EXPECT_EQ(server.requested().size(), asked) << "without a key nothing is fetched";
+
+    server.serve(QStringLiteral("/update/zorq/UpdateList.xml.sig"), LocalHttpServer::Response{404, "not found"});
+    EXPECT_EQ(check().outcome, UpdateCheckOutcome::Unsigned) << "a list without a signature";
     EXPECT_EQ(ReadTestFile(local(QStringLiteral("storekeeper"))), QByteArray("the program"));
     EXPECT_FALSE(server.requested().contains(QStringLiteral("/update/zorq/storekeeper")));
 }
@@ -233,7 +244,7 @@ TEST_F(OnlineUpdate, TheInstallationsOwnFilesAreNeverTargets)
     const UpdateCheckResult check = this->check();
     ASSERT_EQ(check.files.size(), 5u);
     for (const UpdateFile& file : check.files)
-        EXPECT_FALSE(file.allowed) << file.entry.url.toStdString() << file.entry.name.toStdString();
+        EXPECT_FALSE(file.allowed()) << file.entry.url.toStdString() << file.entry.name.toStdString();
     EXPECT_EQ(download(check.files),
               (std::vector<std::pair<int, bool>>{{0, false}, {1, false}, {2, false}, {3, false}, {4, false}}));
     EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("Client.dat"))));
@@ -274,6 +285,116 @@ TEST_F(OnlineUpdate, AFileListedTwiceIsFetchedOnce)
     EXPECT_EQ(ReadTestFile(local(QStringLiteral("a.txt.Uptemp"))), QByteArray("new"));
     ASSERT_EQ(gPendingReplacements.items().size(), 1u);
     EXPECT_EQ(server.requested().count(QStringLiteral("/update/zorq/a.txt")), 1);
+}
+
+// A path refused for what the folder holds fails with its reason; nothing is
+// fetched for it, moved into a folder or written through a link. A link
+// that stays inside the folder and away from what the installation keeps is
+// followed.
+TEST_F(OnlineUpdate, APathTheFolderRefusesFailsWithItsReasonAndNothingMoves)
+{
+    const QString outside = root.filePath(QStringLiteral("outside"));
+    writeFile(outside + QStringLiteral("/x.txt"), "outside");
+    writeFile(local(QStringLiteral("Reports/入库单.json")), "the report");
+    writeFile(local(QStringLiteral("DataBase/data.db")), "the live database");
+    writeFile(local(QStringLiteral("Client.dat")), "the connection");
+    writeFile(local(QStringLiteral("plain.txt")), "a file");
+    ASSERT_TRUE(QFile::link(outside, local(QStringLiteral("out"))));
+    ASSERT_TRUE(QFile::link(local(QStringLiteral("DataBase")), local(QStringLiteral("db"))));
+    ASSERT_TRUE(QFile::link(local(QStringLiteral("Client.dat")), local(QStringLiteral("cfg"))));
+    ASSERT_TRUE(QFile::link(local(QStringLiteral("nowhere")), local(QStringLiteral("broken"))));
+    ASSERT_TRUE(QFile::link(local(QStringLiteral("Reports")), local(QStringLiteral("rep"))));
+
+    struct Case {
+        const char* url;
+        const char* name;
+        const char* failure;  // "" fetched and verified
+    };
+    const Case cases[] = {
+        {"", "Reports", "目标是已有的文件夹"},
+        {"tools/", "a.txt", "所在文件夹是另一项升级文件"},
+        {"", "tools", ""},
+        {"out/", "x.txt", "路径经链接通向程序文件夹之外"},
+        {"db/", "data.db", "路径指向受保护的文件"},
+        {"", "cfg", "路径指向受保护的文件"},
+        {"broken/", "x.txt", "路径中的链接无效"},
+        {"plain.txt/", "x.txt", "所在文件夹的位置是已有的文件"},
+        {"rep/", "出库单.json", ""},
+    };
+    QByteArrayList entries;
+    for (const Case& c : cases) {
+        const QString url = QString::fromUtf8(c.url);
+        const QString name = QString::fromUtf8(c.name);
+        publish(url + name, "published " + QByteArray(c.name));
+        entries << entry(url, name, "published " + QByteArray(c.name));
+    }
+    serveList(entries);
+
+    const UpdateCheckResult check = this->check();
+    ASSERT_EQ(check.files.size(), std::size(cases));
+    const auto rows = download(check.files);
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(rows[i].second, !*c.failure) << c.url << c.name;
+        EXPECT_EQ(failures[static_cast<qsizetype>(i)], QString::fromUtf8(c.failure)) << c.url << c.name;
+        if (*c.failure) {
+            const QString path = QStringLiteral("/update/zorq/") + QString::fromUtf8(c.url) + QString::fromUtf8(c.name);
+            EXPECT_FALSE(server.requested().contains(path)) << c.url << c.name;
+        }
+    }
+    QStringList pending;
+    for (const PendingReplacement& replacement : gPendingReplacements.items())
+        pending << replacement.targetPath.mid(program.size() + 1);
+    EXPECT_EQ(pending, (QStringList{QStringLiteral("tools"), QStringLiteral("rep/出库单.json")}));
+
+    ASSERT_TRUE(ReplaceUpdatedFiles(0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ReadTestFile(local(QStringLiteral("tools"))) == "published tools"; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return ReadTestFile(local(QStringLiteral("Reports/出库单.json"))) == "published 出库单.json"; }, 10000));
+    EXPECT_EQ(QDir(local(QStringLiteral("Reports"))).entryList(QDir::Files),
+              (QStringList{QStringLiteral("入库单.json"), QStringLiteral("出库单.json")}));
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files), QStringList{QStringLiteral("x.txt")});
+    EXPECT_EQ(ReadTestFile(outside + QStringLiteral("/x.txt")), QByteArray("outside"));
+    EXPECT_EQ(QDir(local(QStringLiteral("DataBase"))).entryList(QDir::Files), QStringList{QStringLiteral("data.db")});
+    EXPECT_EQ(ReadTestFile(local(QStringLiteral("DataBase/data.db"))), QByteArray("the live database"));
+    EXPECT_EQ(ReadTestFile(local(QStringLiteral("Client.dat"))), QByteArray("the connection"));
+    EXPECT_TRUE(QFileInfo(local(QStringLiteral("cfg"))).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("nowhere"))));
+    EXPECT_EQ(ReadTestFile(local(QStringLiteral("plain.txt"))), QByteArray("a file"));
+    EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("Reports.Uptemp"))));
+}
+
+// What is at "<target>.Uptemp" before the download, a link to a protected
+// file or to a file outside the folder, is never written through: a good
+// download makes its own file, a refused one leaves nothing.
+TEST_F(OnlineUpdate, ADownloadNeverWritesThroughWhatWasLeftAtItsTemporaryName)
+{
+    const QString outside = root.filePath(QStringLiteral("outside.txt"));
+    writeFile(outside, "outside");
+    writeFile(local(QStringLiteral("Client.dat")), "the connection");
+    writeFile(local(QStringLiteral("stale.txt.Uptemp")), "left by an update given up");
+    ASSERT_TRUE(QFile::link(local(QStringLiteral("Client.dat")), local(QStringLiteral("good.txt.Uptemp"))));
+    ASSERT_TRUE(QFile::link(outside, local(QStringLiteral("bad.txt.Uptemp"))));
+    publish(QStringLiteral("good.txt"), "new text");
+    publish(QStringLiteral("bad.txt"), "forged");
+    publish(QStringLiteral("stale.txt"), "fresh");
+    serveList({entry(QString(), QStringLiteral("good.txt"), "new text"),
+               entry(QString(), QStringLiteral("bad.txt"), "what was published"),
+               entry(QString(), QStringLiteral("stale.txt"), "fresh")});
+
+    const UpdateCheckResult check = this->check();
+    ASSERT_EQ(check.files.size(), 3u);
+    EXPECT_EQ(download(check.files), (std::vector<std::pair<int, bool>>{{0, true}, {1, false}, {2, true}}));
+    EXPECT_EQ(failures, (QStringList{QString(), QStringLiteral("文件与升级列表不符"), QString()}));
+
+    EXPECT_EQ(ReadTestFile(local(QStringLiteral("Client.dat"))), QByteArray("the connection"));
+    EXPECT_EQ(ReadTestFile(outside), QByteArray("outside"));
+    EXPECT_FALSE(QFileInfo(local(QStringLiteral("good.txt.Uptemp"))).isSymLink());
+    EXPECT_EQ(ReadTestFile(local(QStringLiteral("good.txt.Uptemp"))), QByteArray("new text"));
+    EXPECT_FALSE(QFileInfo(local(QStringLiteral("bad.txt.Uptemp"))).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("bad.txt.Uptemp"))));
+    EXPECT_EQ(ReadTestFile(local(QStringLiteral("stale.txt.Uptemp"))), QByteArray("fresh"));
 }
 
 TEST(UpdateTargetPath, KeepsEveryFileInsideTheProgramFolder)

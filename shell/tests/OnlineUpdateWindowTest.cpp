@@ -106,7 +106,9 @@ TEST_F(OnlineUpdateWindowTest, WalksThroughTheUpdateAndKeepsOnlyTheVerifiedFile)
         w.Button_更新->click();
         EXPECT_FALSE(w.Button_更新->isEnabled());
         ASSERT_TRUE(QTest::qWaitFor([&] { return w.pages->currentIndex() == 3; }, 20000));
-        EXPECT_EQ(ColumnTexts(w.超级列表框1, 2), (QStringList{QStringLiteral("成功"), QStringLiteral("失败"), QStringLiteral("失败")}));
+        EXPECT_EQ(ColumnTexts(w.超级列表框1, 2),
+                  (QStringList{QStringLiteral("成功"), QStringLiteral("失败：文件与升级列表不符"),
+                               QStringLiteral("失败：路径不在程序文件夹内或受保护")}));
         EXPECT_EQ(w.标签1->text(), QStringLiteral("更新完毕"));
         EXPECT_TRUE(w.标签5->text().contains(QStringLiteral("“Varodel仓库管理系统”产品已经是最新的")));
         EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("在线升级程序 下载速度:")));
@@ -131,6 +133,44 @@ TEST_F(OnlineUpdateWindowTest, NoListLeadsToTheFailurePage)
         EXPECT_TRUE(w.标签5->text().contains(QStringLiteral("无法获取更新信息")));
     });
     EXPECT_EQ(endedWith, -1) << "only 完成 ends the program";
+}
+
+// A list that came but cannot be trusted is not a network fault.
+TEST_F(OnlineUpdateWindowTest, AListThatCannotBeTrustedSaysWhyOnTheFinishPage)
+{
+    const QByteArray list = "<List>" + listEntry(QString(), QStringLiteral("a.txt"), "new") + "</List>";
+    server.serve(QStringLiteral("/u/UpdateList.xml"), list);
+    struct Case {
+        const char* what;
+        QByteArray signature;  // empty: none served
+        QString title;
+        QString says;
+    };
+    const Case cases[] = {
+        {"no signature", {}, QStringLiteral("升级列表没有签名"), QStringLiteral("升级列表没有签名")},
+        {"another key's", SignEd25519(list, QByteArray(32, '\x07')).toBase64(), QStringLiteral("升级列表签名无效"),
+         QStringLiteral("升级列表签名无效")},
+    };
+    for (const Case& c : cases) {
+        if (!c.signature.isEmpty())
+            server.serve(QStringLiteral("/u/UpdateList.xml.sig"), c.signature);
+        runWizard([&](OnlineUpdateWindow& w) {
+            w.Button_下一步->click();
+            EXPECT_EQ(w.pages->currentIndex(), 3) << c.what;
+            EXPECT_EQ(w.标签1->text(), c.title) << c.what;
+            EXPECT_TRUE(w.标签5->text().contains(c.says)) << c.what;
+            EXPECT_FALSE(w.标签5->text().contains(QStringLiteral("无法获取更新信息"))) << c.what;
+        });
+    }
+
+    ASSERT_TRUE(WriteTestFile(program.file(QStringLiteral("storekeeper.ini")), "[Update]\nPublicKey=\n"));
+    runWizard([&](OnlineUpdateWindow& w) {
+        w.Button_下一步->click();
+        EXPECT_EQ(w.pages->currentIndex(), 3);
+        EXPECT_EQ(w.标签1->text(), QStringLiteral("未配置升级公钥"));
+        EXPECT_TRUE(w.标签5->text().contains(QStringLiteral("未配置升级公钥")));
+    });
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/a.txt.Uptemp")));
 }
 
 TEST_F(OnlineUpdateWindowTest, ClosingDuringTheDownloadCancelsItAndDropsTheDownloads)

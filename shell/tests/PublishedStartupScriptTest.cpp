@@ -68,7 +68,7 @@ protected:
         if (fetched) {
             bool ok = false;
             EXPECT_TRUE(LocalHttpServer::runWhileServing([&] {
-                DownloadUpdates(gUpdateSettings, check.files, [&](int, bool done) { ok = done; });
+                DownloadUpdates(gUpdateSettings, check.files, [&](int, bool done, const QString&) { ok = done; });
             }));
             EXPECT_TRUE(ok);
             const QString queue = folder.file(QStringLiteral("Load.dat"));

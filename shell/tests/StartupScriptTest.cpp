@@ -127,28 +127,50 @@ QByteArray fiveEntries()
     return queueFile(entries);
 }
 
-// The program killed while the queue runs: in an entry's statement, or
-// after the entry was stored and before the queue file was written back.
-// The next start takes every entry once, the failed one included (it is not
-// retried), and then empties the file.
+// The program killed while the queue runs: once the queuing is written into
+// the file, in an entry's statement, after an entry was stored, or once all
+// was recorded and before the file was emptied; in the file's first queuing
+// and in a later one of the same bytes. The next start takes every entry
+// once, the failed one included (it is not retried), and then empties the
+// file.
 TEST_P(StartupScript, KilledRunTakesEachEntryOnceAtTheNextStart)
 {
     struct Case {
         const char* stage;
         int entry;
         QStringList storedWhenKilled;
+        bool queuedBefore = false;  // the same file ran to its end once before
+        QByteArray file = fiveEntries();
+        QStringList ranOnce = records({1, 3, 4, 5});
     };
+    // A VACUUM between two inserts runs on its own, before its record.
+    const QByteArray vacuum = queueFile({encodeEntry(insertRecord(1)), encodeEntry(QStringLiteral("VACUUM")),
+                                         encodeEntry(insertRecord(3))});
     const Case cases[] = {
+        {"marked", 0, {}},
         {"statement", 3, records({1})},
         {"done", 3, records({1, 3})},
         {"done", 5, records({1, 3, 4, 5})},
+        {"queue done", 0, records({1, 3, 4, 5})},
+        {"marked", 0, records({1, 3, 4, 5}), true},
+        {"statement", 4, records({1, 3, 4, 5, 1, 3}), true},
+        {"queue done", 0, records({1, 3, 4, 5, 1, 3, 4, 5}), true},
+        {"statement", 2, records({1}), false, vacuum, records({1, 3})},
+        {"done", 2, records({1}), false, vacuum, records({1, 3})},
     };
     const QString path = folder.file(QStringLiteral("Load.dat"));
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.stage) + " " + std::to_string(c.entry));
+        SCOPED_TRACE(std::string(c.stage) + " " + std::to_string(c.entry) + (c.queuedBefore ? " queued before" : ""));
         ASSERT_TRUE(conn.execute(QStringLiteral("DELETE FROM 备份信息")));
         ASSERT_TRUE(conn.execute(QStringLiteral("DELETE FROM 启动语句记录")));
-        ASSERT_TRUE(WriteTestFile(path, fiveEntries()));
+        QStringList expected = c.ranOnce;
+        if (c.queuedBefore) {
+            ASSERT_TRUE(WriteTestFile(path, c.file));
+            RunStartupScript(conn, path, kKey);
+            expected += c.ranOnce;
+        }
+        ASSERT_TRUE(WriteTestFile(path, c.file));
+        const qsizetype queued = queuedStatements(path).size();
 
         QProcess child;
         QStringList env = QProcess::systemEnvironment();
@@ -164,10 +186,10 @@ TEST_P(StartupScript, KilledRunTakesEachEntryOnceAtTheNextStart)
         ASSERT_TRUE(child.waitForFinished(120000));
         ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().toStdString();
         EXPECT_EQ(backupRecords(), c.storedWhenKilled);
-        EXPECT_EQ(queuedStatements(path).size(), 5) << "the file changes only when the queue is done";
+        EXPECT_EQ(queuedStatements(path).size(), queued) << "the queue is emptied only when it is done";
 
         RunStartupScript(conn, path, kKey);
-        EXPECT_EQ(backupRecords(), records({1, 3, 4, 5}));
+        EXPECT_EQ(backupRecords(), expected);
         EXPECT_TRUE(queuedStatements(path).isEmpty());
     }
 }
@@ -186,8 +208,11 @@ TEST(KilledQueueChild, RunsUntilKilled)
     ASSERT_TRUE(own.open(target)) << own.errorText().toStdString();
     static StartupScriptStage stage;
     static int entry;
-    stage = qEnvironmentVariable("SK_KILLED_QUEUE_STAGE") == QLatin1String("statement") ? StartupScriptStage::StatementRun
-                                                                                          : StartupScriptStage::EntryDone;
+    const QString named = qEnvironmentVariable("SK_KILLED_QUEUE_STAGE");
+    stage = named == QLatin1String("marked")       ? StartupScriptStage::QueueMarked
+        : named == QLatin1String("statement")      ? StartupScriptStage::StatementRun
+        : named == QLatin1String("queue done")     ? StartupScriptStage::QueueDone
+                                                   : StartupScriptStage::EntryDone;
     entry = qEnvironmentVariableIntValue("SK_KILLED_QUEUE_ENTRY");
     SetStartupScriptHook([](StartupScriptStage reached, int at) {
         if (reached == stage && at == entry)
@@ -197,27 +222,54 @@ TEST(KilledQueueChild, RunsUntilKilled)
     ADD_FAILURE() << "the run was not stopped";
 }
 
-// The same file again (an installer run twice, a copy on a second
-// workstation of the same database, a write-back that failed): nothing in it
-// runs again. Another file with the same statements is another queue.
-TEST_P(StartupScript, SameFileAgainRunsNothing)
+// The same file again after its run (an installer queueing the same reset
+// statement next month): a new queuing, which runs in full, the failed entry
+// included, however often it was queued before. An update still knows the
+// published file has run.
+TEST_P(StartupScript, SameStatementsQueuedAgainRunAgain)
 {
     const QString path = folder.file(QStringLiteral("Load.dat"));
-    ASSERT_TRUE(WriteTestFile(path, fiveEntries()));
-    RunStartupScript(conn, path, kKey);
-    ASSERT_EQ(backupRecords(), records({1, 3, 4, 5}));
+    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(fiveEntries(), QCryptographicHash::Md5).toHex());
+    QStringList expected;
+    for (int queuing = 1; queuing <= 3; ++queuing) {
+        SCOPED_TRACE(queuing);
+        CapturedWarnings warnings;
+        CapturedWarnings::lines().clear();
+        ASSERT_TRUE(WriteTestFile(path, fiveEntries()));
+        RunStartupScript(conn, path, kKey);
+        expected += records({1, 3, 4, 5});
+        EXPECT_EQ(backupRecords(), expected);
+        ASSERT_EQ(CapturedWarnings::lines().size(), 1) << "the failed entry is tried in each queuing";
+        EXPECT_TRUE(CapturedWarnings::lines().first().contains(QStringLiteral("第 2 条")));
+        EXPECT_TRUE(queuedStatements(path).isEmpty());
+        EXPECT_TRUE(PublishedStartupScriptHasRun(path, md5));
 
+        // A start that finds it emptied runs nothing.
+        RunStartupScript(conn, path, kKey);
+        EXPECT_EQ(backupRecords(), expected);
+    }
+}
+
+// Two workstations that each fetched the same publication before either
+// ran it, started one after the other: it runs once; the same bytes queued
+// by hand after that are a new queuing and run again.
+TEST_P(StartupScript, APublicationFetchedByTwoWorkstationsRunsOnce)
+{
+    const QString paths[] = {folder.file(QStringLiteral("甲/Load.dat")), folder.file(QStringLiteral("乙/Load.dat"))};
+    for (const QString& path : paths) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        ASSERT_TRUE(WriteTestFile(path, fiveEntries()));
+        ASSERT_TRUE(MarkPublishedStartupScript(path));
+    }
     CapturedWarnings warnings;
-    CapturedWarnings::lines().clear();
-    ASSERT_TRUE(WriteTestFile(path, fiveEntries()));
-    RunStartupScript(conn, path, kKey);
+    RunStartupScript(conn, paths[0], kKey);
+    RunStartupScript(conn, paths[1], kKey);
     EXPECT_EQ(backupRecords(), records({1, 3, 4, 5}));
-    EXPECT_TRUE(CapturedWarnings::lines().isEmpty()) << "the failed entry is not tried again";
-    EXPECT_TRUE(queuedStatements(path).isEmpty());
+    EXPECT_TRUE(queuedStatements(paths[1]).isEmpty());
 
-    ASSERT_TRUE(WriteTestFile(path, queueFile({encodeEntry(insertRecord(1)), encodeEntry(insertRecord(6))})));
-    RunStartupScript(conn, path, kKey);
-    EXPECT_EQ(backupRecords(), records({1, 3, 4, 5, 1, 6}));
+    ASSERT_TRUE(WriteTestFile(paths[1], fiveEntries()));
+    RunStartupScript(conn, paths[1], kKey);
+    EXPECT_EQ(backupRecords(), records({1, 3, 4, 5}) + records({1, 3, 4, 5}));
 }
 
 // Two workstations starting at once with the same file: each entry once.
@@ -253,9 +305,10 @@ TEST_P(StartupScript, EntryThatCannotBeRecordedWaitsForTheNextStart)
     failOn(QStringLiteral("启动语句记录"), QStringLiteral("INSERT"), QStringLiteral("磁盘已满"));
     CapturedWarnings warnings;
     CapturedWarnings::lines().clear();
+    const QStringList queued = queuedStatements(path);
     RunStartupScript(conn, path, kKey);
     EXPECT_TRUE(backupRecords().isEmpty());
-    EXPECT_EQ(ReadTestFile(path), fiveEntries());
+    EXPECT_EQ(queuedStatements(path), queued);
     ASSERT_EQ(CapturedWarnings::lines().size(), 1);
     EXPECT_TRUE(CapturedWarnings::lines().first().contains(QStringLiteral("留待下次启动")))
         << CapturedWarnings::lines().first().toStdString();
@@ -264,6 +317,71 @@ TEST_P(StartupScript, EntryThatCannotBeRecordedWaitsForTheNextStart)
     RunStartupScript(conn, path, kKey);
     EXPECT_EQ(backupRecords(), records({1, 3, 4, 5}));
     EXPECT_TRUE(queuedStatements(path).isEmpty());
+}
+
+// Statements the engine runs only outside a transaction take effect, in
+// their place among the others, and the queue is emptied as usual.
+TEST_P(StartupScript, StatementsRefusedInsideATransactionTakeEffect)
+{
+    struct Case {
+        const char* statement;
+        bool postgresOnly;
+        QString effect;  // 1 once the statement has taken effect
+    };
+    // 填充 holds pages of their own: on SQLite dropped before the run, so
+    // the file has free pages that only VACUUM gives back; on PostgreSQL
+    // kept, its pages not marked all-visible until a VACUUM.
+    const Case cases[] = {
+        {"VACUUM", false,
+         onSqlite() ? QStringLiteral("SELECT COUNT(*) FROM pragma_freelist_count WHERE freelist_count = 0")
+                    : QStringLiteral("SELECT COUNT(*) FROM pg_class WHERE relname = '填充' AND relallvisible > 0")},
+        {"CREATE INDEX CONCURRENTLY 备份信息_记录 ON 备份信息 (备份记录)", true,
+         QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = '备份信息_记录'")},
+    };
+    const QString path = folder.file(QStringLiteral("Load.dat"));
+    for (const Case& c : cases) {
+        if (c.postgresOnly && onSqlite())
+            continue;
+        SCOPED_TRACE(c.statement);
+        ASSERT_TRUE(conn.execute(QStringLiteral("DELETE FROM 备份信息")));
+        ASSERT_TRUE(conn.execute(QStringLiteral("DROP TABLE IF EXISTS 填充")));
+        ASSERT_TRUE(conn.execute(QStringLiteral("CREATE TABLE 填充 (甲 TEXT)")));
+        for (int n = 0; n < 200; ++n)
+            ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 填充 (甲) VALUES (?)"), {QString(500, u'满')}));
+        if (onSqlite()) {
+            ASSERT_TRUE(conn.execute(QStringLiteral("DROP TABLE 填充")));
+        }
+        ASSERT_EQ(column(c.effect), Texts({"0"}));
+
+        ASSERT_TRUE(WriteTestFile(path, queueFile({encodeEntry(insertRecord(1)), encodeEntry(QString::fromUtf8(c.statement)),
+                                                   encodeEntry(insertRecord(3))})));
+        CapturedWarnings warnings;
+        CapturedWarnings::lines().clear();
+        RunStartupScript(conn, path, kKey);
+        EXPECT_TRUE(CapturedWarnings::lines().isEmpty()) << CapturedWarnings::lines().join(u'\n').toStdString();
+        EXPECT_EQ(column(c.effect), Texts({"1"}));
+        EXPECT_EQ(column(QStringLiteral("SELECT 备份记录 FROM 备份信息 WHERE 备份记录 LIKE '仓库%' ORDER BY ID")),
+                  records({1, 3}));
+        EXPECT_TRUE(queuedStatements(path).isEmpty());
+    }
+}
+
+// A queued statement that opens or ends a transaction never runs on its
+// own: the entries after it still run, and nothing is left open.
+TEST_P(StartupScript, TransactionControlInTheQueueLeavesNoTransactionOpen)
+{
+    const QString path = folder.file(QStringLiteral("Load.dat"));
+    ASSERT_TRUE(WriteTestFile(path, queueFile({encodeEntry(insertRecord(1)), encodeEntry(QStringLiteral("BEGIN")),
+                                               encodeEntry(insertRecord(3)), encodeEntry(QStringLiteral("SAVEPOINT 甲")),
+                                               encodeEntry(insertRecord(5))})));
+    CapturedWarnings warnings;
+    RunStartupScript(conn, path, kKey);
+    EXPECT_TRUE(queuedStatements(path).isEmpty());
+    Connection other;
+    ASSERT_TRUE(openAnother(other));
+    EXPECT_EQ(QueryColumn(other, QStringLiteral("SELECT 备份记录 FROM 备份信息 ORDER BY ID")), records({1, 3, 5}));
+    ASSERT_TRUE(conn.beginTrans()) << conn.errorText().toStdString();
+    EXPECT_TRUE(conn.rollbackTrans());
 }
 
 // What an update asks before it fetches a published Load.dat again.

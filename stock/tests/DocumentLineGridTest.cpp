@@ -102,7 +102,8 @@ TEST(DocumentLineGrid, IssueEditsAreHeldWithinTheBatchStock)
     const Case cases[] = {
         {"above the stock", "5", "数量", "8", true, "5", "10"},
         {"the stock itself", "5", "数量", "5", false, "5", "10"},
-        {"a hair above", "5", "数量", "5.00000001", false, "5.00000001", "10"},
+        // More decimals than are kept: shown unreadable, as the save refuses it.
+        {"a hair above", "5", "数量", "5.00000001", false, "5.00000001", ""},
         {"no stock column text", "", "数量", "3", true, "", "0"},
         {"price edit checks too", "2", "单价", "3", true, "2", "6"},
     };

@@ -130,6 +130,15 @@ TEST_P(EntrySaveTest, BadInputWritesNothing)
          "保存入库商品信息'商品10'出错！单价超出范围"},
         {"amount beyond the range", DOC_TYPE_PURCHASE_RECEIPT, "1000000", "1000000", false,
          "保存采购商品信息'商品10'出错！金额超出范围"},
+        // A digit past the fourth decimal would be rounded away, to 0 even.
+        {"quantity rounding to 0", DOC_TYPE_PURCHASE_RECEIPT, "0.00004999", "1", false,
+         "保存采购商品信息'商品10'出错！数量最多4位小数"},
+        {"quantity far below", DOC_TYPE_PURCHASE_RECEIPT, "1e-9999", "1", false,
+         "保存采购商品信息'商品10'出错！数量最多4位小数"},
+        {"issue quantity rounding", DOC_TYPE_SALES_ISSUE, "1.00001", "2", false,
+         "保存出库商品信息'商品10'出错！数量最多4位小数"},
+        {"price rounding", DOC_TYPE_PURCHASE_RECEIPT, "1", "1234567890.12345", false,
+         "保存采购商品信息'商品10'出错！单价最多4位小数"},
         {"negative receipt price", DOC_TYPE_PURCHASE_RECEIPT, "1", "-3", false, "商品10:单价不能为负数!"},
         {"negative issue price", DOC_TYPE_SALES_ISSUE, "1", "-0.0001", false, "商品10:单价不能为负数!"},
         {"no lines", DOC_TYPE_SALES_ISSUE, "1", "2", true, "请完整填写出库单据信息！"},
@@ -157,24 +166,26 @@ TEST_P(EntrySaveTest, BadInputWritesNothing)
 }
 
 // A save that fails for a reason the user can act on says it after the
-// window's own text: a text holding NUL (the document's 备注 or 发票号, a
-// line's 摘要), goods deleted before the save, a receipt taking its batch
+// window's own text: a text holding NUL, by its field (the document's 备注
+// or 发票号, a line's 摘要), goods deleted before the save, a receipt taking its batch
 // beyond the stored range. Nothing is written.
 TEST_P(EntrySaveTest, FailuresNameTheirReason)
 {
     stockIn("13000010", "B1", "99999999999", "1");
     const QString nul = QStringLiteral("甲") + QChar(0) + QStringLiteral("乙");
-    const QString nulReason = QStringLiteral("\n文本中含有空字符(NUL),不能保存");
+    const QString nulIn = QStringLiteral("\n%1中含有空字符(NUL),不能保存");
     struct Case {
         const char* name;
         std::function<void(EntryDocumentInput&)> change;
         QString message;
     };
     const Case cases[] = {
-        {"备注", [&](EntryDocumentInput& in) { in.remark = nul; }, QStringLiteral("保存库单信息出错！") + nulReason},
-        {"发票号", [&](EntryDocumentInput& in) { in.invoiceNo = nul; }, QStringLiteral("保存库单信息出错！") + nulReason},
+        {"备注", [&](EntryDocumentInput& in) { in.remark = nul; },
+         QStringLiteral("保存库单信息出错！") + nulIn.arg(QStringLiteral("备注"))},
+        {"发票号", [&](EntryDocumentInput& in) { in.invoiceNo = nul; },
+         QStringLiteral("保存库单信息出错！") + nulIn.arg(QStringLiteral("发票号"))},
         {"摘要", [&](EntryDocumentInput& in) { in.lines[0].摘要 = nul; },
-         QStringLiteral("保存采购商品信息'商品10'出错！") + nulReason},
+         QStringLiteral("保存采购商品信息'商品10'出错！") + nulIn.arg(QStringLiteral("摘要"))},
         {"goods deleted", [](EntryDocumentInput& in) { in.lines[0].编号 = QStringLiteral("13009999"); },
          QStringLiteral("保存采购商品信息'商品10'出错！\n该商品已被删除")},
         {"batch beyond the range", [](EntryDocumentInput& in) { in.invoiceNo = QStringLiteral("B1"); },

@@ -543,6 +543,85 @@ TEST_P(EntryWindowsTest, ReceiptWindowsSaveWhatTheyShow)
     EXPECT_TRUE(StockLedgerMismatches(conn).isEmpty());
 }
 
+// Lines of more digits than the grid shows (13) are saved whole, as they
+// were taken over or picked: a return of a stored document, an issue whose
+// typed quantity the batch's stock replaces.
+TEST_P(EntryWindowsTest, LinesOfFourteenAndFifteenDigitsAreSavedAsLoadedOrPicked)
+{
+    struct Value {
+        const char* quantity;
+        const char* price;
+    };
+    const Value values[] = {{"1234567890.1234", "1"}, {"1", "12345678901.2345"}, {"12345678901.2345", "1.0001"}};
+    struct Road {
+        const char* name;
+        // Saves the line through the window; the number of the document saved.
+        std::function<QString(const Value&)> save;
+        const char* stored;  // the saved line: %1 the quantity, %2 the price
+    };
+    const auto saveWindow = [this](StockEntryWindow* w) {
+        boxes.answer(MessageBoxService::Yes);
+        const QString number = w->Edit_单号->text();
+        w->Button_保存->click();
+        settle();
+        return number;
+    };
+    int n = 0;
+    const Road roads[] = {
+        {"销售退货",
+         [&](const Value& v) {
+             const QByteArray batch = QStringLiteral("S%1").arg(++n).toUtf8();
+             stockIn("13000010", batch.constData(), v.quantity, v.price);
+             const QString sale = QStringLiteral("XSD%1").arg(n);
+             EntryDocumentInput issue = input(DOC_TYPE_SALES_ISSUE, sale, "13000010", v.quantity, v.price, batch.constData());
+             issue.partnerCode = QStringLiteral("1000003");
+             issue.receiverKind = RECEIVER_EMPLOYEE;
+             const EntrySaveOutcome saved = SaveEntryDocument(conn, issue);
+             EXPECT_TRUE(saved.saved) << saved.message.toStdString();
+             QPointer<SalesReturnWindow> w = open<SalesReturnWindow>();
+             w->Edit_原单号->setText(sale);
+             QTest::keyClick(w->Edit_原单号, Qt::Key_Return);
+             return saveWindow(w);
+         },
+         "%1|%2"},
+        {"采购退货",
+         [&](const Value& v) {
+             EntryDocumentInput receipt =
+                 input(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD%1").arg(++n), "13000011", v.quantity, v.price);
+             receipt.invoiceNo = QStringLiteral("FP%1").arg(n);
+             receipt.partnerCode = QStringLiteral("5001");
+             EXPECT_TRUE(SaveEntryDocument(conn, receipt).saved);
+             QPointer<PurchaseReturnWindow> w = open<PurchaseReturnWindow>();
+             w->Edit_原单号->setText(receipt.number);
+             w->LoadOriginalPurchaseDocument();
+             return saveWindow(w);
+         },
+         "-%1|%2"},
+        {"其他出库",
+         [&](const Value& v) {
+             const QByteArray batch = QStringLiteral("B%1").arg(++n).toUtf8();
+             stockIn("13000012", batch.constData(), v.quantity, v.price);
+             QPointer<OtherIssueWindow> w = open<OtherIssueWindow>();
+             choose(w->CB_仓库, "一号库");
+             choose(w->CB_方式, "领用");
+             w->OnReceiverPicked(QStringLiteral("5001"), QStringLiteral("甲公司"), RECEIVER_PARTNER);
+             pickNext({EntryTest::batch("13000012", batch.constData(), v.quantity, v.price)});
+             w->Button_添加->click();
+             type(*w, 1, "数量", "99999999999.9999");
+             return saveWindow(w);
+         },
+         "-%1|%2"},
+    };
+    for (const Road& road : roads) {
+        for (const Value& v : values) {
+            SCOPED_TRACE(std::string(road.name) + " " + v.quantity + " x " + v.price);
+            const QString number = road.save(v);
+            EXPECT_EQ(exactRows(QStringLiteral("SELECT 数量, 单价 FROM 库房明细 WHERE 单据编号 = ?"), {number}),
+                      QStringList{QString::fromUtf8(road.stored).arg(QString::fromUtf8(v.quantity), QString::fromUtf8(v.price))});
+        }
+    }
+}
+
 TEST_P(EntryWindowsTest, ASingleVisibleWarehouseIsChosenAndNoneRefusesTheIssuePicker)
 {
     exec(QStringLiteral("DELETE FROM 仓库查看权限 WHERE 仓库编号 = '2'"));

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "access/ApprovalFlows.h"
 #include "access/EmployeePicker.h"
@@ -74,6 +75,18 @@ protected:
         const SaveResult r = SaveStockDocument(conn, h, lines(list), rules(type));
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
     }
+
+    // The type's flow of one step, the given one: bound at its first use,
+    // its step set anew after.
+    void oneStepFlow(int type, const char* step)
+    {
+        if (m_flowTypes.insert(type).second)
+            bindFlow(type, {step});
+        else
+            exec(QStringLiteral("UPDATE 流程控制 SET 审批员编号 = ? WHERE 新流程类型 = ?"),
+                 {QString::fromUtf8(step), QStringLiteral("20261217%1").arg(type, 3, 10, QLatin1Char('0'))});
+    }
+    std::set<int> m_flowTypes;
 
     template <typename W = ReviewWindow>
     W* open(int type, const QString& number)
@@ -722,6 +735,127 @@ TEST_P(ReviewWindowsTest, EditedSalesIssueStoresReceiverBatchesAndNegativeQuanti
     EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("showtime.ini"))));
 }
 
+// Values a company does hold have more digits than the grid shows (13):
+// an approval that re-saves the lines stores each value as it was loaded,
+// not as it is shown, and one whose window is read-only stores nothing new.
+// A flow with "*" lets the approver edit, so its window re-saves.
+TEST_P(ReviewWindowsTest, ApprovalWithoutAnEditStoresEveryLineAsItWasSaved)
+{
+    struct Case {
+        int type;
+        const char* flow;
+        const char* quantity;  // as saved, signed
+        const char* price;
+    };
+    const Case cases[] = {
+        {DOC_TYPE_PURCHASE_RECEIPT, "{1000001$}{1*}", "1", "1234567890.1234"},
+        {DOC_TYPE_PURCHASE_RECEIPT, "{1000001$}{1*}", "1234567890.1234", "1"},
+        {DOC_TYPE_PURCHASE_RECEIPT, "{1000001$}{1*}", "12345678901.2345", "1"},
+        {DOC_TYPE_PURCHASE_RECEIPT, "{1000001$}{1*}", "1", "99999999999.9999"},
+        {DOC_TYPE_PURCHASE_RECEIPT, "{1000001$}", "1", "12345678901.2345"},
+        {DOC_TYPE_SALES_ISSUE, "{1000001$}{9*}", "-1", "1234567890.1234"},
+        {DOC_TYPE_SALES_ISSUE, "{1000001$}{9*}", "-1234567890.1234", "1"},
+        {DOC_TYPE_SALES_ISSUE, "{1000001$}{9*}", "-12345678901.2345", "1"},
+        {DOC_TYPE_SALES_ISSUE, "{1000001$}", "-1", "12345678901.2345"},
+        {DOC_TYPE_OTHER_RECEIPT, "{1000001$}", "12345678901.2345", "1.0001"},
+        {DOC_TYPE_OTHER_ISSUE, "{1000001$}", "-1234567890.1234", "1"},
+        {DOC_TYPE_SALES_RETURN, "{1000001$}", "1234567890.1234", "1"},
+        {DOC_TYPE_PURCHASE_RETURN, "{1000001$}", "-1", "1234567890.1234"},
+        {DOC_TYPE_PRODUCTION_RECEIPT, "{1000001$}", "12345678901.2345", "1"},
+        {DOC_TYPE_MATERIAL_ISSUE, "{1000001$}", "-12345678901.2345", "1"},
+    };
+    logIn(QStringLiteral("1000001"));
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString number = QStringLiteral("DOC%1").arg(++n);
+        SCOPED_TRACE(number.toStdString() + " " + c.quantity + " x " + c.price);
+        // Goods of its own for each case, so no stock sum reaches the range.
+        const QString goods = QString::number(13000010 + n);
+        if (QString::fromUtf8(c.quantity).startsWith(u'-'))
+            putStock(goods, QStringLiteral("P1"), QStringLiteral("50000000000"));
+        oneStepFlow(c.type, c.flow);
+        save(number, c.type, {{goods.toUtf8().constData(), c.quantity, c.price, "P1"}}, {}, QStringLiteral("1000003"));
+        QPointer<ReviewWindow> w = open(c.type, number);
+        ASSERT_NE(w, nullptr);
+        const qsizetype shown = boxes.texts().size();
+        approve(w);
+        EXPECT_EQ(boxes.texts().mid(shown), Texts({"更新库存信息成功！"}));
+        EXPECT_EQ(exactRows(QStringLiteral("SELECT 数量, 单价 FROM 库房明细 WHERE 单据编号 = ?"), {number}),
+                  QStringList{QString::fromUtf8(c.quantity) + u'|' + QString::fromUtf8(c.price)});
+        // A re-saving window stores its 记账, the lines' amount, whole too.
+        const bool resaved = QByteArray(c.flow).contains('*');
+        const Decimal4 amount = Decimal4::parseStrict(QString::fromUtf8(c.quantity))
+                                    ->times(*Decimal4::parseStrict(QString::fromUtf8(c.price)))
+                                    .abs();
+        EXPECT_EQ(exactRows(QStringLiteral("SELECT 记账 FROM 库单信息 WHERE 编号 = ?"), {number}),
+                  QStringList{resaved ? amount.exactText() : QStringLiteral("0")});
+        if (w)
+            w->forceClose();
+        settle();
+    }
+}
+
+// An approver's edit of one cell is that cell's new value; every cell left
+// alone, beside it or in another line, is stored as it was saved.
+TEST_P(ReviewWindowsTest, ApprovalAfterAnEditKeepsTheCellsLeftAlone)
+{
+    save(QStringLiteral("CGD1"), DOC_TYPE_PURCHASE_RECEIPT,
+         {{"13000010", "1234567890.1234", "1", "P1"}, {"13000011", "1", "12345678901.2345", "P1"}}, {"{1000001$}{1*}"});
+    logIn(QStringLiteral("1000001"));
+    QPointer<ReviewWindow> w = open(DOC_TYPE_PURCHASE_RECEIPT, QStringLiteral("CGD1"));
+    ASSERT_NE(w, nullptr);
+    type(w, 2, 4, "2");
+    approve(w);
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("更新库存信息成功！"));
+    EXPECT_EQ(exactRows(QStringLiteral("SELECT 商品编号, 数量, 单价 FROM 库房明细 WHERE 单据编号 = 'CGD1' ORDER BY 商品编号")),
+              Texts({"13000010|1234567890.1234|1", "13000011|2|12345678901.2345"}));
+    EXPECT_EQ(exactRows(QStringLiteral("SELECT 记账 FROM 库单信息 WHERE 编号 = 'CGD1'")), Texts({"25925925692.5924"}));
+}
+
+// The cash the saver paid is not the approver's to change: an approval,
+// re-saving or not, leaves 现付金额 and 记账 as they were saved.
+TEST_P(ReviewWindowsTest, ApprovalKeepsTheCashPaidAndTheRestOnAccount)
+{
+    struct Case {
+        int type;
+        const char* flow;
+        const char* quantity;  // signed, as saved
+    };
+    const Case cases[] = {
+        {DOC_TYPE_PURCHASE_RECEIPT, "{1000001$}{1*}", "3"},
+        {DOC_TYPE_PURCHASE_RECEIPT, "{1000001$}", "3"},
+        {DOC_TYPE_SALES_ISSUE, "{1000001$}{9*}", "-3"},
+    };
+    logIn(QStringLiteral("1000001"));
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString number = QStringLiteral("CASH%1").arg(++n);
+        SCOPED_TRACE(number.toStdString() + " " + c.flow);
+        const QString goods = QString::number(13000025 + n);
+        if (QString::fromUtf8(c.quantity).startsWith(u'-'))
+            putStock(goods, QStringLiteral("P1"), QStringLiteral("100"));
+        oneStepFlow(c.type, c.flow);
+        StockDocumentHeader h = header(number, c.type);
+        h.供应商编号 = QStringLiteral("150001");
+        h.申请人 = c.type == DOC_TYPE_SALES_ISSUE ? QStringLiteral("1000003") : QString();
+        h.发票号 = QStringLiteral("P1");
+        h.现付金额 = *Decimal4::parseStrict(QStringLiteral("30.1234"));
+        h.记账 = *Decimal4::parseStrict(QStringLiteral("3669.5165"));  // 3 x 1233.2133 - 30.1234
+        const SaveResult r = SaveStockDocument(
+            conn, h, lines({{goods.toUtf8().constData(), c.quantity, "1233.2133", "P1"}}), rules(c.type));
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        QPointer<ReviewWindow> w = open(c.type, number);
+        ASSERT_NE(w, nullptr);
+        approve(w);
+        EXPECT_EQ(boxes.texts().last(), QStringLiteral("更新库存信息成功！"));
+        EXPECT_EQ(exactRows(QStringLiteral("SELECT 现付金额, 记账, 状态 FROM 库单信息 WHERE 编号 = ?"), {number}),
+                  Texts({"30.1234|3669.5165|1"}));
+        if (w)
+            w->forceClose();
+        settle();
+    }
+}
+
 TEST_P(ReviewWindowsTest, ResavedLineThatIsNoNumberIsRefused)
 {
     struct Case {
@@ -760,15 +894,16 @@ TEST_P(ReviewWindowsTest, ResavedLineThatIsNoNumberIsRefused)
 }
 
 // The approval's failures name their reason: a NUL in the re-saved remark
-// or a line's 摘要, and a receipt that would take its batch beyond the
-// stored range. The document stays waiting, the stock as it was.
+// or a line's 摘要 by the field, a quantity edited to more decimals than are
+// kept, and a receipt that would take its batch beyond the stored range.
+// The document stays waiting, the stock as it was.
 TEST_P(ReviewWindowsTest, FailedApprovalNamesItsReason)
 {
     putStock(QStringLiteral("13000010"), QStringLiteral("P1"), "99999999999", "1");
     save(QStringLiteral("CGD1"), DOC_TYPE_PURCHASE_RECEIPT, {{"13000010", "1", "1", "P1"}}, {"{1000001$}{1*}"});
     logIn(QStringLiteral("1000001"));
     const QString nul = QStringLiteral("甲") + QChar(0) + QStringLiteral("乙");
-    const QString reason = QStringLiteral("\n文本中含有空字符(NUL),不能保存");
+    const QString nulIn = QStringLiteral("\n%1中含有空字符(NUL),不能保存");
     struct Case {
         const char* name;
         std::function<void(PurchaseReceiptReviewWindow*)> edit;
@@ -776,9 +911,12 @@ TEST_P(ReviewWindowsTest, FailedApprovalNamesItsReason)
     };
     const Case cases[] = {
         {"remark", [&](PurchaseReceiptReviewWindow* w) { w->Edit_备注->setText(nul); },
-         QStringLiteral("保存库单信息出错！") + reason},
+         QStringLiteral("保存库单信息出错！") + nulIn.arg(QStringLiteral("备注"))},
         {"line", [&](PurchaseReceiptReviewWindow* w) { w->grid()->setTextMatrix(1, 7, nul); },
-         QStringLiteral("保存采购商品信息'商品10'出错！") + reason},
+         QStringLiteral("保存采购商品信息'商品10'出错！") + nulIn.arg(QStringLiteral("摘要"))},
+        {"quantity rounding to 0",
+         [](PurchaseReceiptReviewWindow* w) { w->grid()->setTextMatrix(1, 4, QStringLiteral("0.00004999")); },
+         QStringLiteral("保存采购商品信息'商品10'出错！数量最多4位小数")},
         {"batch beyond the range", [](PurchaseReceiptReviewWindow*) {},
          QStringLiteral("更新商品信息库存信息出错:商品10\n库存数量超出范围")},
     };

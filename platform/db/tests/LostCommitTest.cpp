@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <QDateTime>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <netinet/in.h>
@@ -15,6 +18,7 @@
 #include "platform/db/CommitMarks.h"
 #include "platform/db/Connection.h"
 #include "platform/db/PgPipeline.h"
+#include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
 #include "platform/testing/CommitCuttingProxy.h"
 #include "platform/testing/PrivateServer.h"
@@ -57,6 +61,16 @@ protected:
         direct.close();
         proxy.reset();
         db.reset();
+    }
+
+    // Every COMMIT of a row added to 记录 takes `seconds` (a check deferred to it).
+    bool slowCommits(int seconds)
+    {
+        return direct.execute(QStringLiteral("CREATE FUNCTION 慢提交() RETURNS trigger AS 'BEGIN PERFORM pg_sleep(%1); "
+                                             "RETURN NULL; END' LANGUAGE plpgsql")
+                                  .arg(seconds))
+            && direct.execute(QStringLiteral("CREATE CONSTRAINT TRIGGER 慢提交 AFTER INSERT ON 记录 DEFERRABLE "
+                                             "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION 慢提交()"));
     }
 
     int stored(const QString& name)
@@ -162,6 +176,10 @@ TEST_F(LostCommitTest, CommitWithoutAnswerReportsWhatTheServerDid)
             EXPECT_TRUE(error.startsWith(QStringLiteral("提交时与数据库服务器的连接中断,所做的修改未保存。")))
                 << error.toStdString();
             EXPECT_FALSE(driverWords(error).isEmpty()) << error.toStdString();
+            // A relay that hung is told as a server that stopped answering.
+            if (hung) {
+                EXPECT_EQ(driverWords(error), QStringLiteral("数据库服务器超过 1 秒没有应答")) << error.toStdString();
+            }
         }
         EXPECT_TRUE(client.execute(QStringLiteral("INSERT INTO 记录 (名称) VALUES ('之后')")))
             << client.errorText().toStdString();
@@ -268,10 +286,11 @@ TEST_F(LostCommitTest, ServerBackAfterAFewRefusalsIsAsked)
 // again until it has ended, and what it did is told.
 TEST_F(LostCommitTest, CommitStillUnderWayIsAskedAgain)
 {
+    ASSERT_TRUE(slowCommits(1));
     Connection client;
     ASSERT_TRUE(client.open(viaProxy)) << client.errorText().toStdString();
     proxy->arm(Cut::HoldCommit);
-    proxy->releaseCommitWhenAsked();
+    proxy->releaseCommit();
     EXPECT_TRUE(insertAndCommit(client, QStringLiteral("甲"), false)) << client.errorText().toStdString();
     EXPECT_EQ(client.lastCommitAnswer(), Answer::LostStored);
     EXPECT_GE(proxy->statusQuestions(), 2);
@@ -279,23 +298,48 @@ TEST_F(LostCommitTest, CommitStillUnderWayIsAskedAgain)
 }
 
 // Still committing when the bound is up: unknown, and said so, never "not
-// stored"; the commit may land a moment later.
+// stored"; the commit lands a moment later.
 TEST_F(LostCommitTest, CommitStillUnderWayAtTheBoundIsUnknown)
 {
+    ASSERT_TRUE(slowCommits(2));
     Connection client;
     ASSERT_TRUE(client.open(settlingWithin(300))) << client.errorText().toStdString();
     proxy->arm(Cut::HoldCommit);
+    proxy->releaseCommit();
     EXPECT_FALSE(insertAndCommit(client, QStringLiteral("甲"), true));
     EXPECT_TRUE(client.outcomeUnknown());
     EXPECT_TRUE(client.errorText().startsWith(
         QStringLiteral("提交时与数据库服务器的连接中断,原会话仍在服务器上,事务可能仍在提交中,无法确认")))
         << client.errorText().toStdString();
     EXPECT_GE(proxy->statusQuestions(), 1);
-    proxy->releaseCommit();
     const QDeadlineTimer deadline(30000);
     while (stored(QStringLiteral("甲")) == 0 && !deadline.hasExpired())
         QThread::msleep(10);
     EXPECT_EQ(stored(QStringLiteral("甲")), 1);
+}
+
+// The COMMIT never reached the server and the connection closed: the
+// client's own session sits idle in its transaction. Being its own and
+// idle, it is ended, and the outcome is settled exactly, well within the
+// bound: not stored, and nothing is left holding a lock.
+TEST_F(LostCommitTest, OwnIdleSessionAfterALostCommitIsEndedAndSettled)
+{
+    for (const bool pipelined : {false, true}) {
+        SCOPED_TRACE(pipelined ? "pipelined" : "plain");
+        const QString name = pipelined ? QStringLiteral("管道") : QStringLiteral("普通");
+        Connection client;
+        ASSERT_TRUE(client.open(viaProxy)) << client.errorText().toStdString();
+        proxy->arm(Cut::HoldCommit);
+        const QDeadlineTimer took(viaProxy.waits.settleMilliseconds / 2);
+        EXPECT_FALSE(insertAndCommit(client, name, pipelined));
+        EXPECT_FALSE(took.hasExpired());
+        EXPECT_EQ(client.lastCommitAnswer(), Answer::LostNotStored) << client.errorText().toStdString();
+        EXPECT_EQ(stored(name), 0);
+        EXPECT_EQ(QueryColumn(direct, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE state LIKE "
+                                                     "'idle in transaction%' AND datname = current_database()")),
+                  QStringList{QStringLiteral("0")});
+        proxy->releaseCommit();
+    }
 }
 
 // Every PostgreSQL session asks the system to notice a silent server: TCP
@@ -356,33 +400,237 @@ TEST_F(LostCommitTest, SilentServerIsNoticedAndAsked)
 
 // A session that waits for a row lock another client holds is still
 // working: the wait goes on past the bound, the user is told that it does,
-// and the commit lands once the lock is free.
+// and the work lands once the lock is free: a pipelined save, a statement
+// and a row locked for reading alike.
 TEST_F(LostCommitTest, SessionWaitingForALockIsWaitedFor)
 {
+    enum class Way { Pipelined, Statement, RowLock };
+    struct Case {
+        const char* name;
+        Way way;
+    };
+    const Case cases[] = {
+        {"pipelined", Way::Pipelined},
+        {"statement", Way::Statement},
+        {"row lock", Way::RowLock},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(direct.execute(QStringLiteral("DELETE FROM 记录")));
+        ASSERT_TRUE(direct.execute(QStringLiteral("INSERT INTO 记录 (名称) VALUES ('锁')")));
+        Connection holder;
+        ASSERT_TRUE(holder.open(db->target())) << holder.errorText().toStdString();
+        ASSERT_TRUE(holder.beginTrans());
+        ASSERT_TRUE(holder.execute(QStringLiteral("UPDATE 记录 SET 名称 = '锁' WHERE 名称 = '锁'")));
+        std::vector<bool> notices;
+        // Told on the waiting thread: the lock is let go from there.
+        Connection::setBusyNotice([&](bool busy) {
+            notices.push_back(busy);
+            if (busy && holder.transactionDepth() > 0)
+                holder.commitTrans();
+        });
+        Connection client;
+        ASSERT_TRUE(client.open(settlingWithin(300))) << client.errorText().toStdString();
+        const QString update = QStringLiteral("UPDATE 记录 SET 名称 = '已改' WHERE 名称 = '锁'");
+        if (c.way == Way::Pipelined) {
+            PgPipeline p(client);
+            Transaction tx(client, p);
+            p.add(update);
+            EXPECT_TRUE(tx.commit(p)) << client.errorText().toStdString();
+        } else {
+            Transaction tx(client);
+            Recordset rs(&client);
+            const bool ok = c.way == Way::Statement
+                ? client.execute(update)
+                : rs.open(QStringLiteral("SELECT 名称 FROM 记录 WHERE 名称 = '锁' FOR UPDATE"))
+                    && client.execute(update);
+            EXPECT_TRUE(ok && tx.commit()) << client.errorText().toStdString();
+        }
+        Connection::setBusyNotice({});
+        EXPECT_EQ(client.lastCommitAnswer(), Answer::Given);
+        EXPECT_EQ(notices, (std::vector<bool>{true, false}));
+        EXPECT_EQ(stored(QStringLiteral("已改")), 1);
+    }
+}
+
+// The relay hangs right after any statement of a transaction, or after a
+// query on its own: the server's session waits for its client, holding
+// what it locked. Past the bound the server is asked, finds it so and ends
+// it, and the statement fails within the bound and a margin, saying that
+// the server stopped answering; nothing is stored, the row lock is free
+// and the connection works on.
+TEST_F(LostCommitTest, SilenceAfterAnyStatementIsNoticedAndTheSessionEnded)
+{
     ASSERT_TRUE(direct.execute(QStringLiteral("INSERT INTO 记录 (名称) VALUES ('锁')")));
-    Connection holder;
-    ASSERT_TRUE(holder.open(db->target())) << holder.errorText().toStdString();
-    ASSERT_TRUE(holder.beginTrans());
-    ASSERT_TRUE(holder.execute(QStringLiteral("UPDATE 记录 SET 名称 = '锁' WHERE 名称 = '锁'")));
-    std::vector<bool> notices;
-    // Told on the waiting thread: the lock is let go from there.
-    Connection::setBusyNotice([&](bool busy) {
-        notices.push_back(busy);
-        if (busy && holder.transactionDepth() > 0)
+    ASSERT_TRUE(direct.execute(
+        QStringLiteral("INSERT INTO 记录 (名称) SELECT '行' || CAST(i AS VARCHAR(10)) FROM generate_series(1, 30000) AS g(i)")))
+        << direct.errorText().toStdString();
+    struct Case {
+        const char* name;
+        const char* hangAfter;  // the statement the relay passes on last
+        bool inTransaction;
+        bool activityKept = true;  // the server keeps what its sessions do
+    };
+    const Case cases[] = {
+        {"begin", "BEGIN", true},
+        {"savepoint", "SAVEPOINT", true},
+        {"statement", "INSERT INTO 记录", true},
+        {"statement through the driver", "WHERE CAST(", true},
+        {"row lock", "FOR UPDATE", true},
+        {"query", "SELECT COUNT(*) FROM 记录", false},
+        // Past its first rows a long list reads on straight from the session.
+        {"long list read on", "FETCH FORWARD 8192", false},
+        // Its state is then "disabled", but waiting for the client still shows.
+        {"statement, no activity kept", "INSERT INTO 记录", true, false},
+    };
+    constexpr int kBound = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        Connection client;
+        ASSERT_TRUE(client.open(settlingWithin(kBound))) << client.errorText().toStdString();
+        const QString pid = QueryColumn(client, QStringLiteral("SELECT pg_backend_pid()")).value(0);
+        if (!c.activityKept) {
+            ASSERT_TRUE(client.execute(QStringLiteral("SET track_activities = off"))) << client.errorText().toStdString();
+        }
+        proxy->armHangAfter(QString::fromUtf8(c.hangAfter));
+        const qint64 start = QDateTime::currentMSecsSinceEpoch();
+        bool ok = true;
+        if (c.inTransaction) {
+            Transaction tx(client);
+            ok = !tx.failed();
+            if (ok) {
+                Transaction nested(client);
+                Recordset rs(&client);
+                // A date is a value only the driver writes.
+                ok = !nested.failed() && client.execute(QStringLiteral("INSERT INTO 记录 (名称) VALUES (?)"), {name})
+                    && client.execute(QStringLiteral("UPDATE 记录 SET 名称 = 名称 WHERE CAST(? AS DATE) IS NULL"),
+                                      {QDate(2026, 1, 1)})
+                    && rs.open(QStringLiteral("SELECT 名称 FROM 记录 WHERE 名称 = '锁' FOR UPDATE"))
+                    && nested.commit() && tx.commit();
+            }
+        } else if (name == QLatin1String("query")) {
+            Recordset rs(&client);
+            ok = rs.open(QStringLiteral("SELECT COUNT(*) FROM 记录"));
+        } else {
+            Recordset rs(&client);
+            ok = rs.openPartly(QStringLiteral("SELECT 名称 FROM 记录"), {}, 100);
+            rs.fetchAll();
+            ok = ok && rs.fetchError().isEmpty();
+            if (!ok)
+                client.setError(rs.fetchError());
+        }
+        const qint64 waited = QDateTime::currentMSecsSinceEpoch() - start;
+        EXPECT_TRUE(proxy->hasCut());
+        EXPECT_FALSE(ok);
+        EXPECT_LT(waited, kBound + 3000);
+        const QString error = client.errorText();
+        const QString told = c.inTransaction ? QStringLiteral("事务未提交,所做的修改未保存。")
+                                             : QStringLiteral("无法确认该操作是否已执行。");
+        EXPECT_TRUE(error.startsWith(QStringLiteral("数据库服务器超过 1 秒没有应答,连接已断开,") + told))
+            << error.toStdString();
+        EXPECT_EQ(client.lastCommitAnswer(), Answer::Given);
+        EXPECT_EQ(stored(name), 0);
+        // Gone from the server, and with it its lock.
+        EXPECT_EQ(QueryColumn(direct, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {pid}),
+                  QStringList{QStringLiteral("0")});
+        {
+            Transaction other(direct);
+            EXPECT_EQ(QueryColumn(direct, QStringLiteral("SELECT 名称 FROM 记录 WHERE 名称 = '锁' FOR UPDATE NOWAIT")),
+                      QStringList{QStringLiteral("锁")})
+                << direct.errorText().toStdString();
+        }
+        EXPECT_TRUE(client.execute(QStringLiteral("INSERT INTO 记录 (名称) VALUES ('之后')")))
+            << client.errorText().toStdString();
+    }
+}
+
+// The server cannot be asked (no session to spare, here a relay that takes
+// no new one) while the session waits for a lock: a session that may be
+// working is not given up, and its commit lands once the lock is free.
+TEST_F(LostCommitTest, WorkingSessionIsNotGivenUpWhenTheServerCannotBeAsked)
+{
+    ASSERT_TRUE(direct.execute(QStringLiteral("INSERT INTO 记录 (名称) VALUES ('锁')")));
+    std::atomic<bool> locked{false};
+    std::thread holding([&] {
+        Connection holder;
+        if (holder.open(db->target()) && holder.beginTrans()
+            && holder.execute(QStringLiteral("UPDATE 记录 SET 名称 = '锁' WHERE 名称 = '锁'"))) {
+            locked = true;
+            QThread::msleep(1500);
             holder.commitTrans();
+        }
+        locked = true;
     });
+    while (!locked)
+        QThread::msleep(5);
     Connection client;
     ASSERT_TRUE(client.open(settlingWithin(300))) << client.errorText().toStdString();
+    proxy->refuseNewSessions();
+    bool committed = false;
     {
         PgPipeline p(client);
         Transaction tx(client, p);
         p.add(QStringLiteral("UPDATE 记录 SET 名称 = '已改' WHERE 名称 = '锁'"));
-        EXPECT_TRUE(tx.commit(p)) << client.errorText().toStdString();
+        committed = tx.commit(p);
     }
-    Connection::setBusyNotice({});
+    holding.join();
+    proxy->acceptAgain();
+    EXPECT_TRUE(committed) << client.errorText().toStdString();
     EXPECT_EQ(client.lastCommitAnswer(), Answer::Given);
-    EXPECT_EQ(notices, (std::vector<bool>{true, false}));
     EXPECT_EQ(stored(QStringLiteral("已改")), 1);
+}
+
+// The marks' table dropped under an open connection: the commit that finds
+// it gone fails once, saying so and that nothing was stored, and may be
+// run again; the connection then commits without marks, and finds the
+// table again once it is back.
+TEST_F(LostCommitTest, MarksTableDroppedUnderAnOpenConnectionIsDoneWithout)
+{
+    for (const bool pipelined : {false, true}) {
+        SCOPED_TRACE(pipelined ? "pipelined" : "plain");
+        const QString name = pipelined ? QStringLiteral("管道") : QStringLiteral("普通");
+        Connection client;
+        ASSERT_TRUE(client.open(viaProxy)) << client.errorText().toStdString();
+        EXPECT_TRUE(insertAndCommit(client, QStringLiteral("之前"), pipelined)) << client.errorText().toStdString();
+        ASSERT_TRUE(direct.execute(QStringLiteral("DROP TABLE 提交标记")));
+        int attempts = 0;
+        QString firstError;
+        int storedAfterFirst = -1;
+        EXPECT_TRUE(RunTransaction(client, [&] {
+            const bool ok = insertAndCommit(client, name, pipelined);
+            if (++attempts == 1) {
+                firstError = client.errorText();
+                storedAfterFirst = stored(name);
+            }
+            return ok;
+        })) << client.errorText().toStdString();
+        EXPECT_EQ(attempts, 2);
+        EXPECT_TRUE(firstError.startsWith(QStringLiteral("数据库中的提交标记表已不存在,所做的修改未保存")))
+            << firstError.toStdString();
+        EXPECT_EQ(storedAfterFirst, 0);
+        EXPECT_EQ(stored(name), 1);
+
+        ASSERT_TRUE(makeMarks(direct)) << direct.errorText().toStdString();
+        EXPECT_TRUE(insertAndCommit(client, QStringLiteral("中间"), pipelined)) << client.errorText().toStdString();
+        proxy->arm(Cut::AfterCommit);
+        EXPECT_TRUE(insertAndCommit(client, QStringLiteral("之后"), pipelined)) << client.errorText().toStdString();
+        EXPECT_EQ(client.lastCommitAnswer(), Answer::LostStored);
+    }
+}
+
+// Opening a session removes old marks, which waits for nobody: with the
+// marks' table locked by another client the open still ends at once.
+TEST_F(LostCommitTest, OpeningIsNotHeldUpByALockedMarksTable)
+{
+    ASSERT_TRUE(direct.beginTrans());
+    ASSERT_TRUE(direct.execute(QStringLiteral("LOCK TABLE 提交标记 IN ACCESS EXCLUSIVE MODE")));
+    QElapsedTimer took;
+    took.start();
+    Connection client;
+    EXPECT_TRUE(client.open(viaProxy)) << client.errorText().toStdString();
+    EXPECT_LT(took.elapsed(), 5000);
+    EXPECT_TRUE(direct.rollbackTrans());
 }
 
 // The server crashes while the COMMIT is on its way and comes back: the

@@ -210,4 +210,47 @@ TEST_P(PartlyReadResultTest, EveryKindOfValueReadsTheSamePartlyAsWhole)
     }
 }
 
+// A result many times what one request of a list reads, read on in uneven
+// steps: every row arrives once, in its place, with the values it has read
+// whole (numbers of few and of many digits, texts, no value); and let go in
+// the middle it leaves the connection free.
+TEST_P(PartlyReadResultTest, ResultOfManyRequestsReadsTheSamePartlyAsWhole)
+{
+    const QString sql = QStringLiteral(
+        "SELECT a.编号 * 1000 + b.编号 AS 序, b.名称, b.数量, b.数量 / 7 AS 七分, a.编号 * 0.1 + b.数量 AS 和, "
+        "CASE WHEN b.编号 % 3 = 0 THEN NULL ELSE a.名称 END AS 空 FROM 批次 a, 批次 b WHERE a.编号 <= ? "
+        "ORDER BY a.编号, b.编号");
+    const int rows = 70 * kRows;
+    Recordset whole(&conn);
+    ASSERT_TRUE(whole.open(sql, {70})) << conn.errorText().toStdString();
+    ASSERT_EQ(whole.recordCount(), rows);
+    Recordset partly(&conn);
+    ASSERT_TRUE(partly.openPartly(sql, {70}, kFirst)) << conn.errorText().toStdString();
+    while (partly.fetchMore(777) > 0) {
+    }
+    ASSERT_TRUE(partly.isComplete());
+    ASSERT_EQ(partly.recordCount(), rows);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < whole.fieldCount(); ++column) {
+            const QVariant expected = whole.value(row, column);
+            const QVariant got = partly.value(row, column);
+            ASSERT_TRUE(got.typeId() == expected.typeId() && got == expected && got.isNull() == expected.isNull())
+                << "row " << row << ", column " << column << ": " << got.toString().toStdString() << " beside "
+                << expected.toString().toStdString();
+            ASSERT_EQ(partly.valueText(row, column), whole.valueText(row, column));
+        }
+    }
+    {
+        Recordset early(&conn);
+        ASSERT_TRUE(early.openPartly(sql, {70}, kFirst));
+        EXPECT_EQ(early.fetchMore(rows / 2), rows / 2);
+    }
+    Transaction tx(conn);
+    ASSERT_TRUE(conn.execute(QStringLiteral("DELETE FROM 批次 WHERE 编号 > 100")));
+    ASSERT_TRUE(tx.commit()) << conn.errorText().toStdString();
+    Connection other;
+    ASSERT_TRUE(openAnother(other));
+    EXPECT_EQ(QueryColumn(other, QStringLiteral("SELECT COUNT(*) FROM 批次")), QStringList{QStringLiteral("100")});
+}
+
 SK_INSTANTIATE_BACKENDS(PartlyReadResultTest);

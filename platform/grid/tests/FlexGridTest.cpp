@@ -144,6 +144,55 @@ TEST_P(FlexGridBinding, DataSourceFillsEveryRowAndRaisesAfterDataRefresh)
     EXPECT_EQ(refreshed.count(), 3);
 }
 
+// A number of more digits than the grid shows (13) keeps its stored value
+// beside the text: through a sort and a moved column, and through an
+// editor left unchanged; a changed text is the value from then on.
+TEST_P(FlexGridBinding, LoadedNumbersKeepTheirWholeValueUntilTheCellChanges)
+{
+    ASSERT_TRUE(conn.execute(QStringLiteral("CREATE TABLE 明细 (编号 VARCHAR(20), 数量 NUMERIC(19,4))")));
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 明细 VALUES ('1', 1234567890.1234), ('2', 99999999999.9999), "
+                                            "('3', -12345678901.2345), ('4', 2.5), ('12345678901234', 1)")));
+    Recordset rs(&conn);
+    ASSERT_TRUE(rs.open(QStringLiteral("SELECT 编号, 数量 FROM 明细 ORDER BY 数量 DESC")));
+    FlexGrid grid;
+    grid.setDataSource(&rs);
+    const auto shown = [&grid](int col) {
+        QStringList out;
+        for (int row = 1; row < grid.Rows(); ++row)
+            out << grid.TextMatrix(row, col) + u'=' + grid.ExactText(row, col);
+        return out;
+    };
+    EXPECT_EQ(shown(1), (QStringList{QStringLiteral("100000000000=99999999999.9999"),
+                                     QStringLiteral("1234567890.123=1234567890.1234"), QStringLiteral("2.5=2.5"),
+                                     QStringLiteral("1=1"), QStringLiteral("-12345678901.23=-12345678901.2345")}));
+    // A code of many digits is a text, kept as it is.
+    EXPECT_EQ(grid.ExactText(4, 0), QStringLiteral("12345678901234"));
+    EXPECT_EQ(grid.DecimalMatrix(1, 1)->units(), 999999999999999);
+    EXPECT_DOUBLE_EQ(grid.ValueMatrix(2, 1), 1234567890.1234);
+
+    grid.Select(1, 1);
+    grid.Sort(FlexGrid::SortNumericAscending);
+    EXPECT_EQ(shown(1).first(), QStringLiteral("-12345678901.23=-12345678901.2345"));
+    grid.view()->horizontalHeader()->moveSection(1, 0);
+    EXPECT_EQ(shown(0).first(), QStringLiteral("-12345678901.23=-12345678901.2345"));
+    EXPECT_EQ(grid.ExactText(1, 1), QStringLiteral("3"));
+
+    grid.setEditable(FlexGrid::EditKeyboardMouse);
+    QAbstractItemModel* model = grid.view()->model();
+    EXPECT_TRUE(model->setData(model->index(0, 0), QStringLiteral("-12345678901.23"), Qt::EditRole));
+    EXPECT_EQ(grid.ExactText(1, 0), QStringLiteral("-12345678901.2345"));
+    EXPECT_TRUE(model->setData(model->index(0, 0), QStringLiteral("-12345678901.24"), Qt::EditRole));
+    EXPECT_EQ(grid.ExactText(1, 0), QStringLiteral("-12345678901.24"));
+    grid.setTextMatrix(2, 0, QStringLiteral("1234567890.123"));
+    EXPECT_EQ(grid.ExactText(2, 0), QStringLiteral("1234567890.123"));
+
+    // A value set by a window is kept the same way.
+    grid.setDecimalMatrix(3, 0, *Decimal4::parseStrict(QStringLiteral("12345678901.2345")));
+    EXPECT_EQ(shown(0).at(2), QStringLiteral("12345678901.23=12345678901.2345"));
+    grid.setNumberMatrix(4, 0, QStringLiteral("1,234"));
+    EXPECT_EQ(shown(0).at(3), QStringLiteral("1,234=1,234"));
+}
+
 // A window that lays its columns out before the first query reads the widths
 // back after it (to hand them on, or to widen one): they are what the user
 // sees, not the default.

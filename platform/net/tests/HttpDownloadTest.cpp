@@ -1,5 +1,8 @@
 #include "platform/net/HttpDownload.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -169,4 +172,45 @@ TEST_F(HttpDownloadTest, ABodyLargerThanTheReplysBufferArrivesWhole)
     server.serve(QStringLiteral("/large"), body);
     EXPECT_EQ(HttpDownload(server.url(QStringLiteral("/large")), target(), {}, 0, false, nullptr, body.size()), 0);
     EXPECT_EQ(ReadTestFile(target()), body);
+}
+
+// A download into a new file never writes through what is already at the
+// path, and a failed one leaves nothing of its own behind.
+TEST_F(HttpDownloadTest, ANewFileIsMadeNewAndGoesAgainOnFailure)
+{
+    server.serve(QStringLiteral("/f"), QByteArray("the body"));
+    server.serve(QStringLiteral("/long"), QByteArray("longer than allowed"));
+    const QString outside = dir.filePath(QStringLiteral("outside.txt"));
+    ASSERT_TRUE(WriteTestFile(outside, "keep me"));
+    const QString link = dir.filePath(QStringLiteral("link.tmp"));
+    ASSERT_TRUE(QFile::link(outside, link));
+    const QString dangling = dir.filePath(QStringLiteral("dangling.tmp"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("made through the link")), dangling));
+    const QString old = dir.filePath(QStringLiteral("old.tmp"));
+    ASSERT_TRUE(WriteTestFile(old, "left by someone"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.tmp")));
+
+    for (const QString& taken : {link, dangling, old, dir.filePath(QStringLiteral("folder.tmp"))})
+        EXPECT_EQ(HttpDownloadToNewFile(server.url(QStringLiteral("/f")), taken), -1) << taken.toStdString();
+    EXPECT_EQ(ReadTestFile(outside), QByteArray("keep me"));
+    EXPECT_EQ(ReadTestFile(old), QByteArray("left by someone"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("made through the link"))));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+
+    struct Case {
+        const char* what;
+        QString address;
+        qint64 limit;
+    };
+    const Case failing[] = {
+        {"not found", server.url(QStringLiteral("/missing")), -1},
+        {"longer than the limit", server.url(QStringLiteral("/long")), 5},
+        {"not an address", QStringLiteral("not a url"), -1},
+    };
+    for (const Case& c : failing) {
+        EXPECT_EQ(HttpDownloadToNewFile(c.address, target(), {}, nullptr, c.limit), -1) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(target())) << c.what;
+    }
+    EXPECT_EQ(HttpDownloadToNewFile(server.url(QStringLiteral("/f")), target()), 0);
+    EXPECT_EQ(ReadTestFile(target()), QByteArray("the body"));
 }

@@ -1,5 +1,6 @@
 #include "platform/report/ReportLayout.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
@@ -112,7 +113,7 @@ TEST(ReportLayoutTest, ColumnsAreFittedToThePageWidth)
     EXPECT_NEAR(firstWidth, 18 * cm / 4, 0.5);
 }
 
-TEST(ReportLayoutTest, GrowingCellsWrapLongTextAndOthersShrinkTheirFont)
+TEST(ReportLayoutTest, LongWordsWrapInTheBodyFontInGrowingAndFixedCellsOfAFittedList)
 {
     Report report;
     buildList(report, 0);
@@ -143,8 +144,8 @@ TEST(ReportLayoutTest, GrowingCellsWrapLongTextAndOthersShrinkTheirFont)
     EXPECT_GT(growing->rect.height(), 3 * rowHeight);
     EXPECT_TRUE(growing->wrap);
     EXPECT_EQ(growing->font.pointSizeF(), 10.0);
-    EXPECT_LT(fixed->font.pointSizeF(), 10.0);
-    // Too long for one line even at the least font size: broken over the grown row.
+    // Words are not squeezed: they wrap over the grown row.
+    EXPECT_EQ(fixed->font.pointSizeF(), 10.0);
     EXPECT_TRUE(fixed->wrap);
     EXPECT_EQ(CutReportTexts(layout, &device), QStringList());
 }
@@ -274,13 +275,13 @@ TEST(ReportLayoutTest, TextsDrawnAgainLandExactlyWhereTheyWereFirstDrawn)
 // A code, a date and an amount in columns narrower than they are, as the
 // depreciation list gives its asset codes: whatever the cell's growing and
 // the report's fitting, every text is drawn whole in its cell.
-TEST(ReportLayoutTest, TextsWiderThanTheirCellsAreShrunkOrWrappedNeverCut)
+TEST(ReportLayoutTest, CodesWiderThanTheirCellsWidenTheirColumnsOrWrapNeverCut)
 {
     struct Case {
         const char* what;
         bool grow;
         bool fit;
-        bool smallerFont;  // the texts fit by a smaller font on one line, else on more lines
+        bool oneLine;  // the texts keep their font on one line of a widened column, else wrap
     };
     const Case cases[] = {
         {"growing cells of a fitting report", true, true, true},
@@ -329,6 +330,9 @@ TEST(ReportLayoutTest, TextsWiderThanTheirCellsAreShrunkOrWrappedNeverCut)
         const ReportLayout layout = ReportLayout::build(report, &device);
         ASSERT_EQ(layout.pageCount(), 1);
         EXPECT_EQ(CutReportTexts(layout, &device), QStringList());
+        if (k.fit) {
+            EXPECT_EQ(UnreadableReportTexts(layout, &device), QStringList());
+        }
         // The grid's one row of texts, under the header and the column titles.
         const double rowTop = (1.5 + 1.5 + 0.58) * 600 / 2.54;
         int seen = 0;
@@ -336,11 +340,313 @@ TEST(ReportLayoutTest, TextsWiderThanTheirCellsAreShrunkOrWrappedNeverCut)
             if (!values.contains(item.text) || std::abs(item.rect.top() - rowTop) > 1)
                 continue;
             ++seen;
-            EXPECT_EQ(item.font.pointSizeF() < 9, k.smallerFont) << item.text.toStdString();
-            EXPECT_EQ(item.wrap, !k.smallerFont) << item.text.toStdString();
+            EXPECT_EQ(item.font.pointSizeF(), 9.0) << item.text.toStdString();
+            EXPECT_EQ(item.wrap, !k.oneLine) << item.text.toStdString();
         }
         EXPECT_EQ(seen, values.size());
         // The page holds each text whole, as the PDF's text does.
         EXPECT_TRUE(layout.pageTexts(0).contains(values.at(0)));
+    }
+}
+
+// A stock list of narrow number columns and one very long goods name: the
+// codes, amounts and totals keep the body font on one line, the name wraps.
+TEST(ReportLayoutTest, FittedListKeepsCodesAndAmountsWholeInTheBodyFontAndWrapsTheWords)
+{
+    Report report;
+    ReportTemplate& t = report.design();
+    t.font.size = 10;
+    struct Col {
+        const char* name;
+        double width;
+        const char* total;
+    };
+    for (const Col& c : {Col{"物品编号", 2.0, ""}, Col{"物品名称", 3.0, ""}, Col{"规格", 1.8, ""}, Col{"单位", 1.2, ""},
+                         Col{"发票号", 2.0, ""}, Col{"数量", 0.6, "sum"}, Col{"单价", 0.6, ""}, Col{"金额", 0.8, "sum"}}) {
+        ReportColumn column;
+        column.name = column.title = column.field = QString::fromUtf8(c.name);
+        column.width = c.width;
+        column.total = QString::fromUtf8(c.total);
+        if (column.name == QStringLiteral("金额") || column.name == QStringLiteral("单价"))
+            column.contentCell.format = QStringLiteral("0.00");
+        column.contentCell.canGrow = column.name == QStringLiteral("物品名称");
+        t.detail.columns.push_back(column);
+    }
+    const QString longName = QString(60, QChar(0x9F99));  // 60 × 龙
+    QObject::connect(&report, &Report::fetchRecord, &report, [&] {
+        ReportRecordset& r = report.records();
+        for (const ReportColumn& c : report.design().detail.columns)
+            r.addField(c.field);
+        const QStringList rows[] = {
+            {QStringLiteral("0012345678901234"), longName, QStringLiteral("大号"), QStringLiteral("个"),
+             QStringLiteral("FP20260001"), QStringLiteral("5000"), QStringLiteral("2440000.41"),
+             QStringLiteral("12200002070")},
+            {QStringLiteral("13000026"), QStringLiteral("铅笔"), QStringLiteral("HB"), QStringLiteral("支"), QString(),
+             QStringLiteral("9"), QStringLiteral("1.5"), QStringLiteral("13.5")},
+        };
+        for (const QStringList& row : rows) {
+            r.append();
+            for (int i = 0; i < row.size(); ++i)
+                r.setValue(i, row.at(i));
+            r.post();
+        }
+    });
+    ASSERT_TRUE(report.run());
+    QImage device(10, 10, QImage::Format_RGB32);
+    device.setDotsPerMeterX(23622);  // 600 dpi, as PDF files are written
+    device.setDotsPerMeterY(23622);
+    const ReportLayout layout = ReportLayout::build(report, &device);
+    ASSERT_EQ(layout.pageCount(), 1);
+    EXPECT_EQ(CutReportTexts(layout, &device), QStringList());
+    EXPECT_EQ(UnreadableReportTexts(layout, &device), QStringList());
+    int numbers = 0;
+    for (const ReportPageItem& item : layout.items(0)) {
+        if (item.text == longName) {
+            EXPECT_TRUE(item.wrap);
+            EXPECT_EQ(item.font.pointSizeF(), 10.0);
+        }
+        if (!ReportWholeText(item.text))
+            continue;
+        ++numbers;
+        EXPECT_FALSE(item.wrap) << item.text.toStdString();
+        EXPECT_EQ(item.font.pointSizeF(), 10.0) << item.text.toStdString();
+    }
+    EXPECT_EQ(numbers, 11);  // the rows' codes and numbers, the two totals
+    for (const char* whole : {"5009", "12200002083.50", "0012345678901234", "单位", "数量"})
+        EXPECT_TRUE(layout.pageTexts(0).contains(QString::fromUtf8(whole))) << whole;
+}
+
+// A box of fixed size shrinks its text, wraps it, and only then cuts it,
+// with the mark of the cut; a code is never broken over lines.
+TEST(ReportLayoutTest, FixedBoxesCutWhatTheyCannotHoldWithAMark)
+{
+    struct Case {
+        const char* what;
+        QString text;
+        double width;
+        double height;
+        bool cut;
+    };
+    const QString name62 = QString(62, QChar(0x8D44));        // 62 × 资
+    const QString remark = QString(40000, QChar(0x5907));    // 40,000 × 备
+    const Case cases[] = {
+        {"a name that fits made smaller", QString(12, QChar(0x8D44)), 3, 0.6, false},
+        {"a long name in a one-line box", name62, 5, 0.6, true},
+        {"a very long remark in a box of lines", remark, 15, 3, true},
+        {"a code wider than its box", QStringLiteral("0012345678901234567890123456789"), 1.5, 1.5, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Report report;
+        ReportBox box;
+        box.text = k.text;
+        box.width = k.width;
+        box.height = k.height;
+        report.design().reportHeader = {k.height + 0.5, false, {box}};
+        ASSERT_TRUE(report.run());
+        QImage device(10, 10, QImage::Format_RGB32);
+        device.setDotsPerMeterX(23622);
+        device.setDotsPerMeterY(23622);
+        const ReportLayout layout = ReportLayout::build(report, &device);
+        ASSERT_EQ(layout.pageCount(), 1);
+        const ReportPageItem& item = layout.items(0).front();
+        EXPECT_EQ(item.cut, k.cut);
+        EXPECT_EQ(item.text.endsWith(QChar(0x2026)), k.cut);
+        if (k.cut) {
+            EXPECT_TRUE(k.text.startsWith(item.text.chopped(1)));
+            EXPECT_GT(item.text.size(), 1);
+        } else {
+            EXPECT_EQ(item.text, k.text);
+        }
+        EXPECT_GE(item.font.pointSizeF(), ReportReadablePoints);
+        EXPECT_EQ(CutReportTexts(layout, &device), QStringList());
+        EXPECT_EQ(UnreadableReportTexts(layout, &device), QStringList());
+    }
+}
+
+// A hand-edited template with zero or negative widths: its columns and
+// boxes are read with the designer's least widths and print every value.
+TEST(ReportLayoutTest, ZeroAndNegativeWidthsReadAsTheLeastWidthAndPrintEveryValue)
+{
+    const QByteArray json = R"({"format": "storekeeper-report", "version": 1, "title": "t",
+        "reportHeader": {"height": 1, "boxes": [{"kind": "text", "text": "", "width": -1, "height": 0}]},
+        "detail": {"adaptMethod": 0, "columns": [{"name": "甲", "width": -1}, {"name": "乙", "width": 0},
+                                                  {"name": "丙", "width": 3}]}})";
+    QString error;
+    const std::optional<ReportTemplate> t = ReportTemplate::fromJson(json, &error);
+    ASSERT_TRUE(t) << error.toStdString();
+    EXPECT_EQ(t->detail.columns[0].width, ReportLeastColumnCm);
+    EXPECT_EQ(t->detail.columns[1].width, ReportLeastColumnCm);
+    EXPECT_EQ(t->reportHeader.boxes[0].width, ReportLeastBoxCm);
+    Report report;
+    report.design() = *t;
+    QObject::connect(&report, &Report::fetchRecord, &report, [&] {
+        ReportRecordset& r = report.records();
+        for (const char* f : {"甲", "乙", "丙"})
+            r.addField(QString::fromUtf8(f));
+        for (int i = 0; i < 7; ++i) {
+            r.append();
+            for (int f = 0; f < 3; ++f)
+                r.setValue(f, QStringLiteral("%1").arg(i * 3 + f + 1));
+            r.post();
+        }
+    });
+    ASSERT_TRUE(report.run());
+    QImage device(10, 10, QImage::Format_RGB32);
+    device.setDotsPerMeterX(23622);
+    device.setDotsPerMeterY(23622);
+    const ReportLayout layout = ReportLayout::build(report, &device);
+    const QStringList texts = layout.pageTexts(0);
+    for (int v = 1; v <= 21; ++v)
+        EXPECT_TRUE(texts.contains(QString::number(v))) << v;
+    EXPECT_EQ(CutReportTexts(layout, &device), QStringList());
+    EXPECT_EQ(UnreadableReportTexts(layout, &device), QStringList());
+}
+
+// A growing cell whose text needs more than a page goes on over the next
+// pages, every character printed once, the others of its row on the first.
+TEST(ReportLayoutTest, RowsTallerThanAPageGoOnOverTheNextPages)
+{
+    struct Case {
+        bool fit;
+        int characters;
+    };
+    for (const Case& k : {Case{true, 1500}, Case{false, 1500}, Case{true, 1000000}}) {
+        const bool fit = k.fit;
+        SCOPED_TRACE(fit ? "fitted" : "as designed");
+        SCOPED_TRACE(k.characters);
+        Report report;
+        buildList(report, 0);
+        ReportTemplate& t = report.design();
+        t.detail.fitText = fit;
+        t.detail.columns[1].contentCell.canGrow = true;
+        t.detail.columns[1].width = 2;
+        QString longText;
+        for (int i = 0; i < k.characters; ++i)
+            longText += QChar(0x4E00 + i % 200);
+        QObject::disconnect(&report, &Report::fetchRecord, nullptr, nullptr);
+        QObject::connect(&report, &Report::fetchRecord, &report, [&] {
+            ReportRecordset& r = report.records();
+            r.addField(QStringLiteral("编号"));
+            r.addField(QStringLiteral("名称"));
+            for (const QString& name : {QStringLiteral("前"), longText, QStringLiteral("后")}) {
+                r.append();
+                r.setValue(0, QStringLiteral("N%1").arg(r.recordCount()));
+                r.setValue(1, name);
+                r.post();
+            }
+        });
+        ASSERT_TRUE(report.run());
+        QImage device(10, 10, QImage::Format_RGB32);
+        device.setDotsPerMeterX(23622);
+        device.setDotsPerMeterY(23622);
+        QElapsedTimer clock;
+        clock.start();
+        const ReportLayout layout = ReportLayout::build(report, &device);
+        EXPECT_LT(clock.elapsed(), 20000);
+        ASSERT_GE(layout.pageCount(), 2);
+        QString printed;
+        for (int page = 0; page < layout.pageCount(); ++page) {
+            for (const ReportPageItem& item : layout.items(page)) {
+                if (item.text.size() > 1 && item.text.at(0).unicode() >= 0x4E00 && item.text.at(0).unicode() < 0x4E00 + 200)
+                    printed += item.text;
+                EXPECT_LE(item.rect.bottom(), layout.pageSize().height());
+            }
+        }
+        EXPECT_EQ(printed, longText);
+        EXPECT_EQ(CutReportTexts(layout, &device), QStringList());
+        EXPECT_EQ(UnreadableReportTexts(layout, &device), QStringList());
+        EXPECT_TRUE(layout.pageTexts(layout.pageCount() - 1).contains(QStringLiteral("后")));
+    }
+}
+
+// A growing box whose text needs more than a page goes on over the next
+// pages in every band it can stand in, every character printed once; the
+// band's other boxes print once, on its first page.
+TEST(ReportLayoutTest, GrowingBoxesTallerThanAPageGoOnOverTheNextPages)
+{
+    enum class Band { Detail, Header, Footer };
+    struct Case {
+        const char* what;
+        Band band;
+        int characters;
+    };
+    const Case cases[] = {
+        {"a record's band", Band::Detail, 1500},
+        {"the report header", Band::Header, 1500},
+        {"the report footer", Band::Footer, 1500},
+        {"a million characters in a record's band", Band::Detail, 1000000},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        // Ideographs, words and line breaks, as a long remark holds them.
+        QString longText;
+        longText.reserve(k.characters);
+        for (int i = 0; longText.size() < k.characters; ++i) {
+            if (i % 97 == 96)
+                longText += u'\n';
+            else if (i % 13 == 12)
+                longText += QStringLiteral(" GDZC%1 ").arg(i);
+            else
+                longText += QChar(0x4E00 + i % 200);
+        }
+        longText.truncate(k.characters);
+        Report report;
+        ReportTemplate& t = report.design();
+        ReportBox label;
+        label.text = QStringLiteral("备注:");
+        label.width = 2;
+        ReportBox remark;
+        remark.kind = ReportBox::Kind::Field;
+        remark.field = QStringLiteral("备注");
+        remark.left = 2;
+        remark.width = 4;
+        remark.canGrow = true;
+        remark.border = true;
+        const ReportBand band{0.8, false, {label, remark}};
+        (k.band == Band::Header ? t.reportHeader : k.band == Band::Footer ? t.reportFooter : t.detail.band) = band;
+        QObject::connect(&report, &Report::fetchRecord, &report, [&] {
+            ReportRecordset& r = report.records();
+            r.addField(QStringLiteral("备注"));
+            // The header and footer take their fields from the first and
+            // the last record.
+            QStringList texts{longText};
+            if (k.band == Band::Detail)
+                texts << QStringLiteral("后");
+            for (const QString& text : texts) {
+                r.append();
+                r.setValue(0, text);
+                r.post();
+            }
+        });
+        ASSERT_TRUE(report.run());
+        QImage device(10, 10, QImage::Format_RGB32);
+        device.setDotsPerMeterX(23622);
+        device.setDotsPerMeterY(23622);
+        QElapsedTimer clock;
+        clock.start();
+        const ReportLayout layout = ReportLayout::build(report, &device);
+        EXPECT_LT(clock.elapsed(), 20000);
+        ASSERT_GE(layout.pageCount(), 2);
+        QString printed;
+        int labels = 0;
+        for (int page = 0; page < layout.pageCount(); ++page) {
+            for (const ReportPageItem& item : layout.items(page)) {
+                if (item.text == label.text)
+                    ++labels;
+                else if (item.text != QStringLiteral("后"))
+                    printed += item.text;
+                EXPECT_LE(item.rect.bottom(), layout.pageSize().height() - t.page.marginBottom * 600 / 2.54 + 1);
+            }
+        }
+        EXPECT_EQ(printed.size(), longText.size());
+        EXPECT_TRUE(printed == longText);
+        EXPECT_EQ(labels, k.band == Band::Detail ? 2 : 1);
+        if (k.characters < 10000) {
+            EXPECT_EQ(CutReportTexts(layout, &device), QStringList());
+            if (k.band == Band::Detail) {
+                EXPECT_TRUE(layout.pageTexts(layout.pageCount() - 1).contains(QStringLiteral("后")));
+            }
+        }
     }
 }

@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <iterator>
 
 #include <gtest/gtest.h>
@@ -180,15 +181,16 @@ void fillRows(Report& report, int rows)
 // One column of values, each written to the workbook; the cells by value.
 class WorkbookColumn {
 public:
-    WorkbookColumn(const QVariantList& values, const QString& format = {}, const QString& total = {})
+    WorkbookColumn(const QVariantList& values, const QString& format = {}, const QString& total = {},
+                   const QString& name = QStringLiteral("值"))
     {
         ReportColumn c;
-        c.name = c.title = c.field = QStringLiteral("值");
+        c.name = c.title = c.field = name;
         c.contentCell.format = format;
         c.total = total;
         report.design().detail.columns = {c};
         QObject::connect(&report, &Report::fetchRecord, &report, [this, values] {
-            report.records().addField(QStringLiteral("值"));
+            report.records().addField(report.design().detail.columns.front().field);
             for (const QVariant& v : values) {
                 report.records().append();
                 report.records().setValue(0, v);
@@ -243,27 +245,25 @@ TEST(ReportOutputTest, TextsAreNumberCellsOnlyWhereTheSheetShowsTheirVeryDigits)
         {"6222021234567890", nullptr},  // a bank account: 16 digits
         {"1234567890123.456", nullptr},
     };
-    QVariantList values;
-    for (const Case& c : cases)
-        values << QString::fromUtf8(c.text);
-    const WorkbookColumn sheet(values);
-    ASSERT_TRUE(sheet.ok);
-    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
-        const Case& c = cases[i];
+    // Each in a column of its own: a code among them makes its column texts.
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(sheet.isNumber(i + 1), c.format != nullptr);
+        const WorkbookColumn sheet({QString::fromUtf8(c.text)});
+        ASSERT_TRUE(sheet.ok);
+        EXPECT_EQ(sheet.isNumber(1), c.format != nullptr);
         if (c.format) {
-            EXPECT_EQ(sheet.cell(i + 1).toDouble(), QString::fromUtf8(c.text).toDouble());
-            EXPECT_EQ(sheet.format(i + 1), QString::fromUtf8(c.format));
+            EXPECT_EQ(sheet.cell(1).toDouble(), QString::fromUtf8(c.text).toDouble());
+            EXPECT_EQ(sheet.format(1), QString::fromUtf8(c.format));
         } else {
-            EXPECT_EQ(sheet.cell(i + 1), QString::fromUtf8(c.text));
+            EXPECT_EQ(sheet.cell(1), QString::fromUtf8(c.text));
         }
     }
 }
 
 // Amounts of a column with a number format, as the depreciation list has
-// them, typed or as texts, and their total: number cells in that format.
-// Dates keep the text their format gives.
+// them, typed or as texts, and their total: number cells in that format,
+// holding the amount rounded as the print shows it. Dates keep the text
+// their format gives.
 TEST(ReportOutputTest, FormattedAmountsAndTheirTotalsAreNumberCellsInTheColumnsFormat)
 {
     struct Case {
@@ -271,12 +271,15 @@ TEST(ReportOutputTest, FormattedAmountsAndTheirTotalsAreNumberCellsInTheColumnsF
         QVariantList values;
         const char* sheetFormat;  // nullptr: text cells
         const char* total;
+        QVariantList shown;  // the values as the print rounds them
     };
     const Case cases[] = {
-        {"0.00", {5800, 1234.5, QStringLiteral("96.67")}, "0.00", "7131.17"},
-        {"#,##0.00", {1234567.891, QStringLiteral("12")}, "#,##0.00", "1234579.891"},
-        {"¥0.0元", {3.25}, "\\¥0.0\\元", "3.25"},
-        {"yyyy-MM-dd", {QStringLiteral("2026-12-18 00:00:00")}, nullptr, nullptr},
+        {"0.00", {5800, 1234.5, QStringLiteral("96.67")}, "0.00", "7131.17", {5800, 1234.5, 96.67}},
+        {"#,##0.00", {1234567.891, QStringLiteral("12")}, "#,##0.00", "1234579.89", {1234567.89, 12}},
+        {"¥0.0元", {3.25}, "\\¥0.0\\元", "3.3", {3.3}},
+        {"0.0%", {0.1234}, "0.0%", "0.123", {0.123}},
+        {"#,##0.00;(#,##0.00);\"-\"", {-1234.5, 2}, "#,##0.00;(#,##0.00);\"-\"", "-1232.5", {-1234.5, 2}},
+        {"yyyy-MM-dd", {QStringLiteral("2026-12-18 00:00:00")}, nullptr, nullptr, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
@@ -285,7 +288,7 @@ TEST(ReportOutputTest, FormattedAmountsAndTheirTotalsAreNumberCellsInTheColumnsF
         for (int i = 0; i < c.values.size(); ++i) {
             EXPECT_EQ(sheet.isNumber(i + 1), c.sheetFormat != nullptr) << i;
             if (c.sheetFormat) {
-                EXPECT_DOUBLE_EQ(sheet.cell(i + 1).toDouble(), c.values.at(i).toDouble());
+                EXPECT_EQ(sheet.cell(i + 1).toDouble(), c.shown.at(i).toDouble());
                 EXPECT_EQ(sheet.format(i + 1), QString::fromUtf8(c.sheetFormat));
             }
         }
@@ -295,9 +298,193 @@ TEST(ReportOutputTest, FormattedAmountsAndTheirTotalsAreNumberCellsInTheColumnsF
         }
         const int totals = static_cast<int>(c.values.size()) + 1;
         EXPECT_TRUE(sheet.isNumber(totals));
-        EXPECT_DOUBLE_EQ(sheet.cell(totals).toDouble(), QString::fromUtf8(c.total).toDouble());
+        EXPECT_EQ(sheet.cell(totals).toDouble(), QString::fromUtf8(c.total).toDouble());
         EXPECT_EQ(sheet.format(totals), QString::fromUtf8(c.sheetFormat));
     }
+}
+
+// A cell holds the amount the print shows, not a binary neighbour of it that
+// arithmetic left behind. (The library writes every number with 16 digits,
+// so 77.6 itself reads "77.59999999999999" in the file: the same double.)
+TEST(ReportOutputTest, AmountsAreTheDecimalsThePrintShows)
+{
+    struct Case {
+        const char* format;
+        QVariantList values;
+        std::vector<double> cells;
+        double total;
+    };
+    const Case cases[] = {
+        {"0.00", {std::nextafter(77.6, 100.0), 312.76000000000204, QStringLiteral("5.1")}, {77.6, 312.76, 5.1}, 395.46},
+        {"#,##0.0", {0.1 + 0.2, -2.26}, {0.3, -2.3}, -2.0},
+        // Half away from zero on the 15 digits a sheet shows: 2.675 is held as 2.67499999…
+        {"0.00", {2.675, -1.005}, {2.68, -1.01}, 1.67},
+        // A percent shows the number times a hundred: two more decimals held.
+        {"0.0%", {0.1234, 0.5}, {0.123, 0.5}, 0.623},
+        // Commas after the digits show thousands: the cell keeps the amount.
+        {"#,##0,", {1234567.891}, {1234567.891}, 1234567.891},
+        {"0.00\"元/吨\"", {9.999}, {10.0}, 10.0},
+        {"", {0.1 + 0.2, 1.0 / 3}, {0.3, 0.3333333333333}, 0.6333},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const WorkbookColumn sheet(c.values, QString::fromUtf8(c.format), QStringLiteral("sum"));
+        ASSERT_TRUE(sheet.ok);
+        for (int i = 0; i < static_cast<int>(c.cells.size()); ++i) {
+            EXPECT_TRUE(sheet.isNumber(i + 1)) << i;
+            EXPECT_EQ(sheet.cell(i + 1).toDouble(), c.cells[static_cast<size_t>(i)]) << i;
+        }
+        const int totals = static_cast<int>(c.values.size()) + 1;
+        EXPECT_EQ(sheet.cell(totals).toDouble(), c.total);
+    }
+}
+
+// A column of codes is texts from top to bottom, whether a code has leading
+// zeros or not; a column of typed whole numbers or amounts stays numbers.
+TEST(ReportOutputTest, ACodeColumnHoldsTextsOnly)
+{
+    struct Case {
+        const char* name;
+        QVariantList values;
+        bool numbers;
+    };
+    const Case cases[] = {
+        {"物品编号", {QStringLiteral("13000026"), QStringLiteral("0012345678901234")}, false},
+        {"物品编号", {QStringLiteral("13000026"), QStringLiteral("13000027")}, false},
+        {"值", {QStringLiteral("13000026"), QStringLiteral("0012345678901234")}, false},
+        {"值", {QStringLiteral("13000026"), QStringLiteral("1234567890123456")}, false},
+        {"值", {qlonglong(5), qlonglong(1234567890123456)}, false},
+        {"行号", {1, 2}, true},
+        {"数量", {QStringLiteral("12"), QStringLiteral("5")}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WorkbookColumn sheet(c.values, {}, {}, QString::fromUtf8(c.name));
+        ASSERT_TRUE(sheet.ok);
+        for (int i = 0; i < c.values.size(); ++i) {
+            EXPECT_EQ(sheet.isNumber(i + 1), c.numbers) << i;
+            EXPECT_EQ(sheet.cell(i + 1), c.values.at(i).toString()) << i;
+        }
+    }
+}
+
+namespace {
+
+// A sheet of fewer rows for a test, put back after it.
+class SheetRows {
+public:
+    explicit SheetRows(int rows) : m_previous(ReportOutput::setWorkbookSheetRows(rows)) {}
+    ~SheetRows() { ReportOutput::setWorkbookSheetRows(m_previous); }
+    SheetRows(const SheetRows&) = delete;
+    SheetRows& operator=(const SheetRows&) = delete;
+
+private:
+    int m_previous;
+};
+
+} // namespace
+
+// Rows past the last one a sheet holds go on on a further sheet under the
+// column titles again, the total on the last; the user is told where.
+TEST(ReportOutputTest, RowsPastASheetsLastGoOnOnFurtherSheets)
+{
+    const SheetRows limit(4);
+    QTemporaryDir dir;
+    Report report;
+    report.design().title = QString(31, u'表');
+    fillRows(report, 7);
+    report.design().detail.columns.front().total = QStringLiteral("count");
+    const QString path = dir.filePath(QStringLiteral("x.xlsx"));
+    QString error;
+    QString notice;
+    ASSERT_TRUE(ReportOutput::exportXlsx(report, path, &error, {}, &notice)) << error.toStdString();
+    const QString second = QString(28, u'表') + QStringLiteral("（2）");
+    const QString third = QString(28, u'表') + QStringLiteral("（3）");
+    EXPECT_EQ(XlsxSheetNames(path), QStringList({QString(31, u'表'), second, third}));
+    const QStringList expected[] = {{QStringLiteral("名称"), QStringLiteral("行0"), QStringLiteral("行1"), QStringLiteral("行2")},
+                                    {QStringLiteral("名称"), QStringLiteral("行3"), QStringLiteral("行4"), QStringLiteral("行5")},
+                                    {QStringLiteral("名称"), QStringLiteral("行6"), QStringLiteral("7")}};
+    for (int sheet = 1; sheet <= 3; ++sheet) {
+        SCOPED_TRACE(sheet);
+        const QMap<QString, QString> cells = XlsxCells(path, sheet);
+        QStringList column;
+        for (int row = 1; cells.contains(QStringLiteral("A%1").arg(row)); ++row)
+            column << cells.value(QStringLiteral("A%1").arg(row));
+        EXPECT_EQ(column, expected[sheet - 1]);
+    }
+    EXPECT_EQ(notice, QStringLiteral("Excel的工作表最多容纳4行，其余的行接着写在工作表%1、%2中。").arg(second, third));
+
+    // Exactly full: no further sheet and nothing to tell.
+    Report full;
+    fillRows(full, 3);
+    ASSERT_TRUE(ReportOutput::exportXlsx(full, path, &error, {}, &notice)) << error.toStdString();
+    EXPECT_EQ(XlsxSheetNames(path), QStringList({QStringLiteral("报表")}));
+    EXPECT_TRUE(notice.isEmpty());
+}
+
+// More columns than a sheet holds: refused before anything is written.
+TEST(ReportOutputTest, MoreColumnsThanASheetHoldsAreRefusedWithTheReason)
+{
+    QTemporaryDir dir;
+    Report report;
+    fillRows(report, 1);
+    report.design().detail.columns.resize(16385, report.design().detail.columns.front());
+    const QString path = dir.filePath(QStringLiteral("x.xlsx"));
+    QString error;
+    EXPECT_FALSE(ReportOutput::exportXlsx(report, path, &error));
+    EXPECT_EQ(error, QStringLiteral("报表有16385列，Excel的工作表最多容纳16384列，无法导出。"));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A write the workbook refuses fails the export with its reason, and the
+// old file stays.
+TEST(ReportOutputTest, AWorkbookThatCannotBeWrittenFailsAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    Report report;
+    fillRows(report, 10);
+    const QString path = dir.filePath(QStringLiteral("x.xlsx"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    // The file being written becomes a folder, which nobody can write over.
+    const auto block = [&dir](int, int) {
+        for (const QString& name : QDir(dir.path()).entryList({QStringLiteral(".x.xlsx.*")}, QDir::Files | QDir::Hidden)) {
+            QFile::remove(dir.filePath(name));
+            QDir(dir.path()).mkdir(name);
+        }
+        return true;
+    };
+    QString error;
+    EXPECT_FALSE(ReportOutput::exportXlsx(report, path, &error, block));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("写入Excel文件失败:"))) << error.toStdString();
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+}
+
+// A centred title longer than a cell holds is cut to it like any text, not
+// dropped with its merge.
+TEST(ReportOutputTest, ACentredTextLongerThanACellHoldsIsCutNotDropped)
+{
+    QTemporaryDir dir;
+    Report report;
+    fillRows(report, 1);
+    ReportColumn second = report.design().detail.columns.front();
+    report.design().detail.columns.push_back(second);
+    ReportBox title;
+    title.text = QString(40000, u'标');
+    title.center = true;
+    title.width = 8;
+    title.height = 1;
+    report.design().reportHeader.height = 1;
+    report.design().reportHeader.boxes = {title};
+    const QString path = dir.filePath(QStringLiteral("x.xlsx"));
+    QString error;
+    QString notice;
+    ASSERT_TRUE(ReportOutput::exportXlsx(report, path, &error, {}, &notice)) << error.toStdString();
+    EXPECT_EQ(XlsxCells(path).value(QStringLiteral("A1")), QString(32767, u'标'));
+    EXPECT_EQ(notice, QStringLiteral("Excel的单元格最多容纳32767个字符，以下单元格只保留了前32767个字符：\r\nA1"));
 }
 
 // The sheet holds no more than 32,767 characters in a cell; a longer text

@@ -1,4 +1,5 @@
 #include "platform/report/Report.h"
+#include "platform/report/ReportNumberFormat.h"
 
 #include <QDate>
 
@@ -27,6 +28,39 @@ TEST(ReportValuesTest, FormatsNumbersDatesAndTexts)
     for (const Case& c : cases) {
         EXPECT_EQ(FormatReportValue(c.value, QString::fromUtf8(c.format)), QString::fromUtf8(c.expected))
             << c.value.toString().toStdString() << " / " << c.format;
+    }
+}
+
+// Print and workbook show a number alike: the formats a spreadsheet
+// reads, with their sections, exponents, percents and literal texts.
+TEST(ReportValuesTest, NumbersShowAsTheWorkbookShowsThem)
+{
+    struct Case {
+        double value;
+        const char* format;
+        const char* expected;
+    } cases[] = {
+        {-1234.5, "#,##0.00;(#,##0.00)", "(1,234.50)"},
+        {1234.5, "#,##0.00;(#,##0.00)", "1,234.50"},
+        {0, "#,##0.00;(#,##0.00);\"-\"", "-"},
+        {1234.5, "0.0E+00", "1.2E+03"},
+        {0.000123, "0.00E+00", "1.23E-04"},
+        {-98765, "0.0E+0", "-9.9E+4"},
+        {12345, "##0.0E+0", "12.3E+3"},
+        {0.125, "0.0%", "12.5%"},
+        {12, "0.##", "12"},
+        {2.5, "0.??", "2.5 "},
+        {1234567, "#,##0,\"千\"", "1,235千"},
+        {1e10, "#,##0.00", "10,000,000,000.00"},
+        {2.675, "0.00", "2.68"},
+        {-0.004, "0.00", "0.00"},
+        {-5, "[Red]0.0;[Blue]-0.0", "-5.0"},
+        {7, "\"共\"0\"件\"", "共7件"},
+    };
+    for (const Case& c : cases) {
+        const QString format = QString::fromUtf8(c.format);
+        EXPECT_EQ(FormatReportValue(c.value, format), QString::fromUtf8(c.expected)) << c.value << " / " << c.format;
+        EXPECT_EQ(FormatNumberLikeSheet(c.value, format), QString::fromUtf8(c.expected)) << c.value << " / " << c.format;
     }
 }
 

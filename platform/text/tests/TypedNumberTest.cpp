@@ -44,8 +44,16 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"100000000000", std::nullopt, "超出范围"},
                       TypedCase{"1e20", std::nullopt, "超出范围"},
                       TypedCase{"123456789012345678901234567890", std::nullopt, "超出范围"},
-                      // Below the fourth decimal a value rounds, to 0 if need be.
-                      TypedCase{"0.00001", 0, ""}, TypedCase{"0.00005", 1, ""}));
+                      // A digit past the fourth decimal would be rounded away, the
+                      // whole value even: refused by name; trailing zeros are kept.
+                      TypedCase{"0.00004999", std::nullopt, "最多4位小数"},
+                      TypedCase{"0.00005", std::nullopt, "最多4位小数"},
+                      TypedCase{"1e-9999", std::nullopt, "最多4位小数"},
+                      TypedCase{"-12.34561", std::nullopt, "最多4位小数"},
+                      TypedCase{"１.２３４５６", std::nullopt, "最多4位小数"},
+                      TypedCase{"1,234.56789", std::nullopt, "最多4位小数"},
+                      TypedCase{"1.50000", 15000, ""}, TypedCase{"1.2345e1", 123450, ""},
+                      TypedCase{"0e-9999", 0, ""}, TypedCase{"1e-4", 1, ""}));
 
 // A box outside the grid: empty is 0, anything else reads as a cell does,
 // and a refusal names the box.
@@ -59,7 +67,7 @@ TEST(TypedAmountRead, CountsAnEmptyBoxAsZeroAndNamesTheFieldOfAFault)
         {"", 0, ""},          {"  ", 0, ""},
         {"1,000", 10000000, ""}, {"12.5", 125000, ""},
         {"abc", 0, "现金付款不是数字"}, {"12abc", 0, "现金付款不是数字"},
-        {"1e20", 0, "现金付款超出范围"},
+        {"1e20", 0, "现金付款超出范围"}, {"0.00004999", 0, "现金付款最多4位小数"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -67,5 +75,29 @@ TEST(TypedAmountRead, CountsAnEmptyBoxAsZeroAndNamesTheFieldOfAFault)
         EXPECT_EQ(amount.value.units(), c.units);
         EXPECT_EQ(amount.fault, QString::fromUtf8(c.fault));
         EXPECT_EQ(amount.ok(), QString::fromUtf8(c.fault).isEmpty());
+    }
+}
+
+// A document line names the cell that does not read; a line never reads as
+// 0 when something else was typed.
+TEST(TypedLineRead, NamesTheCellThatDoesNotRead)
+{
+    const struct {
+        const char* quantity;
+        const char* price;
+        const char* fault;
+    } cases[] = {
+        {"2", "1.5", ""},
+        {"", "", ""},
+        {"0.00004999", "1", "数量最多4位小数"},
+        {"1e-9999", "", "数量最多4位小数"},
+        {"1", "1234567890.12345", "单价最多4位小数"},
+        {"abc", "1.23456", "数量不是数字"},
+        {"1", "1e20", "单价超出范围"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quantity);
+        const TypedLine line = ReadTypedLine(QString::fromUtf8(c.quantity), QString::fromUtf8(c.price));
+        EXPECT_EQ(line.fault, QString::fromUtf8(c.fault));
     }
 }

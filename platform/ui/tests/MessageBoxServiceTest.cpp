@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "platform/ui/ScreenPlacement.h"
+
 namespace {
 
 struct SeenBox {
@@ -68,4 +72,26 @@ TEST(MessageBoxService, ScriptedAnswererSeesTheDefaultFlag)
     EXPECT_FALSE(MessageBoxService::askDefaultNo(QStringLiteral("清除？")));
     EXPECT_EQ(seenFlags, MessageBoxService::Question | MessageBoxService::DefaultSecond);
     MessageBoxService::setHandler(std::move(previous));
+}
+
+// A box of a short text is still as wide as its title needs under the
+// window manager's title bar, which would otherwise cut it ("仓… .0").
+TEST(MessageBoxService, AShortMessageLeavesItsTitleWhole)
+{
+    const QString title = QStringLiteral("仓库管理系统V4.0 - 物品流动明细查询");
+    // A manager that draws large titles in a tall bar.
+    const std::optional<QMargins> previous = OverrideWindowFrame(QMargins(4, 45, 4, 4));
+    int width = 0;
+    QTimer::singleShot(0, [&width] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(box, &activate);
+        width = box->width();
+        box->done(0);
+    });
+    MessageBoxService::show(QStringLiteral("好"), MessageBoxService::Information, title);
+    EXPECT_GE(width, WidthForTitle(title));
+    OverrideWindowFrame(previous);
 }

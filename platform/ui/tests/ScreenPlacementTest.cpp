@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowLoader.h"
@@ -150,4 +151,100 @@ TEST(ScreenPlacementTest, EveryWindowOpensInsideTheAreaOnceAndKeepsWhereTheUserM
     // Only as much smaller as the screen needs.
     EXPECT_GE(shownAs.height(), area.height() - 2);
     EXPECT_GE(shownAs.width(), 800);
+}
+
+// The windows that opened partly below a 768-high screen, on the two
+// smallest screens the program is used on and under frames of several
+// window managers: each lies wholly inside with its frame, as large as it
+// was where that fits, at its place where it fits there.
+TEST(ScreenPlacementTest, WindowsLieWhollyOnSmallScreensWithTheFramesOfWindowManagers)
+{
+    struct Screen {
+        const char* name;
+        QRect area;
+    };
+    const Screen screens[] = {
+        {"1366x768", QRect(0, 0, 1366, 768)},
+        {"1024x768", QRect(0, 0, 1024, 768)},
+        {"1024x768 under a panel", QRect(0, 0, 1024, 740)},
+    };
+    const QMargins frames[] = {QMargins(1, 20, 1, 5), QMargins(4, 30, 4, 4), QMargins(8, 45, 8, 8)};
+    struct Opened {
+        const char* name;
+        QSize size;
+        std::optional<QPoint> at;
+        QSize minimum;
+    };
+    const Opened windows[] = {
+        {"asset main window", QSize(1024, 700), QPoint(50, 50), QSize()},
+        {"print preview", QSize(960, 720), std::nullopt, QSize()},
+        {"asset repair", QSize(475, 403), QPoint(772, 428), QSize()},
+        {"login", QSize(482, 322), std::nullopt, QSize()},
+        {"placed near the top left", QSize(300, 200), QPoint(10, 10), QSize()},
+    };
+    for (const Screen& s : screens) {
+        for (const QMargins& frame : frames) {
+            for (const Opened& w : windows) {
+                SCOPED_TRACE(std::string(s.name) + " " + w.name + " frame top " + std::to_string(frame.top()));
+                WindowPlacement p;
+                p.area = s.area;
+                p.frame = frame;
+                p.size = w.size;
+                p.minimum = w.minimum;
+                p.at = w.at;
+                p.centre = s.area.center();
+                const QRect placed = PlacedGeometry(p);
+                const QRect outer = placed.marginsAdded(frame);
+                EXPECT_TRUE(s.area.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x"
+                                                    << outer.height();
+                EXPECT_EQ(placed.size(), w.size.boundedTo(s.area.size().shrunkBy(frame)));
+                const bool fitsAtItsPlace = w.at && s.area.contains(QRect(*w.at, w.size.grownBy(frame)));
+                if (fitsAtItsPlace) {
+                    EXPECT_EQ(outer.topLeft(), *w.at);
+                }
+                if (!w.at) {
+                    EXPECT_LE((outer.center() - s.area.center()).manhattanLength(), 2);
+                }
+            }
+        }
+    }
+}
+
+TEST(ScreenPlacementTest, AWindowThatCannotShrinkShowsItsTopLeftCornerOnASmallScreen)
+{
+    WindowPlacement p;
+    p.area = QRect(0, 0, 1024, 768);
+    p.frame = QMargins(4, 30, 4, 4);
+    p.size = QSize(1100, 800);
+    p.minimum = QSize(1050, 780);
+    p.at = QPoint(300, 200);
+    const QRect placed = PlacedGeometry(p);
+    EXPECT_EQ(placed.size(), QSize(1050, 780));
+    EXPECT_EQ(placed.marginsAdded(p.frame).topLeft(), QPoint(0, 0));
+}
+
+// A narrow window is made wide enough for its title bar to show its title;
+// one of a fixed width, or without a title, keeps its width.
+TEST(ScreenPlacementTest, ANarrowWindowIsWidenedForItsTitle)
+{
+    const QString title = QStringLiteral("物品流动明细查询");
+    const std::optional<QMargins> previous = OverrideWindowFrame(QMargins(4, 30, 4, 4));
+    QWidget narrow;
+    narrow.setWindowTitle(title);
+    narrow.resize(120, 150);
+    PlaceInAvailableArea(&narrow);
+    EXPECT_GE(narrow.width(), WidthForTitle(title));
+    EXPECT_EQ(narrow.height(), 150);
+
+    QWidget fixed;
+    fixed.setWindowTitle(title);
+    fixed.setFixedSize(120, 150);
+    PlaceInAvailableArea(&fixed);
+    EXPECT_EQ(fixed.width(), 120);
+
+    QWidget untitled;
+    untitled.resize(120, 150);
+    PlaceInAvailableArea(&untitled);
+    EXPECT_EQ(untitled.width(), 120);
+    OverrideWindowFrame(previous);
 }
