@@ -177,7 +177,7 @@ bool addPackages(DemoCompany& demo)
         package.下限.clear();
         std::vector<PackageContent> contents;
         for (const PackagePart& part : p.parts)
-            contents.push_back({demo.code(demo.goods, utf8(part.goods)), Decimal4::parseStrict(utf8(part.quantity)).value_or(Decimal4()), {}});
+            contents.push_back({demo.code(demo.goods, utf8(part.goods)), utf8(part.quantity), {}});
         if (!demo.check(AddPackage(demo.connection, package, contents), QStringLiteral("添加包裹 ") + package.名称))
             return false;
         demo.goods.insert(package.名称, package.编号);

@@ -61,10 +61,10 @@ WriteResult failed(const QString& prefix, const QString& reason)
 
 // A number the 商品信息 columns cannot keep exactly is refused by its box's
 // name, never cut down to the largest one (which each backend would then
-// store differently).
-QString outOfRange(const QString& field, const QString& text)
+// store differently) nor rounded to four decimals (0.00004 would be 0).
+QString refusal(const QString& field, const TypedNumber& typed, const QString& text)
 {
-    return field + QStringLiteral("超出范围：") + text;
+    return field + typed.reason() + QStringLiteral("：") + text;
 }
 
 // The reference price of a modification: empty stores NULL; anything else
@@ -72,24 +72,27 @@ QString outOfRange(const QString& field, const QString& text)
 // embedded file, keep as text in a number column). Else the refusal.
 std::variant<QVariant, QString> priceToStore(const QString& text)
 {
+    const QString field = QStringLiteral("参考单价");
     if (TrimBlanks(ToHalfWidth(text)).isEmpty())
         return QVariant();
-    const std::optional<Decimal4> price = Decimal4::parseStrict(text);
-    if (price && price->isStorable())
-        return price->toDb();
-    if (price || ReadTypedNumber(text).fault == TypedNumber::Fault::OutOfRange)
-        return outOfRange(QStringLiteral("参考单价"), text);
-    return QStringLiteral("参考单价不是数字：") + text;
+    const TypedNumber typed = ReadTypedNumber(text);
+    // The box's text goes to the column as it stands: thousands separators
+    // are no number there.
+    if (!Decimal4::parseStrict(text) && typed.fault != TypedNumber::Fault::OutOfRange)
+        return field + QStringLiteral("不是数字：") + text;
+    if (!typed.ok())
+        return refusal(field, typed, text);
+    return typed.value->toDb();
 }
 
 // A number box as the add reads it: the leading number, 0 when none ("12abc"
 // is 12). Else the refusal.
 std::variant<QVariant, QString> leadingAmount(const QString& field, const QString& text)
 {
-    const Decimal4 amount = Decimal4::parseLeading(text);
-    if (!amount.isStorable())
-        return outOfRange(field, text);
-    return amount.toDb();
+    const TypedNumber typed = ReadLeadingTypedNumber(text);
+    if (!typed.ok())
+        return refusal(field, typed, text);
+    return typed.value->toDb();
 }
 
 // The stored values of the number boxes, in the order the statements bind

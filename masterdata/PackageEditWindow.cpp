@@ -17,7 +17,6 @@
 #include "masterdata/ColumnCaps.h"
 #include "masterdata/PackageItems.h"
 #include "platform/grid/FlexGrid.h"
-#include "platform/text/Decimal4.h"
 #include "platform/text/Width.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/PictureButton.h"
@@ -191,8 +190,8 @@ bool PackageEditWindow::save()
     std::vector<PackageContent> contents;
     // A loaded quantity is read whole, as stored, not as the grid shows it.
     for (int row = 1; row < m_grid->Rows(); ++row)
-        contents.push_back({m_grid->TextMatrix(row, 0), Decimal4::parseLeading(m_grid->ExactText(row, kColQuantity)),
-                            m_grid->TextMatrix(row, kColNote)});
+        contents.push_back(
+            {m_grid->TextMatrix(row, 0), m_grid->ExactText(row, kColQuantity), m_grid->TextMatrix(row, kColNote)});
     const WriteResult outcome = adding() ? AddPackage(gConnection, m_item, contents, &m_loaded, actingUser())
                                          : UpdatePackage(gConnection, m_item, contents, m_loaded, actingUser());
     if (!outcome.message.isEmpty())

@@ -5,6 +5,8 @@
 #include "masterdata/MasterDataRules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/text/Decimal4.h"
+#include "platform/text/TypedNumber.h"
 #include "schema/ColumnLengths.h"
 
 namespace {
@@ -27,28 +29,47 @@ WriteResult failed(const QString& prefix, const QString& reason)
     return WriteResult::failed(prefix + reason);
 }
 
-bool insertContents(Connection& connection, const QString& packageNo, const std::vector<PackageContent>& contents)
-{
-    for (const PackageContent& content : contents)
-        if (!connection.execute(QString::fromUtf8(kInsertContent),
-                                {packageNo, content.物品编号, content.数量.toDb(), content.摘要}))
-            return false;
-    return true;
-}
+// The quantities to store, one per material in order, or the refusal of
+// the first material that cannot be stored as typed.
+struct ContentQuantities {
+    QVariantList values;
+    QString refusal;
+};
 
 // A quantity the column cannot keep exactly is refused by its row (the
-// grid's, from 1), never cut down to the largest one; so is a remark longer
-// than its column keeps.
-QString contentsRefusal(const std::vector<PackageContent>& contents)
+// grid's, from 1), never cut down to the largest one nor rounded to four
+// decimals (0.00004 would be 0); so is a remark longer than its column keeps.
+ContentQuantities readContents(const std::vector<PackageContent>& contents)
+{
+    ContentQuantities out;
+    for (size_t i = 0; i < contents.size(); ++i) {
+        const QString row = QStringLiteral("第%1行").arg(i + 1);
+        const TypedNumber quantity = ReadLeadingTypedNumber(contents[i].数量);
+        if (!quantity.ok()) {
+            out.refusal = row + QStringLiteral("数量") + quantity.reason();
+            return out;
+        }
+        if (const std::optional<QString> tooLong =
+                TooLongText(QStringLiteral("包裹信息"), {{QStringLiteral("摘要"), contents[i].摘要}})) {
+            out.refusal = row + *tooLong;
+            return out;
+        }
+        out.values << quantity.value->toDb();
+    }
+    return out;
+}
+
+// The materials with the quantities readContents gave for them.
+bool insertContents(Connection& connection, const QString& packageNo, const std::vector<PackageContent>& contents,
+                    const QVariantList& quantities)
 {
     for (size_t i = 0; i < contents.size(); ++i) {
-        if (!contents[i].数量.isStorable())
-            return QStringLiteral("第%1行数量超出范围").arg(i + 1);
-        if (const std::optional<QString> tooLong =
-                TooLongText(QStringLiteral("包裹信息"), {{QStringLiteral("摘要"), contents[i].摘要}}))
-            return QStringLiteral("第%1行").arg(i + 1) + *tooLong;
+        const PackageContent& content = contents[i];
+        if (!connection.execute(QString::fromUtf8(kInsertContent),
+                                {packageNo, content.物品编号, quantities.at(qsizetype(i)), content.摘要}))
+            return false;
     }
-    return {};
+    return true;
 }
 
 const QString kContentsFailed = QStringLiteral("添加材料失败:\r\n");
@@ -93,8 +114,9 @@ WriteResult AddPackage(Connection& connection, GoodsItemRecord& package, const s
         return failed(prefix, connection.errorText());
     if (const std::optional<QString> tooLong = GoodsTextTooLong(package))
         return failed(prefix, *tooLong);
-    if (const QString refusal = contentsRefusal(contents); !refusal.isEmpty())
-        return failed(kContentsFailed, refusal);
+    const ContentQuantities quantities = readContents(contents);
+    if (!quantities.refusal.isEmpty())
+        return failed(kContentsFailed, quantities.refusal);
     QString code;
     const WriteResult result = InTransaction(connection, [&] {
         if (const std::optional<WriteResult> stop = ActingUserStop(connection, acting, prefix))
@@ -110,7 +132,7 @@ WriteResult AddPackage(Connection& connection, GoodsItemRecord& package, const s
                                 {code, package.名称, package.简称, package.上级.编号, package.规格, package.单位,
                                  hiddenFlag(package), package.备注}))
             return failed(prefix, connection.errorText());
-        if (!insertContents(connection, code, contents))
+        if (!insertContents(connection, code, contents, quantities.values))
             return failed(kContentsFailed, connection.errorText());
         if (stored && !readBack(connection, code, *stored))
             return failed(prefix, connection.errorText());
@@ -130,8 +152,9 @@ WriteResult UpdatePackage(Connection& connection, const GoodsItemRecord& package
     const QString prefix = QStringLiteral("包裹修改失败:\r\n");
     if (const std::optional<QString> tooLong = GoodsTextTooLong(package))
         return failed(prefix, *tooLong);
-    if (const QString refusal = contentsRefusal(contents); !refusal.isEmpty())
-        return failed(kContentsFailed, refusal);
+    const ContentQuantities quantities = readContents(contents);
+    if (!quantities.refusal.isEmpty())
+        return failed(kContentsFailed, quantities.refusal);
     const QString gone = QStringLiteral("该包裹已不存在。");
     PackageVersion stored;
     const WriteResult result = InTransaction(connection, [&] {
@@ -161,7 +184,7 @@ WriteResult UpdatePackage(Connection& connection, const GoodsItemRecord& package
             return failed(prefix, gone);
         if (!connection.execute(QString::fromUtf8(kDeleteContents), {package.编号}))
             return failed(QStringLiteral("更新材料失败:\r\n"), connection.errorText());
-        if (!insertContents(connection, package.编号, contents))
+        if (!insertContents(connection, package.编号, contents, quantities.values))
             return failed(kContentsFailed, connection.errorText());
         if (!readBack(connection, package.编号, stored))
             return failed(prefix, connection.errorText());

@@ -6,15 +6,14 @@
 
 #include "masterdata/GoodsCatalogue.h"
 #include "masterdata/GoodsItems.h"
-#include "platform/text/Decimal4.h"
 
 class Connection;
 
 // One material of a package: the goods item, how many go into one
-// package, a note.
+// package (as typed: its leading number is read, "12个" is 12), a note.
 struct PackageContent {
     QString 物品编号;
-    Decimal4 数量;
+    QString 数量;
     QString 摘要;
 };
 
@@ -31,7 +30,8 @@ bool LoadPackageContentsVersion(Connection& connection, const QString& packageNo
 // Adds a package (级别 2, "13" and six digits) with its contents and its
 // log row in one transaction; 编号 is set only once everything is stored,
 // and `stored` (when given) then holds the package as read back. Refused: a
-// name already used with this 规格.
+// name already used with this 规格, and a quantity that cannot be stored as
+// typed (out of range, or more than four decimals), named by its row.
 WriteResult AddPackage(Connection& connection, GoodsItemRecord& package, const std::vector<PackageContent>& contents,
                        PackageVersion* stored = nullptr, const std::optional<ActingUser>& acting = {});
 // Rewrites the package row of package.编号 and replaces its contents, with

@@ -178,16 +178,25 @@ TEST_P(GoodsEditTest, PriceKeepsEveryDigitAndIsStoredAlikeOnBothBackends)
     w->Button_应用->click();
     EXPECT_EQ(storedPrice(), QStringLiteral("1234567890.1234"));
 
-    const struct {
-        const char* typed;
-        const char* stored;
-    } cases[] = {{"1.23456", "1.2346"}, {"-0.00005", "-0.0001"}, {"0.00004", "0"}, {"99999999999.9999", "99999999999.9999"}};
-    for (const auto& c : cases) {
-        w->Edit_单价->setText(QString::fromUtf8(c.typed));
+    for (const char* typed : {"-1.2345", "99999999999.9999"}) {
+        w->Edit_单价->setText(QString::fromUtf8(typed));
         w->Button_应用->click();
-        EXPECT_EQ(storedPrice(), QString::fromUtf8(c.stored)) << c.typed;
+        EXPECT_EQ(storedPrice(), QString::fromUtf8(typed));
     }
     EXPECT_EQ(boxes.texts(), QStringList());
+
+    // A price that would be stored rounded is refused by name; the window
+    // stays, the box keeps what was typed and the stored price stays.
+    QStringList refusals;
+    for (const char* typed : {"1.23456", "-0.00005", "0.00004"}) {
+        w->Edit_单价->setText(QString::fromUtf8(typed));
+        w->Button_确认->click();
+        refusals << QStringLiteral("修改商品失败:\r\n参考单价最多4位小数：") + QString::fromUtf8(typed);
+        EXPECT_EQ(boxes.texts(), refusals);
+        ASSERT_TRUE(w && !w->isClosing());
+        EXPECT_EQ(w->Edit_单价->text(), QString::fromUtf8(typed));
+        EXPECT_EQ(storedPrice(), QStringLiteral("99999999999.9999"));
+    }
 }
 
 // A number beyond what the columns keep is refused by its box's name, on

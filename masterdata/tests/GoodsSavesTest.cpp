@@ -38,7 +38,7 @@ GoodsItemRecord record(const QString& code, const QString& name)
 TEST_P(GoodsSavesTest, FailedSaveWritesNothingAndSaysWhy)
 {
     exec(QStringLiteral("INSERT INTO 包裹信息 (包裹编号, 物品编号, 数量) VALUES ('13000015', '13000010', 2)"));
-    const std::vector<PackageContent> contents{{QStringLiteral("13000011"), Decimal4::fromUnits(30000), {}}};
+    const std::vector<PackageContent> contents{{QStringLiteral("13000011"), QStringLiteral("3"), {}}};
     struct Case {
         const char* name;
         const char* table;
@@ -104,7 +104,7 @@ TEST_P(GoodsSavesTest, FailedSaveWritesNothingAndSaysWhy)
 TEST_P(GoodsSavesTest, SavesStoreTheirLogRowWithThem)
 {
     GoodsItemRecord package = record({}, QStringLiteral("新包"));
-    const WriteResult added = AddPackage(conn, package, {{QStringLiteral("13000011"), Decimal4::fromUnits(10000), {}}});
+    const WriteResult added = AddPackage(conn, package, {{QStringLiteral("13000011"), QStringLiteral("1"), {}}});
     ASSERT_TRUE(added.ok()) << added.message.toStdString();
     EXPECT_EQ(added.message, QStringLiteral("包裹添加成功。"));
     GoodsItemRecord item = record({}, QStringLiteral("新扳手"));
@@ -127,7 +127,7 @@ TEST_P(GoodsSavesTest, ASaveOverAnotherClientsChangeIsRefused)
     Connection other;
     ASSERT_TRUE(openAnother(other));
     using Save = std::function<WriteResult()>;
-    const std::vector<PackageContent> contents{{QStringLiteral("13000011"), Decimal4::fromUnits(30000), {}}};
+    const std::vector<PackageContent> contents{{QStringLiteral("13000011"), QStringLiteral("3"), {}}};
     struct Case {
         const char* name;
         const char* theirChange;  // stored by the other client after the editor loaded
@@ -177,6 +177,113 @@ TEST_P(GoodsSavesTest, ASaveOverAnotherClientsChangeIsRefused)
         EXPECT_TRUE(save().ok());
         EXPECT_TRUE(save().ok());
     }
+}
+
+// A number that would be stored as another value than typed (0.00004 as 0,
+// 1.23456 as 1.2346) is refused by the box or the row it was typed in, on
+// the add as on the modify, and nothing is stored; four decimals are stored
+// exactly.
+TEST_P(GoodsSavesTest, NumbersOfMoreThanFourDecimalsAreRefusedByNameAndNothingIsStored)
+{
+    exec(QStringLiteral("INSERT INTO 包裹信息 (包裹编号, 物品编号, 数量) VALUES ('13000015', '13000010', 2)"));
+    const auto everything = [this] {
+        return exactRows(QStringLiteral("SELECT 编号, 名称, 单价, 上限, 下限 FROM 商品信息 ORDER BY 编号"))
+            + exactRows(QStringLiteral("SELECT 包裹编号, 物品编号, 数量 FROM 包裹信息 ORDER BY ID"))
+            + rows(QStringLiteral("SELECT 编号类型, 编号序列, 当前值 FROM 编号尾号 ORDER BY 编号类型, 编号序列"))
+            + logEvents();
+    };
+    const auto goodsValue = [this](const QString& code, const char* column) {
+        const QString sql = QStringLiteral("SELECT %1 FROM 商品信息 WHERE 编号 = ?").arg(QString::fromUtf8(column));
+        return exactRows(sql, {code}).value(0);
+    };
+    const auto contentValue = [this](const QString& package) {
+        return exactRows(QStringLiteral("SELECT 数量 FROM 包裹信息 WHERE 包裹编号 = ? AND 物品编号 = '13000011'"),
+                         {package})
+            .value(0);
+    };
+    // Saves `typed` into one input; `stored` is then what that input's column holds.
+    using Save = std::function<WriteResult(const QString& typed, QString* stored)>;
+    using GoodsField = QString GoodsItemRecord::*;
+    const auto goodsAdd = [&](GoodsField field, const char* column) -> Save {
+        return [&, field, column](const QString& typed, QString* stored) {
+            GoodsItemRecord item = record({}, QString::fromUtf8(column) + QStringLiteral("新品"));
+            item.*field = typed;
+            const WriteResult r = AddGoodsItem(conn, item);
+            *stored = goodsValue(item.编号, column);
+            return r;
+        };
+    };
+    const auto goodsModify = [&](GoodsField field, const char* column) -> Save {
+        return [&, field, column](const QString& typed, QString* stored) {
+            GoodsItemRecord loaded;
+            EXPECT_TRUE(LoadGoodsItem(conn, QStringLiteral("13000010"), loaded));
+            GoodsItemRecord mine = loaded;
+            mine.*field = typed;
+            const WriteResult r = UpdateGoodsItem(conn, mine, loaded);
+            *stored = goodsValue(QStringLiteral("13000010"), column);
+            return r;
+        };
+    };
+    // The second material holds what was typed.
+    const auto materials = [](const QString& typed) {
+        return std::vector<PackageContent>{{QStringLiteral("13000010"), QStringLiteral("1"), {}},
+                                           {QStringLiteral("13000011"), typed, {}}};
+    };
+    const Save packageAdd = [&](const QString& typed, QString* stored) {
+        GoodsItemRecord package = record({}, QStringLiteral("新包"));
+        const WriteResult r = AddPackage(conn, package, materials(typed));
+        *stored = contentValue(package.编号);
+        return r;
+    };
+    const Save packageModify = [&](const QString& typed, QString* stored) {
+        PackageVersion loaded;
+        EXPECT_TRUE(LoadGoodsItem(conn, QStringLiteral("13000015"), loaded.row));
+        EXPECT_TRUE(LoadPackageContentsVersion(conn, QStringLiteral("13000015"), loaded.contents));
+        const WriteResult r = UpdatePackage(conn, loaded.row, materials(typed), loaded);
+        *stored = contentValue(QStringLiteral("13000015"));
+        return r;
+    };
+    struct Input {
+        const char* name;
+        Save save;
+        QString refusal;
+        bool namesTheText;  // the refusal ends with "：" and the text typed
+    };
+    const QString goodsAdded = QStringLiteral("添加商品失败:\r\n");
+    const QString goodsModified = QStringLiteral("修改商品失败:\r\n");
+    const QString materialRow = QStringLiteral("添加材料失败:\r\n第2行数量最多4位小数");
+    const Input inputs[] = {
+        {"参考单价, add", goodsAdd(&GoodsItemRecord::单价, "单价"), goodsAdded + QStringLiteral("参考单价最多4位小数"), true},
+        {"警报上限, add", goodsAdd(&GoodsItemRecord::上限, "上限"), goodsAdded + QStringLiteral("警报上限最多4位小数"), true},
+        {"警报下限, add", goodsAdd(&GoodsItemRecord::下限, "下限"), goodsAdded + QStringLiteral("警报下限最多4位小数"), true},
+        {"参考单价, modify", goodsModify(&GoodsItemRecord::单价, "单价"),
+         goodsModified + QStringLiteral("参考单价最多4位小数"), true},
+        {"警报上限, modify", goodsModify(&GoodsItemRecord::上限, "上限"),
+         goodsModified + QStringLiteral("警报上限最多4位小数"), true},
+        {"警报下限, modify", goodsModify(&GoodsItemRecord::下限, "下限"),
+         goodsModified + QStringLiteral("警报下限最多4位小数"), true},
+        {"package content, add", packageAdd, materialRow, false},
+        {"package content, modify", packageModify, materialRow, false},
+    };
+    for (const Input& input : inputs) {
+        for (const char* text : {"0.00004", "1.23456"}) {
+            SCOPED_TRACE(std::string(input.name) + ": " + text);
+            const QString typed = QString::fromUtf8(text);
+            const QStringList before = everything();
+            QString stored;
+            const WriteResult r = input.save(typed, &stored);
+            EXPECT_EQ(r.status, WriteResult::Failed);
+            EXPECT_EQ(r.message, input.refusal + (input.namesTheText ? QStringLiteral("：") + typed : QString()));
+            EXPECT_EQ(everything(), before);
+            EXPECT_EQ(conn.transactionDepth(), 0);
+        }
+        SCOPED_TRACE(input.name);
+        QString stored;
+        const WriteResult r = input.save(QStringLiteral("1.2345"), &stored);
+        EXPECT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(stored, QStringLiteral("1.2345"));
+    }
+    EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
 SK_INSTANTIATE_BACKENDS(GoodsSavesTest);

@@ -58,7 +58,7 @@ GoodsItemRecord goods(const QString& code, const QString& name)
 // save asks inside its transaction, as documents and assets do.
 TEST_P(MasterDataActingUserTest, ASaveAfterTheLogInOrTheRightWasTakenAwayStoresNothing)
 {
-    const std::vector<PackageContent> contents{{QStringLiteral("13000011"), Decimal4::fromUnits(20000), {}}};
+    const std::vector<PackageContent> contents{{QStringLiteral("13000011"), QStringLiteral("2"), {}}};
     using Save = std::function<WriteResult(Connection&, const ActingUser&)>;
     struct Case {
         const char* name;

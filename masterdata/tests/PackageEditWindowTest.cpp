@@ -104,10 +104,10 @@ TEST_P(PackageEditTest, FailedMaterialLeavesNothingAndTheWindowAddsAgain)
     EXPECT_TRUE(w && !w->isClosing());
 }
 
-// A quantity beyond what the column keeps is refused by its row, on the add
-// and on the modify, and nothing is stored; the leading number of a cell is
-// still what is read ("12个" is 12).
-TEST_P(PackageEditTest, QuantityBeyondTheStoredRangeIsRefusedByItsRow)
+// A quantity beyond what the column keeps, or one it would keep rounded, is
+// refused by its row, on the add and on the modify, and nothing is stored;
+// the leading number of a cell is still what is read ("12个" is 12).
+TEST_P(PackageEditTest, QuantityThatCannotBeStoredAsTypedIsRefusedByItsRow)
 {
     QPointer<PackageEditWindow> w = openEditor();
     pickMaterials(*w, {QStringLiteral("13000010"), QStringLiteral("13000011")});
@@ -140,6 +140,14 @@ TEST_P(PackageEditTest, QuantityBeyondTheStoredRangeIsRefusedByItsRow)
     grid.setTextMatrix(1, 4, QStringLiteral("-100000000000"));
     w->Button_应用->click();
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("添加材料失败:\r\n第1行数量超出范围"));
+    EXPECT_EQ(contents(code), stored);
+
+    grid.setTextMatrix(1, 4, QStringLiteral("0.00004个"));
+    const qsizetype shown = boxes.texts().size();
+    w->Button_应用->click();
+    ASSERT_EQ(boxes.texts().size(), shown + 1);
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("添加材料失败:\r\n第1行数量最多4位小数"));
+    EXPECT_EQ(grid.TextMatrix(1, 4), QStringLiteral("0.00004个"));
     EXPECT_EQ(contents(code), stored);
 }
 

@@ -53,6 +53,26 @@ TypedNumber ReadTypedNumber(const QString& text)
     return out;
 }
 
+TypedNumber ReadLeadingTypedNumber(const QString& text)
+{
+    const QString halfWidth = ToHalfWidth(text);
+    const Decimal4 value = Decimal4::parseLeading(halfWidth);
+    TypedNumber out;
+    if (!value.isStorable()) {
+        out.fault = TypedNumber::Fault::OutOfRange;
+        return out;
+    }
+    // The sign plays no part in what rounding would drop.
+    const LeadingNumber number = FindLeadingNumber(halfWidth);
+    if (!number.empty() && !Decimal4::parseExact(halfWidth.mid(number.start, number.end - number.start))) {
+        out.fault = TypedNumber::Fault::TooManyDecimals;
+        return out;
+    }
+    out.value = value;
+    out.fault = TypedNumber::Fault::None;
+    return out;
+}
+
 TypedLine ReadTypedLine(const QString& quantity, const QString& price)
 {
     TypedLine line;

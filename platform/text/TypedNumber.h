@@ -28,6 +28,12 @@ struct TypedNumber {
 
 TypedNumber ReadTypedNumber(const QString& text);
 
+// The leading number of a text, for the boxes that read their number as
+// TextToNumber does ("12abc" is 12, a text without one is 0), refused for
+// the same faults as a whole typed number: out of range, or digits past the
+// fourth decimal that would otherwise round away without a word.
+TypedNumber ReadLeadingTypedNumber(const QString& text);
+
 // The 数量 and 单价 of a typed document line: an empty 数量 counts 0, an
 // empty 单价 has no value. `fault` names the first cell that does not read
 // and why ("数量不是数字", "单价最多4位小数"); empty when both read.

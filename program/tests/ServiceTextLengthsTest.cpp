@@ -118,7 +118,7 @@ const LengthCase kCases[] = {
     {"package contents", 200, "添加材料失败:\r\n第1行摘要超出长度(最多200个字符)",
      [](Connection& c, const QString& t) {
          GoodsItemRecord package = Goods(QStringLiteral("工具包"));
-         return AddPackage(c, package, {{QStringLiteral("13000002"), Decimal4::fromUnits(20000), t}});
+         return AddPackage(c, package, {{QStringLiteral("13000002"), QStringLiteral("2"), t}});
      },
      "SELECT 摘要 FROM 包裹信息"},
     {"approval flow", 100, "流程名称超出长度(最多100个字符)",

@@ -55,6 +55,30 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"1.50000", 15000, ""}, TypedCase{"1.2345e1", 123450, ""},
                       TypedCase{"0e-9999", 0, ""}, TypedCase{"1e-4", 1, ""}));
 
+// A box that reads its leading number: what follows the number and a text
+// without one stay as they were read, the faults of the number do not.
+TEST(LeadingTypedNumberRead, TakesTheLeadingNumberAndRefusesItsFaults)
+{
+    const TypedCase cases[] = {
+        {"12abc", 120000, ""},          {"abc", 0, ""},
+        {"", 0, ""},                    {"－１２.５元", -125000, ""},
+        {"3e", 30000, ""},              {"1.2345个", 12345, ""},
+        {"1.50000", 15000, ""},         {"0e-9999", 0, ""},
+        {"0.00004", std::nullopt, "最多4位小数"},
+        {"1.23456个", std::nullopt, "最多4位小数"},
+        {"-0.00005", std::nullopt, "最多4位小数"},
+        {"1e-9999", std::nullopt, "最多4位小数"},
+        {"100000000000元", std::nullopt, "超出范围"},
+        {"-1e9999", std::nullopt, "超出范围"},
+    };
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TypedNumber n = ReadLeadingTypedNumber(QString::fromUtf8(c.text));
+        EXPECT_EQ(n.value ? std::optional<qint64>(n.value->units()) : std::nullopt, c.units);
+        EXPECT_EQ(n.reason(), QString::fromUtf8(c.reason));
+    }
+}
+
 // A box outside the grid: empty is 0, anything else reads as a cell does,
 // and a refusal names the box.
 TEST(TypedAmountRead, CountsAnEmptyBoxAsZeroAndNamesTheFieldOfAFault)
