@@ -737,15 +737,37 @@ bool Connection::openPostgres()
         setError(db.lastError());
         return false;
     }
-    if (!runSql(QStringLiteral("SET client_min_messages TO WARNING")))
+    // Named before anything is sent on it: a server silent from the first
+    // statement is asked about this session, not the one before it.
+    m_backendPid = PQbackendPID(postgresHandle());
+    m_backendStart = 0;
+    // A session given up while it opens is no session to work on; the
+    // failed open says why itself, not as an operation in doubt.
+    auto silentWhileOpening = [this] {
+        if (m_givenUp == GivenUp::No)
+            return false;
+        m_givenUp = GivenUp::No;
+        clearError();
+        setError(silenceText() + QStringLiteral(",无法打开数据库连接。"));
+        return true;
+    };
+    if (!runSql(QStringLiteral("SET client_min_messages TO WARNING"))) {
+        silentWhileOpening();
         return false;
+    }
     // The server compiles a statement it thinks costly before running it;
     // for a list of 100,000 assets that took longer than reading the rows.
     // A server too old to know the setting refuses it, and is fine without.
-    if (!runSql(QStringLiteral("SET jit TO off")))
+    if (!runSql(QStringLiteral("SET jit TO off"))) {
+        if (silentWhileOpening())
+            return false;
         clearError();
+    }
     // Without them a lost answer stays unknown, which is safe: the session works on.
-    if (!readSessionFacts())
+    const bool facts = readSessionFacts();
+    if (silentWhileOpening())
+        return false;
+    if (!facts)
         clearError();
     return true;
 }
@@ -756,12 +778,9 @@ bool Connection::openPostgres()
 bool Connection::readSessionFacts()
 {
     PGconn* handle = postgresHandle();
-    m_backendPid = handle ? PQbackendPID(handle) : 0;
-    m_backendStart = 0;
     m_marks = false;
     m_markNumber = 0;
     m_markSent = 0;
-    m_givenUp = GivenUp::No;
     m_markKey = QByteArray::number(QRandomGenerator::system()->generate64(), 16)
         + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
     if (!handle)

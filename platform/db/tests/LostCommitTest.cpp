@@ -680,6 +680,55 @@ TEST_F(LostCommitTest, SilenceThatCannotBeAskedAboutEndsUnknownAfterAFurtherBoun
     }
 }
 
+// The relay hangs on the first statement a new session sends, on a first
+// open and on the reopen after the connection broke: the server is asked
+// about that new session, not about none or the one before, finds it
+// waiting for its client and ends it, and the open fails within the bound
+// and a margin, saying that the server stopped answering.
+TEST_F(LostCommitTest, SilenceWhileOpeningIsAskedAboutTheNewSession)
+{
+    struct Case {
+        const char* name;
+        bool reopen;
+    };
+    const Case cases[] = {
+        {"first open", false},
+        {"reopen", true},
+    };
+    constexpr int kBound = 300;
+    const QString hung = QStringLiteral("SET client_min_messages");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Connection client;
+        if (c.reopen) {
+            ASSERT_TRUE(client.open(settlingWithin(kBound))) << client.errorText().toStdString();
+            const QString pid = QueryColumn(client, QStringLiteral("SELECT pg_backend_pid()")).value(0);
+            ASSERT_EQ(QueryColumn(direct, QStringLiteral("SELECT CAST(pg_terminate_backend(CAST(? AS INTEGER), 5000) "
+                                                         "AS INTEGER)"),
+                                  {pid}),
+                      QStringList{QStringLiteral("1")})
+                << direct.errorText().toStdString();
+        }
+        proxy->armHangAfter(hung);
+        QElapsedTimer took;
+        took.start();
+        const bool ok = c.reopen ? client.execute(QStringLiteral("SELECT 1")) : client.open(settlingWithin(kBound));
+        const qint64 waited = took.elapsed();
+        EXPECT_TRUE(proxy->hasCut());
+        EXPECT_FALSE(ok);
+        EXPECT_LT(waited, kBound + 3000);
+        const QString told = QStringLiteral("数据库服务器超过 1 秒没有应答,无法打开数据库连接。");
+        EXPECT_EQ(client.errorText(), c.reopen ? QStringLiteral("与数据库服务器的连接已断开,重新连接失败: ") + told : told);
+        // Ended on the server, its slot free again.
+        EXPECT_EQ(QueryColumn(direct, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                                                     "current_database() AND query LIKE ?"),
+                              {hung + u'%'}),
+                  QStringList{QStringLiteral("0")});
+        EXPECT_TRUE(c.reopen ? client.execute(QStringLiteral("SELECT 1")) : client.open(settlingWithin(kBound)))
+            << client.errorText().toStdString();
+    }
+}
+
 // The marks' table dropped under an open connection: the commit that finds
 // it gone fails once, saying so and that nothing was stored, and may be
 // run again; the connection then commits without marks, and finds the
