@@ -104,6 +104,16 @@ constexpr int kCleanUpLockMilliseconds = 1000;
 constexpr int kBusyNoticeMilliseconds = 500;
 // How long ending a session the client gave up on may take.
 constexpr qint64 kEndSessionMilliseconds = 5000;
+// How many settling bounds more a silent session is waited for while the
+// server cannot be asked about it (no session to spare for the role, a
+// server or relay that takes no new one), asked again after each. The
+// session may be at work, in a lock wait or a long statement, and once
+// given up a COMMIT under way can only be told unknown: a refusal of a
+// moment (a session slot let go, a server back after a restart) must not
+// cost that. Yet a window that can only be killed tells the user less
+// than "not known": with the default bound the wait ends after 75 s of
+// silence, the longest lock waits users were seen to sit through.
+constexpr int kUnaskedBounds = 4;
 
 // The session options that let a silent server or network be noticed:
 // TCP keepalives while the session waits, and a bound on how long what was
@@ -176,8 +186,9 @@ void clearAll(std::vector<PGresult*>& results)
     results.clear();
 }
 
-// A session of its own to the target, opened by the deadline, else nullptr.
-PGconn* connectWithin(const DatabaseTarget& t, const QDeadlineTimer& deadline)
+// A session of its own to the target, opened by the deadline, else nullptr
+// with the driver's words in `why`.
+PGconn* connectWithin(const DatabaseTarget& t, const QDeadlineTimer& deadline, QString* why = nullptr)
 {
     const QByteArray host = t.host.toUtf8(), port = QByteArray::number(t.port), user = t.user.toUtf8(),
                      password = t.password.toUtf8(), database = t.database.toUtf8();
@@ -185,8 +196,11 @@ PGconn* connectWithin(const DatabaseTarget& t, const QDeadlineTimer& deadline)
     const char* values[] = {host.constData(), port.constData(), user.constData(), password.constData(),
                             database.constData(), nullptr};
     PGconn* conn = PQconnectStartParams(keys, values, 0);
-    if (!conn)
+    if (!conn) {
+        if (why)
+            *why = QStringLiteral("内存不足");
         return nullptr;
+    }
     PostgresPollingStatusType status = PGRES_POLLING_WRITING;
     while (PQstatus(conn) != CONNECTION_BAD && status != PGRES_POLLING_OK && status != PGRES_POLLING_FAILED) {
         pollfd p{PQsocket(conn), static_cast<short>(status == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
@@ -196,6 +210,11 @@ PGconn* connectWithin(const DatabaseTarget& t, const QDeadlineTimer& deadline)
         status = PQconnectPoll(conn);
     }
     if (status != PGRES_POLLING_OK) {
+        if (why) {
+            *why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+            if (why->isEmpty())
+                *why = QStringLiteral("连接数据库服务器超时");
+        }
         PQfinish(conn);
         return nullptr;
     }
@@ -205,7 +224,8 @@ PGconn* connectWithin(const DatabaseTarget& t, const QDeadlineTimer& deadline)
 enum class SessionState {
     Working,  // running, or waiting for a lock: its answer is still to come
     Stuck,    // waiting for this client, or gone: no answer will come
-    Unknown,  // the server could not be asked, or keeps no activity of it
+    Unknown,  // the server keeps no activity of it, or the answer came meanwhile
+    Unasked,  // the server could not be asked
 };
 
 // What the server's list of sessions (kSessionState) says of one session.
@@ -247,18 +267,21 @@ bool endSession(PGconn* conn, const std::vector<QByteArray>& session, const QDea
 // client while the client waits for it has lost something between them:
 // it is ended, so that nothing it holds waits on for nobody — unless
 // `stillSilent` finds that the answer came meanwhile (a session shows idle
-// as soon as it has answered), which is then read as it stands.
+// as soon as it has answered), which is then read as it stands. Why the
+// server could not be asked goes to `why`.
 SessionState askAboutSession(const DatabaseTarget& target, int pid, qint64 start, int milliseconds,
-                             const std::function<bool()>& stillSilent)
+                             const std::function<bool()>& stillSilent, QString* why)
 {
     const QDeadlineTimer deadline(milliseconds);
-    PGconn* conn = connectWithin(target, deadline);
+    PGconn* conn = connectWithin(target, deadline, why);
     if (!conn)
-        return SessionState::Unknown;
+        return SessionState::Unasked;
     const std::vector<QByteArray> values{QByteArray::number(pid), QByteArray::number(start)};
     PGresult* r = execWithin(conn, kSessionState, values, deadline);
-    SessionState state = SessionState::Unknown;
-    if (r && PQresultStatus(r) == PGRES_TUPLES_OK) {
+    SessionState state = SessionState::Unasked;
+    if (!r || PQresultStatus(r) != PGRES_TUPLES_OK) {
+        *why = r ? QString::fromUtf8(PQresultErrorMessage(r)).trimmed() : QStringLiteral("数据库服务器没有回答查询");
+    } else {
         state = stateOf(r);
         if (state == SessionState::Stuck && PQntuples(r) == 1) {
             if (stillSilent())
@@ -403,7 +426,7 @@ QString Connection::storageText(const QString& text, const QString& code) const
 QString Connection::givenUpText(const QString& text) const
 {
     const QString givenUp = silenceText() + QStringLiteral(",连接已断开,");
-    if (!m_givenUp || m_commitAnswer != CommitAnswer::Given || text.startsWith(givenUp))
+    if (m_givenUp == GivenUp::No || m_commitAnswer != CommitAnswer::Given || text.startsWith(givenUp))
         return text;
     const QString what = m_levels.empty() ? QStringLiteral("无法确认该操作是否已执行")
                                           : QStringLiteral("事务未提交,所做的修改未保存");
@@ -693,7 +716,7 @@ bool Connection::openSqlite()
 
 bool Connection::openPostgres()
 {
-    m_givenUp = false;
+    m_givenUp = GivenUp::No;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
     registerLive();
     if (!db.isValid()) {
@@ -714,15 +737,37 @@ bool Connection::openPostgres()
         setError(db.lastError());
         return false;
     }
-    if (!runSql(QStringLiteral("SET client_min_messages TO WARNING")))
+    // Named before anything is sent on it: a server silent from the first
+    // statement is asked about this session, not the one before it.
+    m_backendPid = PQbackendPID(postgresHandle());
+    m_backendStart = 0;
+    // A session given up while it opens is no session to work on; the
+    // failed open says why itself, not as an operation in doubt.
+    auto silentWhileOpening = [this] {
+        if (m_givenUp == GivenUp::No)
+            return false;
+        m_givenUp = GivenUp::No;
+        clearError();
+        setError(silenceText() + QStringLiteral(",无法打开数据库连接。"));
+        return true;
+    };
+    if (!runSql(QStringLiteral("SET client_min_messages TO WARNING"))) {
+        silentWhileOpening();
         return false;
+    }
     // The server compiles a statement it thinks costly before running it;
     // for a list of 100,000 assets that took longer than reading the rows.
     // A server too old to know the setting refuses it, and is fine without.
-    if (!runSql(QStringLiteral("SET jit TO off")))
+    if (!runSql(QStringLiteral("SET jit TO off"))) {
+        if (silentWhileOpening())
+            return false;
         clearError();
+    }
     // Without them a lost answer stays unknown, which is safe: the session works on.
-    if (!readSessionFacts())
+    const bool facts = readSessionFacts();
+    if (silentWhileOpening())
+        return false;
+    if (!facts)
         clearError();
     return true;
 }
@@ -733,12 +778,9 @@ bool Connection::openPostgres()
 bool Connection::readSessionFacts()
 {
     PGconn* handle = postgresHandle();
-    m_backendPid = handle ? PQbackendPID(handle) : 0;
-    m_backendStart = 0;
     m_marks = false;
     m_markNumber = 0;
     m_markSent = 0;
-    m_givenUp = false;
     m_markKey = QByteArray::number(QRandomGenerator::system()->generate64(), 16)
         + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
     if (!handle)
@@ -1081,7 +1123,7 @@ bool Connection::settleLostCommit(const QString& lost)
     const qint64 mark = m_markSent;
     const QByteArray key = m_markKey;
     const std::vector<QByteArray> oldSession{QByteArray::number(m_backendPid), QByteArray::number(m_backendStart)};
-    const bool givenUp = m_givenUp;
+    const bool givenUp = m_givenUp != GivenUp::No;
     m_markSent = 0;
     m_marksPipeline = nullptr;
     m_levels.pop_back();
@@ -1100,6 +1142,13 @@ bool Connection::settleLostCommit(const QString& lost)
     QString refused;  // the driver's words of the last failed question or reconnection
     if (mark <= 0 || m_backendPid == 0) {
         unsettled = QStringLiteral("本数据库不能查询提交结果");
+    } else if (m_givenUp == GivenUp::Unasked) {
+        // The server could not be asked for as long as it may take: asking
+        // again would only hold the user longer. The old session is not
+        // ended, as it may be committing; the connection stays broken and
+        // the next operation reconnects.
+        unsettled = QStringLiteral("数据库服务器停止应答,也无法另开连接查询");
+        refused = m_unaskedWhy;
     } else {
         unsettled = QStringLiteral("无法重新连接数据库服务器");
         while (answer == CommitAnswer::LostUnknown && reopenWithin(deadline, &refused)) {
@@ -1235,6 +1284,9 @@ void Connection::waitBounded(PGconn* handle, const std::function<WaitStep(int mi
     // system's own waits.
     auto quietFor = [bound] { return bound > 0 ? QDeadlineTimer(bound) : QDeadlineTimer(QDeadlineTimer::Forever); };
     QDeadlineTimer quiet = quietFor();
+    // Once the server could not be asked: the session is given up at this
+    // if it still cannot be.
+    QDeadlineTimer unasked(QDeadlineTimer::Forever);
     const QDeadlineTimer notice(kBusyNoticeMilliseconds);
     bool busy = false;
     for (;;) {
@@ -1245,6 +1297,7 @@ void Connection::waitBounded(PGconn* handle, const std::function<WaitStep(int mi
             break;
         if (now == WaitStep::Progress) {
             quiet = quietFor();
+            unasked = QDeadlineTimer(QDeadlineTimer::Forever);
             continue;
         }
         if (!busy && notice.hasExpired()) {
@@ -1253,12 +1306,13 @@ void Connection::waitBounded(PGconn* handle, const std::function<WaitStep(int mi
         }
         if (!quiet.hasExpired())
             continue;
+        QString why;
         const SessionState state = askAboutSession(m_target, m_backendPid, m_backendStart, bound,
-                                                   [&] { return step(0) != WaitStep::Done; });
+                                                   [&] { return step(0) != WaitStep::Done; }, &why);
         if (state == SessionState::Stuck) {
             // Ended or gone: an answer that came meanwhile is still read,
             // and what is still under way finds the session closed.
-            giveUpSession(handle);
+            giveUpSession(handle, GivenUp::Stuck, {});
             while (step(-1) != WaitStep::Done) {
             }
             break;
@@ -1266,9 +1320,24 @@ void Connection::waitBounded(PGconn* handle, const std::function<WaitStep(int mi
         // The answer may have come while the server was asked.
         if (step(0) == WaitStep::Done)
             break;
-        // A session that may still be at work is never given up: the
-        // server is asked again after the next silence.
+        if (state != SessionState::Unasked) {
+            unasked = QDeadlineTimer(QDeadlineTimer::Forever);
+        } else if (unasked.isForever()) {
+            unasked = QDeadlineTimer(qint64(bound) * kUnaskedBounds);
+        } else if (unasked.hasExpired()) {
+            // Nothing tells what the session does: it is left to the
+            // server as it is, and only this client's end is let go.
+            giveUpSession(handle, GivenUp::Unasked, why);
+            while (step(-1) != WaitStep::Done) {
+            }
+            break;
+        }
+        // A session that may still be at work is not given up: the
+        // server is asked again after the next silence, the last time
+        // when the wait for a server that cannot be asked is up.
         quiet = quietFor();
+        if (unasked.deadline() < quiet.deadline())
+            quiet = unasked;
     }
     if (busy)
         tellBusy(false);
@@ -1316,9 +1385,10 @@ bool Connection::underBound(const std::function<bool()>& call)
 
 // The client's end goes first: the driver then finds the session closed,
 // as after any broken connection, and everything waiting on it fails.
-void Connection::giveUpSession(PGconn* handle)
+void Connection::giveUpSession(PGconn* handle, GivenUp why, const QString& unasked)
 {
-    m_givenUp = true;
+    m_givenUp = why;
+    m_unaskedWhy = unasked;
     m_transactionGivenUp = !m_levels.empty();
     ::shutdown(PQsocket(handle), SHUT_RDWR);
 }

@@ -169,7 +169,10 @@ public:
     // statement fails saying that the server stopped answering. Still
     // working (running, waiting for a lock), or not to be told (the server
     // could not be asked, or keeps no activity): the wait goes on and the
-    // server is asked again after the next silence.
+    // server is asked again after the next silence. While the server cannot
+    // be asked at all, for four times settleMilliseconds more: the session
+    // is then given up as broken but not ended on the server, whose work is
+    // not known; a COMMIT under way is told unknown.
     using BusyNotice = std::function<void(bool busy)>;
     static void setBusyNotice(BusyNotice notice);
     // Runs `call`, blocking calls of the Qt driver on this connection's
@@ -242,7 +245,11 @@ private:
     // long as it takes) and tells what came.
     enum class WaitStep { Nothing, Progress, Done };
     void waitBounded(pg_conn* handle, const std::function<WaitStep(int milliseconds)>& step);
-    void giveUpSession(pg_conn* handle);
+    // Why a session was given up: the server found it waiting for this
+    // client, or gone (and ended it), or could not be asked about it for
+    // so long that it was left as it was.
+    enum class GivenUp { No, Stuck, Unasked };
+    void giveUpSession(pg_conn* handle, GivenUp why, const QString& unasked);
     // Sends `sql` (statements apart by ";") and reads every result, waiting
     // as awaitAnswer() does; none when it could not be sent.
     std::vector<pg_result*> readAll(pg_conn* handle, const QByteArray& sql);
@@ -302,7 +309,8 @@ private:
     // whether it has ended; a process id alone may be another's by then.
     int m_backendPid = 0;
     qint64 m_backendStart = 0;
-    bool m_givenUp = false;  // the session was given up as silent
+    GivenUp m_givenUp = GivenUp::No;  // the session was given up as silent
+    QString m_unaskedWhy;  // why the server could not be asked about it
     std::unique_ptr<DriverCallThread> m_driverCalls;  // made at the first driver call under the bound
     bool m_transactionGivenUp = false;  // and with it the last outermost transaction
     // The marks COMMITs write (CommitMarks.h): whether the database has

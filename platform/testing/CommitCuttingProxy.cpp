@@ -319,13 +319,13 @@ void CommitCuttingProxy::arm(Cut cut, bool refuseAfterwards, int refusals)
     m_armed = static_cast<int>(cut);
 }
 
-void CommitCuttingProxy::armHangAfter(const QString& statementText)
+void CommitCuttingProxy::armHangAfter(const QString& statementText, bool refuseAfterwards)
 {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_hangAfter = statementText.toStdString();
     }
-    arm(Cut::HangAfterStatement);
+    arm(Cut::HangAfterStatement, refuseAfterwards);
 }
 
 void CommitCuttingProxy::cutDone()

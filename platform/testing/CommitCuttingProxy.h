@@ -61,8 +61,9 @@ public:
     // (a server back after a restart).
     void arm(Cut cut, bool refuseAfterwards = false, int refusals = -1);
     // The next statement whose text contains `statementText` is passed on
-    // and the session then hangs (Cut::HangAfterStatement).
-    void armHangAfter(const QString& statementText);
+    // and the session then hangs (Cut::HangAfterStatement); sessions are
+    // refused afterwards as arm() refuses them.
+    void armHangAfter(const QString& statementText, bool refuseAfterwards = false);
     void acceptAgain() { m_refusing = false; }
     // Every session begun from now on is ended at once, until acceptAgain().
     void refuseNewSessions() { m_refusals = -1; m_refusing = true; }

@@ -547,7 +547,8 @@ TEST_F(LostCommitTest, SilenceAfterAnyStatementIsNoticedAndTheSessionEnded)
 
 // The server cannot be asked (no session to spare, here a relay that takes
 // no new one) while the session waits for a lock: a session that may be
-// working is not given up, and its commit lands once the lock is free.
+// working is not given up at the bound, and its commit lands once the lock
+// is free.
 TEST_F(LostCommitTest, WorkingSessionIsNotGivenUpWhenTheServerCannotBeAsked)
 {
     ASSERT_TRUE(direct.execute(QStringLiteral("INSERT INTO 记录 (名称) VALUES ('锁')")));
@@ -565,7 +566,8 @@ TEST_F(LostCommitTest, WorkingSessionIsNotGivenUpWhenTheServerCannotBeAsked)
     while (!locked)
         QThread::msleep(5);
     Connection client;
-    ASSERT_TRUE(client.open(settlingWithin(300))) << client.errorText().toStdString();
+    // Given up at the earliest after five bounds: well after the lock is free.
+    ASSERT_TRUE(client.open(settlingWithin(500))) << client.errorText().toStdString();
     proxy->refuseNewSessions();
     bool committed = false;
     {
@@ -579,6 +581,152 @@ TEST_F(LostCommitTest, WorkingSessionIsNotGivenUpWhenTheServerCannotBeAsked)
     EXPECT_TRUE(committed) << client.errorText().toStdString();
     EXPECT_EQ(client.lastCommitAnswer(), Answer::Given);
     EXPECT_EQ(stored(QStringLiteral("已改")), 1);
+}
+
+// The relay hangs and takes no new session either, so the server cannot be
+// asked what the silent session does. It is waited for with the busy notice
+// past the bound and four bounds more, asked again after each, and then let
+// go on this side only: what it did is told as not known (a COMMIT
+// unknown, a statement on its own unconfirmed; a transaction whose COMMIT
+// was never sent, not stored), its session is left on the server as it
+// is, and the next operation reconnects.
+TEST_F(LostCommitTest, SilenceThatCannotBeAskedAboutEndsUnknownAfterAFurtherBound)
+{
+    struct Case {
+        const char* name;
+        Cut cut;
+        const char* hangAfter;  // the statement the relay passes on last (Cut::HangAfterStatement)
+        bool pipelined;
+        Answer answer;
+        int stored;
+    };
+    const Case cases[] = {
+        {"commit answered", Cut::HangAfterCommit, nullptr, false, Answer::LostUnknown, 1},
+        {"commit answered, pipelined", Cut::HangAfterCommit, nullptr, true, Answer::LostUnknown, 1},
+        {"commit held", Cut::HangBeforeCommit, nullptr, false, Answer::LostUnknown, 0},
+        {"commit held, pipelined", Cut::HangBeforeCommit, nullptr, true, Answer::LostUnknown, 0},
+        {"statement in a transaction", Cut::HangAfterStatement, "INSERT INTO 记录", false, Answer::Given, 0},
+        {"statement through the driver", Cut::HangAfterStatement, "WHERE CAST(", false, Answer::Given, 0},
+        {"query", Cut::HangAfterStatement, "SELECT COUNT(*) FROM 记录", false, Answer::Given, 0},
+    };
+    constexpr int kBound = 300;
+    constexpr int kFurther = 4 * kBound;
+    const QString silent = QStringLiteral("数据库服务器超过 1 秒没有应答");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        Connection client;
+        ASSERT_TRUE(client.open(settlingWithin(kBound))) << client.errorText().toStdString();
+        const QString pid = QueryColumn(client, QStringLiteral("SELECT pg_backend_pid()")).value(0);
+        std::vector<bool> notices;
+        Connection::setBusyNotice([&](bool busy) { notices.push_back(busy); });
+        if (c.cut == Cut::HangAfterStatement)
+            proxy->armHangAfter(QString::fromUtf8(c.hangAfter), true);
+        else
+            proxy->arm(c.cut, true);
+        // A wait without end fails here instead of holding the suite: the
+        // server can then be asked again.
+        std::atomic<bool> done{false};
+        std::thread failSafe([&] {
+            const QDeadlineTimer limit(kBound + kFurther + 10000);
+            while (!done && !limit.hasExpired())
+                QThread::msleep(20);
+            proxy->acceptAgain();
+        });
+        QElapsedTimer took;
+        took.start();
+        bool ok = false;
+        if (c.cut != Cut::HangAfterStatement) {
+            ok = insertAndCommit(client, name, c.pipelined);
+        } else if (name == QLatin1String("query")) {
+            Recordset rs(&client);
+            ok = rs.open(QStringLiteral("SELECT COUNT(*) FROM 记录"));
+        } else {
+            Transaction tx(client);
+            // A date is a value only the driver writes.
+            ok = client.execute(QStringLiteral("INSERT INTO 记录 (名称) VALUES (?)"), {name})
+                && client.execute(QStringLiteral("UPDATE 记录 SET 名称 = 名称 WHERE CAST(? AS DATE) IS NULL"),
+                                  {QDate(2026, 1, 1)})
+                && tx.commit();
+        }
+        const qint64 waited = took.elapsed();
+        done = true;
+        failSafe.join();
+        Connection::setBusyNotice({});
+        const QString error = client.errorText();
+        EXPECT_TRUE(proxy->hasCut());
+        EXPECT_FALSE(ok);
+        EXPECT_GE(waited, kFurther);
+        EXPECT_LT(waited, kBound + kFurther + 2000);
+        EXPECT_EQ(notices, (std::vector<bool>{true, false}));
+        EXPECT_EQ(client.lastCommitAnswer(), c.answer) << error.toStdString();
+        if (c.answer == Answer::LostUnknown) {
+            EXPECT_TRUE(error.startsWith(QStringLiteral("提交时与数据库服务器的连接中断,数据库服务器停止应答,"
+                                                        "也无法另开连接查询,无法确认所做的修改是否已保存。")))
+                << error.toStdString();
+            EXPECT_TRUE(driverWords(error).startsWith(silent + QStringLiteral("; "))) << error.toStdString();
+        } else {
+            const QString told = name == QLatin1String("query") ? QStringLiteral("无法确认该操作是否已执行。")
+                                                               : QStringLiteral("事务未提交,所做的修改未保存。");
+            EXPECT_TRUE(error.startsWith(silent + QStringLiteral(",连接已断开,") + told)) << error.toStdString();
+        }
+        EXPECT_EQ(stored(name), c.stored);
+        // Not ended: nothing told what it was doing.
+        EXPECT_EQ(QueryColumn(direct, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {pid}),
+                  QStringList{QStringLiteral("1")});
+        proxy->acceptAgain();
+        EXPECT_TRUE(client.execute(QStringLiteral("INSERT INTO 记录 (名称) VALUES ('之后')")))
+            << client.errorText().toStdString();
+    }
+}
+
+// The relay hangs on the first statement a new session sends, on a first
+// open and on the reopen after the connection broke: the server is asked
+// about that new session, not about none or the one before, finds it
+// waiting for its client and ends it, and the open fails within the bound
+// and a margin, saying that the server stopped answering.
+TEST_F(LostCommitTest, SilenceWhileOpeningIsAskedAboutTheNewSession)
+{
+    struct Case {
+        const char* name;
+        bool reopen;
+    };
+    const Case cases[] = {
+        {"first open", false},
+        {"reopen", true},
+    };
+    constexpr int kBound = 300;
+    const QString hung = QStringLiteral("SET client_min_messages");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Connection client;
+        if (c.reopen) {
+            ASSERT_TRUE(client.open(settlingWithin(kBound))) << client.errorText().toStdString();
+            const QString pid = QueryColumn(client, QStringLiteral("SELECT pg_backend_pid()")).value(0);
+            ASSERT_EQ(QueryColumn(direct, QStringLiteral("SELECT CAST(pg_terminate_backend(CAST(? AS INTEGER), 5000) "
+                                                         "AS INTEGER)"),
+                                  {pid}),
+                      QStringList{QStringLiteral("1")})
+                << direct.errorText().toStdString();
+        }
+        proxy->armHangAfter(hung);
+        QElapsedTimer took;
+        took.start();
+        const bool ok = c.reopen ? client.execute(QStringLiteral("SELECT 1")) : client.open(settlingWithin(kBound));
+        const qint64 waited = took.elapsed();
+        EXPECT_TRUE(proxy->hasCut());
+        EXPECT_FALSE(ok);
+        EXPECT_LT(waited, kBound + 3000);
+        const QString told = QStringLiteral("数据库服务器超过 1 秒没有应答,无法打开数据库连接。");
+        EXPECT_EQ(client.errorText(), c.reopen ? QStringLiteral("与数据库服务器的连接已断开,重新连接失败: ") + told : told);
+        // Ended on the server, its slot free again.
+        EXPECT_EQ(QueryColumn(direct, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                                                     "current_database() AND query LIKE ?"),
+                              {hung + u'%'}),
+                  QStringList{QStringLiteral("0")});
+        EXPECT_TRUE(c.reopen ? client.execute(QStringLiteral("SELECT 1")) : client.open(settlingWithin(kBound)))
+            << client.errorText().toStdString();
+    }
 }
 
 // The marks' table dropped under an open connection: the commit that finds
