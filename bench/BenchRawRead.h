@@ -82,18 +82,21 @@ private:
         while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
             ++rows;
             for (int f = 0; f < columns; ++f) {
-                switch (sqlite3_column_type(statement, f)) {
+                // Each field's value taken once, the cheapest way the
+                // engine offers, not column call by column call.
+                sqlite3_value* v = sqlite3_column_value(statement, f);
+                switch (sqlite3_value_type(v)) {
                 case SQLITE_INTEGER:
-                    m_total += sqlite3_column_int64(statement, f) & 1;
+                    m_total += sqlite3_value_int64(v) & 1;
                     break;
                 case SQLITE_FLOAT:
-                    m_total += sqlite3_column_double(statement, f) > 0;
+                    m_total += sqlite3_value_double(v) > 0;
                     break;
                 case SQLITE_NULL:
                     break;
                 default:
-                    sqlite3_column_text(statement, f);
-                    m_total += sqlite3_column_bytes(statement, f);
+                    sqlite3_value_text(v);
+                    m_total += sqlite3_value_bytes(v);
                 }
             }
         }

@@ -560,28 +560,29 @@ bool Recordset::readRows(int rows, QString* error)
     const int columns = fieldCount();
     int read = 0;
     if (SqliteStatement* statement = reader.statement.get()) {
+        std::vector<SqliteStatement::Field> fields(static_cast<size_t>(columns));
         for (; reader.rc == 1 && (rows < 0 || read < rows); reader.rc = statement->step(), ++read) {
+            statement->fields(fields.data(), columns);
             for (int i = 0; i < columns; ++i) {
-                switch (statement->type(i)) {
+                const SqliteStatement::Field& f = fields[static_cast<size_t>(i)];
+                switch (f.type) {
                 case SqliteStatement::Integer: {
                     Cell c;
                     c.kind = Cell::Integer;
-                    c.integer = statement->integer(i);
+                    c.integer = f.integer;
                     m_cells.push_back(c);
                     break;
                 }
                 case SqliteStatement::Real: {
                     Cell c;
                     c.kind = Cell::Real;
-                    c.real = statement->real(i);
+                    c.real = f.real;
                     m_cells.push_back(c);
                     break;
                 }
-                case SqliteStatement::Text: {
-                    const auto [data, length] = statement->utf8(i);
-                    appendText(data, length);
+                case SqliteStatement::Text:
+                    appendText(f.text, f.length);
                     break;
-                }
                 case SqliteStatement::Null:
                     m_cells.push_back(Cell());
                     break;

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <list>
 
 #include "platform/db/DbValues.h"
@@ -245,6 +246,34 @@ std::pair<const char*, int> SqliteStatement::utf8(int column) const
 {
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
     return {data, sqlite3_column_bytes(m_stmt, column)};
+}
+
+void SqliteStatement::fields(Field* out, int count) const
+{
+    const int columns = std::min(count, sqlite3_column_count(m_stmt));
+    for (int i = 0; i < columns; ++i) {
+        // The connection is used by one thread at a time, so the column's
+        // value may be read without the statement's per-call checks.
+        sqlite3_value* v = sqlite3_column_value(m_stmt, i);
+        Field& f = out[i];
+        f.type = sqlite3_value_type(v);
+        f.length = 0;
+        switch (f.type) {
+        case SQLITE_INTEGER:
+            f.integer = sqlite3_value_int64(v);
+            break;
+        case SQLITE_FLOAT:
+            f.real = sqlite3_value_double(v);
+            break;
+        case SQLITE_TEXT:
+            f.text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            f.length = sqlite3_value_bytes(v);
+            break;
+        default:
+            f.integer = 0;
+            break;
+        }
+    }
 }
 
 qint64 SqliteStatement::changes() const

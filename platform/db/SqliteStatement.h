@@ -54,6 +54,22 @@ public:
     double real(int column) const;
     // The text's UTF-8 bytes, valid until the next step.
     std::pair<const char*, int> utf8(int column) const;
+    // One column of the current row as the engine holds it: the number
+    // for Integer and Real, the UTF-8 bytes (valid until the next step) for
+    // Text; other types are read through value().
+    struct Field {
+        int type;
+        int length;
+        union {
+            qint64 integer;
+            double real;
+            const char* text;
+        };
+    };
+    // The first `count` columns of the current row into `out`:
+    // one call a row, where asking column by column cost three calls a
+    // text, each checking the statement again.
+    void fields(Field* out, int count) const;
     QString columnName(int column) const;
     QVariant value(int column) const;
     QString error() const { return m_error; }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/testing/TestDatabase.h"
@@ -92,6 +94,51 @@ TEST_F(SqliteStatementTest, ClosingLetsGoOfStatementsKeptForLater)
     EXPECT_FALSE(QFileInfo::exists(wal));
     ASSERT_TRUE(conn.open(target));
     EXPECT_EQ(QueryColumn(conn, QStringLiteral("SELECT COUNT(*) FROM 批次")), QStringList{QStringLiteral("3")});
+}
+
+// A whole row taken at once reads every kind of value as the column-by-
+// column calls do, and a Recordset keeps it so.
+TEST_F(SqliteStatementTest, ARowTakenAtOnceReadsAsColumnByColumn)
+{
+    const QString select = QStringLiteral(
+        "SELECT 9223372036854775807, -0.0001, '库存物品ü😀', '', NULL, x'00ff', 12.5, 'a' || char(0) || 'b'");
+    SqliteStatement statement(handle, select);
+    ASSERT_EQ(statement.step(), 1) << statement.error().toStdString();
+    const int columns = statement.columnCount();
+    std::vector<SqliteStatement::Field> fields(static_cast<size_t>(columns) + 1);
+    fields.back().type = -1;
+    statement.fields(fields.data(), columns);
+    EXPECT_EQ(fields.back().type, -1) << "nothing is written past the columns asked for";
+    for (int i = 0; i < columns; ++i) {
+        SCOPED_TRACE(i);
+        const SqliteStatement::Field& f = fields[static_cast<size_t>(i)];
+        ASSERT_EQ(f.type, statement.type(i));
+        switch (f.type) {
+        case SqliteStatement::Integer:
+            EXPECT_EQ(f.integer, statement.integer(i));
+            break;
+        case SqliteStatement::Real:
+            EXPECT_EQ(f.real, statement.real(i));
+            break;
+        case SqliteStatement::Text: {
+            const auto [data, length] = statement.utf8(i);
+            EXPECT_EQ(QByteArray(f.text, f.length), QByteArray(data, length));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    Recordset rs(&conn);
+    ASSERT_TRUE(rs.open(select)) << conn.errorText().toStdString();
+    EXPECT_EQ(rs.value(0, 0), QVariant(qint64(9223372036854775807)));
+    EXPECT_EQ(rs.value(0, 1).toDouble(), -0.0001);
+    EXPECT_EQ(rs.valueText(0, 2), QStringLiteral("库存物品ü😀"));
+    EXPECT_EQ(rs.valueText(0, 3), QString());
+    EXPECT_TRUE(rs.value(0, 4).isNull());
+    EXPECT_EQ(rs.value(0, 5).toByteArray(), QByteArray("\x00\xff", 2));
+    EXPECT_EQ(rs.value(0, 6).toDouble(), 12.5);
+    EXPECT_EQ(rs.valueText(0, 7).size(), 3) << "a text is kept by its length, not up to a NUL";
 }
 
 } // namespace
