@@ -132,7 +132,7 @@ struct ReportDetail {
     int titleRepeat = 2;  // 1 first page only, 2 every page
     int borders = 7;      // 1 outer frame, 2 row lines, 4 column lines
     int adaptMethod = 3;  // 3 widens or narrows the columns to the page width, 0 keeps them
-    bool fitText = true;  // shrinks a text that does not fit its cell
+    bool fitText = true;  // words wrap in their cell; a whole number, code or date shrinks instead
     QString totalText = QStringLiteral("合计");
     ReportBand band;      // the free band
     bool operator==(const ReportDetail&) const = default;
