@@ -405,7 +405,7 @@ std::optional<std::vector<FlowNamingEmployee>> FlowsNamingEmployee(Connection& c
         return std::nullopt;
     std::vector<FlowNamingEmployee> flows;
     for (; !rs.eof(); rs.moveNext())
-        flows.push_back({rs.text(0), rs.text(1), rs.field(2).toLongLong()});
+        flows.push_back({rs.text(1), rs.field(2).toLongLong()});
     return flows;
 }
 

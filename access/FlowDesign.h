@@ -89,7 +89,6 @@ WriteResult DeleteFlows(Connection& connection, const QStringList& flowIds, cons
 // A designed flow with a step that names an employee by his code, and the
 // documents waiting in it.
 struct FlowNamingEmployee {
-    QString flowId;
     QString name;
     qint64 waiting = 0;
 };

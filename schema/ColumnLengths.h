@@ -34,9 +34,10 @@ struct ColumnText {
 // or one holding a NUL character, "住址中含有空字符(NUL),不能保存"; none
 // when each can be stored. Characters are counted as PostgreSQL counts them
 // (code points): it refuses a longer text (or cuts trailing blanks), SQLite
-// would keep it whole; the PostgreSQL client would cut a text short at a
-// NUL, SQLite keep it whole. Saves ask this before anything is written, so
-// both backends refuse alike and the user learns which box to mend. Columns
+// would keep it whole. A NUL the connection refuses anyway; here it is
+// refused by the name of its box. Saves ask this before anything is
+// written, so both backends refuse alike and the user learns which box to
+// mend. Columns
 // of no declared length (TEXT) are given for the NUL alone.
 std::optional<QString> TooLongText(const QString& table, std::initializer_list<ColumnText> texts);
 

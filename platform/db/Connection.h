@@ -61,11 +61,12 @@ struct DatabaseTarget {
     bool isEmbedded() const { return backend == Backend::SQLite; }
 };
 
+class DriverCallThread;
+class QSqlQuery;
+
 // The one database connection of a program (or of a worker thread), with
 // true/false results and the first error text of the last failed step.
 // A connection is used only on the thread that opened it.
-class DriverCallThread;
-class QSqlQuery;
 
 class Connection {
 public:

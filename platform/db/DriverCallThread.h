@@ -17,7 +17,7 @@ public:
     DriverCallThread& operator=(const DriverCallThread&) = delete;
 
     // Hands `call` over; false when a call is still under way (then it is
-    // not taken). `call` must live until finished() is true.
+    // not taken). `call` must live until waitFinished() is true.
     bool start(const std::function<bool()>& call);
     // Waits up to `milliseconds` (< 0: until it ends) for the call handed
     // over; true once it has ended.

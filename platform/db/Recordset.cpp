@@ -32,8 +32,9 @@ QString describe(const QSqlError& error)
 // The statement whose rows are still to be read: a SQLite statement one
 // step ahead of the rows kept, or the driver's forward-only query.
 // On PostgreSQL a result read partly is a cursor in a transaction of its
-// own, read in chunks: letting go of it early costs nothing, where the
-// driver's forward-only query would first take every row from the server.
+// own, read in chunks: letting go of it early costs at most the chunk
+// already asked for, where the driver's forward-only query would first
+// take every row from the server.
 struct Recordset::Reader {
     std::unique_ptr<SqliteStatement> statement;
     int rc = 0;  // the last step: 1 while a row is ready
