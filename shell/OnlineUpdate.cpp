@@ -372,8 +372,7 @@ bool DownloadUpdateFile(const UpdateSettings& settings, const UpdateFile& file, 
     if (QFileInfo::exists(file.targetPath))
         QFile::setPermissions(temporary, QFile::permissions(file.targetPath));
     // A start-up queue as published runs once over every workstation that fetched it.
-    if (QFileInfo(file.targetPath).absoluteFilePath() == QFileInfo(ProgramFile(QStringLiteral("Load.dat"))).absoluteFilePath()
-        && !MarkPublishedStartupScript(temporary)) {
+    if (IsStartupQueueFile(file.targetPath) && !MarkPublishedStartupScript(temporary)) {
         QFile::remove(temporary);
         return fail(kNoTemporaryFile);
     }

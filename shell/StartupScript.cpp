@@ -333,10 +333,14 @@ bool MarkPublishedStartupScript(const QString& path)
     return SaveGbkXml(path, document);
 }
 
+bool IsStartupQueueFile(const QString& path)
+{
+    return QFileInfo(path).absoluteFilePath() == QFileInfo(ProgramFile(QStringLiteral("Load.dat"))).absoluteFilePath();
+}
+
 bool PublishedStartupScriptHasRun(const QString& targetPath, const QString& digest)
 {
-    const QString queue = QFileInfo(ProgramFile(QStringLiteral("Load.dat"))).absoluteFilePath();
-    if (QFileInfo(targetPath).absoluteFilePath() != queue || !gConnection.isOpen())
+    if (!IsStartupQueueFile(targetPath) || !gConnection.isOpen())
         return false;
     return StartupScriptHasRun(gConnection, digest);
 }

@@ -44,6 +44,8 @@ int StartupScriptMaskKey();
 // update must not bring it back to run again. False for any other path and
 // without an open connection.
 bool PublishedStartupScriptHasRun(const QString& targetPath, const QString& digest);
+// Whether `path` is the program's own start-up queue (Load.dat).
+bool IsStartupQueueFile(const QString& path);
 // Marks a published queue as fetched (as the first queuing of its bytes),
 // so that every workstation that fetched it before any ran it takes it for
 // the same queuing and it runs once, while the same bytes queued later by

@@ -936,13 +936,17 @@ std::optional<QString> Connection::directStatement(const QString& sql, const QVa
     return StatementWithValues(sql, params);
 }
 
+void Connection::startOutermost()
+{
+    m_commitAnswer = CommitAnswer::Given;
+    m_transactionGivenUp = false;
+}
+
 bool Connection::beginTrans()
 {
     clearError();
-    if (m_levels.empty()) {
-        m_commitAnswer = CommitAnswer::Given;
-        m_transactionGivenUp = false;
-    }
+    if (m_levels.empty())
+        startOutermost();
     if (m_levels.empty() && !reconnectIfBroken())
         return false;
     if (!isOpen()) {

@@ -234,6 +234,8 @@ public:
     static void addOpenHook(OpenHook hook);
 
 private:
+    // What an outermost transaction starts from, however it is begun.
+    void startOutermost();
     bool openSqlite();
     bool openPostgres();
     bool runSql(const QString& sql);

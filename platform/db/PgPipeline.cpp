@@ -302,8 +302,7 @@ bool PgPipeline::beginTrans()
     if (c.m_dialect.backend() != Backend::PostgreSQL || !c.m_levels.empty())
         return c.beginTrans();
     c.clearError();
-    c.m_commitAnswer = Connection::CommitAnswer::Given;
-    c.m_transactionGivenUp = false;
+    c.startOutermost();
     if (!c.reconnectIfBroken())
         return false;
     if (!c.isOpen())
