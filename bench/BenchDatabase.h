@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -121,6 +122,26 @@ inline BenchTime BenchBest(const std::function<void()>& work, int runs = 3, cons
         const double wall = static_cast<double>(t.nsecsElapsed()) / 1e9;
         if (wall < best.wall)
             best = {wall, BenchCpuSeconds() - cpu};
+    }
+    return best;
+}
+
+// The fastest of `runs` runs of each of two works taken in turns, so that
+// a machine slower for a while slows both alike.
+inline std::pair<BenchTime, BenchTime> BenchBestInTurns(const std::function<void()>& work,
+                                                        const std::function<void()>& baseline, int runs = 5)
+{
+    std::pair<BenchTime, BenchTime> best;
+    for (int i = 0; i < runs; ++i) {
+        for (BenchTime* which : {&best.first, &best.second}) {
+            const double cpu = BenchCpuSeconds();
+            QElapsedTimer t;
+            t.start();
+            (which == &best.first ? work : baseline)();
+            const double wall = static_cast<double>(t.nsecsElapsed()) / 1e9;
+            if (wall < which->wall)
+                *which = {wall, BenchCpuSeconds() - cpu};
+        }
     }
     return best;
 }

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "bench/BenchDatabase.h"
@@ -232,23 +233,27 @@ void stockStatus(Connection& c, const QString& backend)
         {QStringLiteral("initials search"), StockStatusSearch(c, kUser, QStringLiteral("wp100123"))},
         {QStringLiteral("name search"), StockStatusSearch(c, kUser, QStringLiteral("物品100123"))},
     };
-    BenchTime allRead;
+    // The whole list is also read beside its own statement read raw, what
+    // the engine needs for it; the two in turns.
+    BenchRawReader raw(c);
+    int rawRows = 0;
+    BenchTime allRead, rawRead;
     for (const auto& [name, statement] : lists) {
         const int rows = viewerFill(c, statement, true);
         add(backend, QStringLiteral("stock status, %1 (%2 rows), shown").arg(name).arg(rows),
             BenchBest([&] { viewerFill(c, statement, false); }), plainShown, plainName + QStringLiteral(", shown"),
             QStringLiteral("< 1 s"));
-        const BenchTime read = BenchBest([&] { viewerFill(c, statement, true); });
-        if (name == QStringLiteral("all"))
+        BenchTime read;
+        if (name == QStringLiteral("all")) {
+            std::tie(read, rawRead) = BenchBestInTurns([&] { viewerFill(c, statement, true); },
+                                                       [&] { rawRows = raw.read(all.sql, all.params); });
             allRead = read;
+        } else {
+            read = BenchBest([&] { viewerFill(c, statement, true); });
+        }
         add(backend, QStringLiteral("stock status, %1, every record read").arg(name), read, plainRead,
             plainName + QStringLiteral(", every record read"), QStringLiteral("(none)"));
     }
-    // The whole list beside its own statement read raw: what the engine
-    // needs for it.
-    BenchRawReader raw(c);
-    int rawRows = 0;
-    const BenchTime rawRead = BenchBest([&] { rawRows = raw.read(all.sql, all.params); });
     add(backend, QStringLiteral("stock status, all, every record read"), allRead, rawRead,
         QStringLiteral("the same statement read raw (%1, %2 rows)").arg(QString::fromLatin1(raw.how())).arg(rawRows),
         QStringLiteral("(none)"));

@@ -701,8 +701,8 @@ Recordset::Cells& Recordset::Cells::operator=(const Cells& other)
         const Block& theirs = other.m_blocks[first / kBlock];
         const size_t count = std::min(kBlock, other.m_size - first);
         Block& mine = m_blocks.emplace_back();
-        mine.kinds = std::make_unique_for_overwrite<quint8[]>(count);
-        mine.values = std::make_unique_for_overwrite<quint64[]>(count);
+        mine.kinds = MakeResultBuffer<quint8>(count);
+        mine.values = MakeResultBuffer<quint64>(count);
         mine.capacity = count;
         std::memcpy(mine.kinds.get(), theirs.kinds.get(), count);
         std::memcpy(mine.values.get(), theirs.values.get(), count * sizeof(quint64));
@@ -743,8 +743,8 @@ void Recordset::Cells::makeRoom()
     if (!m_blocks.empty() && m_blocks.back().capacity < kBlock && (used > 0 || m_size == 0)) {
         Block& last = m_blocks.back();
         const size_t capacity = std::min(kBlock, last.capacity * 2);
-        auto kinds = std::make_unique_for_overwrite<quint8[]>(capacity);
-        auto values = std::make_unique_for_overwrite<quint64[]>(capacity);
+        auto kinds = MakeResultBuffer<quint8>(capacity);
+        auto values = MakeResultBuffer<quint64>(capacity);
         std::memcpy(kinds.get(), last.kinds.get(), used);
         std::memcpy(values.get(), last.values.get(), used * sizeof(quint64));
         last.kinds = std::move(kinds);
@@ -753,8 +753,8 @@ void Recordset::Cells::makeRoom()
     } else {
         const size_t capacity = m_blocks.empty() ? 64 : kBlock;
         Block& block = m_blocks.emplace_back();
-        block.kinds = std::make_unique_for_overwrite<quint8[]>(capacity);
-        block.values = std::make_unique_for_overwrite<quint64[]>(capacity);
+        block.kinds = MakeResultBuffer<quint8>(capacity);
+        block.values = MakeResultBuffer<quint64>(capacity);
         block.capacity = capacity;
     }
     Block& last = m_blocks.back();
@@ -769,7 +769,7 @@ Recordset::Arena& Recordset::Arena::operator=(const Arena& other)
         m_chunks.clear();
         for (const Chunk& c : other.m_chunks) {
             Chunk& mine = m_chunks.emplace_back();
-            mine.data = std::make_unique_for_overwrite<char[]>(std::max<quint32>(c.size, 1));
+            mine.data = MakeResultBuffer<char>(std::max<quint32>(c.size, 1));
             if (c.size > 0)
                 std::memcpy(mine.data.get(), c.data.get(), c.size);
             mine.size = c.size;
@@ -786,7 +786,7 @@ void Recordset::Arena::makeRoom(quint32 length)
     if (!m_chunks.empty() && m_chunks.back().capacity < kChunk && kChunk - m_chunks.back().size >= length) {
         Chunk& last = m_chunks.back();
         const quint32 capacity = std::min(kChunk, std::max(last.capacity * 2, last.size + length));
-        auto data = std::make_unique_for_overwrite<char[]>(capacity);
+        auto data = MakeResultBuffer<char>(capacity);
         if (last.size > 0)
             std::memcpy(data.get(), last.data.get(), last.size);
         last.data = std::move(data);
@@ -795,7 +795,7 @@ void Recordset::Arena::makeRoom(quint32 length)
     }
     const quint32 capacity = m_chunks.empty() ? std::max<quint32>(length, 256) : kChunk;
     Chunk& chunk = m_chunks.emplace_back();
-    chunk.data = std::make_unique_for_overwrite<char[]>(capacity);
+    chunk.data = MakeResultBuffer<char>(capacity);
     chunk.capacity = capacity;
 }
 

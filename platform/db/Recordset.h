@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/db/ResultMemory.h"
 #include "platform/text/Decimal4.h"
 
 class Connection;
@@ -149,10 +150,11 @@ private:
         void clear();
 
     private:
-        static constexpr size_t kBlock = size_t(1) << 16;
+        // A whole block's values fill one large page (see ResultMemory.h).
+        static constexpr size_t kBlock = size_t(1) << 18;
         struct Block {
-            std::unique_ptr<quint8[]> kinds;
-            std::unique_ptr<quint64[]> values;
+            ResultBuffer<quint8> kinds;
+            ResultBuffer<quint64> values;
             size_t capacity = 0;
         };
         // Room for one more cell: the last block grows while it is smaller
@@ -172,7 +174,8 @@ private:
     // QByteArray cost more than reading the text from the database did.
     class Arena {
     public:
-        static constexpr int kChunkBits = 20;
+        // A whole chunk fills one large page (see ResultMemory.h).
+        static constexpr int kChunkBits = 21;
         static constexpr quint32 kChunk = quint32(1) << kChunkBits;
         Arena() = default;
         Arena(const Arena& other) { *this = other; }
@@ -205,7 +208,7 @@ private:
 
     private:
         struct Chunk {
-            std::unique_ptr<char[]> data;
+            ResultBuffer<char> data;
             quint32 size = 0;
             quint32 capacity = 0;
         };

@@ -14,17 +14,20 @@ namespace {
 // are kept in. Every value must read back as stored, in order, also in a copy.
 class LargeResultTest : public BackendTest {};
 
+// What the recordset keeps its texts in: a piece of 2 MB.
+constexpr int kPiece = 2 * 1024 * 1024;
+
 QString textOfRow(int row)
 {
-    // Mostly short texts; now and then one of about a megabyte, one of just
-    // over and one of several, so that the pieces fill up at odd places.
-    switch (row % 9000) {
+    // Mostly short texts; now and then one that nearly fills a piece, one
+    // just over and one of several, so that the pieces fill up at odd places.
+    switch (row % 30000) {
     case 100:
-        return QString(1024 * 1024 - 3, QChar(u'a' + row % 26));
+        return QString(kPiece - 3, QChar(u'a' + row % 26));
     case 200:
-        return QString(1024 * 1024 + 1, u'长');
+        return QString(kPiece + 1, QChar(u'A' + row % 26));
     case 300:
-        return QString(3 * 1024 * 1024, QChar(u'0' + row % 10));
+        return QString(kPiece, u'长');
     default:
         return QStringLiteral("名称%1").arg(row);
     }
@@ -32,13 +35,20 @@ QString textOfRow(int row)
 
 TEST_P(LargeResultTest, EveryCellOfAResultBeyondItsPiecesReadsBackAsStored)
 {
-    constexpr int kRows = 30000;  // 90,000 cells: more than one block
+    constexpr int kRows = 100000;  // 300,000 cells: more than one block
     ASSERT_TRUE(conn.execute(QStringLiteral("CREATE TABLE 大表 (编号 INTEGER NOT NULL PRIMARY KEY, 名称 TEXT, 数量 REAL)")));
     {
         Transaction tx(conn);
-        for (int i = 0; i < kRows; ++i)
-            ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 大表 VALUES (?, ?, ?)"), {i, textOfRow(i), i * 0.5}))
-                << conn.errorText().toStdString();
+        ASSERT_TRUE(conn.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                                "INSERT INTO 大表 SELECT i, '名称' || CAST(i AS VARCHAR(20)), i * 0.5 FROM n"),
+                                 {kRows - 1}))
+            << conn.errorText().toStdString();
+        for (int i = 0; i < kRows; ++i) {
+            if (i % 30000 == 100 || i % 30000 == 200 || i % 30000 == 300) {
+                ASSERT_TRUE(conn.execute(QStringLiteral("UPDATE 大表 SET 名称 = ? WHERE 编号 = ?"), {textOfRow(i), i}))
+                    << conn.errorText().toStdString();
+            }
+        }
         ASSERT_TRUE(tx.commit());
     }
     Recordset rs(&conn);
