@@ -52,6 +52,7 @@ struct Recordset::Reader {
     int chunkRow = 0;
     bool asked = false;  // the next chunk is under way
     bool last = false;   // the cursor has no rows beyond the chunk held
+    std::vector<TextAbove> above;  // per column
     ~Reader() { PQclear(chunk); }
 };
 
@@ -475,7 +476,7 @@ bool Recordset::appendDirectField(const pg_result* result, int row, int i, Direc
     if (PQgetisnull(result, row, i)) {
         m_cells.push_back(Cell());
     } else if (kind == DirectKind::Text) {
-        appendText(PQgetvalue(result, row, i), PQgetlength(result, row, i));
+        appendText(PQgetvalue(result, row, i), PQgetlength(result, row, i), textAbove(i));
     } else if (kind == DirectKind::NumericText) {
         appendNumeric(QString::fromLatin1(PQgetvalue(result, row, i), PQgetlength(result, row, i)));
     } else if (kind == DirectKind::NumericDouble) {
@@ -562,6 +563,7 @@ bool Recordset::readRows(int rows, QString* error)
     int read = 0;
     if (SqliteStatement* statement = reader.statement.get()) {
         std::vector<SqliteStatement::Field> fields(static_cast<size_t>(columns));
+        reader.above.resize(static_cast<size_t>(columns));
         for (; reader.rc == 1 && (rows < 0 || read < rows); reader.rc = statement->step(), ++read) {
             statement->fields(fields.data(), columns);
             for (int i = 0; i < columns; ++i) {
@@ -582,7 +584,7 @@ bool Recordset::readRows(int rows, QString* error)
                     break;
                 }
                 case SqliteStatement::Text:
-                    appendText(f.text, f.length);
+                    appendText(f.text, f.length, &reader.above[static_cast<size_t>(i)]);
                     break;
                 case SqliteStatement::Null:
                     m_cells.push_back(Cell());
@@ -799,23 +801,42 @@ void Recordset::Arena::makeRoom(quint32 length)
     chunk.capacity = capacity;
 }
 
-void Recordset::appendText(const char* utf8, int length)
+Recordset::TextAbove* Recordset::textAbove(int column)
+{
+    if (!m_reader)
+        return nullptr;
+    std::vector<TextAbove>& above = m_reader->above;
+    if (above.size() != static_cast<size_t>(fieldCount()))
+        above.resize(static_cast<size_t>(fieldCount()));
+    return &above[static_cast<size_t>(column)];
+}
+
+void Recordset::appendText(const char* utf8, int length, TextAbove* above)
 {
     const auto bytes = static_cast<quint32>(length);
+    Cell c;
+    c.kind = Cell::Text;
+    c.text.length = bytes;
+    // Lists repeat a column's text row after row (the company, the goods
+    // of each of its batches, the unit): kept once, a large list takes a
+    // good deal less memory, and writing it was much of reading it.
+    if (above && above->kept && above->length == bytes && std::memcmp(m_arena.at(above->offset), utf8, bytes) == 0) {
+        c.text.offset = above->offset;
+        m_cells.push_back(c);
+        return;
+    }
     if (!m_arena.fits(bytes)) {
         // Texts beyond a chunk (or beyond what offsets reach) are rare.
-        Cell c;
         c.kind = Cell::Other;
         c.other = m_others.size();
         m_others.emplace_back(QString::fromUtf8(utf8, length));
         m_cells.push_back(c);
         return;
     }
-    Cell c;
-    c.kind = Cell::Text;
-    c.text.length = bytes;
     c.text.offset = m_arena.append(utf8, bytes);
     m_cells.push_back(c);
+    if (above)
+        *above = {c.text.offset, bytes, true};
 }
 
 void Recordset::appendNumeric(const QString& text)

@@ -222,7 +222,15 @@ private:
     bool hasRow(int row) const;
     void appendValue(const QVariant& value);
     void appendNumeric(const QString& text);
-    void appendText(const char* utf8, int length);
+    // Where the last text read into a column is kept, so that a text
+    // equal to the one above it is kept once.
+    struct TextAbove {
+        quint32 offset = 0;
+        quint32 length = 0;
+        bool kept = false;
+    };
+    void appendText(const char* utf8, int length, TextAbove* above = nullptr);
+    TextAbove* textAbove(int column);
     bool start(const QString& sql, const QVariantList& params, int firstRows);
     bool startSqlite(const QString& sql, const QVariantList& params);
     bool startDriver(const QString& sql, const QVariantList& params);

@@ -1,4 +1,8 @@
 #include <QString>
+#include <QVariant>
+
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +67,64 @@ TEST_P(LargeResultTest, EveryCellOfAResultBeyondItsPiecesReadsBackAsStored)
             if (!same) {
                 ++wrong;
                 ADD_FAILURE() << "row " << i << ": " << result->valueText(i, 1).left(20).toStdString();
+            }
+        }
+    }
+}
+
+// A text equal to the one above it in its column is kept once; whatever
+// lies between (another text of the same length, an empty one, a null, one
+// too large for a piece, another column) must not make a row read back
+// another row's text. Read whole and in parts, and in a copy.
+TEST_P(LargeResultTest, TextsRepeatedDownAColumnReadBackAsStored)
+{
+    const QString whole(kPiece - 1, u'y');  // a piece of its own
+    const QString beyond(kPiece + 1, u'x');  // kept apart from the pieces
+    const QVariant null(QMetaType::fromType<QString>());
+    const std::vector<std::pair<QVariant, QVariant>> rows = {
+        {QStringLiteral("本公司"), QStringLiteral("个")},   {QStringLiteral("本公司"), QStringLiteral("本公司")},
+        {QStringLiteral("分公司"), QStringLiteral("个")},   {QStringLiteral("本公司"), QStringLiteral("个")},
+        {QStringLiteral(""), QStringLiteral("个")},                  {QStringLiteral(""), QStringLiteral("")},
+        {null, QStringLiteral("件")},                       {QStringLiteral(""), QStringLiteral("个")},
+        {QStringLiteral("本公司"), whole},                  {beyond, whole},
+        {QStringLiteral("本公司"), beyond},                 {QStringLiteral("本公司x"), QStringLiteral("个")},
+        {QStringLiteral("本公司"), QStringLiteral("个")},   {QStringLiteral("本公司"), null},
+        {QStringLiteral("本公司"), QStringLiteral("个")},
+    };
+    ASSERT_TRUE(conn.execute(QStringLiteral("CREATE TABLE 重复 (编号 INTEGER NOT NULL PRIMARY KEY, 名称 TEXT, 单位 TEXT)")));
+    {
+        Transaction tx(conn);
+        for (size_t i = 0; i < rows.size(); ++i)
+            ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 重复 VALUES (?, ?, ?)"),
+                                     {static_cast<int>(i), rows[i].first, rows[i].second}))
+                << conn.errorText().toStdString();
+        // An empty text is bound as NULL: the empty ones are written as such.
+        for (size_t i = 0; i < rows.size(); ++i) {
+            for (const auto& [column, value] : {std::pair{QStringLiteral("名称"), rows[i].first},
+                                                std::pair{QStringLiteral("单位"), rows[i].second}}) {
+                if (!value.isNull() && value.toString().isEmpty()) {
+                    ASSERT_TRUE(conn.execute(QStringLiteral("UPDATE 重复 SET %1 = '' WHERE 编号 = ?").arg(column),
+                                             {static_cast<int>(i)}));
+                }
+            }
+        }
+        ASSERT_TRUE(tx.commit());
+    }
+    const QString sql = QStringLiteral("SELECT 名称, 单位, 编号 FROM 重复 WHERE 编号 >= ? ORDER BY 编号");
+    for (const int first : {-1, 2}) {
+        Recordset rs(&conn);
+        ASSERT_TRUE(first < 0 ? rs.open(sql, {0}) : rs.openPartly(sql, {0}, first)) << conn.errorText().toStdString();
+        ASSERT_EQ(rs.recordCount(), static_cast<int>(rows.size()));
+        const Recordset copy(rs);
+        for (const Recordset* result : {static_cast<const Recordset*>(&rs), &copy}) {
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const int row = static_cast<int>(i);
+                for (const auto& [column, stored] : {std::pair{0, rows[i].first}, std::pair{1, rows[i].second}}) {
+                    const QVariant read = result->value(row, column);
+                    EXPECT_EQ(read.isNull(), stored.isNull()) << "row " << row << " column " << column;
+                    EXPECT_EQ(read.toString(), stored.toString())
+                        << "row " << row << " column " << column << " (first " << first << ")";
+                }
             }
         }
     }
