@@ -855,3 +855,18 @@ TEST(LostCommitCrashTest, CommitLostInACrashIsNeverTakenForStoredRunsAlone)
                   QStringList{QStringLiteral("0")});
     }
 }
+
+// A whole result that takes several bounds to take in is no silence: the
+// server is at work sending it. It is read whole, on the same session.
+TEST_F(LostCommitTest, AResultStillBeingTakenInIsNotTakenForSilence)
+{
+    Connection client;
+    ASSERT_TRUE(client.open(settlingWithin(100))) << client.errorText().toStdString();
+    const QVariant pid = QueryColumn(client, QStringLiteral("SELECT pg_backend_pid()")).value(0);
+    constexpr int kRows = 400000;  // several bounds long to take in
+    Recordset rs(&client);
+    ASSERT_TRUE(rs.open(QStringLiteral("SELECT g, repeat('长', 40) FROM generate_series(1, ?) g"), {kRows}))
+        << client.errorText().toStdString();
+    EXPECT_EQ(rs.recordCount(), kRows);
+    EXPECT_EQ(QueryColumn(client, QStringLiteral("SELECT pg_backend_pid()")).value(0), pid);
+}
