@@ -108,6 +108,17 @@ inline double BenchCpuSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+// One run of `work`.
+inline BenchTime BenchTimeOf(const std::function<void()>& work)
+{
+    const double cpu = BenchCpuSeconds();
+    QElapsedTimer t;
+    t.start();
+    work();
+    const double wall = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    return {wall, BenchCpuSeconds() - cpu};
+}
+
 // The fastest of `runs` runs; `prepare` runs untimed before each.
 inline BenchTime BenchBest(const std::function<void()>& work, int runs = 3, const std::function<void()>& prepare = {})
 {
@@ -115,13 +126,8 @@ inline BenchTime BenchBest(const std::function<void()>& work, int runs = 3, cons
     for (int i = 0; i < runs; ++i) {
         if (prepare)
             prepare();
-        const double cpu = BenchCpuSeconds();
-        QElapsedTimer t;
-        t.start();
-        work();
-        const double wall = static_cast<double>(t.nsecsElapsed()) / 1e9;
-        if (wall < best.wall)
-            best = {wall, BenchCpuSeconds() - cpu};
+        if (const BenchTime t = BenchTimeOf(work); t.wall < best.wall)
+            best = t;
     }
     return best;
 }
@@ -133,15 +139,10 @@ inline std::pair<BenchTime, BenchTime> BenchBestInTurns(const std::function<void
 {
     std::pair<BenchTime, BenchTime> best;
     for (int i = 0; i < runs; ++i) {
-        for (BenchTime* which : {&best.first, &best.second}) {
-            const double cpu = BenchCpuSeconds();
-            QElapsedTimer t;
-            t.start();
-            (which == &best.first ? work : baseline)();
-            const double wall = static_cast<double>(t.nsecsElapsed()) / 1e9;
-            if (wall < which->wall)
-                *which = {wall, BenchCpuSeconds() - cpu};
-        }
+        if (const BenchTime t = BenchTimeOf(work); t.wall < best.first.wall)
+            best.first = t;
+        if (const BenchTime t = BenchTimeOf(baseline); t.wall < best.second.wall)
+            best.second = t;
     }
     return best;
 }

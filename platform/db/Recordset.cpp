@@ -284,6 +284,8 @@ void Recordset::addColumn(const QString& name)
     if (!m_index.contains(key))
         m_index.insert(key, static_cast<int>(m_columns.size()));
     m_columns << name;
+    if (m_reader)
+        m_reader->above.resize(static_cast<size_t>(m_columns.size()));
 }
 
 bool Recordset::startSqlite(const QString& sql, const QVariantList& params)
@@ -563,7 +565,6 @@ bool Recordset::readRows(int rows, QString* error)
     int read = 0;
     if (SqliteStatement* statement = reader.statement.get()) {
         std::vector<SqliteStatement::Field> fields(static_cast<size_t>(columns));
-        reader.above.resize(static_cast<size_t>(columns));
         for (; reader.rc == 1 && (rows < 0 || read < rows); reader.rc = statement->step(), ++read) {
             statement->fields(fields.data(), columns);
             for (int i = 0; i < columns; ++i) {
@@ -803,12 +804,7 @@ void Recordset::Arena::makeRoom(quint32 length)
 
 Recordset::TextAbove* Recordset::textAbove(int column)
 {
-    if (!m_reader)
-        return nullptr;
-    std::vector<TextAbove>& above = m_reader->above;
-    if (above.size() != static_cast<size_t>(fieldCount()))
-        above.resize(static_cast<size_t>(fieldCount()));
-    return &above[static_cast<size_t>(column)];
+    return m_reader ? &m_reader->above[static_cast<size_t>(column)] : nullptr;
 }
 
 void Recordset::appendText(const char* utf8, int length, TextAbove* above)
