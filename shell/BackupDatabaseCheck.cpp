@@ -45,9 +45,16 @@ ProgramSchema buildProgramSchema()
     return schema;
 }
 
-const ProgramSchema& programSchema()
+// Built once; a build that failed (a full or unwritable temporary folder)
+// is tried again at the next restore rather than refusing every one.
+ProgramSchema programSchema()
 {
-    static const ProgramSchema schema = buildProgramSchema();
+    static std::optional<ProgramSchema> built;
+    if (built)
+        return *built;
+    ProgramSchema schema = buildProgramSchema();
+    if (schema.error.isEmpty())
+        built = schema;
     return schema;
 }
 

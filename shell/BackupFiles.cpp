@@ -234,7 +234,11 @@ public:
         constexpr qint64 kChunk = 1 << 20;
         while (!source.atEnd()) {
             const QByteArray chunk = source.read(kChunk);
-            if (chunk.isEmpty() || m_file.write(chunk) != chunk.size())
+            if (chunk.isEmpty()) {
+                setError(error, QStringLiteral("无法读取备份文件：%1：%2").arg(from, source.errorString()));
+                return false;
+            }
+            if (m_file.write(chunk) != chunk.size())
                 return failed(error);
             hash.addData(chunk);
         }
@@ -251,7 +255,8 @@ public:
 private:
     bool failed(QString* error)
     {
-        const bool full = m_file.error() == QFileDevice::ResourceError || errno == ENOSPC;
+        // A full disk is what the device reports as running out of resources.
+        const bool full = m_file.error() == QFileDevice::ResourceError;
         setError(error, full ? QStringLiteral("磁盘空间不足，无法复制备份文件：%1").arg(m_file.fileName())
                              : QStringLiteral("无法复制备份文件：%1：%2").arg(m_file.fileName(), m_file.errorString()));
         return false;

@@ -27,8 +27,9 @@ const char* const kInsertEntryRun = "INSERT INTO 启动语句记录 (脚本摘�
 const char* const kSelectScriptRun = "SELECT 1 FROM 启动语句记录 WHERE 升级摘要 = ? OR 脚本摘要 = ?";
 
 // The root's attributes a run writes into the queue before its first entry
-// runs: the name its entries are recorded under, and the MD5 of the file as
-// it was queued. Nothing that writes the queue sets them.
+// runs (or the update, marking a fetched queue as its bytes' first queuing):
+// the name its entries are recorded under, and the MD5 of the file as it
+// was queued. Nothing that adds entries to the queue sets them.
 const QString kRunAttribute = QStringLiteral("run");
 const QString kQueuedMd5Attribute = QStringLiteral("md5");
 
@@ -214,8 +215,8 @@ std::optional<QString> openQueuing(Connection& connection, const QString& sha256
     }
 }
 
-// Which queuing this run works through. A file that a run has marked is
-// that run's, stopped part-way. Otherwise the queuing is chosen and written
+// Which queuing this run works through. A file that is marked is that
+// queuing's: a run's stopped part-way, or the update's, not run yet. Otherwise the queuing is chosen and written
 // into the file before any entry runs, so that a program stopped at any
 // moment after (even once every entry is recorded, before the file is
 // emptied) goes on with it at the next start instead of taking the file for
