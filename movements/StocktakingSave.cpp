@@ -118,7 +118,7 @@ StocktakingDifferences ComputeStocktakingDifferences(const std::vector<CountRow>
         d.name = cell(row, Name);
         d.model = cell(row, Model);
         d.unit = cell(row, Unit);
-        d.price = priceText.isEmpty() ? QString() : price->text();
+        d.price = priceText.isEmpty() ? QString() : price->exactText();
         d.book = book;
         d.difference = *count - d.book;
         d.amount = d.difference.times(*price);

@@ -18,7 +18,7 @@ struct StocktakingDifference {
     QString name;
     QString model;
     QString unit;
-    QString price;  // 平均单价 as shown; may be empty
+    QString price;  // 平均单价 with every digit; may be empty
     Decimal4 amount;
     QString batch;
     Decimal4 difference;

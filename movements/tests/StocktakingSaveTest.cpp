@@ -477,6 +477,9 @@ TEST_P(StocktakingSaveTest, BooksAndCountsOfFifteenDigitsAreSavedAsTheyStand)
         expected << QStringLiteral("%1|%2|%3").arg(QString::fromUtf8(c.goods), QString::fromUtf8(c.batch),
                                                    QString::fromUtf8(c.count));
     }
+    // A price of more digits than the grid shows, stored on the line whole.
+    exec(QStringLiteral("UPDATE 库存信息 SET 单价 = ? WHERE 仓库编号 = '501' AND 商品编号 = '1001'"),
+         {Decimal4::parseStrict(QStringLiteral("1234567890.1234"))->toDb()});
     StocktakingWindow* window = countedWindow(counts);
     ASSERT_NE(window, nullptr);
     saveCount(*window);
@@ -486,6 +489,7 @@ TEST_P(StocktakingSaveTest, BooksAndCountsOfFifteenDigitsAreSavedAsTheyStand)
               expected);
     EXPECT_EQ(exactRows(QStringLiteral("SELECT 商品编号, 数量 FROM 库房明细 ORDER BY ID")),
               Texts({"1001|0.0001", "1002|-12345678900.2345"}));
+    EXPECT_EQ(exactRows(QStringLiteral("SELECT 单价 FROM 库房明细 WHERE 商品编号 = '1001'")), Texts({"1234567890.1234"}));
 }
 
 // Stock issued by somebody else after the count was loaded: the count no
