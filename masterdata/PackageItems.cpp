@@ -106,14 +106,16 @@ bool LoadPackageContentsVersion(Connection& connection, const QString& packageNo
 WriteResult AddPackage(Connection& connection, GoodsItemRecord& package, const std::vector<PackageContent>& contents,
                        PackageVersion* stored, const std::optional<ActingUser>& acting)
 {
+    const QString prefix = QStringLiteral("添加包裹失败:\r\n");
+    // Before the name is looked up, as for goods: a name holding a NUL is
+    // refused by its field, not as a failed query.
+    if (const std::optional<QString> tooLong = GoodsTextTooLong(package))
+        return failed(prefix, *tooLong);
     bool queryFailed = false;
     if (GoodsNameTaken(connection, package.名称, package.规格, &queryFailed))
         return WriteResult::refused(kGoodsDuplicateText);
-    const QString prefix = QStringLiteral("添加包裹失败:\r\n");
     if (queryFailed)
         return failed(prefix, connection.errorText());
-    if (const std::optional<QString> tooLong = GoodsTextTooLong(package))
-        return failed(prefix, *tooLong);
     const ContentQuantities quantities = readContents(contents);
     if (!quantities.refusal.isEmpty())
         return failed(kContentsFailed, quantities.refusal);

@@ -30,8 +30,9 @@ bool LoadPackageContentsVersion(Connection& connection, const QString& packageNo
 // Adds a package (级别 2, "13" and six digits) with its contents and its
 // log row in one transaction; 编号 is set only once everything is stored,
 // and `stored` (when given) then holds the package as read back. Refused: a
-// name already used with this 规格, and a quantity that cannot be stored as
-// typed (out of range, or more than four decimals), named by its row.
+// name already used with this 规格. Failed, naming its row, before anything
+// is written: a quantity that cannot be stored as typed (out of range, or
+// more than four decimals).
 WriteResult AddPackage(Connection& connection, GoodsItemRecord& package, const std::vector<PackageContent>& contents,
                        PackageVersion* stored = nullptr, const std::optional<ActingUser>& acting = {});
 // Rewrites the package row of package.编号 and replaces its contents, with
