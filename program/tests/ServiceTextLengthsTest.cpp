@@ -121,6 +121,12 @@ const LengthCase kCases[] = {
          return AddPackage(c, package, {{QStringLiteral("13000002"), QStringLiteral("2"), t}});
      },
      "SELECT 摘要 FROM 包裹信息"},
+    {"new package", 200, "添加包裹失败:\r\n名称超出长度(最多200个字符)",
+     [](Connection& c, const QString& t) {
+         GoodsItemRecord package = Goods(t);
+         return AddPackage(c, package, {{QStringLiteral("13000002"), QStringLiteral("2"), QString()}});
+     },
+     "SELECT 名称 FROM 商品信息 WHERE 级别 = 2 AND 名称 <> '工具包'"},
     {"approval flow", 100, "流程名称超出长度(最多100个字符)",
      [](Connection& c, const QString& t) {
          FlowDraft draft;
