@@ -431,11 +431,16 @@ private:
                 return;
             QString one = item.text;
             one.replace(u'\n', u' ');
-            item.text = fm.elidedText(one, Qt::ElideRight, width);
-            if (!item.text.endsWith(kMark))
-                item.text = (item.text.isEmpty() ? QString() : item.text) + kMark;
             item.wrap = false;
             item.breakWords = false;
+            // Lines that fit side by side lose nothing.
+            if (fm.horizontalAdvance(one) <= width + kSlack) {
+                item.text = one;
+                return;
+            }
+            item.text = fm.elidedText(one, Qt::ElideRight, width);
+            if (!item.text.endsWith(kMark))
+                item.text += kMark;
             item.cut = true;
             return;
         }
@@ -773,7 +778,6 @@ private:
     struct Widest {
         QHash<QString, bool> seen;
         int longest = 0;
-        double width = 0;
         bool take(const QString& text)
         {
             constexpr qsizetype kRemembered = 4096;

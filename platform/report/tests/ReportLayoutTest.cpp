@@ -434,6 +434,7 @@ TEST(ReportLayoutTest, FixedBoxesCutWhatTheyCannotHoldWithAMark)
         {"a long name in a one-line box", name62, 5, 0.6, true},
         {"a very long remark in a box of lines", remark, 15, 3, true},
         {"a code wider than its box", QStringLiteral("0012345678901234567890123456789"), 1.5, 1.5, true},
+        {"two short lines in a one-line box, side by side", QStringLiteral("甲\n乙"), 3, 0.35, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -456,7 +457,7 @@ TEST(ReportLayoutTest, FixedBoxesCutWhatTheyCannotHoldWithAMark)
             EXPECT_TRUE(k.text.startsWith(item.text.chopped(1)));
             EXPECT_GT(item.text.size(), 1);
         } else {
-            EXPECT_EQ(item.text, k.text);
+            EXPECT_EQ(item.text, QString(k.text).replace(u'\n', u' '));
         }
         EXPECT_GE(item.font.pointSizeF(), ReportReadablePoints);
         EXPECT_EQ(CutReportTexts(layout, &device), QStringList());
