@@ -251,7 +251,6 @@ void ignoreNotice(void*, const char*) {}
 // to go; whether it has gone.
 bool endSession(PGconn* conn, const std::vector<QByteArray>& session, const QDeadlineTimer& deadline)
 {
-    PQsetNoticeProcessor(conn, ignoreNotice, nullptr);
     const qint64 wait = std::clamp<qint64>(deadline.remainingTime() < 0 ? kEndSessionMilliseconds : deadline.remainingTime(),
                                            1, kEndSessionMilliseconds);
     std::vector<QByteArray> values = session;
@@ -276,6 +275,8 @@ SessionState askAboutSession(const DatabaseTarget& target, int pid, qint64 start
     PGconn* conn = connectWithin(target, deadline, why);
     if (!conn)
         return SessionState::Unasked;
+    // Its own session: a warning that the ended one was slow to go is no news.
+    PQsetNoticeProcessor(conn, ignoreNotice, nullptr);
     const std::vector<QByteArray> values{QByteArray::number(pid), QByteArray::number(start)};
     PGresult* r = execWithin(conn, kSessionState, values, deadline);
     SessionState state = SessionState::Unasked;
@@ -1299,14 +1300,15 @@ void Connection::waitBounded(PGconn* handle, const std::function<WaitStep(int mi
         const WaitStep now = step(left < 0 ? -1 : static_cast<int>(qMin<qint64>(left, INT_MAX)));
         if (now == WaitStep::Done)
             break;
+        // A long wait shows itself even while answers come.
+        if (!busy && notice.hasExpired()) {
+            tellBusy(true);
+            busy = true;
+        }
         if (now == WaitStep::Progress) {
             quiet = quietFor();
             unasked = QDeadlineTimer(QDeadlineTimer::Forever);
             continue;
-        }
-        if (!busy && notice.hasExpired()) {
-            tellBusy(true);
-            busy = true;
         }
         if (!quiet.hasExpired())
             continue;
@@ -1380,8 +1382,15 @@ bool Connection::underBound(const std::function<bool()>& call)
         setError(QStringLiteral("数据库连接正忙于上一个操作,请稍后再试。"));
         return false;
     }
-    waitBounded(handle, [calls](int milliseconds) {
-        return calls->waitFinished(milliseconds) ? WaitStep::Done : WaitStep::Nothing;
+    quint64 seen = m_callProgress.load(std::memory_order_relaxed);
+    waitBounded(handle, [this, calls, &seen](int milliseconds) {
+        if (calls->waitFinished(milliseconds))
+            return WaitStep::Done;
+        const quint64 now = m_callProgress.load(std::memory_order_relaxed);
+        if (now == seen)
+            return WaitStep::Nothing;
+        seen = now;
+        return WaitStep::Progress;
     });
     calls->waitFinished(-1);
     return calls->answer();

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -180,8 +181,12 @@ public:
     // PostgreSQL session, and waits for it so: the call goes to the
     // connection's driver-call thread while this one waits, and a session given up ends the call
     // with the connection broken. `call` must not use database(), which
-    // belongs to this thread. On SQLite it simply runs.
+    // belongs to this thread. On SQLite it simply runs. A call that takes
+    // rows in tells so with callProgressed(): a session still sending
+    // rows, or already done while this side takes them in, is no silence.
     bool underBound(const std::function<bool()>& call);
+    // From within a call under the bound, on its thread.
+    void callProgressed() { m_callProgress.fetch_add(1, std::memory_order_relaxed); }
     // Runs `sql` as `query` of the driver so: its `direct` text when it has
     // one (directStatement()), else prepared with `params` bound.
     bool execOnDriver(QSqlQuery& query, const QString& sql, const QVariantList& params,
@@ -315,6 +320,7 @@ private:
     GivenUp m_givenUp = GivenUp::No;  // the session was given up as silent
     QString m_unaskedWhy;  // why the server could not be asked about it
     std::unique_ptr<DriverCallThread> m_driverCalls;  // made at the first driver call under the bound
+    std::atomic<quint64> m_callProgress{0};
     bool m_transactionGivenUp = false;  // and with it the last outermost transaction
     // The marks COMMITs write (CommitMarks.h): whether the database has
     // their table, this session's key and the last number it wrote, and

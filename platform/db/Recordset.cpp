@@ -609,17 +609,23 @@ bool Recordset::readRows(int rows, QString* error)
     QSqlQuery& query = *reader.query;
     bool more = columns > 0;
     // The rows of a forward-only query come from the server as they are read.
-    m_connection->underBound([&] {
+    Connection* connection = m_connection;
+    const bool called = connection->underBound([&] {
         while (more && (rows < 0 || read < rows)) {
             more = query.next();
             if (!more)
                 break;
             appendDriverRow(query);
-            ++read;
+            if (++read % 256 == 0)
+                connection->callProgressed();
         }
         return true;
     });
     m_rowCount += read;
+    if (!called) {
+        *error = connection->errorText();
+        return false;
+    }
     if (!more) {
         if (columns > 0 && query.lastError().isValid()) {
             *error = describe(query.lastError());
