@@ -72,4 +72,45 @@ TEST_P(ModuleLoaderTest, LibraryWithoutTheEntryIsReported)
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("文件可能被破坏：") + ModulePath(QStringLiteral("broken"))});
 }
 
+// A half-copied module (a real one, cut short) and one that calls what the
+// program does not have each fail with the load message; the program goes
+// on and loads a sound module afterwards.
+TEST_P(ModuleLoaderTest, DamagedOrMismatchedModuleFailsWithTheLoadMessage)
+{
+    QFile real(QStringLiteral(SK_PROGRAM_BIN "/salesdetail.so"));
+    ASSERT_TRUE(real.open(QIODevice::ReadOnly));
+    const QByteArray whole = real.readAll();
+    ASSERT_GT(whole.size(), 64 * 1024);
+    struct Case {
+        const char* name;
+        QByteArray content;  // empty: the missing-symbol module
+    };
+    const Case cases[] = {
+        {"cut at 1 KB", whole.left(1024)},
+        {"cut at 4 KB", whole.left(4 * 1024)},
+        {"cut at 16 KB", whole.left(16 * 1024)},
+        {"cut at 64 KB", whole.left(64 * 1024)},
+        {"a symbol the program does not export", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = ModulePath(QStringLiteral("damaged"));
+        QFile::remove(path);
+        if (c.content.isEmpty()) {
+            install(QStringLiteral("sk_missing_symbol_module"), QStringLiteral("damaged"));
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(c.content), c.content.size());
+        }
+        const qsizetype before = boxes.texts().size();
+        LoadModule(path);
+        EXPECT_EQ(boxes.texts().mid(before), QStringList{QStringLiteral("加载程序模块失败：") + path});
+    }
+    const qsizetype before = boxes.texts().size();
+    LoadModule(ModulePath(QStringLiteral("probe")));
+    EXPECT_EQ(boxes.texts().size(), before) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT 用户 FROM 探针")), QStringList{"管理员"});
+}
+
 SK_INSTANTIATE_BACKENDS(ModuleLoaderTest);
