@@ -1,9 +1,12 @@
 #include "core/SettingsFile.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "core/ProgramFolder.h"
 #include "platform/text/GbkXml.h"
+#include "platform/ui/MessageBoxService.h"
 
 namespace {
 
@@ -139,4 +142,26 @@ bool WriteConfigValue(const QString& file, const QString& path, const QString& k
     if (!config.setValue(joined(path, key), value))
         return false;
     return config.save(file);
+}
+
+QString SettingsWriteFailureReason(const QString& file)
+{
+    const QFileInfo info(file);
+    const QFileInfo folder(info.absolutePath());
+    if (info.isDir())
+        return QStringLiteral("该位置是一个文件夹，不是文件。");
+    if (!folder.isDir())
+        return QStringLiteral("文件所在的文件夹不存在。");
+    if (info.exists() && !info.isWritable())
+        return QStringLiteral("文件是只读的。");
+    if (!folder.isWritable())
+        return QStringLiteral("文件所在的文件夹不允许写入。");
+    return QStringLiteral("无法写入该文件（磁盘已满或没有写入权限）。");
+}
+
+void ShowSettingNotSaved(const QString& setting, const QString& file)
+{
+    MessageBoxService::show(QStringLiteral("%1未能保存：%2\r\n%3\r\n本次的设置只在程序退出前有效。")
+                                .arg(setting, QDir::toNativeSeparators(file), SettingsWriteFailureReason(file)),
+                            MessageBoxService::Warning);
 }

@@ -58,3 +58,10 @@ bool ReadConfigValue(const QString& file, const QString& path, const QString& ke
 // missing elements, and saves the file. A file that cannot be read is
 // replaced by a new one. False when nothing could be saved.
 bool WriteConfigValue(const QString& file, const QString& path, const QString& key, const QString& value);
+
+// Why `file` cannot be written, as the user can act on it (a folder in its
+// place, a read-only file or folder), for the message of a failed save.
+QString SettingsWriteFailureReason(const QString& file);
+// Tells the user (warning icon) that `setting` was not saved into `file`,
+// and why; what was chosen still holds until the program ends.
+void ShowSettingNotSaved(const QString& setting, const QString& file);

@@ -19,9 +19,11 @@ void FixedColumnsCommand()
     if (!columns)
         return;
     gFixedColumnsSetting = QString::number(*columns);
-    WriteConfigValue(ConfigFilePath(), QStringLiteral("Config"), QStringLiteral("FixedCols"), gFixedColumnsSetting);
     if (gAssetListGrid)
         gAssetListGrid->setFrozenCols(*columns);
+    const QString file = ConfigFilePath();
+    if (!WriteConfigValue(file, QStringLiteral("Config"), QStringLiteral("FixedCols"), gFixedColumnsSetting))
+        ShowSettingNotSaved(QStringLiteral("不滚动列设置"), file);
 }
 
 void RegisterGridOptions()

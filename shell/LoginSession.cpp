@@ -29,7 +29,7 @@ QStringList RememberedLoginNames(const ConfigDocument& config)
     return names;
 }
 
-void RememberLoginName(ConfigDocument& config, const QString& name)
+bool RememberLoginName(ConfigDocument& config, const QString& name)
 {
     QDomElement list = userList(config);
     if (list.isNull()) {
@@ -45,7 +45,7 @@ void RememberLoginName(ConfigDocument& config, const QString& name)
     QDomElement entry = config.document().createElement(kUserEntry);
     entry.appendChild(config.document().createTextNode(name));
     list.appendChild(entry);
-    config.save(ConfigFilePath());
+    return config.save(ConfigFilePath());
 }
 
 GridColors ReadGridColorSettings()
@@ -84,7 +84,9 @@ bool PerformLogin(LoginRequest request, ConfigDocument& config, QString* failure
         return false;
     gCurrentUser.用户.编号 = code;
     LoadCurrentUser(gConnection, code);
-    RememberLoginName(config, request.name);
+    // The login itself stands; the user only learns the name will not be offered next time.
+    if (!RememberLoginName(config, request.name))
+        ShowSettingNotSaved(QStringLiteral("登录名记录"), ConfigFilePath());
     WriteSystemLog(QStringLiteral("登录") + (gMainMode == 1 ? QStringLiteral("仓库管理") : QStringLiteral("固定资产管理"))
                    + QStringLiteral("系统"));
     LoadGridColors();

@@ -55,7 +55,9 @@ void VisibleColumnsWindow::applyChoice()
     }
     // No column ticked saves an empty text, which the next refresh reads as
     // "every column".
-    if (Chk_保存设置->isChecked())
-        WriteConfigValue(ConfigFilePath(), QStringLiteral("Config/Visible"), QStringLiteral("Col"), visible);
+    const QString file = ConfigFilePath();
+    if (Chk_保存设置->isChecked()
+        && !WriteConfigValue(file, QStringLiteral("Config/Visible"), QStringLiteral("Col"), visible))
+        ShowSettingNotSaved(QStringLiteral("可视列设置"), file);
     close();
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "core/Globals.h"
@@ -128,6 +129,50 @@ TEST_F(GridOptionsTest, UnwritableSettingsFileIsReportedNotPraised)
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_TRUE(boxes.shown().at(0).text.startsWith(QStringLiteral("保存配色方案失败：")));
     EXPECT_EQ(boxes.shown().at(0).flags, 48);
+}
+
+// The visible columns (with 保存设置) and the fixed columns still apply when
+// config.dat cannot be written, and the user hears that they were not saved.
+TEST_F(GridOptionsTest, SettingsThatCannotBeSavedSaySo)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("config.dat")));  // a folder where the file should be
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        const char* setting;
+        std::function<bool()> applied;
+    };
+    const Case cases[] = {
+        {"visible columns",
+         [this] {
+             windows.onModal(QStringLiteral("VisibleColumnsWindow"), [](Window& window) {
+                 auto& w = static_cast<VisibleColumnsWindow&>(window);
+                 w.列表->setTextMatrix(2, 0, QStringLiteral("0"));
+                 w.Chk_保存设置->setChecked(true);
+                 w.按钮1->click();
+             });
+             OpenWindow(QStringLiteral("VisibleColumnsWindow"));
+         },
+         "可视列设置", [this] { return grid.ColHidden(2); }},
+        {"fixed columns",
+         [this] {
+             inputs.answer(QStringLiteral("2"));
+             OpenWindow(QStringLiteral("FixedColumnsCommand"));
+         },
+         "不滚动列设置", [this] { return grid.FrozenCols() == 2; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = boxes.shown().size();
+        c.act();
+        ASSERT_EQ(boxes.shown().size(), before + 1) << boxes.texts().join(u'|').toStdString();
+        const QString text = boxes.shown().back().text;
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.setting) + QStringLiteral("未能保存：") + QDir::toNativeSeparators(ConfigFilePath())))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("该位置是一个文件夹"))) << text.toStdString();
+        EXPECT_EQ(boxes.shown().back().flags, 48);
+        EXPECT_TRUE(c.applied());
+    }
 }
 
 TEST_F(GridOptionsTest, DefaultThenCloseLeavesConfigUnchanged)

@@ -1,11 +1,14 @@
 #include "shell/LoginSession.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include "access/Passwords.h"
 #include "core/Globals.h"
 #include "core/SettingsFile.h"
 #include "platform/db/Recordset.h"
+#include "platform/ui/MessageBoxService.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {
@@ -83,6 +86,20 @@ TEST_P(LoginSession, RefusedLoginChangesNothingButTheMode)
     EXPECT_TRUE(logEvents().isEmpty());
     ConfigDocument config;
     EXPECT_FALSE(config.load(ConfigFilePath())) << "config.dat is written only by a successful login";
+}
+
+// config.dat that cannot be written does not stop the login, but the user
+// hears that the name will not be offered next time, and why.
+TEST_P(LoginSession, ANameThatCannotBeRememberedIsToldAndTheLoginStands)
+{
+    ASSERT_TRUE(QDir().mkdir(ConfigFilePath()));  // a folder where the file should be
+    ASSERT_TRUE(login(QStringLiteral("张三"), QStringLiteral("pw")));
+    EXPECT_EQ(gLoginOk, 1);
+    ASSERT_EQ(boxes.shown().size(), 1u) << boxes.texts().join(u'|').toStdString();
+    EXPECT_TRUE(boxes.shown()[0].text.startsWith(QStringLiteral("登录名记录未能保存："))) << boxes.shown()[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("该位置是一个文件夹")));
+    EXPECT_EQ(boxes.shown()[0].flags, MessageBoxService::Warning);
+    EXPECT_EQ(logEvents(), QStringList{QStringLiteral("张三:登录仓库管理系统")});
 }
 
 TEST_P(LoginSession, LastLoginNameComesLast)
