@@ -14,9 +14,15 @@ bool WriteSystemLog(Connection& connection, const UserRecord& user, const QStrin
                          {TextKeepingEmpty(user.公司.名称), TextKeepingEmpty(user.部门.名称),
                           TextKeepingEmpty(user.用户.名称), TextKeepingEmpty(event)}))
         return true;
-    // Never shown while the caller's transaction (and SQLite's write lock) is held.
-    connection.afterTransaction(
-        [error = connection.errorText()] { MessageBoxService::show(error, MessageBoxService::Warning); });
+    // Never shown while the caller's transaction (and SQLite's write lock) is
+    // held. The user learns which row is missing; another client holding the
+    // database past the wait is said as such, not in the engine's words.
+    const QString why = connection.failedTransiently()
+        ? QStringLiteral("其他用户长时间占用数据库，此条日志没有写入。")
+        : connection.errorText();
+    connection.afterTransaction([text = QStringLiteral("系统日志未能写入：%1\r\n%2").arg(event, why)] {
+        MessageBoxService::show(text, MessageBoxService::Warning);
+    });
     return false;
 }
 

@@ -66,6 +66,25 @@ TEST_P(SystemLog, FailureShowsAWarningAndReturns)
     EXPECT_FALSE(boxes.shown()[0].text.isEmpty());
 }
 
+// Another client holding the embedded database's write lock past the wait:
+// the user hears in Chinese that the row was not written, not the engine's
+// "database is locked".
+TEST_P(SystemLog, ALockedDatabaseIsToldAsTheRowNotWritten)
+{
+    if (!onSqlite())
+        GTEST_SKIP() << "the embedded database's write lock";
+    Connection other;
+    ASSERT_TRUE(other.open(conn.target()));
+    ASSERT_TRUE(other.execute(QStringLiteral("BEGIN IMMEDIATE")));
+    ASSERT_TRUE(conn.execute(QStringLiteral("PRAGMA busy_timeout = 0")));
+    EXPECT_FALSE(WriteSystemLog(conn, QStringLiteral("登录仓库管理系统")));
+    ASSERT_TRUE(other.execute(QStringLiteral("ROLLBACK")));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    const QString text = boxes.shown()[0].text;
+    EXPECT_EQ(text, QStringLiteral("系统日志未能写入：登录仓库管理系统\r\n其他用户长时间占用数据库，此条日志没有写入。"));
+    EXPECT_FALSE(text.contains(QStringLiteral("locked")));
+}
+
 TEST_P(SystemLog, FailureInsideATransactionNeitherFailsItNorWarnsDuringIt)
 {
     ASSERT_TRUE(conn.execute(QStringLiteral("DROP TABLE 系统日志")));
