@@ -154,9 +154,14 @@ EntryOutcome runEntry(Connection& connection, const QueueFile& queue, int entry,
         }
         if (!recordEntry(connection, queue, entry))
             return false;
-        // A failing statement undoes only itself: its entry is still recorded,
-        // as run, and never retried.
+        // Any other failing statement undoes only itself: its entry is still
+        // recorded, as run, and never retried.
         const bool ran = sql.isEmpty() || ExecuteTolerated(connection, sql);
+        // A statement that lost to another client (deadlock, serialization)
+        // did nothing wrong: the whole entry is run again, as every other
+        // transaction is, and is left for the next start only when it keeps losing.
+        if (!ran && connection.failedTransiently())
+            return false;
         if (!ran && connection.mayNeedNoTransaction() && !controlsTransactions(sql)) {
             transaction.rollback();
             alone = true;

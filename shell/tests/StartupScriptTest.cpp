@@ -67,6 +67,34 @@ protected:
     }
 };
 
+// A statement that loses a deadlock or a serialization conflict is run
+// again, as the rest of the program's transactions are: the first try here
+// fails with the server's code (a sequence counts the tries, outside any
+// transaction), the second does the work; the entry is recorded once.
+TEST_P(StartupScript, AStatementThatLosesToAnotherClientIsRunAgain)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "deadlock and serialization codes are the server's";
+    for (const char* code : {"40P01", "40001"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(conn.execute(QStringLiteral("DROP SEQUENCE IF EXISTS 试次")));
+        ASSERT_TRUE(conn.execute(QStringLiteral("CREATE SEQUENCE 试次")));
+        const QString record = QStringLiteral("重试") + QString::fromLatin1(code);
+        const QString sql = QStringLiteral("DO $$ BEGIN IF nextval('试次') = 1 THEN RAISE EXCEPTION '让路' USING ERRCODE = '%1'; "
+                                           "END IF; INSERT INTO 备份信息 (备份记录) VALUES ('%2'); END $$")
+                                .arg(QString::fromLatin1(code), record);
+        const QString path = folder.file(QStringLiteral("Load.dat"));
+        ASSERT_TRUE(WriteTestFile(path, queueFile({encodeEntry(sql)})));
+        CapturedWarnings warnings;
+        CapturedWarnings::lines().clear();
+        RunStartupScript(conn, path, kKey);
+        EXPECT_TRUE(CapturedWarnings::lines().isEmpty()) << CapturedWarnings::lines().join(u'\n').toStdString();
+        EXPECT_EQ(QueryColumn(conn, QStringLiteral("SELECT 备份记录 FROM 备份信息 WHERE 备份记录 = ?"), {record}),
+                  QStringList{record});
+        EXPECT_EQ(QueryColumn(conn, QStringLiteral("SELECT last_value FROM 试次")), QStringList{QStringLiteral("2")});
+    }
+}
+
 TEST_P(StartupScript, RunsEveryEntryOnceAndAFailureDoesNotStopTheRest)
 {
     const QString path = folder.file(QStringLiteral("Load.dat"));
