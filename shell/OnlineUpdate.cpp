@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QUrl>
 
 #include "core/InstallationSettings.h"
@@ -30,6 +31,7 @@ const QString kSignatureSuffix = QStringLiteral(".sig");
 // Far above any real list or signature, far below what would hurt memory.
 constexpr qint64 kListLimit = 16 * 1024 * 1024;
 constexpr qint64 kSignatureLimit = 1024;
+constexpr int kCancelForwardMs = 50;
 // What the installation keeps for itself: its data, its connection and its
 // settings. The first step of a path is compared, in any letter case, as a
 // list written on Windows may spell it.
@@ -108,8 +110,32 @@ SignedList fetchSignedList(const QString& base, const DownloadProgress& progress
         return fetched;
     fetched.answered = true;
     fetched.list = readAll(file.fileName());
-    if (fetched.list.isEmpty()
-        || HttpDownload(base + kListName + kSignatureSuffix, file.fileName(), {}, 0, false, cancel, kSignatureLimit) != 0)
+    if (fetched.list.isEmpty())
+        return fetched;
+    // A signature longer than any real one came all the same: it is a bad
+    // signature, not a missing one. So the download is not capped by its
+    // length, which would fail it as if nothing had come; its progress stops
+    // it once past the bound, and the caller's cancel is passed on.
+    std::atomic_bool stop = false;
+    bool oversized = false;
+    QTimer forwardCancel;
+    QObject::connect(&forwardCancel, &QTimer::timeout, [&] {
+        if (cancel && cancel->load())
+            stop = true;
+    });
+    forwardCancel.start(kCancelForwardMs);
+    const DownloadProgress bounded = [&](qint64 total, qint64 received, qint64, qint64) {
+        if (total > kSignatureLimit || received > kSignatureLimit) {
+            oversized = true;
+            stop = true;
+        }
+    };
+    const int downloaded = HttpDownload(base + kListName + kSignatureSuffix, file.fileName(), bounded, 0, false, &stop);
+    if (oversized && !(cancel && cancel->load())) {
+        fetched.signatureCame = true;
+        return fetched;
+    }
+    if (downloaded != 0)
         return fetched;
     fetched.signatureCame = true;
     const auto decoded = QByteArray::fromBase64Encoding(readAll(file.fileName()).trimmed(),

@@ -213,6 +213,10 @@ TEST_F(OnlineUpdate, OnlyASignedListNamesWhatIsInstalledWhere)
     server.serve(QStringLiteral("/update/zorq/UpdateList.xml"), signedList);
     server.serve(QStringLiteral("/update/zorq/UpdateList.xml.sig"), QByteArray("not base64 at all!"));
     EXPECT_EQ(check().outcome, UpdateCheckOutcome::BadSignature) << "a list without a readable signature";
+    for (const qsizetype size : {1025, 64 * 1024, 4 * 1024 * 1024}) {
+        server.serve(QStringLiteral("/update/zorq/UpdateList.xml.sig"), QByteArray(size, 'A'));
+        EXPECT_EQ(check().outcome, UpdateCheckOutcome::BadSignature) << "a signature of " << size << " bytes";
+    }
 
     serveList({entry(QString(), QStringLiteral("good.txt"), "new text")});
     EXPECT_EQ(CheckForUpdates(gUpdateSettings, Ed25519PublicKey(QByteArray(32, '\x07'))).outcome,
