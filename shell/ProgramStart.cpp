@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStorageInfo>
@@ -14,6 +15,7 @@
 #include "core/ConnectionSettingsFile.h"
 #include "core/Globals.h"
 #include "core/InstallationSettings.h"
+#include "core/ProgramFolder.h"
 #include "shell/RuntimeComponents.h"
 
 const char* const kSettingsFileUnreadable =
@@ -29,6 +31,32 @@ namespace {
 // the engine then speaks of an I/O error, and the user is to hear that the
 // disk is full.
 constexpr qint64 kRoomToOpen = 64 * 1024;
+
+// The longest full name of a database file the embedded engine opens (its
+// file layer's bound, the final NUL included).
+constexpr qsizetype kMaxDatabasePath = 512;
+
+// What keeps the embedded database from opening that the engine says only
+// as "unable to open database file": the user is to hear what to mend.
+QString embeddedFolderProblem()
+{
+    const DatabaseTarget& target = gConnection.target();
+    if (!target.isEmbedded() || target.sqliteFile.isEmpty())
+        return {};
+    const QString file = QFileInfo(target.sqliteFile).absoluteFilePath();
+    const qsizetype length = QFile::encodeName(file).size();
+    if (length >= kMaxDatabasePath)
+        return QStringLiteral("数据库文件的路径太长（%1 字节，最多 %2 字节），请把程序放到路径较短的文件夹中：%3")
+            .arg(length)
+            .arg(kMaxDatabasePath - 1)
+            .arg(QDir::toNativeSeparators(file));
+    // The engine makes its log and shared-memory files beside the database.
+    const QFileInfo folder(QFileInfo(file).absolutePath());
+    if (folder.isDir() && !folder.isWritable())
+        return QStringLiteral("数据库文件夹不允许写入（数据库要在其中建立工作文件），请给该文件夹写入权限：%1")
+            .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    return {};
+}
 
 // Why gConnection did not open, for the line under the start-up message.
 QString connectionFailureReason()
@@ -80,6 +108,12 @@ bool OpenProgramConnection(QString* upgradeError)
 int ProgramStart()
 {
     gMainMode = 1;
+    // Another folder taken for the program's would mean another database,
+    // other settings and other modules.
+    if (const QString problem = ProgramFolderProblem(); !problem.isEmpty()) {
+        MessageBoxService::show(problem, MessageBoxService::Warning, QStringLiteral("出错提示"));
+        return 0;
+    }
     if (LoadConnectionSettings() == SettingsFile::Unreadable) {
         // Client.dat is read under a pass phrase kept in the installation's
         // settings: when those are spoilt, they are what to mend. A settings
@@ -105,8 +139,10 @@ int ProgramStart()
             return 0;
         }
         qWarning().noquote() << gConnection.errorText();
-        if (gConnection.failedOnStorage()) {
-            MessageBoxService::show(QString::fromUtf8(kDatabaseFileUnusable) + gConnection.errorText(),
+        const QString folderProblem = embeddedFolderProblem();
+        if (gConnection.failedOnStorage() || !folderProblem.isEmpty()) {
+            MessageBoxService::show(QString::fromUtf8(kDatabaseFileUnusable)
+                                        + (gConnection.failedOnStorage() ? gConnection.errorText() : folderProblem),
                                     MessageBoxService::Warning, QStringLiteral("出错提示"));
             return 0;
         }

@@ -4,10 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
+
+#include <unistd.h>
 
 #include "core/ConnectionSettingsFile.h"
 #include "core/Globals.h"
@@ -203,6 +207,65 @@ TEST_F(ProgramStartTest, InstallationSettingsWithAStrayLineStillStart)
 
 // A damaged embedded database is named as damaged, not as a server that
 // cannot be reached, whether its header or a page met first is spoilt.
+// A program folder the embedded database cannot be opened in is named for
+// what is wrong with it, not as a server that did not start; a folder whose
+// name is no valid UTF-8 stops the program before anything is read, rather
+// than the current folder being taken for it.
+TEST_F(ProgramStartTest, AProgramFolderThatCannotServeSaysWhy)
+{
+    makeDatabase();
+    const QString made = folder.file(QStringLiteral("DataBase/Quorvale.db"));
+    QTemporaryDir elsewhere;
+    // Longer than the engine takes for a file's full name.
+    QString deep = elsewhere.path();
+    while (QFile::encodeName(deep).size() < 600)
+        deep += QStringLiteral("/长长的文件夹名称长长的文件夹名称");
+    ASSERT_TRUE(QDir().mkpath(deep + QStringLiteral("/DataBase")));
+    ASSERT_TRUE(QFile::copy(made, deep + QStringLiteral("/DataBase/Quorvale.db")));
+    // A folder the program may not write in (root may write anywhere).
+    const QString shut = elsewhere.filePath(QStringLiteral("只读"));
+    ASSERT_TRUE(QDir().mkpath(shut + QStringLiteral("/DataBase")));
+    ASSERT_TRUE(QFile::copy(made, shut + QStringLiteral("/DataBase/Quorvale.db")));
+    ASSERT_TRUE(QFile::setPermissions(shut + QStringLiteral("/DataBase"),
+                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const bool mayWriteAnywhere = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        QByteArray home;  // the program folder's name as the system gives it
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a path longer than the engine takes", QFile::encodeName(deep), "数据库文件的路径太长"},
+        {"a folder name that is no UTF-8", QFile::encodeName(elsewhere.path()) + "/\xff\xfe", "不是有效的 UTF-8 编码"},
+        {"a database folder that may not be written", QFile::encodeName(shut), "数据库文件夹不允许写入"},
+    };
+    const QByteArray previous = qgetenv("STOREKEEPER_HOME");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (mayWriteAnywhere && c.home == QFile::encodeName(shut)) {
+            std::cout << "[  NOTE    ] a read-only folder is writable for root: case skipped\n";
+            continue;
+        }
+        ReleaseGlobals();
+        InitGlobals();
+        qputenv("STOREKEEPER_HOME", c.home);
+        const size_t before = boxes.shown().size();
+        installSteps(log, true);
+        const int exitCode = ProgramStart();
+        qputenv("STOREKEEPER_HOME", previous);
+        EXPECT_EQ(exitCode, 0);
+        ASSERT_EQ(boxes.shown().size(), before + 1) << boxes.texts().join(u'|').toStdString();
+        const QString text = boxes.shown().back().text;
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.text))) << text.toStdString();
+        EXPECT_FALSE(text.contains(kConnectionFailed)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("unable to open"))) << text.toStdString();
+        EXPECT_EQ(boxes.shown().back().flags, MessageBoxService::Warning);
+        EXPECT_EQ(log.logins, 0);
+    }
+    QFile::setPermissions(shut + QStringLiteral("/DataBase"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                  | QFileDevice::ExeOwner);
+}
+
 TEST_F(ProgramStartTest, DamagedDatabaseFileIsNamedAsDamaged)
 {
     const QString path = folder.file(QStringLiteral("DataBase/Quorvale.db"));
