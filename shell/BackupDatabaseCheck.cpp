@@ -1,6 +1,7 @@
 #include "shell/BackupDatabaseCheck.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -9,12 +10,33 @@
 
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
+#include "platform/db/CommitMarks.h"
 #include "platform/db/Recordset.h"
 #include "schema/Schema.h"
 
 namespace {
 
-const char* const kCountLoginEmployees = "SELECT COUNT(*) FROM 员工信息 WHERE 允许登录 = ?";
+// Only a name can be typed at the login: an employee without one (NULL,
+// empty or blanks) lets nobody in.
+const char* const kCountLoginEmployees =
+    "SELECT COUNT(*) FROM 员工信息 WHERE 允许登录 = ? AND 名称 IS NOT NULL AND TRIM(名称) <> ''";
+
+// Everything in a database that runs code of its own, with whether it lies
+// in the schema the program works in.
+const char* const kSqliteRunnableObjects =
+    "SELECT type, name, 1 FROM sqlite_master WHERE type IN ('trigger', 'view')";
+const char* const kPostgresRunnableObjects =
+    "SELECT 'trigger', tgname, false FROM pg_trigger WHERE NOT tgisinternal "
+    "UNION ALL SELECT 'event trigger', evtname, false FROM pg_event_trigger "
+    "UNION ALL SELECT 'rule', r.rulename, false FROM pg_rewrite r JOIN pg_class c ON c.oid = r.ev_class "
+    "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE r.rulename <> '_RETURN' "
+    "AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
+    "UNION ALL SELECT CASE c.relkind WHEN 'm' THEN 'materialized view' ELSE 'view' END, c.relname, "
+    "n.nspname = current_schema() FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+    "WHERE c.relkind IN ('v', 'm') AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
+    "UNION ALL SELECT 'function', p.proname, n.nspname = current_schema() FROM pg_proc p "
+    "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname NOT IN ('pg_catalog', 'information_schema') "
+    "UNION ALL SELECT 'extension', extname, false FROM pg_extension WHERE extname <> 'plpgsql'";
 const char* const kSelectNewestBackupRecord = "SELECT 备份记录 FROM 备份信息 ORDER BY ID DESC";
 const char* const kSelectFirstCompany = "SELECT 名称 FROM 公司信息 ORDER BY ID";
 
@@ -58,6 +80,76 @@ ProgramSchema programSchema()
     return schema;
 }
 
+// The names of everything the program's steps make, in lower case as
+// PostgreSQL keeps names written unquoted, over every version of the schema:
+// an older backup may hold what a later step drops.
+struct ProgramObjects {
+    QSet<QString> tables;
+    QSet<QString> views;
+    QSet<QString> functions;
+    QSet<QString> triggers;
+};
+
+const ProgramObjects& programObjects()
+{
+    static const ProgramObjects objects = [] {
+        ProgramObjects found;
+        const QRegularExpression::PatternOption caseless = QRegularExpression::CaseInsensitiveOption;
+        const QRegularExpression table(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?([^\\s(]+)"), caseless);
+        const QRegularExpression view(QStringLiteral("^\\s*CREATE\\s+(?:OR\\s+REPLACE\\s+)?VIEW\\s+([^\\s(]+)"), caseless);
+        const QRegularExpression function(QStringLiteral("^\\s*CREATE\\s+(?:OR\\s+REPLACE\\s+)?FUNCTION\\s+([^\\s(]+)"),
+                                          caseless);
+        const QRegularExpression trigger(QStringLiteral("^\\s*CREATE\\s+TRIGGER\\s+([^\\s(]+)"), caseless);
+        const auto take = [](const QRegularExpression& pattern, const QString& sql, QSet<QString>& into) {
+            const QRegularExpressionMatch match = pattern.match(sql);
+            if (match.hasMatch())
+                into.insert(match.captured(1).toLower());
+        };
+        for (const SchemaPart& part : SchemaParts())
+            for (const SchemaStep& step : part.steps)
+                for (const QStringList* list : {&step.statements, &step.postgresOnly, &step.sqliteOnly})
+                    for (const QString& sql : *list) {
+                        take(table, sql, found.tables);
+                        take(view, sql, found.views);
+                        take(function, sql, found.functions);
+                        take(trigger, sql, found.triggers);
+                    }
+        return found;
+    }();
+    return objects;
+}
+
+// A list of names with a count past the first few, in a fixed order.
+QString someOf(QStringList names)
+{
+    std::sort(names.begin(), names.end());
+    names.removeDuplicates();
+    constexpr int kShown = 5;
+    QString text = names.mid(0, kShown).join(QStringLiteral("、"));
+    if (names.size() > kShown)
+        text += QStringLiteral(" 等 %1 项").arg(names.size());
+    return text;
+}
+
+QString foreignText(const QString& file, const QStringList& found)
+{
+    return QStringLiteral("备份中有不属于本系统的对象，不能还原：%1\r\n%2").arg(file, someOf(found));
+}
+
+QString kindName(const QString& kind)
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("trigger"), QStringLiteral("触发器")},
+        {QStringLiteral("event trigger"), QStringLiteral("事件触发器")},
+        {QStringLiteral("rule"), QStringLiteral("规则")},
+        {QStringLiteral("view"), QStringLiteral("视图")},
+        {QStringLiteral("materialized view"), QStringLiteral("物化视图")},
+        {QStringLiteral("function"), QStringLiteral("函数")},
+        {QStringLiteral("extension"), QStringLiteral("扩展")},
+    };
+    return names.value(kind, kind);
+}
+
 // "员工信息.允许登录" for the first few of what is missing, in a fixed order.
 QString missingParts(const TableColumns& expected, const TableColumns& found)
 {
@@ -72,12 +164,7 @@ QString missingParts(const TableColumns& expected, const TableColumns& found)
             if (!have->contains(column))
                 missing << t.key() + u'.' + column;
     }
-    std::sort(missing.begin(), missing.end());
-    constexpr int kShown = 5;
-    QString text = missing.mid(0, kShown).join(QStringLiteral("、"));
-    if (missing.size() > kShown)
-        text += QStringLiteral(" 等 %1 项").arg(missing.size());
-    return text;
+    return someOf(missing);
 }
 
 QString firstText(Connection& connection, const char* sql)
@@ -107,6 +194,14 @@ bool CheckRestorableDatabase(Connection& copy, const QString& file, QString* err
         *error = QStringLiteral("备份中的数据库不完整，不是本系统的完整备份：%1\r\n缺少：%2").arg(file, missing);
         return false;
     }
+    QStringList extra;
+    for (auto t = found.constBegin(); t != found.constEnd(); ++t)
+        if (!schema.tables.contains(t.key()))
+            extra << QStringLiteral("表 ") + t.key();
+    if (!extra.isEmpty()) {
+        *error = foreignText(file, extra);
+        return false;
+    }
     Recordset logins(&copy);
     if (!logins.open(QString::fromUtf8(kCountLoginEmployees), {1}) || logins.eof()) {
         *error = QStringLiteral("无法检查备份中的数据库：%1：%2").arg(file, copy.errorText());
@@ -115,6 +210,268 @@ bool CheckRestorableDatabase(Connection& copy, const QString& file, QString* err
     if (logins.field(0).toInt() < 1) {
         *error = QStringLiteral("备份中没有可以登录的员工，还原后将无人能登录：%1").arg(file);
         return false;
+    }
+    return true;
+}
+
+bool CheckNothingForeignRuns(Connection& copy, const QString& file, QString* error)
+{
+    const ProgramObjects& ours = programObjects();
+    Recordset rs(&copy);
+    if (!rs.open(QString::fromUtf8(copy.target().isEmbedded() ? kSqliteRunnableObjects : kPostgresRunnableObjects))) {
+        *error = QStringLiteral("无法检查备份中的数据库：%1：%2").arg(file, copy.errorText());
+        return false;
+    }
+    QStringList foreign;
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString kind = rs.text(0);
+        const QString name = rs.text(1).toLower();
+        const bool inOurSchema = rs.field(2).toBool();
+        const bool known = (kind == QLatin1String("view") && inOurSchema && ours.views.contains(name))
+            || (kind == QLatin1String("function") && inOurSchema && ours.functions.contains(name))
+            || (kind == QLatin1String("trigger") && ours.triggers.contains(name));
+        if (!known)
+            foreign << kindName(kind) + u' ' + rs.text(1);
+    }
+    if (foreign.isEmpty())
+        return true;
+    *error = foreignText(file, foreign);
+    return false;
+}
+
+namespace {
+
+// The kinds of entry an archive may hold, each before any kind it begins
+// with ("TABLE DATA" before "TABLE"), with the name the user is shown and the name an entry of
+// this program's own must carry; Named::Never is no kind the program makes.
+enum class Named { Table, TableFirst, View, Function, PublicSchema, Any, Never };
+struct EntryKind {
+    const char* kind;
+    const char* shown;
+    Named named;
+};
+const EntryKind kArchiveKinds[] = {
+    {"MATERIALIZED VIEW DATA", "物化视图数据", Named::Never},
+    {"SEQUENCE OWNED BY", "序列", Named::Any},
+    {"MATERIALIZED VIEW", "物化视图", Named::Never},
+    {"CHECK CONSTRAINT", "约束", Named::TableFirst},
+    {"FOREIGN TABLE", "外部表", Named::Never},
+    {"EVENT TRIGGER", "事件触发器", Named::Never},
+    {"FK CONSTRAINT", "外键", Named::TableFirst},
+    {"SEQUENCE SET", "序列", Named::Any},
+    {"FOREIGN DATA WRAPPER", "外部数据包装器", Named::Never},
+    {"USER MAPPING", "用户映射", Named::Never},
+    {"DEFAULT ACL", "默认权限", Named::Never},
+    {"TABLE DATA", "表数据", Named::Table},
+    {"CONSTRAINT", "约束", Named::TableFirst},
+    {"SEARCHPATH", "设置", Named::Any},
+    {"STDSTRINGS", "设置", Named::Any},
+    {"SUBSCRIPTION", "订阅", Named::Never},
+    {"PUBLICATION", "发布", Named::Never},
+    {"PROCEDURE", "过程", Named::Never},
+    {"AGGREGATE", "聚合函数", Named::Never},
+    {"EXTENSION", "扩展", Named::Never},
+    {"FUNCTION", "函数", Named::Function},
+    {"ENCODING", "设置", Named::Any},
+    {"SEQUENCE", "序列", Named::Any},
+    {"LANGUAGE", "语言", Named::Never},
+    {"OPERATOR", "运算符", Named::Never},
+    {"TRIGGER", "触发器", Named::Never},
+    {"DEFAULT", "默认值", Named::TableFirst},
+    {"COMMENT", "注释", Named::Any},
+    {"SERVER", "外部服务器", Named::Never},
+    {"SCHEMA", "模式", Named::PublicSchema},
+    {"DOMAIN", "域", Named::Never},
+    {"INDEX", "索引", Named::Any},
+    {"TABLE", "表", Named::Table},
+    {"VIEW", "视图", Named::View},
+    {"RULE", "规则", Named::Never},
+    {"TYPE", "类型", Named::Never},
+    {"CAST", "类型转换", Named::Never},
+    {"ACL", "权限", Named::Any},  // not restored: the restore leaves the file's grants out
+};
+
+// One entry of the list, "<id>; <catalog> <oid> <kind> <schema> <name> <owner>".
+struct ArchiveEntry {
+    bool ours = false;
+    QString kind;   // as the archive names it, "TABLE"
+    QString name;   // the first word of the name, in lower case
+    QString shown;  // its kind in the user's words and its name, "表 员工信息"
+};
+
+ArchiveEntry readEntry(const QString& line, const TableColumns& reference)
+{
+    static const QRegularExpression head(QStringLiteral("^\\d+; \\d+ \\d+ (.*)$"));
+    ArchiveEntry entry;
+    const QRegularExpressionMatch match = head.match(line);
+    if (!match.hasMatch()) {
+        entry.shown = line;
+        return entry;
+    }
+    const QString rest = match.captured(1);
+    const EntryKind* kind = nullptr;
+    for (const EntryKind& k : kArchiveKinds)
+        if (rest.startsWith(QLatin1String(k.kind) + u' ')) {
+            kind = &k;
+            break;
+        }
+    if (!kind) {
+        // A kind this program does not know: shown as the archive words it, but the owner.
+        QStringList words = rest.split(u' ', Qt::SkipEmptyParts);
+        if (words.size() > 2)
+            words.removeLast();
+        entry.shown = words.join(u' ');
+        return entry;
+    }
+    entry.kind = QString::fromLatin1(kind->kind);
+    // Then the schema, the name (which may hold blanks) and the owner, which
+    // is left out: the restore makes everything the program's login's.
+    QStringList words = rest.mid(entry.kind.size() + 1).split(u' ', Qt::SkipEmptyParts);
+    const QString schema = words.value(0);
+    if (words.size() > 2)
+        words.removeLast();
+    words.removeFirst();
+    entry.name = words.value(0).toLower();
+    const QString where = schema == QLatin1String("public") || schema == QLatin1String("-") ? QString() : schema + u'.';
+    entry.shown = QString::fromUtf8(kind->shown) + u' ' + where + words.join(u' ');
+    if (!where.isEmpty())
+        return entry;
+    const bool inPublic = schema == QLatin1String("public");
+    const ProgramObjects& ours = programObjects();
+    switch (kind->named) {
+    case Named::Table:
+    case Named::TableFirst:
+        entry.ours = inPublic && (ours.tables.contains(entry.name) || reference.contains(entry.name));
+        break;
+    case Named::View:
+        entry.ours = inPublic && ours.views.contains(entry.name);
+        break;
+    case Named::Function:
+        entry.ours = inPublic && ours.functions.contains(entry.name.section(u'(', 0, 0));
+        break;
+    case Named::PublicSchema:
+        entry.ours = entry.name == QLatin1String("public");
+        break;
+    case Named::Any:
+        entry.ours = true;
+        break;
+    case Named::Never:
+        break;
+    }
+    return entry;
+}
+
+// The rows of one table in the COPY text pg_restore writes, each as its
+// columns by name (lower case); NULL as a null QString.
+QList<QHash<QString, QString>> copyRows(const QByteArray& script)
+{
+    static const QRegularExpression copy(QStringLiteral("^COPY \\S+ \\((.*)\\) FROM stdin;$"));
+    QList<QHash<QString, QString>> rows;
+    QStringList columns;
+    bool inData = false;
+    for (const QByteArray& raw : script.split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        if (!inData) {
+            const QRegularExpressionMatch match = copy.match(line);
+            if (match.hasMatch()) {
+                columns.clear();
+                for (const QString& column : match.captured(1).split(QStringLiteral(", ")))
+                    columns << column.trimmed().remove(u'"').toLower();
+                inData = true;
+            }
+            continue;
+        }
+        if (line == QLatin1String("\\.")) {
+            inData = false;
+            continue;
+        }
+        const QStringList fields = line.split(u'\t');
+        QHash<QString, QString> row;
+        for (qsizetype i = 0; i < columns.size() && i < fields.size(); ++i) {
+            if (fields[i] == QLatin1String("\\N")) {
+                row.insert(columns[i], QString());
+                continue;
+            }
+            QString value;
+            for (qsizetype c = 0; c < fields[i].size(); ++c) {
+                const QChar ch = fields[i][c];
+                if (ch != u'\\' || c + 1 == fields[i].size()) {
+                    value += ch;
+                    continue;
+                }
+                const QChar next = fields[i][++c];
+                value += next == u't' ? QChar(u'\t') : next == u'n' ? QChar(u'\n') : next == u'r' ? QChar(u'\r') : next;
+            }
+            row.insert(columns[i], value);
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+// The value of `column` in the row with the highest (or lowest) ID.
+QString byId(const QList<QHash<QString, QString>>& rows, const QString& column, bool highest)
+{
+    QString value;
+    qlonglong at = 0;
+    bool any = false;
+    for (const auto& row : rows) {
+        const qlonglong id = row.value(QStringLiteral("id")).toLongLong();
+        if (!any || (highest ? id > at : id < at)) {
+            at = id;
+            value = row.value(column).trimmed();
+            any = true;
+        }
+    }
+    return value;
+}
+
+} // namespace
+
+bool CheckArchiveContents(const QByteArray& contents, const QString& file, QString* error)
+{
+    // The schema's own version table is made by the upgrade, not by a step.
+    const ProgramSchema& schema = programSchema();
+    if (schema.tables.isEmpty()) {
+        *error = QStringLiteral("无法检查备份中的数据库：%1：%2").arg(file, schema.error);
+        return false;
+    }
+    QStringList foreign;
+    bool versions = false;
+    for (const QByteArray& raw : contents.split('\n')) {
+        const QString entry = QString::fromUtf8(raw).trimmed();
+        if (entry.isEmpty() || entry.startsWith(u';'))
+            continue;
+        const ArchiveEntry read = readEntry(entry, schema.tables);
+        if (!read.ours)
+            foreign << read.shown;
+        versions = versions || (read.ours && read.kind == QLatin1String("TABLE") && read.name == QStringLiteral("架构版本"));
+    }
+    // Every database this program has opened keeps its schema's versions.
+    if (!versions) {
+        *error = QStringLiteral("不是本系统的数据库备份：%1").arg(file);
+        return false;
+    }
+    if (foreign.isEmpty())
+        return true;
+    *error = foreignText(file, foreign);
+    return false;
+}
+
+BackupFacts ReadArchiveFacts(const QByteArray& backupRecords, const QByteArray& companies)
+{
+    return {byId(copyRows(backupRecords), QStringLiteral("备份记录"), true),
+            byId(copyRows(companies), QStringLiteral("名称"), false)};
+}
+
+bool EnsureBookkeepingTables(Connection& connection, QString* error)
+{
+    for (QString sql : CommitMarksTable()) {
+        sql.replace(QStringLiteral("CREATE TABLE "), QStringLiteral("CREATE TABLE IF NOT EXISTS "));
+        if (!connection.execute(sql)) {
+            *error = connection.errorText();
+            return false;
+        }
     }
     return true;
 }

@@ -115,7 +115,7 @@ enum class Proof { Proven, Unproven, Refused };
 
 QString unprovenText(const QString& file)
 {
-    return QStringLiteral("无法证明是本系统所做的备份（数据库中没有它的校验和，旁边也没有校验和文件）：%1").arg(file);
+    return QStringLiteral("无法证明是本系统所做的备份（数据库中没有备份时记录的校验和）：%1").arg(file);
 }
 
 // Whether bytes of digest `actual`, read from `file`, are a backup this
@@ -126,6 +126,11 @@ QString unprovenText(const QString& file)
 // copied without its side file) is unproven, which only the user can accept.
 Proof provenBackup(const QString& file, const QByteArray& actual, const QByteArray& recorded, QString* error)
 {
+    // Anybody who can write into the folder can put a digest file beside a file of their own.
+    if (recorded.trimmed() == kRecordWithoutProof) {
+        setError(error, unprovenText(file));
+        return Proof::Unproven;
+    }
     if (!recorded.isEmpty()) {
         if (actual == recorded.trimmed().toLower())
             return Proof::Proven;
@@ -171,24 +176,31 @@ bool checkSqliteFile(const QString& file, QString* error, const QString& shown =
 }
 
 // The database of a backup must be one this program made and can bring up
-// to its own schema, whole, with somebody who can log in; anything else
-// would stop every later start. It is upgraded here, apart from the live
-// database, as the reopen after the restore would upgrade it. An unproven
-// backup that passes is taken only when `confirm` says so.
-bool acceptsSchema(const DatabaseTarget& backup, const QString& file, bool proven,
-                   const ConfirmUnprovenBackup& confirm, QString* error)
+// to its own schema, whole, with somebody who can log in, and nothing in it
+// may run that is not the program's; anything else would stop every later
+// start, or act on the program's own writes. It is upgraded here, apart
+// from the live database, as the reopen after the restore would upgrade it.
+// An unproven backup that passes is taken only when `confirm` says so; a
+// null `confirm` means the file is trusted already.
+bool acceptsSchema(const DatabaseTarget& backup, const QString& file, const ConfirmUnprovenBackup* confirm,
+                   QString* error)
 {
     Connection scratch;
     if (!scratch.open(backup)) {
         setError(error, QStringLiteral("无法打开备份中的数据库：%1：%2").arg(file, scratch.errorText()));
         return false;
     }
+    // The catalog is read first: even reading a table may run a view's code.
+    QString why;
+    if (!CheckNothingForeignRuns(scratch, file, &why)) {
+        setError(error, why);
+        return false;
+    }
     if (SchemaVersion(scratch, QStringLiteral("shell")) < 1) {
         setError(error, QStringLiteral("不是本系统的数据库备份：%1").arg(file));
         return false;
     }
-    QString why;
-    if (!EnsureSchema(scratch, &why)) {
+    if (!EnsureSchema(scratch, &why) || !EnsureBookkeepingTables(scratch, &why)) {
         setError(error, QStringLiteral("备份中的数据库本程序无法使用：%1\r\n%2").arg(file, why));
         return false;
     }
@@ -196,11 +208,27 @@ bool acceptsSchema(const DatabaseTarget& backup, const QString& file, bool prove
         setError(error, why);
         return false;
     }
-    if (proven)
+    if (!confirm)
         return true;
     const BackupFacts facts = ReadBackupFacts(scratch);
     scratch.close();
-    if (confirm && confirm(facts))
+    if (*confirm && (*confirm)(facts))
+        return true;
+    setError(error, unprovenText(file));
+    return false;
+}
+
+// An unproven archive is asked about from what its data says of itself,
+// read from the file alone, before any of it goes to the server.
+bool confirmArchive(const DatabaseTarget& target, const QString& file, const ConfirmUnprovenBackup& confirm,
+                    QString* error)
+{
+    QByteArray records;
+    QByteArray companies;
+    if (!PostgresArchiveTableData(target, file, QStringLiteral("备份信息"), &records, error)
+        || !PostgresArchiveTableData(target, file, QStringLiteral("公司信息"), &companies, error))
+        return false;
+    if (confirm && confirm(ReadArchiveFacts(records, companies)))
         return true;
     setError(error, unprovenText(file));
     return false;
@@ -396,17 +424,22 @@ bool RestoreBackupFile(const DatabaseTarget& target, const QString& file, const 
         restored = roomForRestore(target, path, error) && scratch.copy(path, error)
             && (proof = provenBackup(path, scratch.sha256(), recordedSha256, error)) != Proof::Refused
             && checkSqliteFile(scratch.path(), error, path)
-            && acceptsSchema(DatabaseTarget::embedded(scratch.path()), path, proof == Proof::Proven, confirmUnproven,
-                             error)
+            && acceptsSchema(DatabaseTarget::embedded(scratch.path()), path,
+                             proof == Proof::Proven ? nullptr : &confirmUnproven, error)
             && restoreSqlite(target, scratch.path(), error);
         digest = scratch.sha256();
     } else {
         digest = Sha256HexOfFile(path);
         const Proof proof = provenBackup(path, digest, recordedSha256, error);
+        // The question comes before the restore: what the archive holds runs
+        // on the server as soon as it is restored, even into a scratch database.
         const auto accept = [&](const DatabaseTarget& into, QString* why) {
-            return acceptsSchema(into, path, proof == Proof::Proven, confirmUnproven, why);
+            return acceptsSchema(into, path, nullptr, why);
         };
-        restored = proof != Proof::Refused && PostgresCheckArchive(target, path, error)
+        QByteArray contents;
+        restored = proof != Proof::Refused && PostgresCheckArchive(target, path, error, &contents)
+            && CheckArchiveContents(contents, path, error)
+            && (proof == Proof::Proven || confirmArchive(target, path, confirmUnproven, error))
             && PostgresRestore(target, path, accept, error);
     }
     if (restored && restoredSha256)

@@ -77,7 +77,8 @@ bool readRecordDigests(Connection& connection, RecordDigests* records)
 // every later backup: each file still in the folder gets its record back,
 // with the digest the database had kept of it (the file's latest, where the
 // day was backed up again), so the user can go forward again. A file the
-// database never knew is listed without a digest.
+// database never knew is listed as without proof (a digest file beside it
+// proves nothing of who made it), unless the restored database knows it.
 void keepRecordsOfFilesInFolder(Connection& connection, const QString& backupFolder, const RecordDigests& before)
 {
     static const QRegularExpression dayFile(QStringLiteral("^(\\d{8})\\.trn$"));
@@ -85,7 +86,7 @@ void keepRecordsOfFilesInFolder(Connection& connection, const QString& backupFol
     for (const QString& name : QDir(backupFolder.trimmed()).entryList({QStringLiteral("*.trn")}, QDir::Files)) {
         const QRegularExpressionMatch day = dayFile.match(name);
         if (day.hasMatch())
-            wanted[day.captured(1)] = QVariant();
+            wanted[day.captured(1)] = QString::fromLatin1(kRecordWithoutProof);
     }
     for (auto& [record, digest] : wanted) {
         const auto known = before.find(record);
@@ -100,7 +101,8 @@ void keepRecordsOfFilesInFolder(Connection& connection, const QString& backupFol
         const auto have = restored.find(w->first);
         if (have == restored.end())
             ok = connection.execute(sql(kInsertRecordWithDigest), {w->first, w->second});
-        else if (!w->second.isNull() && have->second != w->second)
+        else if (!w->second.isNull() && w->second != QString::fromLatin1(kRecordWithoutProof)
+                 && have->second != w->second)
             ok = connection.execute(sql(kStoreBackupDigest), {w->second, w->first});
     }
     if (!ok || !transaction.commit())
@@ -112,7 +114,7 @@ void keepRecordsOfFilesInFolder(Connection& connection, const QString& backupFol
 QString unprovenQuestion(const QString& file, const BackupFacts& facts)
 {
     const QString none = QStringLiteral("（无）");
-    return QStringLiteral("无法证明是本系统所做的备份（数据库中没有它的校验和，旁边也没有校验和文件）：%1\r\n"
+    return QStringLiteral("无法证明是本系统所做的备份（数据库中没有备份时记录的校验和）：%1\r\n"
                           "备份中的日期：%2，公司：%3\r\n"
                           "只有确知这是本系统的备份时才可还原。确定要还原它吗？")
         .arg(QDir::toNativeSeparators(file), facts.date.isEmpty() ? none : facts.date,

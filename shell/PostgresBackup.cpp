@@ -216,7 +216,7 @@ bool PostgresDump(const DatabaseTarget& target, const QString& file, QString* er
     return run.ok;
 }
 
-bool PostgresCheckArchive(const DatabaseTarget& target, const QString& file, QString* error)
+bool PostgresCheckArchive(const DatabaseTarget& target, const QString& file, QString* error, QByteArray* contents)
 {
     const ToolRun run = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), QStringLiteral("--"), file}, target);
     if (!run.ok) {
@@ -230,6 +230,24 @@ bool PostgresCheckArchive(const DatabaseTarget& target, const QString& file, QSt
         setError(error, QStringLiteral("不是本系统的数据库备份：%1").arg(file));
         return false;
     }
+    if (contents)
+        *contents = run.output;
+    return true;
+}
+
+bool PostgresArchiveTableData(const DatabaseTarget& target, const QString& file, const QString& table,
+                              QByteArray* data, QString* error)
+{
+    // --file=- writes the script out instead of connecting anywhere.
+    const ToolRun run = runTool(QStringLiteral("pg_restore"),
+                                {QStringLiteral("--data-only"), QStringLiteral("--table=") + table,
+                                 QStringLiteral("--file=-"), QStringLiteral("--"), file},
+                                target);
+    if (!run.ok) {
+        setError(error, QStringLiteral("备份文件已损坏：%1：%2").arg(file, run.error));
+        return false;
+    }
+    *data = run.output;
     return true;
 }
 
@@ -257,7 +275,10 @@ bool PostgresRestore(const DatabaseTarget& target, const QString& file,
 
     const ToolRun run = runTool(QStringLiteral("pg_restore"),
                                 {QStringLiteral("--exit-on-error"), QStringLiteral("--single-transaction"),
-                                 QStringLiteral("--no-owner"), QStringLiteral("--no-password"),
+                                 QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                                 QStringLiteral("--no-publications"), QStringLiteral("--no-subscriptions"),
+                                 QStringLiteral("--no-security-labels"), QStringLiteral("--no-tablespaces"),
+                                 QStringLiteral("--no-password"),
                                  QStringLiteral("--dbname=") + restored, QStringLiteral("--"), file},
                                 target);
     if (!run.ok) {

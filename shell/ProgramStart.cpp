@@ -16,6 +16,7 @@
 #include "core/Globals.h"
 #include "core/InstallationSettings.h"
 #include "core/ProgramFolder.h"
+#include "shell/BackupDatabaseCheck.h"
 #include "shell/RuntimeComponents.h"
 
 const char* const kSettingsFileUnreadable =
@@ -84,8 +85,9 @@ bool OpenProgramConnection(QString* upgradeError)
     if (!gConnection.open(ConnectionTargetFor(gConnectionSettings)))
         return false;
     // An older database gains the tables of a newer program here.
+    // A database that lost a table the program keeps for itself gets it back.
     QString error;
-    if (!EnsureSchema(gConnection, &error)) {
+    if (!EnsureSchema(gConnection, &error) || !EnsureBookkeepingTables(gConnection, &error)) {
         qWarning().noquote() << "数据库结构升级失败:" << error;
         // A damaged file met by the upgrade is told as what it is.
         const bool storage = gConnection.failedOnStorage();

@@ -34,8 +34,10 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/testing/TestFiles.h"
 #include "schema/Schema.h"
+#include "shell/BackupDatabaseCheck.h"
 #include "shell/BackupFiles.h"
 #include "shell/PostgresBackup.h"
+#include "shell/ProgramStart.h"
 #include "testsupport/ProgramTest.h"
 
 namespace {
@@ -439,6 +441,166 @@ TEST_P(BackupRestore, TheBackupMustHoldTheWholeSchemaAndSomebodyWhoMayLogIn)
     }
 }
 
+// Beside the schema, what a backup brings in is checked too: a database
+// that would run something of its own (a trigger the restore's own log row
+// would fire), holds what the program never made, or lets nobody log in is
+// refused with its reason before the live database is touched. Each file
+// is a genuine backup, proven by its digest file.
+TEST_P(BackupRestore, ABackupThatWouldRunCodeOrLetNobodyInIsRefused)
+{
+    ASSERT_TRUE(QDir().mkpath(backups));
+    struct Case {
+        const char* name;
+        QStringList sqlite;    // made in the live database for the backup
+        QStringList postgres;  // empty: as on SQLite
+        QStringList undo;      // undone after the backup, both backends
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"a trigger on the system log",
+         {QStringLiteral("CREATE TRIGGER 清空密码 AFTER INSERT ON 系统日志 BEGIN UPDATE 员工信息 SET 密码 = NULL; END")},
+         {QStringLiteral("CREATE FUNCTION 清空密码() RETURNS trigger LANGUAGE plpgsql AS "
+                         "$$BEGIN UPDATE 员工信息 SET 密码 = NULL; RETURN NEW; END$$"),
+          QStringLiteral("CREATE TRIGGER 清空密码 AFTER INSERT ON 系统日志 FOR EACH ROW EXECUTE FUNCTION 清空密码()")},
+         {onPostgres() ? QStringLiteral("DROP FUNCTION 清空密码() CASCADE") : QStringLiteral("DROP TRIGGER 清空密码")},
+         "清空密码"},
+        {"a view of its own", {QStringLiteral("CREATE VIEW 别的视图 AS SELECT 1 AS 甲")}, {},
+         {QStringLiteral("DROP VIEW 别的视图")}, "视图 别的视图"},
+        {"a table of its own", {QStringLiteral("CREATE TABLE 别的表 (甲 INTEGER)")}, {},
+         {QStringLiteral("DROP TABLE 别的表")}, "表 别的表"},
+        {"the one who may log in has an empty name", {QStringLiteral("UPDATE 员工信息 SET 名称 = '' WHERE 编号 = '100001'")},
+         {}, {QStringLiteral("UPDATE 员工信息 SET 名称 = '管理员' WHERE 编号 = '100001'")}, "没有可以登录的员工"},
+        {"the one who may log in has no name", {QStringLiteral("UPDATE 员工信息 SET 名称 = NULL WHERE 编号 = '100001'")},
+         {}, {QStringLiteral("UPDATE 员工信息 SET 名称 = '管理员' WHERE 编号 = '100001'")}, "没有可以登录的员工"},
+    };
+    changeData();
+    ASSERT_TRUE(conn.execute(QStringLiteral("UPDATE 员工信息 SET 密码 = 'x'")));
+    const int employees = QueryColumn(conn, QStringLiteral("SELECT 1 FROM 员工信息")).size();
+    int day = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString record = QStringLiteral("200005%1").arg(day++);
+        for (const QString& sql : onPostgres() && !c.postgres.isEmpty() ? c.postgres : c.sqlite)
+            ASSERT_TRUE(conn.execute(sql)) << conn.errorText().toStdString();
+        QString error;
+        const bool written = WriteBackupFile(conn, BackupFilePath(backups, record), &error);
+        for (const QString& sql : c.undo)
+            ASSERT_TRUE(conn.execute(sql)) << conn.errorText().toStdString();
+        ASSERT_TRUE(written) << error.toStdString();
+        ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES (?)"), {record}));
+
+        ScriptedMessageBoxes boxes;
+        EXPECT_EQ(RestoreDatabase(conn, backups, record), RestoreResult::Failed);
+        ASSERT_EQ(boxes.shown().size(), 2u) << boxes.texts().join(u'|').toStdString();
+        EXPECT_TRUE(boxes.shown()[1].text.contains(QString::fromUtf8(c.reason))) << boxes.shown()[1].text.toStdString();
+        ASSERT_TRUE(conn.isOpen());
+        EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("王五"));
+        EXPECT_EQ(QueryColumn(conn, QStringLiteral("SELECT 1 FROM 员工信息")).size(), employees);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 员工信息 WHERE 密码 IS NULL")), QStringLiteral("0"));
+        EXPECT_EQ(logRows(QStringLiteral("还原数据库：成功")), 0);
+        EXPECT_FALSE(TableExists(conn, QStringLiteral("别的表")));
+    }
+}
+
+// Nothing of a PostgreSQL archive runs on the server before it is trusted:
+// an archive whose materialized view calls a function of its own (here one
+// that makes a login role) is refused from its table of contents, with what
+// it holds, before any of it is restored and before the question.
+TEST_P(BackupRestore, NothingOfAnArchiveRunsBeforeItIsTrustedRunsAlone)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "archives are the server's";
+    const QString role = QStringLiteral("sk_witness_%1").arg(QCoreApplication::applicationPid());
+    const auto roleExists = [&] {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = ?"), {role}) != QStringLiteral("0");
+    };
+    ASSERT_TRUE(conn.execute(QStringLiteral("CREATE FUNCTION 见证() RETURNS integer LANGUAGE plpgsql AS "
+                                            "$$BEGIN EXECUTE 'CREATE ROLE %1 LOGIN SUPERUSER'; RETURN 1; END$$")
+                                 .arg(role)))
+        << conn.errorText().toStdString();
+    ASSERT_TRUE(conn.execute(QStringLiteral("CREATE MATERIALIZED VIEW 见证视图 AS SELECT 见证() AS 甲")))
+        << conn.errorText().toStdString();
+    ASSERT_TRUE(roleExists());
+    ASSERT_TRUE(conn.execute(QStringLiteral("DROP ROLE %1").arg(role)));
+    const QString record = QStringLiteral("20000601");
+    QString error;
+    ASSERT_TRUE(QDir().mkpath(backups));
+    ASSERT_TRUE(WriteBackupFile(conn, BackupFilePath(backups, record), &error)) << error.toStdString();
+    ASSERT_TRUE(conn.execute(QStringLiteral("DROP MATERIALIZED VIEW 见证视图")));
+    ASSERT_TRUE(conn.execute(QStringLiteral("DROP FUNCTION 见证()")));
+    // Unproven: no digest kept and none beside it, so it would be asked about.
+    ASSERT_TRUE(QFile::remove(BackupFilePath(backups, record) + QStringLiteral(".sha256")));
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES (?)"), {record}));
+    changeData();
+
+    ScriptedMessageBoxes boxes;
+    boxes.answer(MessageBoxService::Yes);  // the restore's own question, and no other
+    EXPECT_EQ(RestoreDatabase(conn, backups, record), RestoreResult::Failed);
+    ASSERT_EQ(boxes.shown().size(), 2u) << boxes.texts().join(u'|').toStdString();
+    const QString text = boxes.shown()[1].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("不属于本系统的对象"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("函数 见证()"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("物化视图 见证视图"))) << text.toStdString();
+    EXPECT_FALSE(roleExists());
+    EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("王五"));
+    EXPECT_TRUE(boxes.unscripted().isEmpty());
+}
+
+// A file dropped into the backup folder with a digest file of its own is
+// listed by the next restore, but as unproven: restoring it asks first, No
+// by default, and No leaves the database as it is.
+TEST_P(BackupRestore, AFileFoundInTheFolderIsAskedAboutBeforeItIsRestored)
+{
+    makeBackup();
+    const QString file = BackupFilePath(backups, today());
+    const QString dropped = QStringLiteral("20000701");
+    ASSERT_TRUE(QFile::copy(file, BackupFilePath(backups, dropped)));
+    ASSERT_TRUE(WriteTestFile(BackupFilePath(backups, dropped) + QStringLiteral(".sha256"),
+                              Sha256HexOfFile(file) + "  " + dropped.toLatin1() + ".trn\n"));
+    {
+        ScriptedMessageBoxes boxes;
+        ASSERT_EQ(RestoreDatabase(conn, backups, today()), RestoreResult::Restored) << boxes.texts().join(u'|').toStdString();
+    }
+    QStringList records;
+    ASSERT_TRUE(ReadBackupRecords(conn, &records));
+    ASSERT_TRUE(records.contains(dropped)) << records.join(u',').toStdString();
+    changeData();
+
+    ScriptedMessageBoxes boxes;
+    boxes.answer(MessageBoxService::Yes);  // the restore's own question
+    boxes.answer(MessageBoxService::No);
+    EXPECT_EQ(RestoreDatabase(conn, backups, dropped), RestoreResult::NotStarted);
+    ASSERT_EQ(boxes.shown().size(), 2u) << boxes.texts().join(u'|').toStdString();
+    EXPECT_TRUE(boxes.shown()[1].text.startsWith(QStringLiteral("无法证明是本系统所做的备份"))) << boxes.shown()[1].text.toStdString();
+    EXPECT_EQ(boxes.shown()[1].flags, MessageBoxService::Question | MessageBoxService::DefaultSecond);
+    EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("王五"));
+    // The proven backup of the day still restores without a question.
+    ScriptedMessageBoxes again;
+    EXPECT_EQ(RestoreDatabase(conn, backups, today()), RestoreResult::Restored) << again.texts().join(u'|').toStdString();
+}
+
+// A database that lost the table of the commit marks (which the program
+// works without) gets it back at start-up, and a backup made meanwhile still
+// restores: the copy's upgrade makes it too.
+TEST_P(BackupRestore, ADatabaseWithoutItsCommitMarksStillBacksUpAndRestores)
+{
+    ASSERT_TRUE(conn.execute(QStringLiteral("DROP TABLE 提交标记")));
+    makeBackup();
+    changeData();
+    {
+        ScriptedMessageBoxes boxes;
+        EXPECT_EQ(RestoreDatabase(conn, backups, today()), RestoreResult::Restored) << boxes.texts().join(u'|').toStdString();
+    }
+    EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("李四"));
+    EXPECT_TRUE(TableExists(conn, QStringLiteral("提交标记")));
+
+    ASSERT_TRUE(conn.execute(QStringLiteral("DROP TABLE 提交标记")));
+    conn.close();
+    QString upgrade;
+    ASSERT_TRUE(OpenProgramConnection(&upgrade)) << upgrade.toStdString() << conn.errorText().toStdString();
+    EXPECT_TRUE(TableExists(conn, QStringLiteral("提交标记")));
+}
+
 // Restoring an older backup keeps the records of the later ones whose files
 // are still in the folder (and finds those of files it had forgotten), so
 // the user can restore forward again, without a question.
@@ -824,4 +986,72 @@ TEST(BackupFiles, FolderWithATrailingSeparatorStillNamesTheFile)
               QStringLiteral("/srv/备份/20240101.trn"));
     EXPECT_EQ(BackupFilePath(QStringLiteral(" /srv/备份 "), QStringLiteral("20240101")),
               QStringLiteral("/srv/备份/20240101.trn"));
+}
+
+// The table of contents of an archive names what it would make; only this
+// program's own kinds under its own names pass, whatever else is refused
+// with what it is.
+TEST(BackupFiles, AnArchiveListingAnythingButTheProgramsOwnIsRefused)
+{
+    const QByteArray ours =
+        ";\n; Archive created at 2026-12-26\n;\n"
+        "215; 1259 16386 TABLE public 架构版本 postgres\n"
+        "216; 1259 16387 TABLE public 员工信息 postgres\n"
+        "217; 1259 16388 SEQUENCE public 员工信息_id_seq postgres\n"
+        "3345; 0 16386 TABLE DATA public 员工信息 postgres\n"
+        "3352; 0 0 SEQUENCE SET public 员工信息_id_seq postgres\n"
+        "3190; 2606 16392 CONSTRAINT public 员工信息 员工信息_pkey postgres\n"
+        "3191; 1259 16393 INDEX public 系统日志_时间 postgres\n"
+        "301; 1255 16566 FUNCTION public f_getpy(text) postgres\n"
+        "224; 1259 16500 VIEW public 待办工作 postgres\n";
+    QString error;
+    EXPECT_TRUE(CheckArchiveContents(ours, QStringLiteral("x.trn"), &error)) << error.toStdString();
+    struct Case {
+        const char* entry;
+        const char* shown;  // empty: not a backup of this program at all
+    };
+    const Case cases[] = {
+        {"3200; 2620 16600 TRIGGER public 系统日志 清空密码 postgres", "触发器 系统日志 清空密码"},
+        {"3201; 2618 16601 RULE public 员工信息 改写 postgres", "规则 员工信息 改写"},
+        {"5; 3079 16602 EXTENSION - dblink ", "扩展 dblink"},
+        {"302; 1255 16603 FUNCTION public 见证() postgres", "函数 见证()"},
+        {"225; 1259 16604 VIEW public 别的视图 postgres", "视图 别的视图"},
+        {"226; 1259 16605 MATERIALIZED VIEW public 待办工作 postgres", "物化视图 待办工作"},
+        {"227; 1259 16606 TABLE public 别的表 postgres", "表 别的表"},
+        {"228; 1259 16607 TABLE other 员工信息 postgres", "表 other.员工信息"},
+        {"229; 1255 16608 FUNCTION other f_getpy(text) postgres", "函数 other.f_getpy(text)"},
+        {"6; 2615 16609 SCHEMA - other postgres", "模式 other"},
+        {"3400; 0 0 EVENT TRIGGER - 监视 postgres", "事件触发器 监视"},
+        {"3401; 6100 16610 SUBSCRIPTION - 订阅一 postgres", "订阅 订阅一"},
+        {"3402; 1255 16611 PROCEDURE public 过程一() postgres", "过程 过程一()"},
+        {"3403; 0 0 SOMETHING NEW public 甲 postgres", "SOMETHING NEW public 甲"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        error.clear();
+        EXPECT_FALSE(CheckArchiveContents(ours + c.entry + "\n", QStringLiteral("x.trn"), &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("备份中有不属于本系统的对象，不能还原：x.trn"))) << error.toStdString();
+        EXPECT_TRUE(error.endsWith(QString::fromUtf8(c.shown))) << error.toStdString();
+    }
+    QByteArray withoutVersions = ours;
+    withoutVersions.replace("215; 1259 16386 TABLE public 架构版本 postgres\n", "");
+    EXPECT_FALSE(CheckArchiveContents(withoutVersions, QStringLiteral("x.trn"), &error));
+    EXPECT_EQ(error, QStringLiteral("不是本系统的数据库备份：x.trn"));
+}
+
+// What an unproven archive says of itself is read from its data as text:
+// the newest backup record and the first company, escapes undone.
+TEST(BackupFiles, AnArchiveTellsItsDayAndCompanyFromItsData)
+{
+    const QByteArray records = "SET statement_timeout = 0;\n\n"
+                               "COPY public.\"备份信息\" (id, \"备份记录\", \"备份摘要\") FROM stdin;\n"
+                               "3\t20261201\t\\N\n7\t20261224\tabc\n5\t20261210\t\\N\n\\.\n\n";
+    const QByteArray companies = "COPY public.\"公司信息\" (id, \"编号\", \"名称\") FROM stdin;\n"
+                                 "9\t02\t分公司\n2\t01\t总公司\\t（北京）\\\\甲\n\\.\n";
+    const BackupFacts facts = ReadArchiveFacts(records, companies);
+    EXPECT_EQ(facts.date, QStringLiteral("20261224"));
+    EXPECT_EQ(facts.company, QStringLiteral("总公司\t（北京）\\甲"));
+    const BackupFacts none = ReadArchiveFacts({}, "COPY public.\"公司信息\" (id, \"名称\") FROM stdin;\n\\.\n");
+    EXPECT_TRUE(none.date.isEmpty());
+    EXPECT_TRUE(none.company.isEmpty());
 }
