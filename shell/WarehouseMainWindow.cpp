@@ -252,7 +252,7 @@ void WarehouseMainWindow::buildTiles()
             tiles.push_back(tileButton);
             if (spec.kind != TileSpec::Normal)
                 continue;
-            if (caption == QLatin1String("相关报表")) {
+            if (caption == QStringLiteral("相关报表")) {
                 const QString popup = p == 1 ? QStringLiteral("入库报表") : QStringLiteral("出库报表");
                 connect(tileButton, &PictureButton::clicked, this,
                         [this, tileButton, popup] { showStripMenu(tileButton, popup); });

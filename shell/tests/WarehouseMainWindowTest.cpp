@@ -84,6 +84,23 @@ TEST_P(WarehouseMainWindowTest, GroupBarChoosesThePage)
     EXPECT_EQ(window->选择夹1->currentIndex(), 5);
 }
 
+// The 相关报表 tile of each page pops up its page's report menu.
+TEST_P(WarehouseMainWindowTest, TheReportsTilePopsUpThePagesReportMenu)
+{
+    struct Case {
+        int page;
+        const char* menu;
+    };
+    for (const Case c : {Case{1, "入库报表"}, Case{2, "出库报表"}}) {
+        SCOPED_TRACE(c.menu);
+        QMenu* reports = window->menu(QString::fromUtf8(c.menu));
+        ASSERT_TRUE(reports);
+        window->tile(c.page, QStringLiteral("相关报表"))->click();
+        EXPECT_TRUE(reports->isVisible());
+        reports->hide();
+    }
+}
+
 TEST_P(WarehouseMainWindowTest, MenusCarryTheCommands)
 {
     ASSERT_TRUE(window->menu(QStringLiteral("系统管理")));
