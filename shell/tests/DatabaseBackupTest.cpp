@@ -98,6 +98,19 @@ protected:
         ASSERT_EQ(boxes.texts(), QStringList{QStringLiteral("备份成功")});
     }
 
+    // Lists the backup of `record` and restores it: it must be refused with
+    // `reason`, and the data changed since stays as it was.
+    void expectRefused(const QString& record, const char* reason)
+    {
+        ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES (?)"), {record}));
+        ScriptedMessageBoxes boxes;
+        EXPECT_EQ(RestoreDatabase(conn, backups, record), RestoreResult::Failed);
+        ASSERT_EQ(boxes.shown().size(), 2u) << boxes.texts().join(u'|').toStdString();
+        EXPECT_TRUE(boxes.shown()[1].text.contains(QString::fromUtf8(reason))) << boxes.shown()[1].text.toStdString();
+        ASSERT_TRUE(conn.isOpen());
+        EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("王五"));
+    }
+
     // A database of these statements (a table named 备份信息 and another by default).
     void writeForeignBackup(const QString& file, const QStringList& statements = {});
 
@@ -427,13 +440,7 @@ TEST_P(BackupRestore, TheBackupMustHoldTheWholeSchemaAndSomebodyWhoMayLogIn)
         SCOPED_TRACE(c.name);
         const QString record = QString::fromLatin1(c.record);
         ASSERT_NO_FATAL_FAILURE(c.make(BackupFilePath(backups, record)));
-        ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES (?)"), {record}));
-        ScriptedMessageBoxes boxes;
-        EXPECT_EQ(RestoreDatabase(conn, backups, record), RestoreResult::Failed);
-        ASSERT_EQ(boxes.shown().size(), 2u) << boxes.texts().join(u'|').toStdString();
-        EXPECT_TRUE(boxes.shown()[1].text.contains(QString::fromUtf8(c.reason))) << boxes.shown()[1].text.toStdString();
-        ASSERT_TRUE(conn.isOpen());
-        EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("王五"));
+        ASSERT_NO_FATAL_FAILURE(expectRefused(record, c.reason));
         EXPECT_EQ(employeeName(QStringLiteral("200002")), QStringLiteral("赵六"));
         EXPECT_EQ(QueryColumn(conn, QStringLiteral("SELECT 1 FROM 员工信息")).size(), employees + 1);
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 员工信息 WHERE 允许登录 = 1")), QStringLiteral("1"));
@@ -487,14 +494,7 @@ TEST_P(BackupRestore, ABackupThatWouldRunCodeOrLetNobodyInIsRefused)
         for (const QString& sql : c.undo)
             ASSERT_TRUE(conn.execute(sql)) << conn.errorText().toStdString();
         ASSERT_TRUE(written) << error.toStdString();
-        ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 备份信息 (备份记录) VALUES (?)"), {record}));
-
-        ScriptedMessageBoxes boxes;
-        EXPECT_EQ(RestoreDatabase(conn, backups, record), RestoreResult::Failed);
-        ASSERT_EQ(boxes.shown().size(), 2u) << boxes.texts().join(u'|').toStdString();
-        EXPECT_TRUE(boxes.shown()[1].text.contains(QString::fromUtf8(c.reason))) << boxes.shown()[1].text.toStdString();
-        ASSERT_TRUE(conn.isOpen());
-        EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("王五"));
+        ASSERT_NO_FATAL_FAILURE(expectRefused(record, c.reason));
         EXPECT_EQ(QueryColumn(conn, QStringLiteral("SELECT 1 FROM 员工信息")).size(), employees);
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 员工信息 WHERE 密码 IS NULL")), QStringLiteral("0"));
         EXPECT_EQ(logRows(QStringLiteral("还原数据库：成功")), 0);
