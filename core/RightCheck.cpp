@@ -31,7 +31,15 @@ bool CheckRight(const CodeName& user, const QString& rightCode)
 
 bool RequireRight(const QString& rightCode)
 {
-    if (CheckRight(gCurrentUser.用户, rightCode))
+    Recordset rs(&gConnection);
+    const bool read = rs.open(QStringLiteral("SELECT 允许登录, 权限 FROM 员工信息 WHERE 编号 = ?"),
+                              {gCurrentUser.用户.编号})
+        && !rs.eof();
+    if (read && rs.field(0).toInt() != 1) {
+        MessageBoxService::show(kLoginWithdrawnText, MessageBoxService::Information);
+        return false;
+    }
+    if (read && RightsTextHolds(rs.text(1), rightCode))
         return true;
     MessageBoxService::show(kRightRefusedText, MessageBoxService::Information);
     return false;
@@ -68,6 +76,37 @@ bool MayStillAct(Connection& connection, const std::optional<ActingUser>& user)
     if (refusal && !refusal->isEmpty())
         connection.setError(*refusal);
     return refusal && refusal->isEmpty();
+}
+
+std::optional<WriteResult> ActingUserStop(Connection& connection, const std::optional<ActingUser>& acting,
+                                          const QString& prefix)
+{
+    if (!acting)
+        return std::nullopt;
+    const std::optional<QString> refusal = ActingUserRefusal(connection, *acting);
+    if (!refusal)
+        return WriteResult::failed(prefix + connection.errorText());
+    if (!refusal->isEmpty())
+        return WriteResult::refused(prefix + *refusal);
+    return std::nullopt;
+}
+
+bool IsActingUserRefusal(const QString& text)
+{
+    return text == kLoginWithdrawnText || text == kRightRefusedText;
+}
+
+WriteResult InTransactionAs(Connection& connection, const std::optional<ActingUser>& acting,
+                            const std::function<WriteResult()>& body, const QString& failurePrefix)
+{
+    return InTransaction(
+        connection,
+        [&]() -> WriteResult {
+            if (std::optional<WriteResult> stop = ActingUserStop(connection, acting))
+                return *stop;
+            return body();
+        },
+        failurePrefix);
 }
 
 QString ActingUserCheckSql(const Dialect& dialect, const ActingUser& user)
