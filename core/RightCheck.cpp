@@ -31,15 +31,7 @@ bool CheckRight(const CodeName& user, const QString& rightCode)
 
 bool RequireRight(const QString& rightCode)
 {
-    Recordset rs(&gConnection);
-    const bool read = rs.open(QStringLiteral("SELECT 允许登录, 权限 FROM 员工信息 WHERE 编号 = ?"),
-                              {gCurrentUser.用户.编号})
-        && !rs.eof();
-    if (read && rs.field(0).toInt() != 1) {
-        MessageBoxService::show(kLoginWithdrawnText, MessageBoxService::Information);
-        return false;
-    }
-    if (read && RightsTextHolds(rs.text(1), rightCode))
+    if (CheckRight(gCurrentUser.用户, rightCode))
         return true;
     MessageBoxService::show(kRightRefusedText, MessageBoxService::Information);
     return false;

@@ -24,8 +24,7 @@ bool CheckRight(Connection& connection, const CodeName& user, const QString& rig
 // Whether a "$"-joined rights text holds the code as one whole piece.
 bool RightsTextHolds(const QString& rights, const QString& rightCode);
 
-// CheckRight for the logged-in user, who must also still be allowed to log
-// in; on refusal shows the refusal text (kLoginWithdrawnText for the log-in).
+// CheckRight for the logged-in user; on refusal shows the refusal text.
 bool RequireRight(const QString& rightCode);
 
 // Who writes, and the right his window was opened with (empty: none was

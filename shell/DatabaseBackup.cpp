@@ -156,12 +156,12 @@ QString BackupFilePath(const QString& folder, const QString& record)
 
 bool BackupDatabase(Connection& connection, const QString& backupFolder)
 {
-    if (!holdsRight(connection, QStringLiteral("50")))
-        return false;
     if (backupFolder.trimmed().isEmpty()) {
         MessageBoxService::show(kFolderNotSet);
         return false;
     }
+    if (!holdsRight(connection, QStringLiteral("50")))
+        return false;
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
 
     bool inserted = false;

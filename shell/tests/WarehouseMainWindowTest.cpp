@@ -26,7 +26,7 @@ protected:
         ProgramTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(gConnection.execute(QStringLiteral("INSERT INTO 员工信息 (编号, 名称, 职位, 权限, 允许登录) VALUES (?, ?, ?, ?, 1)"),
+        ASSERT_TRUE(gConnection.execute(QStringLiteral("INSERT INTO 员工信息 (编号, 名称, 职位, 权限) VALUES (?, ?, ?, ?)"),
                                         {QStringLiteral("1000002"), QStringLiteral("张三"), QStringLiteral("仓库管理员"),
                                          QStringLiteral("52")}));
         gCurrentUser.用户 = {QStringLiteral("1000002"), QStringLiteral("张三")};
