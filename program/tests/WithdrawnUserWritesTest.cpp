@@ -14,6 +14,7 @@
 #include "masterdata/Dictionaries.h"
 #include "masterdata/GoodsItems.h"
 #include "masterdata/OrgUnits.h"
+#include "masterdata/Partners.h"
 #include "masterdata/Warehouses.h"
 #include "platform/ui/MessageBoxService.h"
 #include "shell/DatabaseBackup.h"
@@ -45,6 +46,8 @@ protected:
         exec("INSERT INTO 流程控制 (名称, 审批员编号, 新流程类型) VALUES ('采购审批', '{1000011$}', 'F1')");
         exec("INSERT INTO 流程绑定 (流程类型, 部门编号, 单据类型) VALUES ('F1', '30001', 1)");
         exec("INSERT INTO 备份信息 (备份记录) VALUES ('20000101')");
+        exec("INSERT INTO 供应商信息 (编号, 名称, 级别, 上级) VALUES ('60001', '供应商组', 0, '0'), "
+             "('60002', '空组', 0, '0'), ('60003', '甲厂', 1, '60001')");
         logIn("1000010", "张三", "every right");
     }
 
@@ -64,7 +67,8 @@ protected:
             + rows("SELECT 仓库编号, 员工编号 FROM 仓库查看权限 ORDER BY 仓库编号, 员工编号")
             + rows("SELECT 名称, 审批员编号, 新流程类型, 流程类型 FROM 流程控制 ORDER BY ID")
             + rows("SELECT 流程类型, 部门编号, 单据类型 FROM 流程绑定 ORDER BY ID")
-            + rows("SELECT 备份记录 FROM 备份信息 ORDER BY ID") + logEvents();
+            + rows("SELECT 备份记录 FROM 备份信息 ORDER BY ID") + rows("SELECT 编号, 名称 FROM 供应商信息 ORDER BY 编号")
+            + logEvents();
     }
 };
 
@@ -181,6 +185,16 @@ std::vector<WritePath> writePaths()
          [](Connection& c, const auto& a) {
              return done(DeleteFlows(c, {QStringLiteral("F1")}, {QStringLiteral("采购审批")}, a));
          }},
+        {"delete partner", "",
+         [](Connection& c, const auto& a) { return done(DeletePartner(c, QStringLiteral("60003"), a)); }},
+        {"add partner group", "",
+         [](Connection& c, const auto& a) { return done(AddPartnerGroup(c, QStringLiteral("新组"), QStringLiteral("0"), a)); }},
+        {"rename partner group", "",
+         [](Connection& c, const auto& a) {
+             return done(RenamePartnerGroup(c, QStringLiteral("60001"), QStringLiteral("厂家"), a));
+         }},
+        {"delete partner group", "",
+         [](Connection& c, const auto& a) { return done(DeletePartnerGroup(c, QStringLiteral("60002"), a)); }},
         {"delete backup record", "51",
          [](Connection& c, const auto& a) { return DeleteBackupRecord(c, QStringLiteral("20000101"), a); }},
     };
