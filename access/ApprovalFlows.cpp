@@ -5,12 +5,14 @@
 #include <QJsonValue>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Statement.h"
 #include "platform/db/StoredProcedures.h"
+#include "platform/db/WriterLocks.h"
 
 namespace {
 
@@ -237,8 +239,34 @@ std::optional<RememberedFlowStart> RememberedBoundFlowStart(Connection& connecti
     std::optional<BoundFlowStart> found = startFromAnswer(*answer, initiator);
     if (!found)
         return std::nullopt;
-    return RememberedFlowStart{*found, sql(kBoundFlowCheck).arg(answerStatement(connection)),
+    return RememberedFlowStart{*found, key, sql(kBoundFlowCheck).arg(answerStatement(connection)),
                                {department, key, *answer}};
+}
+
+namespace {
+
+constexpr int kFlowKeyLockSpace = 1303;
+
+} // namespace
+
+bool HoldFlowKeyForDocument(Connection& connection, int key)
+{
+    return LockKeySharedUntilCommit(connection, kFlowKeyLockSpace, key);
+}
+
+QString FlowKeyHoldStatement()
+{
+    return SharedKeyLockStatement(kFlowKeyLockSpace);
+}
+
+bool HoldFlowKeysForDesign(Connection& connection, QList<int> keys)
+{
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    for (int key : keys)
+        if (!LockKeyUntilCommit(connection, kFlowKeyLockSpace, key))
+            return false;
+    return true;
 }
 
 std::optional<int> ApproveDocumentProcedure(Connection& connection, int /*docType*/, const QString& docNo,

@@ -50,11 +50,23 @@ std::optional<BoundFlowStart> FindBoundFlowStart(Connection& connection, int key
 // Nothing when no answer is remembered (always on SQLite).
 struct RememberedFlowStart {
     BoundFlowStart found;
+    int key = 0;  // the binding key, to hold (HoldFlowKeyForDocument) before the check
     QString check;
     QVariantList checkValues;
 };
 std::optional<RememberedFlowStart> RememberedBoundFlowStart(Connection& connection, int key,
                                                             const QString& department, const Approver& initiator);
+
+// A document that starts waiting in a flow and a write of the flows bound
+// to its binding key exclude each other, so a document always waits at a
+// step of the flow as it is stored. A document save holds its key shared
+// (FlowKeyHoldStatement in a server batch; on the embedded database its
+// writing transaction already keeps flow writes out, so the flow must be
+// read within it), a flow write holds every key it touches alone, in
+// ascending order. All until the transaction ends.
+bool HoldFlowKeyForDocument(Connection& connection, int key);
+QString FlowKeyHoldStatement();
+bool HoldFlowKeysForDesign(Connection& connection, QList<int> keys);
 
 // The procedure bodies; the database knows them as 单据审批 and 单据拒批.
 // Both lock the document, refuse (2) one that is not waiting or whose

@@ -1,5 +1,7 @@
 #include "access/ChangePasswordWindow.h"
 
+#include "core/RightCheck.h"
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,14 +76,24 @@ void ChangePasswordWindow::changePassword()
     }
     QString oldPassword = Edit_原密码->text();
     QString failure;
+    const ActingUser acting{gCurrentUser.用户.编号, {}};
     if (!CheckUserPassword(gCurrentUser.用户.名称, oldPassword, nullptr, false, &failure)) {
         if (!failure.isEmpty())
             MessageBoxService::show(failure, MessageBoxService::Information);
+        // A login taken away while the window was open is no wrong password.
+        if (failure.isEmpty() && ActingUserRefusal(gConnection, acting) == kLoginWithdrawnText) {
+            MessageBoxService::show(kLoginWithdrawnText);
+            return;
+        }
         MessageBoxService::show(QStringLiteral("修改失败，原密码不正确！"));
         return;
     }
     // The old password stays; the window stays open for another try.
-    if (!SetUserPassword(gConnection, gCurrentUser.用户.编号, Edit_新密码->text(), &failure)) {
+    if (!SetUserPassword(gConnection, gCurrentUser.用户.编号, Edit_新密码->text(), &failure, acting)) {
+        if (failure == kLoginWithdrawnText) {
+            MessageBoxService::show(kLoginWithdrawnText);
+            return;
+        }
         MessageBoxService::show(QStringLiteral("修改失败，密码没有改变：\r\n") + failure,
                                 MessageBoxService::Information);
         return;

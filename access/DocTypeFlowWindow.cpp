@@ -72,7 +72,8 @@ void DocTypeFlowWindow::SaveDocTypeFlow()
 {
     if (!RequireRight(QStringLiteral("45")))
         return;
-    const WriteResult result = ::SaveDocTypeFlow(gConnection, m_docType, levels.levels());
+    const WriteResult result =
+        ::SaveDocTypeFlow(gConnection, m_docType, levels.levels(), ActingUser{gCurrentUser.用户.编号, QStringLiteral("45")});
     const bool commitFailed = result.status == WriteResult::Failed && result.message == QStringLiteral("保存事务失败.");
     MessageBoxService::show(result.message, commitFailed ? MessageBoxService::Warning : MessageBoxService::Information);
 }

@@ -455,7 +455,8 @@ void EmployeeManagerWindow::addEmployee()
     if (!RequireRight(QStringLiteral("40")))
         return;
     const EmployeeCard card = readCard();
-    const WriteResult result = AddEmployee(gConnection, card, m_selectedOrgUnit.编号);
+    const WriteResult result =
+        AddEmployee(gConnection, card, m_selectedOrgUnit.编号, ActingUser{gCurrentUser.用户.编号, QStringLiteral("40")});
     if (result.status == WriteResult::Refused) {
         MessageBoxService::show(result.message, MessageBoxService::Information);
         return;
@@ -492,7 +493,8 @@ void EmployeeManagerWindow::updateEmployee()
     if (!RequireRight(QStringLiteral("41")))
         return;
     const EmployeeCard card = readCard();
-    const WriteResult result = UpdateEmployee(gConnection, m_editedEmployee.编号, card);
+    const WriteResult result =
+        UpdateEmployee(gConnection, m_editedEmployee.编号, card, ActingUser{gCurrentUser.用户.编号, QStringLiteral("41")});
     if (result.status == WriteResult::Refused) {
         MessageBoxService::show(result.message, MessageBoxService::Information);
         return;
@@ -513,6 +515,9 @@ void EmployeeManagerWindow::updateEmployee()
     }
     m_editedEmployee.名称 = card.名称;
     MessageBoxService::show(QStringLiteral("员工信息修改完毕！"), MessageBoxService::Information);
+    // Documents the change left waiting for nobody.
+    if (!result.message.isEmpty())
+        MessageBoxService::show(result.message, MessageBoxService::Warning);
 }
 
 void EmployeeManagerWindow::OpenUserRights()
@@ -544,8 +549,10 @@ void EmployeeManagerWindow::EmployeeToolbar(const QString& caption)
     } else if (caption == QStringLiteral("离职员工")) {
         bindList(EmployeesWhoLeftQuery(gConnection));
     } else if (caption == QStringLiteral("设置公司")) {
-        if (RequireRight(QStringLiteral("43")))
+        if (RequireRight(QStringLiteral("43"))) {
+            const OpeningRightScope opening(QStringLiteral("43"));
             WindowLoader::loadModal(new CompanyListWindow, this);
+        }
     } else if (caption == QStringLiteral("退出")) {
         close();
     }
@@ -562,6 +569,7 @@ void EmployeeManagerWindow::addOrgUnit()
         return;
     }
     gNewOrgUnitParent = node ? static_cast<int>(TreeBox::value(node)) : 0;
+    const OpeningRightScope opening(QStringLiteral("44"));
     WindowLoader::loadModal(new OrgUnitAddWindow(树型框1), this);
 }
 
@@ -580,6 +588,7 @@ void EmployeeManagerWindow::editOrgUnit()
         return;
     }
     const QString code = QString::number(TreeBox::value(node));
+    const OpeningRightScope opening(QStringLiteral("44"));
     Recordset rs(&gConnection);
     if (!rs.open(QString::fromUtf8(kIsDepartment), {code}) || rs.eof()) {
         MessageBoxService::show(kDbErrorPrefix + gConnection.errorText(), MessageBoxService::Information);
@@ -609,7 +618,8 @@ void EmployeeManagerWindow::deleteOrgUnit()
     }
     if (!MessageBoxService::ask(QStringLiteral("即将删除") + node->text(0) + QStringLiteral("分类，请确认。")))
         return;
-    const WriteResult result = DeleteOrgDepartment(gConnection, code);
+    const WriteResult result =
+        DeleteOrgDepartment(gConnection, code, ActingUser{gCurrentUser.用户.编号, QStringLiteral("44")});
     if (result.status == WriteResult::Refused) {
         MessageBoxService::show(result.message, MessageBoxService::Information);
         return;
@@ -639,7 +649,8 @@ void EmployeeManagerWindow::deleteEmployees()
     for (int row : rows) {
         if (m_grid->RowHidden(row))
             continue;
-        const WriteResult result = DeleteEmployee(gConnection, m_grid->TextMatrix(row, 0), gCurrentUser.用户.编号);
+        const WriteResult result = DeleteEmployee(gConnection, m_grid->TextMatrix(row, 0), gCurrentUser.用户.编号,
+                                                  ActingUser{gCurrentUser.用户.编号, QStringLiteral("41")});
         if (!result.ok()) {
             // What failed or was refused stays listed, and so does everything after it.
             const bool refused = result.status == WriteResult::Refused;

@@ -143,14 +143,15 @@ EmployeeListQuery ListQuery(const Connection& connection, const QString& conditi
 
 } // namespace
 
-WriteResult AddEmployee(Connection& connection, const EmployeeCard& card, const QString& company)
+WriteResult AddEmployee(Connection& connection, const EmployeeCard& card, const QString& company,
+                        const std::optional<ActingUser>& acting)
 {
     if (card.部门编号.isEmpty())
         return WriteResult::refused(QStringLiteral("请先选择员工所在的门店或部门！"));
     CheckedCard checked;
     if (const std::optional<QString> refusal = CheckCard(card, checked))
         return WriteResult::refused(*refusal);
-    return InTransaction(connection, [&]() -> WriteResult {
+    return InTransactionAs(connection, acting, [&]() -> WriteResult {
         // Checked inside the transaction; the unique indexes on 名称 and 工号
         // settle two administrators adding the same person at once.
         const std::optional<bool> taken = NameOrNumberTaken(connection, card, QString());
@@ -177,12 +178,13 @@ WriteResult AddEmployee(Connection& connection, const EmployeeCard& card, const 
     });
 }
 
-WriteResult UpdateEmployee(Connection& connection, const QString& code, const EmployeeCard& card)
+WriteResult UpdateEmployee(Connection& connection, const QString& code, const EmployeeCard& card,
+                           const std::optional<ActingUser>& acting)
 {
     CheckedCard checked;
     if (const std::optional<QString> refusal = CheckCard(card, checked))
         return WriteResult::refused(*refusal);
-    return InTransaction(connection, [&]() -> WriteResult {
+    return InTransactionAs(connection, acting, [&]() -> WriteResult {
         // Two rows with one login name could not be told apart at the login.
         const std::optional<bool> taken = NameOrNumberTaken(connection, card, code);
         if (!taken)
@@ -192,6 +194,11 @@ WriteResult UpdateEmployee(Connection& connection, const QString& code, const Em
         const WriteResult kept = KeepARightsSetter(connection, code, card.允许登录, kBarLastRightsSetterText);
         if (!kept.ok())
             return kept;
+        // Locking an account must go through at once; the documents it
+        // leaves waiting for nobody are told afterwards.
+        const std::optional<std::vector<UnapprovableDocuments>> before = DocumentsWaitingForNobody(connection);
+        if (!before)
+            return WriteResult::failed(connection.errorText());
         const QVariantList values{card.名称,     card.职位,       card.工号,       SexValue(card.性别),
                                   BirthdayValue(card.生日), card.身份证, card.电话,  card.住址,
                                   card.籍贯,     card.经验,       card.简介,       checked.pay[0],
@@ -203,18 +210,22 @@ WriteResult UpdateEmployee(Connection& connection, const QString& code, const Em
             return WriteResult::failed(connection.errorText());
         if (changed == 0)
             return WriteResult::failed(QStringLiteral("员工已不存在。"));
+        const std::optional<std::vector<UnapprovableDocuments>> after = DocumentsWaitingForNobody(connection);
+        if (!after)
+            return WriteResult::failed(connection.errorText());
         WriteSystemLog(connection, QStringLiteral("修改了账号信息:") + card.名称);
-        WriteResult done;
+        WriteResult done = WriteResult::done(WaitingForNobodyText(NewlyUnapprovable(*before, *after)));
         done.code = code;
         return done;
     });
 }
 
-WriteResult DeleteEmployee(Connection& connection, const QString& code, const QString& loggedIn)
+WriteResult DeleteEmployee(Connection& connection, const QString& code, const QString& loggedIn,
+                           const std::optional<ActingUser>& acting)
 {
     if (code == loggedIn)
         return WriteResult::refused(kDeleteLoggedInText);
-    return InTransaction(connection, [&]() -> WriteResult {
+    return InTransactionAs(connection, acting, [&]() -> WriteResult {
         // Two administrators deleting each other at once cannot both find
         // the other still there.
         const WriteResult kept = KeepARightsSetter(connection, code, false, kDeleteLastRightsSetterText);
@@ -226,6 +237,13 @@ WriteResult DeleteEmployee(Connection& connection, const QString& code, const QS
             return WriteResult::failed(connection.errorText());
         if (!flows->empty())
             return WriteResult::refused(EmployeeInFlowsText(*flows));
+        // Also a document waiting at a step that names him, whatever became
+        // of the flow since.
+        const std::optional<qint64> awaiting = DocumentsWaitingForEmployee(connection, code);
+        if (!awaiting)
+            return WriteResult::failed(connection.errorText());
+        if (*awaiting > 0)
+            return WriteResult::refused(EmployeeAwaitedText(*awaiting));
         for (const char* sql : {kDeleteEmployee, kDeleteAssetRights, kDeleteWarehouseRights})
             if (!connection.execute(QString::fromUtf8(sql), {code}))
                 return WriteResult::failed(connection.errorText());
@@ -248,9 +266,9 @@ WriteResult CheckOrgDepartmentDeletable(Connection& connection, const QString& c
     return WriteResult::done();
 }
 
-WriteResult DeleteOrgDepartment(Connection& connection, const QString& code)
+WriteResult DeleteOrgDepartment(Connection& connection, const QString& code, const std::optional<ActingUser>& acting)
 {
-    return InTransaction(connection, [&]() -> WriteResult {
+    return InTransactionAs(connection, acting, [&]() -> WriteResult {
         // Again inside: an employee may have been added meanwhile.
         const WriteResult deletable = CheckOrgDepartmentDeletable(connection, code);
         if (!deletable.ok())

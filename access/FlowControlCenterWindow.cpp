@@ -13,6 +13,7 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/WindowLoader.h"
 #include "core/Globals.h"
+#include "core/RightCheck.h"
 #include "core/StyledGrid.h"
 
 namespace {
@@ -22,7 +23,7 @@ const char* const kFlowList = "SELECT 0 AS 选择, 新流程类型 AS 编号, �
 
 } // namespace
 
-FlowControlCenterWindow::FlowControlCenterWindow(QWidget* parent) : Window(parent)
+FlowControlCenterWindow::FlowControlCenterWindow(QWidget* parent) : Window(parent), m_openedWithRight(OpeningRight())
 {
     setWindowTitle(QStringLiteral("流程控制中心"));
     resize(560, 420);
@@ -94,7 +95,8 @@ void FlowControlCenterWindow::DeleteFlows()
         names << m_grid->TextMatrix(row, 2);
         m_grid->RemoveItem(row);
     }
-    const WriteResult result = ::DeleteFlows(gConnection, ids, names);
+    const WriteResult result =
+        ::DeleteFlows(gConnection, ids, names, ActingUser{gCurrentUser.用户.编号, m_openedWithRight});
     if (result.status != WriteResult::Done && result.status != WriteResult::Empty) {
         MessageBoxService::show(result.status == WriteResult::Refused ? result.message : QStringLiteral("删除数据出错！"),
                                 MessageBoxService::Information);

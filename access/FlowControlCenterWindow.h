@@ -38,6 +38,8 @@ protected:
 private:
     FlexGrid* m_grid = nullptr;
     Recordset m_list;
+    // The right the window was opened with, checked again as flows are deleted.
+    QString m_openedWithRight;
 };
 
 // Opens the window modal.

@@ -4,6 +4,9 @@
 #include <QMap>
 #include <QSet>
 
+#include <algorithm>
+
+#include "access/ApprovalFlows.h"
 #include "core/SerialNumbers.h"
 #include "core/SystemLog.h"
 #include "platform/db/Connection.h"
@@ -41,6 +44,27 @@ const char* const kAllBindings = "SELECT ID, 部门编号, 单据类型 FROM 流
 const char* const kDeleteBinding = "DELETE FROM 流程绑定 WHERE ID = ?";
 const char* const kFlowSteps = "SELECT 名称, 审批员名称, 审批员编号 FROM 流程控制 WHERE 新流程类型 = ? ORDER BY ID";
 const char* const kFlowBindings = "SELECT 部门编号, 单据类型 FROM 流程绑定 WHERE 流程类型 = ? ORDER BY ID";
+
+const char* const kKeysOfFlows = "SELECT DISTINCT 单据类型 FROM 流程绑定 WHERE 单据类型 IS NOT NULL AND 流程类型 IN (%1)";
+
+// Keeps out the document saves that would start in these flows, or in the
+// flow `extraKey` is about to be bound to, until the transaction ends. The
+// bindings are read under the table lock every flow write takes first.
+bool HoldKeysOfFlows(Connection& c, const QStringList& flowIds, std::optional<int> extraKey)
+{
+    QList<int> keys;
+    if (extraKey)
+        keys << *extraKey;
+    if (!flowIds.isEmpty()) {
+        Recordset rs(&c);
+        if (!rs.open(QString::fromUtf8(kKeysOfFlows).arg(QStringList(flowIds.size(), QStringLiteral("?")).join(u',')),
+                     QVariantList(flowIds.begin(), flowIds.end())))
+            return false;
+        for (; !rs.eof(); rs.moveNext())
+            keys << rs.field(0).toInt();
+    }
+    return HoldFlowKeysForDesign(c, keys);
+}
 
 const QString kConflictRaceText = QStringLiteral("其他用户刚刚修改了流程绑定,请重新保存！");
 
@@ -180,7 +204,8 @@ FlowLevel BuildApproverTokens(const ApproverChoice& choice)
     return level;
 }
 
-WriteResult SaveDocTypeFlow(Connection& connection, int docType, const std::vector<FlowLevel>& levels)
+WriteResult SaveDocTypeFlow(Connection& connection, int docType, const std::vector<FlowLevel>& levels,
+                            const std::optional<ActingUser>& acting)
 {
     // This window's messages carry no database text.
     const auto waitingRefusal = [&]() -> std::optional<WriteResult> {
@@ -198,6 +223,10 @@ WriteResult SaveDocTypeFlow(Connection& connection, int docType, const std::vect
     };
     if (transaction.failed())
         return fail(QStringLiteral("保存流程设置失败！"));
+    if (std::optional<WriteResult> stop = ActingUserStop(connection, acting)) {
+        transaction.rollback();
+        return stop->status == WriteResult::Refused ? *stop : WriteResult::failed(QStringLiteral("保存流程设置失败！"));
+    }
     // Two administrators saving a type's steps one after the other: otherwise
     // each deletes the old chain and both new chains stay.
     if (!LockKeyUntilCommit(connection, kTypeStepsLockSpace, docType))
@@ -236,7 +265,8 @@ std::vector<FlowLevel> LoadDocTypeFlow(Connection& connection, int docType)
     return levels;
 }
 
-WriteResult SaveApprovalFlow(Connection& connection, FlowDraft& draft, const std::function<FlowConflictAnswer()>& ask)
+WriteResult SaveApprovalFlow(Connection& connection, FlowDraft& draft, const std::function<FlowConflictAnswer()>& ask,
+                             const std::optional<ActingUser>& acting)
 {
     if (!draft.key)
         return WriteResult::refused(QStringLiteral("请选择发起的单据类型！"));
@@ -270,10 +300,19 @@ WriteResult SaveApprovalFlow(Connection& connection, FlowDraft& draft, const std
     };
     if (transaction.failed())
         return fail(QStringLiteral("保存流程设置失败！"));
+    if (std::optional<WriteResult> stop = ActingUserStop(connection, acting)) {
+        if (stop->status == WriteResult::Refused) {
+            transaction.rollback();
+            return *stop;
+        }
+        return fail(QStringLiteral("保存流程设置失败！"));
+    }
     // Two designers one after the other, so no pair is left bound twice.
     if (!LockTableUntilCommit(connection, QStringLiteral("流程绑定")))
         return fail(QStringLiteral("保存流程设置失败！"));
     const bool editing = !draft.flowId.isEmpty();
+    if (!HoldKeysOfFlows(connection, editing ? QStringList{draft.flowId} : QStringList(), draft.key))
+        return fail(QStringLiteral("保存流程设置失败！"));
     if (editing)
         if (const std::optional<WriteResult> refusal = RefuseWhileWaiting(connection, kWaitingOfFlow, {draft.flowId})) {
             transaction.rollback();
@@ -348,11 +387,12 @@ std::vector<QStringList> FlowDeleteBatches(const QStringList& flowIds)
     return batches;
 }
 
-WriteResult DeleteFlows(Connection& connection, const QStringList& flowIds, const QStringList& names)
+WriteResult DeleteFlows(Connection& connection, const QStringList& flowIds, const QStringList& names,
+                        const std::optional<ActingUser>& acting)
 {
     if (flowIds.isEmpty())
         return WriteResult::empty();
-    return InTransaction(connection, [&]() -> WriteResult {
+    return InTransactionAs(connection, acting, [&]() -> WriteResult {
         // A document waiting in a deleted flow would find no later step and
         // be approved by whoever holds the step it waits at: refused as an
         // edit is, under the lock the designer's save takes.
@@ -360,6 +400,8 @@ WriteResult DeleteFlows(Connection& connection, const QStringList& flowIds, cons
             return WriteResult::failed(connection.errorText());
         QStringList waitedIn;
         for (const QStringList& batch : FlowDeleteBatches(flowIds)) {
+            if (!HoldKeysOfFlows(connection, batch, std::nullopt))
+                return WriteResult::failed(connection.errorText());
             const QString waitingInBatch =
                 QStringLiteral("SELECT DISTINCT 流程类型 FROM 库单信息 WHERE 状态 = 0 AND 流程类型 IN (%1)")
                     .arg(QStringList(batch.size(), QStringLiteral("?")).join(u','));
@@ -417,4 +459,98 @@ QString EmployeeInFlowsText(const std::vector<FlowNamingEmployee>& flows)
     return QStringLiteral("该员工是审批流程") + named.join(QStringLiteral("、"))
         + QStringLiteral("中的审批人,删除后他审批的步骤将无人能审批,不能删除！"
                          "请先审完等待审批的单据,再在流程设计中换掉该员工。");
+}
+
+std::optional<qint64> DocumentsWaitingForEmployee(Connection& connection, const QString& code)
+{
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM 库单信息 WHERE 状态 = 0 AND %1 > 0")
+                            .arg(connection.dialect().position(QStringLiteral("流程"), QStringLiteral("?")));
+    return Count(connection, sql, {u'{' + code + QStringLiteral("$}")});
+}
+
+QString EmployeeAwaitedText(qint64 documents)
+{
+    return QStringLiteral("有%1张单据正等待该员工审批,删除后这些单据将无人能审批,不能删除！"
+                          "请先审完或删除这些单据。")
+        .arg(documents);
+}
+
+namespace {
+
+// One row per current step and initiator's department of the waiting
+// documents: the verdict is the same for all documents of a row.
+const char* const kWaitingSteps =
+    "SELECT COALESCE(d.流程类型, ''), COALESCE(d.流程, ''), COALESCE(e.上级, ''), COUNT(*), "
+    "(SELECT MIN(c.名称) FROM 流程控制 c WHERE c.新流程类型 = d.流程类型) "
+    "FROM 库单信息 d LEFT JOIN 员工信息 e ON e.编号 = d.经手人 WHERE d.状态 = 0 "
+    "GROUP BY d.流程类型, d.流程, e.上级 ORDER BY 1, 2, 3";
+const char* const kPossibleApprovers = "SELECT 编号, 上级, 职位 FROM 员工信息 WHERE 允许登录 = 1";
+
+QString groupKey(const UnapprovableDocuments& g)
+{
+    return g.flowId + u'\n' + g.token + u'\n' + g.initiatorDepartment;
+}
+
+} // namespace
+
+std::optional<std::vector<UnapprovableDocuments>> DocumentsWaitingForNobody(Connection& connection)
+{
+    Recordset rs(&connection);
+    if (!rs.open(QString::fromUtf8(kPossibleApprovers)))
+        return std::nullopt;
+    struct Candidate {
+        Approver approver;
+        QString department;
+    };
+    std::vector<Candidate> candidates;
+    for (; !rs.eof(); rs.moveNext())
+        candidates.push_back({MakeApprover(rs.text(0), rs.text(1), rs.text(2)), rs.text(1)});
+    if (!rs.open(QString::fromUtf8(kWaitingSteps)))
+        return std::nullopt;
+    std::vector<UnapprovableDocuments> groups;
+    for (; !rs.eof(); rs.moveNext()) {
+        UnapprovableDocuments g{rs.text(0), rs.text(4), rs.text(1), rs.text(2), rs.field(3).toLongLong()};
+        const bool someone = std::any_of(candidates.begin(), candidates.end(), [&](const Candidate& c) {
+            return TokenNamesUser(g.token, c.approver, c.department == g.initiatorDepartment);
+        });
+        if (!someone)
+            groups.push_back(g);
+    }
+    return groups;
+}
+
+std::vector<UnapprovableDocuments> NewlyUnapprovable(const std::vector<UnapprovableDocuments>& before,
+                                                     const std::vector<UnapprovableDocuments>& after)
+{
+    QSet<QString> known;
+    for (const UnapprovableDocuments& g : before)
+        known.insert(groupKey(g));
+    std::vector<UnapprovableDocuments> added;
+    for (const UnapprovableDocuments& g : after)
+        if (!known.contains(groupKey(g)))
+            added.push_back(g);
+    return added;
+}
+
+QString WaitingForNobodyText(const std::vector<UnapprovableDocuments>& groups)
+{
+    if (groups.empty())
+        return {};
+    QMap<QString, qint64> perFlow;
+    QStringList order;
+    qint64 total = 0;
+    for (const UnapprovableDocuments& g : groups) {
+        const QString name = g.flowName.isEmpty() ? g.flowId : g.flowName;
+        if (!perFlow.contains(name))
+            order << name;
+        perFlow[name] += g.count;
+        total += g.count;
+    }
+    QStringList named;
+    for (const QString& name : order)
+        named << QStringLiteral("“%1”%2张").arg(name).arg(perFlow.value(name));
+    return QStringLiteral("注意:%1张等待审批的单据(流程%2)现在无人能审批。"
+                          "请重新允许相关员工登录或调回原部门,或审完、删除这些单据。")
+        .arg(total)
+        .arg(named.join(QStringLiteral("、")));
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/RightCheck.h"
 #include "core/WriteResult.h"
 
 class Connection;
@@ -43,8 +44,10 @@ inline const QString kWaitingDocumentsText = QStringLiteral("该类发起存在�
 inline const QString kFlowSavedText = QStringLiteral("保存流程设置成功.");
 
 // The steps of one document type: the levels replace what the type had.
-// Refused while a document of the type waits for approval.
-WriteResult SaveDocTypeFlow(Connection& connection, int docType, const std::vector<FlowLevel>& levels);
+// Refused while a document of the type waits for approval, and when the
+// acting user may no longer act.
+WriteResult SaveDocTypeFlow(Connection& connection, int docType, const std::vector<FlowLevel>& levels,
+                            const std::optional<ActingUser>& acting = {});
 // The stored steps of a document type, in the order they were saved.
 std::vector<FlowLevel> LoadDocTypeFlow(Connection& connection, int docType);
 
@@ -65,8 +68,11 @@ enum class FlowConflictAnswer { UseNew, KeepOld, Cancel };
 // transaction open, `ask` decides: keep the new binding, keep the old one,
 // or save nothing (Refused with an empty message). The flow id a new flow
 // draws is kept in the draft even when the save fails, so a second try
-// treats the flow as existing.
-WriteResult SaveApprovalFlow(Connection& connection, FlowDraft& draft, const std::function<FlowConflictAnswer()>& ask);
+// treats the flow as existing. Within the transaction the acting user must
+// still be allowed to act, and no document save that starts in the flow
+// runs at the same time.
+WriteResult SaveApprovalFlow(Connection& connection, FlowDraft& draft, const std::function<FlowConflictAnswer()>& ask,
+                             const std::optional<ActingUser>& acting = {});
 
 // A designed flow as stored: name, steps in order, key of its first binding
 // and the units it is bound to.
@@ -84,7 +90,8 @@ std::vector<QStringList> FlowDeleteBatches(const QStringList& flowIds);
 // Deletes the flows' steps and bindings in one transaction, writing one log
 // row "删除流程:" + name for each; `names` runs beside `flowIds`. Refused,
 // naming them, while documents wait in any of them.
-WriteResult DeleteFlows(Connection& connection, const QStringList& flowIds, const QStringList& names);
+WriteResult DeleteFlows(Connection& connection, const QStringList& flowIds, const QStringList& names,
+                        const std::optional<ActingUser>& acting = {});
 
 // A designed flow with a step that names an employee by his code, and the
 // documents waiting in it.
@@ -96,3 +103,26 @@ struct FlowNamingEmployee {
 std::optional<std::vector<FlowNamingEmployee>> FlowsNamingEmployee(Connection& connection, const QString& code);
 // Why such an employee may not be deleted: his steps would wait for nobody.
 QString EmployeeInFlowsText(const std::vector<FlowNamingEmployee>& flows);
+
+// Waiting documents whose current step names the employee by his code; nothing
+// when the query failed.
+std::optional<qint64> DocumentsWaitingForEmployee(Connection& connection, const QString& code);
+QString EmployeeAwaitedText(qint64 documents);
+
+// Waiting documents that nobody may approve any more: no employee allowed
+// to log in is named by their current step. Grouped by flow (its name, or
+// its id when it has no steps left) and step.
+struct UnapprovableDocuments {
+    QString flowId;
+    QString flowName;
+    QString token;
+    QString initiatorDepartment;
+    qint64 count = 0;
+};
+std::optional<std::vector<UnapprovableDocuments>> DocumentsWaitingForNobody(Connection& connection);
+// The groups of `after` that `before` did not have.
+std::vector<UnapprovableDocuments> NewlyUnapprovable(const std::vector<UnapprovableDocuments>& before,
+                                                     const std::vector<UnapprovableDocuments>& after);
+// What a save that left documents waiting for nobody tells the user, and
+// how to free them; empty when there are none.
+QString WaitingForNobodyText(const std::vector<UnapprovableDocuments>& groups);

@@ -157,7 +157,7 @@ void FlowDesignerWindow::SaveApprovalFlow()
         case MessageBoxService::No: return FlowConflictAnswer::KeepOld;
         default: return FlowConflictAnswer::Cancel;
         }
-    });
+    }, ActingUser{gCurrentUser.用户.编号, QStringLiteral("45")});
     // A new flow keeps the id it drew, so trying again changes that flow.
     gEditedFlowId = draft.flowId;
     if (result.ok()) {

@@ -130,20 +130,22 @@ bool CheckUserPassword(const QString& name, QString& password, QString* code, bo
 }
 
 bool SetUserPassword(Connection& connection, const QString& employeeCode, const QString& password,
-                     QString* failure)
+                     QString* failure, const std::optional<ActingUser>& acting)
 {
-    const auto fail = [&](const QString& why) {
-        if (failure)
-            *failure = why;
-        return false;
-    };
     const QString stored = StoredPassword(password);
-    if (stored.isEmpty())
-        return fail(QStringLiteral("无法生成密码摘要。"));
-    qint64 rows = 0;
-    if (!connection.execute(QString::fromUtf8(kUpdatePassword), {stored, employeeCode}, &rows))
-        return fail(connection.errorText());
-    return rows == 1 || fail(QStringLiteral("员工已不存在。"));
+    const WriteResult result = stored.isEmpty()
+        ? WriteResult::refused(QStringLiteral("无法生成密码摘要。"))
+        : InTransaction(connection, [&]() -> WriteResult {
+              if (const std::optional<WriteResult> stop = ActingUserStop(connection, acting))
+                  return *stop;
+              qint64 rows = 0;
+              if (!connection.execute(QString::fromUtf8(kUpdatePassword), {stored, employeeCode}, &rows))
+                  return WriteResult::failed(connection.errorText());
+              return rows == 1 ? WriteResult::done() : WriteResult::refused(QStringLiteral("员工已不存在。"));
+          });
+    if (failure)
+        *failure = result.ok() ? QString() : result.message;
+    return result.ok();
 }
 
 QString DefaultPassword()

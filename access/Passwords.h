@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <optional>
+
+#include "core/RightCheck.h"
+
 class Connection;
 
 // The digest passwords were reduced to before: MD5 of the password's GBK
@@ -31,10 +35,10 @@ bool CheckUserPassword(Connection& connection, const QString& name, QString& pas
                        QString* failure = nullptr);
 
 // Stores a new password for the employee; false when the row was not
-// updated, with why in `failure` (the database's text, or that there is no
-// such employee any more).
+// updated, with why in `failure` (the database's text, that there is no
+// such employee any more, or, with `acting`, ActingUserRefusal's reason).
 bool SetUserPassword(Connection& connection, const QString& employeeCode, const QString& password,
-                     QString* failure = nullptr);
+                     QString* failure = nullptr, const std::optional<ActingUser>& acting = {});
 
 // Installation settings (storekeeper.ini) with the values older
 // installations used as their defaults.

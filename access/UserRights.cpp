@@ -7,6 +7,8 @@
 #include "core/RightCheck.h"
 #include "core/SystemLog.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/Numbers.h"
@@ -20,6 +22,11 @@ const char* const kDeleteWarehouseRights = "DELETE FROM 仓库查看权限 WHERE
 const char* const kInsertWarehouseRight = "INSERT INTO 仓库查看权限 (仓库编号, 员工编号) VALUES (?, ?) "
     "ON CONFLICT (员工编号, 仓库编号) DO NOTHING";
 const char* const kUpdateCategoryRights = "UPDATE 员工信息 SET 商品权限 = ?, 可搜隐藏商品 = ? WHERE 编号 = ?";
+
+const char* const kHoldEmployee = "SELECT 编号 FROM 员工信息 WHERE 编号 = ?";
+const char* const kStoredRights = "SELECT 权限, 商品权限, 可搜隐藏商品 FROM 员工信息 WHERE 编号 = ?";
+const char* const kStoredAssetRights = "SELECT 部门编号 FROM 资产查看权限 WHERE 员工编号 = ?";
+const char* const kStoredWarehouseRights = "SELECT 仓库编号 FROM 仓库查看权限 WHERE 员工编号 = ?";
 
 const QString kRightsFailed = QStringLiteral("权限设置失败！");
 const QString kAssetRightsFailed = QStringLiteral("保存资产权限查看权限失败！");
@@ -85,7 +92,8 @@ std::vector<RightsTreeNode> LoadAccessList(const QString& path, const QString& r
 namespace {
 
 WriteResult saveUserRightsOnce(Connection& connection, const QString& employee, const QString& employeeName,
-                               const UserRightsChoice& choice)
+                               const UserRightsChoice& choice, const std::optional<ActingUser>& acting,
+                               const std::optional<StoredUserRights>& loaded)
 {
     Transaction transaction(connection);
     const auto fail = [&](const QString& text) {
@@ -94,6 +102,23 @@ WriteResult saveUserRightsOnce(Connection& connection, const QString& employee, 
     };
     if (transaction.failed())
         return fail(kRightsFailed);
+    if (std::optional<WriteResult> stop = ActingUserStop(connection, acting)) {
+        transaction.rollback();
+        return stop->status == WriteResult::Refused ? *stop : WriteResult::failed(kRightsFailed);
+    }
+    if (loaded) {
+        // The employee's row held against another save until this one ends.
+        Recordset held(&connection);
+        if (!held.open(QString::fromUtf8(kHoldEmployee) + connection.dialect().forUpdate(), {employee}))
+            return fail(kRightsFailed);
+        const std::optional<StoredUserRights> now = LoadStoredUserRights(connection, employee);
+        if (!now)
+            return fail(kRightsFailed);
+        if (*now != *loaded) {
+            transaction.rollback();
+            return WriteResult::refused(kRightsChangedMeanwhileText);
+        }
+    }
     if (choice.menuRights) {
         const WriteResult kept = KeepARightsSetter(connection, employee,
                                                    RightsTextHolds(*choice.menuRights, kSetRightsRight),
@@ -131,14 +156,36 @@ WriteResult saveUserRightsOnce(Connection& connection, const QString& employee, 
 
 } // namespace
 
+std::optional<StoredUserRights> LoadStoredUserRights(Connection& connection, const QString& employee)
+{
+    StoredUserRights stored;
+    Recordset rs(&connection);
+    if (!rs.open(QString::fromUtf8(kStoredRights), {employee}) || rs.eof())
+        return std::nullopt;
+    stored.menuRights = rs.text(0);
+    stored.categories = rs.text(1);
+    stored.searchHidden = rs.field(2).toInt() == 1;
+    const std::pair<const char*, QStringList*> lists[] = {{kStoredAssetRights, &stored.assetUnits},
+                                                           {kStoredWarehouseRights, &stored.warehouses}};
+    for (const auto& [statement, list] : lists) {
+        if (!rs.open(QString::fromUtf8(statement), {employee}))
+            return std::nullopt;
+        for (; !rs.eof(); rs.moveNext())
+            *list << rs.text(0);
+        list->sort();
+    }
+    return stored;
+}
+
 WriteResult SaveUserRights(Connection& connection, const QString& employee, const QString& employeeName,
-                           const UserRightsChoice& choice)
+                           const UserRightsChoice& choice, const std::optional<ActingUser>& acting,
+                           const std::optional<StoredUserRights>& loaded)
 {
     if (employee.isEmpty())
         return WriteResult::refused(QStringLiteral("出错了！"));
     WriteResult result;
     RunTransaction(connection, [&] {
-        result = saveUserRightsOnce(connection, employee, employeeName, choice);
+        result = saveUserRightsOnce(connection, employee, employeeName, choice, acting, loaded);
         return result.status != WriteResult::Failed;
     });
     return result;

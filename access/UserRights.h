@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/RightCheck.h"
 #include "core/WriteResult.h"
 
 class Connection;
@@ -42,12 +43,32 @@ struct UserRightsChoice {
     bool searchHidden = false;
 };
 
+// An employee's rights as stored, to tell whether another user changed
+// them since a window read them. Nothing when they could not be read or
+// the employee is gone.
+struct StoredUserRights {
+    QString menuRights;
+    QStringList assetUnits;  // sorted
+    QStringList warehouses;  // sorted
+    QString categories;
+    bool searchHidden = false;
+    bool operator==(const StoredUserRights&) const = default;
+};
+std::optional<StoredUserRights> LoadStoredUserRights(Connection& connection, const QString& employee);
+
+inline const QString kRightsChangedMeanwhileText = QStringLiteral("用户权限已被修改，请重新打开");
+// The right the rights window is used with.
+inline const QString kUserRightsRight = QStringLiteral("42");
+
 // Saves everything in one transaction. Done with "用户权限设置成功.";
 // otherwise nothing is changed and `message` is the text of the step that
 // failed ("保存事务失败." when the commit failed). Taking the right to set
-// rights from the last who may log in and holds it is refused.
+// rights from the last who may log in and holds it is refused; so is a save
+// by a user who may no longer act (`acting`), and one over rights another
+// user changed since `loaded` was read (kRightsChangedMeanwhileText).
 WriteResult SaveUserRights(Connection& connection, const QString& employee, const QString& employeeName,
-                           const UserRightsChoice& choice);
+                           const UserRightsChoice& choice, const std::optional<ActingUser>& acting = {},
+                           const std::optional<StoredUserRights>& loaded = {});
 
 inline const QString kCommitFailedText = QStringLiteral("保存事务失败.");
 inline const QString kDropLastRightsSetterText =

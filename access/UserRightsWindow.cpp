@@ -130,6 +130,8 @@ UserRightsWindow::UserRightsWindow(QWidget* parent) : Window(parent)
 void UserRightsWindow::onCreated()
 {
     m_loading = true;
+    // Read first: what the trees show can only be newer.
+    m_loaded = LoadStoredUserRights(gConnection, gRightsEmployee.编号);
     LoadRightsTree();
     LoadUserRights();
     // The view-right trees are built at once rather than at the first
@@ -266,12 +268,15 @@ UserRightsChoice UserRightsWindow::choice() const
 
 void UserRightsWindow::SaveUserRights()
 {
-    const WriteResult result = ::SaveUserRights(gConnection, gRightsEmployee.编号, gRightsEmployee.名称, choice());
+    const WriteResult result = ::SaveUserRights(gConnection, gRightsEmployee.编号, gRightsEmployee.名称, choice(),
+                                                ActingUser{gCurrentUser.用户.编号, kUserRightsRight}, m_loaded);
     if (!result.ok()) {
         MessageBoxService::show(result.message, result.message == kCommitFailedText ? MessageBoxService::Warning
                                                                                     : MessageBoxService::Information);
         return;
     }
+    // What this window stored is what a next save must find.
+    m_loaded = LoadStoredUserRights(gConnection, gRightsEmployee.编号);
     // The asset list of the logged-in user follows new view rights at once.
     OpenWindow(QStringLiteral("QueryAssetList"));
     MessageBoxService::show(result.message, MessageBoxService::Information);

@@ -2,6 +2,10 @@
 
 #include <QHash>
 
+#include <optional>
+
+#include "access/UserRights.h"
+
 #include "platform/ui/Window.h"
 
 class PictureButton;
@@ -54,6 +58,8 @@ private:
     // The codes as stored behind each node value, so a code such as "01"
     // is written back as it is and not as the number it reads as.
     QHash<const TreeBox*, QHash<qint64, QString>> m_codes;
+    // The employee's rights as stored when the window read them.
+    std::optional<StoredUserRights> m_loaded;
     bool m_loading = false;
     int m_menuEntries = 0;  // entries read from Access.list
 };

@@ -70,6 +70,37 @@ bool MayStillAct(Connection& connection, const std::optional<ActingUser>& user)
     return refusal && refusal->isEmpty();
 }
 
+std::optional<WriteResult> ActingUserStop(Connection& connection, const std::optional<ActingUser>& acting,
+                                          const QString& prefix)
+{
+    if (!acting)
+        return std::nullopt;
+    const std::optional<QString> refusal = ActingUserRefusal(connection, *acting);
+    if (!refusal)
+        return WriteResult::failed(prefix + connection.errorText());
+    if (!refusal->isEmpty())
+        return WriteResult::refused(prefix + *refusal);
+    return std::nullopt;
+}
+
+bool IsActingUserRefusal(const QString& text)
+{
+    return text == kLoginWithdrawnText || text == kRightRefusedText;
+}
+
+WriteResult InTransactionAs(Connection& connection, const std::optional<ActingUser>& acting,
+                            const std::function<WriteResult()>& body, const QString& failurePrefix)
+{
+    return InTransaction(
+        connection,
+        [&]() -> WriteResult {
+            if (std::optional<WriteResult> stop = ActingUserStop(connection, acting))
+                return *stop;
+            return body();
+        },
+        failurePrefix);
+}
+
 QString ActingUserCheckSql(const Dialect& dialect, const ActingUser& user)
 {
     QString sql = QStringLiteral("SELECT 1 / COUNT(*) FROM (SELECT 1 FROM 员工信息 WHERE 编号 = ? AND 允许登录 = 1");

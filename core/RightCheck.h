@@ -3,9 +3,11 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 
 #include "core/Records.h"
+#include "core/WriteResult.h"
 
 class Connection;
 class Dialect;
@@ -45,6 +47,21 @@ std::optional<QString> ActingUserRefusal(Connection& connection, const ActingUse
 // there is no user to check or he may act; else false, with the refusal (or
 // why the check could not run) as the connection's error text.
 bool MayStillAct(Connection& connection, const std::optional<ActingUser>& user);
+
+// First inside a save's transaction: refused with `prefix` and the
+// refusal when the user may no longer act (ActingUserRefusal: his log-in or
+// the right taken away since the window opened), failed when that cannot be
+// asked; nothing when he may, or when there is no user to check.
+std::optional<WriteResult> ActingUserStop(Connection& connection, const std::optional<ActingUser>& acting,
+                                          const QString& prefix = {});
+
+// InTransaction with ActingUserStop first within the same transaction: the
+// write of a user who may no longer act stores nothing.
+WriteResult InTransactionAs(Connection& connection, const std::optional<ActingUser>& acting,
+                            const std::function<WriteResult()>& body, const QString& failurePrefix = {});
+
+// Whether a write's message is one of ActingUserRefusal's reasons.
+bool IsActingUserRefusal(const QString& text);
 
 // The same check as one statement that fails when the user may not act, for
 // a write sent with its COMMIT in one round trip (servers only); the reason

@@ -317,6 +317,7 @@ void BasicDataWindow::AddBasicDataItem()
         return;
     if (!RequireRight(kind->right))
         return;
+    const OpeningRightScope opening(kind->right);
     WindowLoader::loadModal(kind->makeAdd(), this);
 }
 
@@ -333,6 +334,7 @@ void BasicDataWindow::ModifyBasicDataItem()
         return;
     }
     *kind->editedCode = code;
+    const OpeningRightScope opening(kind->right);
     WindowLoader::loadModal(kind->makeEdit(), this);
 }
 
@@ -351,9 +353,13 @@ void BasicDataWindow::DeleteBasicDataItems()
         if (IsTicked(*m_grid, row))
             ticked.push_back({m_grid->TextMatrix(row, 1), m_grid->TextMatrix(row, nameCol)});
     }
-    const LookupDeletion outcome = DeleteLookupRows(gConnection, kind->table, ticked);
+    const LookupDeletion outcome =
+        DeleteLookupRows(gConnection, kind->table, ticked, ActingUser{gCurrentUser.用户.编号, kind->right});
     if (!outcome.result.ok()) {
-        MessageBoxService::show(QStringLiteral("删除数据出错！"), MessageBoxService::Information);
+        // A user who may no longer act is told why.
+        MessageBoxService::show(outcome.result.status == WriteResult::Refused ? outcome.result.message
+                                                                              : QStringLiteral("删除数据出错！"),
+                                MessageBoxService::Information);
         m_grid->DataRefresh();
         return;
     }

@@ -16,7 +16,7 @@
 #include "platform/ui/WindowLoader.h"
 #include "core/Globals.h"
 
-CompanyListWindow::CompanyListWindow(QWidget* parent) : Window(parent)
+CompanyListWindow::CompanyListWindow(QWidget* parent) : Window(parent), m_openedWithRight(OpeningRight())
 {
     setWindowTitle(QStringLiteral("设置公司"));
     resize(380, 314);
@@ -90,6 +90,7 @@ void CompanyListWindow::renameSelected(const QString& name)
 
 void CompanyListWindow::OpenCompanyAdd()
 {
+    const OpeningRightScope opening(m_openedWithRight);
     auto* dialog = new CompanyAddWindow;
     connect(dialog, &CompanyAddWindow::companyAdded, this, &CompanyListWindow::appendCompany);
     WindowLoader::loadModal(dialog, this);
@@ -104,6 +105,7 @@ void CompanyListWindow::OpenCompanyRename()
     }
     gRenamedCompanyCode = item->text(2);
     gCompanyRenameFromList = 1;
+    const OpeningRightScope opening(m_openedWithRight);
     auto* dialog = new CompanyRenameWindow;
     dialog->编辑框1->setText(item->text(1));
     connect(dialog, &CompanyRenameWindow::companyRenamed, this, &CompanyListWindow::renameSelected);
@@ -120,11 +122,15 @@ void CompanyListWindow::DeleteTickedCompanies()
         QTreeWidgetItem* item = 超级列表框1->topLevelItem(i);
         if (item->checkState(0) != Qt::Checked)
             continue;
-        const WriteResult result = DeleteCompany(gConnection, item->text(2));
+        const WriteResult result =
+            DeleteCompany(gConnection, item->text(2), ActingUser{gCurrentUser.用户.编号, m_openedWithRight});
         if (result.ok())
             delete item;
         else if (!result.message.isEmpty())
             refused << result.message;
+        // The user may no longer act: the other companies would say the same.
+        if (IsActingUserRefusal(result.message))
+            break;
     }
     if (!refused.isEmpty())
         MessageBoxService::show(refused.join(QStringLiteral("\r\n")), MessageBoxService::Information);

@@ -36,6 +36,8 @@ protected:
     void onCreated() override;
 
 private:
+    // The right the list was opened with, checked again at every write.
+    QString m_openedWithRight;
     QTreeWidgetItem* selectedItem() const;
 };
 

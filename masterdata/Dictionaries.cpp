@@ -44,7 +44,8 @@ bool DeleteCodes(Connection& connection, const QString& table, const QStringList
 } // namespace
 
 WriteResult AddDictionaryEntry(Connection& connection, const QString& table, const QString& prefix,
-                               const QString& name, std::optional<int> type, const QString& logEvent)
+                               const QString& name, std::optional<int> type, const QString& logEvent,
+                               const std::optional<ActingUser>& acting)
 {
     const QString trimmed = TrimBlanks(name);
     if (trimmed.isEmpty())
@@ -53,7 +54,7 @@ WriteResult AddDictionaryEntry(Connection& connection, const QString& table, con
         return WriteResult::failed(QStringLiteral("无效的表名"));
     if (const std::optional<QString> tooLong = TooLongText(table, {{QStringLiteral("名称"), trimmed}}))
         return WriteResult::refused(*tooLong);
-    return InTransaction(connection, [&]() -> WriteResult {
+    return InTransactionAs(connection, acting, [&]() -> WriteResult {
         const QString code = MakeSerialNumber(connection, table, prefix, 4, table, QStringLiteral("编号"));
         if (code.isEmpty())
             return WriteResult::failed(connection.errorText());
@@ -71,7 +72,8 @@ WriteResult AddDictionaryEntry(Connection& connection, const QString& table, con
 }
 
 WriteResult RenameDictionaryEntry(Connection& connection, const QString& table, const QString& code,
-                                  const QString& name, std::optional<int> type, const RenameLogText& logEvent)
+                                  const QString& name, std::optional<int> type, const RenameLogText& logEvent,
+                                  const std::optional<ActingUser>& acting)
 {
     // A blank name is refused; any other is stored as typed.
     if (TrimBlanks(name).isEmpty())
@@ -80,7 +82,7 @@ WriteResult RenameDictionaryEntry(Connection& connection, const QString& table, 
         return WriteResult::failed(QStringLiteral("无效的表名"));
     if (const std::optional<QString> tooLong = TooLongText(table, {{QStringLiteral("名称"), name}}))
         return WriteResult::refused(*tooLong);
-    return InTransaction(connection, [&]() -> WriteResult {
+    return InTransactionAs(connection, acting, [&]() -> WriteResult {
         Recordset rs(&connection);
         if (!rs.open(QStringLiteral("SELECT 名称 FROM %1 WHERE 编号 = ?").arg(table), {code}))
             return WriteResult::failed(connection.errorText());
@@ -109,7 +111,8 @@ bool IsPresetOperationMethod(Connection& connection, const QString& code)
         && rs.field(0).toInt() == 1;
 }
 
-LookupDeletion DeleteLookupRows(Connection& connection, const QString& table, const std::vector<LookupRow>& rows)
+LookupDeletion DeleteLookupRows(Connection& connection, const QString& table, const std::vector<LookupRow>& rows,
+                                const std::optional<ActingUser>& acting)
 {
     LookupDeletion outcome;
     if (!Dialect::isPlainIdentifier(table)) {
@@ -118,7 +121,7 @@ LookupDeletion DeleteLookupRows(Connection& connection, const QString& table, co
     }
     const std::vector<Reference>& places = UseOf(table);
     const bool storagePlaces = table == QStringLiteral("仓库信息");
-    outcome.result = InTransaction(connection, [&]() -> WriteResult {
+    outcome.result = InTransactionAs(connection, acting, [&]() -> WriteResult {
         QStringList batch;
         for (const LookupRow& row : rows) {
             const std::optional<QString> user = FindReference(connection, places, row.code);

@@ -168,7 +168,7 @@ void DictionaryDialog::addEntry()
     if (Chk_入库操作)
         type = Chk_入库操作->isChecked() ? 1 : 0;
     const WriteResult result =
-        AddDictionaryEntry(gConnection, m_member.table, m_member.prefix, 编辑框1->text(), type, m_member.addLog);
+        AddDictionaryEntry(gConnection, m_member.table, m_member.prefix, 编辑框1->text(), type, m_member.addLog, acting());
     if (TellUnfinished(result, m_member.addFailure, MessageBoxService::Plain, [this] { close(); }))
         return;
     if (FlexGrid* grid = gBasicDataGrid) {
@@ -189,7 +189,8 @@ void DictionaryDialog::renameEntry()
     const DictionaryMember& member = m_member;
     const WriteResult result = RenameDictionaryEntry(
         gConnection, m_member.table, *m_member.editedCode, 编辑框1->text(), type,
-        [&member](const QString& oldName, const QString& newName) { return RenameLogFor(member, oldName, newName); });
+        [&member](const QString& oldName, const QString& newName) { return RenameLogFor(member, oldName, newName); },
+        acting());
     if (TellUnfinished(result, m_member.renameFailure, MessageBoxService::Information, [this] { close(); }))
         return;
     if (FlexGrid* grid = gBasicDataGrid) {

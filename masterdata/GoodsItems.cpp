@@ -393,10 +393,11 @@ QString HoldCategoryForFiling(Connection& connection, const QString& category, c
 
 namespace {
 
-bool deleteGoodsRowsOnce(Connection& connection, const std::vector<GoodsRowToDelete>& rows)
+bool deleteGoodsRowsOnce(Connection& connection, const std::vector<GoodsRowToDelete>& rows,
+                         const std::optional<ActingUser>& acting)
 {
     Transaction tx(connection);
-    if (tx.failed())
+    if (tx.failed() || !MayStillAct(connection, acting))
         return false;
     // The check and the delete see the same data: nobody posts the items
     // in between while this transaction holds their locks. They are taken
@@ -435,12 +436,13 @@ bool deleteGoodsRowsOnce(Connection& connection, const std::vector<GoodsRowToDel
     return tx.commit();
 }
 
-bool deleteGoodsCategoryOnce(Connection& connection, const QString& code, bool* stillUsed)
+bool deleteGoodsCategoryOnce(Connection& connection, const QString& code, bool* stillUsed,
+                             const std::optional<ActingUser>& acting)
 {
     *stillUsed = false;
     Transaction tx(connection);
     // Counted again inside the transaction: nothing is filed under it meanwhile.
-    if (tx.failed() || !lockGoodsRow(connection, code))
+    if (tx.failed() || !MayStillAct(connection, acting) || !lockGoodsRow(connection, code))
         return false;
     const qint64 filed = CountFiledUnder(connection, code);
     if (filed < 0)
@@ -462,9 +464,10 @@ bool deleteGoodsCategoryOnce(Connection& connection, const QString& code, bool* 
 
 } // namespace
 
-bool DeleteGoodsRows(Connection& connection, const std::vector<GoodsRowToDelete>& rows)
+bool DeleteGoodsRows(Connection& connection, const std::vector<GoodsRowToDelete>& rows,
+                     const std::optional<ActingUser>& acting)
 {
-    return RunTransaction(connection, [&] { return deleteGoodsRowsOnce(connection, rows); });
+    return RunTransaction(connection, [&] { return deleteGoodsRowsOnce(connection, rows, acting); });
 }
 
 qint64 CountFiledUnder(Connection& connection, const QString& categoryCode)
@@ -475,7 +478,8 @@ qint64 CountFiledUnder(Connection& connection, const QString& categoryCode)
     return rs.field(0).toLongLong();
 }
 
-bool DeleteGoodsCategory(Connection& connection, const QString& code, bool* stillUsed)
+bool DeleteGoodsCategory(Connection& connection, const QString& code, bool* stillUsed,
+                         const std::optional<ActingUser>& acting)
 {
-    return RunTransaction(connection, [&] { return deleteGoodsCategoryOnce(connection, code, stillUsed); });
+    return RunTransaction(connection, [&] { return deleteGoodsCategoryOnce(connection, code, stillUsed, acting); });
 }

@@ -104,12 +104,16 @@ struct GoodsRowToDelete {
 // Deletes the rows in one transaction: a goods item in use is hidden (and
 // logged), one never used deleted; a package goes with its contents (and is
 // logged); other levels are skipped. Nothing changes on failure, whose
-// reason is the connection's error text.
-bool DeleteGoodsRows(Connection& connection, const std::vector<GoodsRowToDelete>& rows);
+// reason is the connection's error text (ActingUserRefusal's reason when
+// the acting user may no longer act).
+bool DeleteGoodsRows(Connection& connection, const std::vector<GoodsRowToDelete>& rows,
+                     const std::optional<ActingUser>& acting = {});
 
 // How many visible rows (goods, packages, subcategories) are filed under
 // the category; -1 when the query failed.
 qint64 CountFiledUnder(Connection& connection, const QString& categoryCode);
 // Deletes a category while no visible row is filed under it; false with
-// `stillUsed` set (rows under it) or the connection's error text.
-bool DeleteGoodsCategory(Connection& connection, const QString& code, bool* stillUsed);
+// `stillUsed` set (rows under it) or the connection's error text (as
+// DeleteGoodsRows's for the acting user).
+bool DeleteGoodsCategory(Connection& connection, const QString& code, bool* stillUsed,
+                         const std::optional<ActingUser>& acting = {});

@@ -488,8 +488,11 @@ void GoodsManagerWindow::deleteCategory()
     if (!MessageBoxService::ask(QStringLiteral("即将删除") + caption + QStringLiteral("分类，请确认。")))
         return;
     bool stillUsed = false;
-    if (!DeleteGoodsCategory(gConnection, code, &stillUsed)) {
-        MessageBoxService::show(stillUsed ? stillFiled : QStringLiteral("分类删除失败，请重试。"));
+    if (!DeleteGoodsCategory(gConnection, code, &stillUsed, ActingUser{gCurrentUser.用户.编号, {}})) {
+        const QString error = gConnection.errorText();
+        MessageBoxService::show(stillUsed                     ? stillFiled
+                                : IsActingUserRefusal(error) ? error
+                                                              : QStringLiteral("分类删除失败，请重试。"));
         return;
     }
     delete node;  // the tree makes a neighbour current, which lists its goods
@@ -585,7 +588,7 @@ void GoodsManagerWindow::deleteGoods()
     for (int row : rows)
         toDelete.push_back({m_grid->TextMatrix(row, kColNo), m_grid->TextMatrix(row, kColName),
                             m_grid->TextMatrix(row, kColLevel)});
-    if (!DeleteGoodsRows(gConnection, toDelete)) {
+    if (!DeleteGoodsRows(gConnection, toDelete, ActingUser{gCurrentUser.用户.编号, QStringLiteral("92")})) {
         // Nothing was deleted or hidden: the rows stay as they are.
         MessageBoxService::show(QStringLiteral("删除商品失败:\r\n") + gConnection.errorText());
         return;

@@ -38,19 +38,6 @@ bool TellUnfinished(const WriteResult& result, const QString& failure, int failu
     return true;
 }
 
-std::optional<WriteResult> ActingUserStop(Connection& connection, const std::optional<ActingUser>& acting,
-                                          const QString& prefix)
-{
-    if (!acting)
-        return std::nullopt;
-    const std::optional<QString> refusal = ActingUserRefusal(connection, *acting);
-    if (!refusal)
-        return WriteResult::failed(prefix + connection.errorText());
-    if (!refusal->isEmpty())
-        return WriteResult::refused(prefix + *refusal);
-    return std::nullopt;
-}
-
 std::optional<QString> FindReference(Connection& connection, const std::vector<Reference>& places,
                                      const QString& value)
 {

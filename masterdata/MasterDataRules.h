@@ -22,13 +22,6 @@ class TreeBox;
 bool TellUnfinished(const WriteResult& result, const QString& failure, int failureFlags,
                     const std::function<void()>& onEmpty = {});
 
-// First inside a save's transaction: refused with `prefix` and the
-// refusal when the user may no longer act (ActingUserRefusal: his log-in or
-// the right taken away since the window opened), failed when that cannot be
-// asked; nothing when he may, or when there is no user to check.
-std::optional<WriteResult> ActingUserStop(Connection& connection, const std::optional<ActingUser>& acting,
-                                          const QString& prefix = {});
-
 // A place where other data keeps a master-data code (or name): a table, its
 // column and what the user calls those rows.
 struct Reference {

@@ -5,9 +5,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/Globals.h"
+
 NameDialog::NameDialog(const QString& title, const QString& hint, const QString& fieldLabel,
                        const QString& confirmCaption, QWidget* parent)
-    : Window(parent)
+    : Window(parent), m_openedWithRight(OpeningRight())
 {
     setWindowTitle(title);
     setFixedSize(380, 250);
@@ -26,4 +28,9 @@ NameDialog::NameDialog(const QString& title, const QString& hint, const QString&
     按钮1->setDefault(true);
     connect(按钮2, &QPushButton::clicked, this, &QWidget::close);
     connect(按钮1, &QPushButton::clicked, this, [this] { confirm(); });
+}
+
+ActingUser NameDialog::acting() const
+{
+    return ActingUser{gCurrentUser.用户.编号, m_openedWithRight};
 }

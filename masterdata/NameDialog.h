@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/RightCheck.h"
 #include "platform/ui/Window.h"
 
 class QGroupBox;
@@ -27,4 +28,10 @@ public:
 protected:
     // The confirm button's work.
     virtual void confirm() = 0;
+    // Who stores, with the right the dialog was opened with (OpeningRight()
+    // when it was made): checked again as the write runs.
+    ActingUser acting() const;
+
+private:
+    QString m_openedWithRight;
 };

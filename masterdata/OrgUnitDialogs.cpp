@@ -34,7 +34,7 @@ CompanyAddWindow::CompanyAddWindow(QWidget* parent)
 void CompanyAddWindow::confirm()
 {
     const QString name = TrimBlanks(编辑框1->text());
-    const WriteResult result = AddCompany(gConnection, name);
+    const WriteResult result = AddCompany(gConnection, name, acting());
     if (TellUnfinished(result, QStringLiteral("公司增加失败！请重试"), MessageBoxService::Plain, [this] { close(); }))
         return;
     emit companyAdded(result.code, name);
@@ -63,7 +63,7 @@ void CompanyRenameWindow::onWillBeDestroyed()
 
 void CompanyRenameWindow::confirm()
 {
-    const WriteResult result = RenameCompany(gConnection, gRenamedCompanyCode, 编辑框1->text());
+    const WriteResult result = RenameCompany(gConnection, gRenamedCompanyCode, 编辑框1->text(), acting());
     if (TellUnfinished(result, QStringLiteral("公司名称修改失败！"), MessageBoxService::Information, [this] { close(); }))
         return;
     const QString name = 编辑框1->text();
@@ -93,8 +93,8 @@ void OrgUnitAddWindow::onCreated()
 void OrgUnitAddWindow::confirm()
 {
     const WriteResult result = gNewOrgUnitParent == 0
-        ? AddCompany(gConnection, 编辑框1->text())
-        : AddDepartment(gConnection, 编辑框1->text(), QString::number(gNewOrgUnitParent));
+        ? AddCompany(gConnection, 编辑框1->text(), acting())
+        : AddDepartment(gConnection, 编辑框1->text(), QString::number(gNewOrgUnitParent), acting());
     if (TellUnfinished(result, QStringLiteral("添加失败！请重试"), MessageBoxService::Plain, [this] { close(); }))
         return;
     if (m_tree) {
@@ -121,7 +121,7 @@ void OrgUnitEditWindow::onCreated()
 
 void OrgUnitEditWindow::confirm()
 {
-    const WriteResult result = RenameDepartment(gConnection, gEditedDepartmentCode, 编辑框1->text());
+    const WriteResult result = RenameDepartment(gConnection, gEditedDepartmentCode, 编辑框1->text(), acting());
     if (TellUnfinished(result, QStringLiteral("公司部门修改失败！"), MessageBoxService::Information, [this] { close(); }))
         return;
     if (m_tree && m_tree->currentItem())

@@ -13,13 +13,13 @@ const QString kCompanies = QStringLiteral("公司信息");
 const QString kDepartments = QStringLiteral("部门信息");
 
 WriteResult Add(Connection& c, const QString& table, const QString& prefix, const QString& name,
-                const std::optional<QString>& parent, const QString& logEvent)
+                const std::optional<QString>& parent, const QString& logEvent, const std::optional<ActingUser>& acting)
 {
     if (TrimBlanks(name).isEmpty())
         return WriteResult::empty();
     if (const std::optional<QString> tooLong = TooLongText(table, {{QStringLiteral("名称"), name}}))
         return WriteResult::refused(*tooLong);
-    return InTransaction(c, [&]() -> WriteResult {
+    return InTransactionAs(c, acting, [&]() -> WriteResult {
         const QString code = MakeSerialNumber(c, table, prefix, 4, table, QStringLiteral("编号"));
         if (code.isEmpty())
             return WriteResult::failed(c.errorText());
@@ -36,13 +36,14 @@ WriteResult Add(Connection& c, const QString& table, const QString& prefix, cons
 }
 
 WriteResult Rename(Connection& c, const QString& table, const QString& code, const QString& name,
-                   const std::function<QString(const QString&, const QString&)>& logEvent)
+                   const std::function<QString(const QString&, const QString&)>& logEvent,
+                   const std::optional<ActingUser>& acting)
 {
     if (TrimBlanks(name).isEmpty())
         return WriteResult::empty();
     if (const std::optional<QString> tooLong = TooLongText(table, {{QStringLiteral("名称"), name}}))
         return WriteResult::refused(*tooLong);
-    return InTransaction(c, [&]() -> WriteResult {
+    return InTransactionAs(c, acting, [&]() -> WriteResult {
         Recordset rs(&c);
         if (!rs.open(QStringLiteral("SELECT 名称 FROM %1 WHERE 编号 = ?").arg(table), {code}) || rs.eof())
             return WriteResult::failed(c.errorText());
@@ -59,44 +60,53 @@ WriteResult Rename(Connection& c, const QString& table, const QString& code, con
 }
 
 WriteResult Delete(Connection& c, const QString& table, const QString& code, const std::vector<Reference>& places,
-                   const QString& logEvent)
+                   const QString& logEvent, const std::optional<ActingUser>& acting)
 {
-    return DeleteUnlessUsed(c, code, places, QStringLiteral("SELECT 名称 FROM %1 WHERE 编号 = ?").arg(table),
-                            QStringLiteral("DELETE FROM %1 WHERE 编号 = ?").arg(table), {code}, logEvent);
+    return InTransactionAs(c, acting, [&] {
+        return DeleteUnlessUsed(c, code, places, QStringLiteral("SELECT 名称 FROM %1 WHERE 编号 = ?").arg(table),
+                                QStringLiteral("DELETE FROM %1 WHERE 编号 = ?").arg(table), {code}, logEvent);
+    });
 }
 
 } // namespace
 
-WriteResult AddCompany(Connection& connection, const QString& name)
+WriteResult AddCompany(Connection& connection, const QString& name, const std::optional<ActingUser>& acting)
 {
-    return Add(connection, kCompanies, QStringLiteral("2"), name, std::nullopt, QStringLiteral("添加新公司:"));
+    return Add(connection, kCompanies, QStringLiteral("2"), name, std::nullopt, QStringLiteral("添加新公司:"), acting);
 }
 
-WriteResult AddDepartment(Connection& connection, const QString& name, const QString& parentCode)
+WriteResult AddDepartment(Connection& connection, const QString& name, const QString& parentCode,
+                          const std::optional<ActingUser>& acting)
 {
-    return Add(connection, kDepartments, QStringLiteral("3"), name, parentCode, QStringLiteral("添加新部门:"));
+    return Add(connection, kDepartments, QStringLiteral("3"), name, parentCode, QStringLiteral("添加新部门:"), acting);
 }
 
-WriteResult RenameCompany(Connection& connection, const QString& code, const QString& name)
+WriteResult RenameCompany(Connection& connection, const QString& code, const QString& name,
+                          const std::optional<ActingUser>& acting)
 {
-    return Rename(connection, kCompanies, code, name,
-                  [](const QString&, const QString& newName) { return QStringLiteral("修改公司名称:") + newName; });
+    return Rename(
+        connection, kCompanies, code, name,
+        [](const QString&, const QString& newName) { return QStringLiteral("修改公司名称:") + newName; }, acting);
 }
 
-WriteResult RenameDepartment(Connection& connection, const QString& code, const QString& name)
+WriteResult RenameDepartment(Connection& connection, const QString& code, const QString& name,
+                             const std::optional<ActingUser>& acting)
 {
-    return Rename(connection, kDepartments, code, name, [](const QString& oldName, const QString& newName) {
-        return QStringLiteral("修改部门信息") + oldName + QStringLiteral("->") + newName;
-    });
+    return Rename(
+        connection, kDepartments, code, name,
+        [](const QString& oldName, const QString& newName) {
+            return QStringLiteral("修改部门信息") + oldName + QStringLiteral("->") + newName;
+        },
+        acting);
 }
 
-WriteResult DeleteCompany(Connection& connection, const QString& code)
+WriteResult DeleteCompany(Connection& connection, const QString& code, const std::optional<ActingUser>& acting)
 {
     // The company list deletes without a log row.
-    return Delete(connection, kCompanies, code, CompanyReferences(), {});
+    return Delete(connection, kCompanies, code, CompanyReferences(), {}, acting);
 }
 
-WriteResult DeleteDepartment(Connection& connection, const QString& code)
+WriteResult DeleteDepartment(Connection& connection, const QString& code, const std::optional<ActingUser>& acting)
 {
-    return Delete(connection, kDepartments, code, DepartmentReferences(), QStringLiteral("删除部门:"));
+    return Delete(connection, kDepartments, code, DepartmentReferences(), QStringLiteral("删除部门:"), acting);
 }

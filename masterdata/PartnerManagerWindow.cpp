@@ -204,7 +204,8 @@ void PartnerManagerWindow::deletePartner()
     }
     if (!MessageBoxService::ask(QStringLiteral("是否删除该伙伴信息！")))
         return;
-    const WriteResult result = DeletePartner(gConnection, m_grid->TextMatrix(row, 0));
+    const WriteResult result =
+        DeletePartner(gConnection, m_grid->TextMatrix(row, 0), ActingUser{gCurrentUser.用户.编号, {}});
     if (TellUnfinished(result, QStringLiteral("删除合作伙伴出错了:\r\n") + result.message, MessageBoxService::Information))
         return;
     m_grid->RemoveItem(row);
@@ -242,7 +243,7 @@ void PartnerManagerWindow::addGroup()
         InputBox::ask(QStringLiteral("请输入新分类名称"), QStringLiteral("添加分类"), {}, groupNameLength());
     if (!name)
         return;
-    const WriteResult result = AddPartnerGroup(gConnection, *name, parent);
+    const WriteResult result = AddPartnerGroup(gConnection, *name, parent, ActingUser{gCurrentUser.用户.编号, {}});
     if (TellUnfinished(result, QStringLiteral("添加分类出错了:\r\n") + result.message, MessageBoxService::Information))
         return;
     QTreeWidgetItem* under = current ? current : 树型框1->node(0);
@@ -262,7 +263,8 @@ void PartnerManagerWindow::renameGroup()
         InputBox::ask(QStringLiteral("请输入新分类名称"), QStringLiteral("修改分类"), node->text(0), groupNameLength());
     if (!name)
         return;
-    const WriteResult result = RenamePartnerGroup(gConnection, QString::number(TreeBox::value(node)), *name);
+    const WriteResult result = RenamePartnerGroup(gConnection, QString::number(TreeBox::value(node)), *name,
+                                                  ActingUser{gCurrentUser.用户.编号, {}});
     if (TellUnfinished(result, QStringLiteral("修改分类出错了:\r\n") + result.message, MessageBoxService::Information))
         return;
     node->setText(0, *name);
@@ -277,7 +279,8 @@ void PartnerManagerWindow::deleteGroup()
     }
     if (!MessageBoxService::ask(QStringLiteral("即将删除") + node->text(0) + QStringLiteral("分类，请确认。")))
         return;
-    const WriteResult result = DeletePartnerGroup(gConnection, QString::number(TreeBox::value(node)));
+    const WriteResult result = DeletePartnerGroup(gConnection, QString::number(TreeBox::value(node)),
+                                                  ActingUser{gCurrentUser.用户.编号, {}});
     if (TellUnfinished(result, QStringLiteral("删除分类出错了:\r\n") + result.message, MessageBoxService::Information))
         return;
     if (node->childCount() == 0) {

@@ -164,18 +164,21 @@ WriteResult UpdatePartner(Connection& connection, const PartnerRecord& partner, 
     return result;
 }
 
-WriteResult DeletePartner(Connection& connection, const QString& code)
+WriteResult DeletePartner(Connection& connection, const QString& code, const std::optional<ActingUser>& acting)
 {
-    return DeleteRow(connection, code, PARTNER_LEVEL_PARTNER, PartnerReferences(), QStringLiteral("删除合作伙伴:"));
+    return InTransactionAs(connection, acting, [&] {
+        return DeleteRow(connection, code, PARTNER_LEVEL_PARTNER, PartnerReferences(), QStringLiteral("删除合作伙伴:"));
+    });
 }
 
-WriteResult AddPartnerGroup(Connection& connection, const QString& name, const QString& parentCode)
+WriteResult AddPartnerGroup(Connection& connection, const QString& name, const QString& parentCode,
+                            const std::optional<ActingUser>& acting)
 {
     if (TrimBlanks(name).isEmpty())
         return WriteResult::empty();
     if (const std::optional<QString> tooLong = TooLongText(kTable, {{QStringLiteral("名称"), name}}))
         return WriteResult::refused(*tooLong);
-    return InTransaction(connection, [&]() -> WriteResult {
+    return InTransactionAs(connection, acting, [&]() -> WriteResult {
         const QString code = DrawCode(connection);
         if (code.isEmpty() || !connection.execute(QString::fromUtf8(kInsertGroup), {code, name, parentCode}))
             return WriteResult::failed(connection.errorText());
@@ -186,13 +189,14 @@ WriteResult AddPartnerGroup(Connection& connection, const QString& name, const Q
     });
 }
 
-WriteResult RenamePartnerGroup(Connection& connection, const QString& code, const QString& name)
+WriteResult RenamePartnerGroup(Connection& connection, const QString& code, const QString& name,
+                               const std::optional<ActingUser>& acting)
 {
     if (TrimBlanks(name).isEmpty())
         return WriteResult::empty();
     if (const std::optional<QString> tooLong = TooLongText(kTable, {{QStringLiteral("名称"), name}}))
         return WriteResult::refused(*tooLong);
-    return InTransaction(connection, [&]() -> WriteResult {
+    return InTransactionAs(connection, acting, [&]() -> WriteResult {
         const std::optional<Row> row = ReadRow(connection, code, PARTNER_LEVEL_GROUP);
         if (!row)
             return WriteResult::failed(connection.errorText());
@@ -206,8 +210,10 @@ WriteResult RenamePartnerGroup(Connection& connection, const QString& code, cons
     });
 }
 
-WriteResult DeletePartnerGroup(Connection& connection, const QString& code)
+WriteResult DeletePartnerGroup(Connection& connection, const QString& code, const std::optional<ActingUser>& acting)
 {
     // Its partners and sub-groups keep the code and show as unplaced.
-    return DeleteRow(connection, code, PARTNER_LEVEL_GROUP, {}, QStringLiteral("删除合作伙伴分类:"));
+    return InTransactionAs(connection, acting, [&] {
+        return DeleteRow(connection, code, PARTNER_LEVEL_GROUP, {}, QStringLiteral("删除合作伙伴分类:"));
+    });
 }

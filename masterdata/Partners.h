@@ -47,11 +47,15 @@ WriteResult AddPartner(Connection& connection, const PartnerRecord& partner, Par
                        const std::optional<ActingUser>& acting = {});
 WriteResult UpdatePartner(Connection& connection, const PartnerRecord& partner, PartnerRecord& loaded,
                           const std::optional<ActingUser>& acting = {});
-// Refused while documents name the partner.
-WriteResult DeletePartner(Connection& connection, const QString& code);
+// Refused while documents name the partner. These four, too, are refused
+// for a user who may no longer act.
+WriteResult DeletePartner(Connection& connection, const QString& code, const std::optional<ActingUser>& acting = {});
 
 // Group names are stored as typed (a blank one is refused), duplicates allowed.
-WriteResult AddPartnerGroup(Connection& connection, const QString& name, const QString& parentCode);
-WriteResult RenamePartnerGroup(Connection& connection, const QString& code, const QString& name);
+WriteResult AddPartnerGroup(Connection& connection, const QString& name, const QString& parentCode,
+                            const std::optional<ActingUser>& acting = {});
+WriteResult RenamePartnerGroup(Connection& connection, const QString& code, const QString& name,
+                               const std::optional<ActingUser>& acting = {});
 // Its partners and sub-groups keep its code in 上级.
-WriteResult DeletePartnerGroup(Connection& connection, const QString& code);
+WriteResult DeletePartnerGroup(Connection& connection, const QString& code,
+                               const std::optional<ActingUser>& acting = {});

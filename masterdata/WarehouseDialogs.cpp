@@ -72,7 +72,7 @@ void WarehouseAddWindow::confirm()
         MessageBoxService::show(kChooseCompanyText, 0);
         return;
     }
-    const WriteResult added = AddWarehouse(gConnection, name, company);
+    const WriteResult added = AddWarehouse(gConnection, name, company, acting());
     if (TellUnfinished(added, QStringLiteral("新存放地点增加失败！请重试\r\n") + added.message, 0))
         return;
     if (FlexGrid* grid = gBasicDataGrid)
@@ -82,7 +82,7 @@ void WarehouseAddWindow::confirm()
     const WarehouseGrant grant = MessageBoxService::ask(QStringLiteral("添加仓库成功,是否分配授权到所有员工？"))
         ? WarehouseGrant::Everybody
         : WarehouseGrant::OnlyUser;
-    const WriteResult granted = GrantNewWarehouse(gConnection, added.code, grant, gCurrentUser.用户.编号);
+    const WriteResult granted = GrantNewWarehouse(gConnection, added.code, grant, gCurrentUser.用户.编号, acting());
     if (!granted.ok()) {
         // The warehouse is stored; say what failed before the database's words.
         MessageBoxService::show(WithReason(QStringLiteral("分配仓库授权失败！"), granted.message),
@@ -121,7 +121,7 @@ void WarehouseEditWindow::confirm()
         MessageBoxService::show(kChooseCompanyText, MessageBoxService::Information);
         return;
     }
-    const WriteResult result = UpdateWarehouse(gConnection, gEditedWarehouseCode, 编辑框1->text(), company);
+    const WriteResult result = UpdateWarehouse(gConnection, gEditedWarehouseCode, 编辑框1->text(), company, acting());
     if (TellUnfinished(result, WithReason(QStringLiteral("修改存放地点失败！"), result.message),
                        MessageBoxService::Information, [] {
             MessageBoxService::show(QStringLiteral("仓库名称不能留空,请填写完整信息."), MessageBoxService::Information);

@@ -34,14 +34,15 @@ bool Grant(Connection& c, const QString& code, WarehouseGrant grant, const QStri
 
 } // namespace
 
-WriteResult AddWarehouse(Connection& connection, const QString& name, const QString& companyCode)
+WriteResult AddWarehouse(Connection& connection, const QString& name, const QString& companyCode,
+                         const std::optional<ActingUser>& acting)
 {
     const QString trimmed = TrimBlanks(name);
     if (trimmed.isEmpty())
         return WriteResult::empty();
     if (const std::optional<QString> tooLong = TooLongText(QStringLiteral("仓库信息"), {{QStringLiteral("名称"), trimmed, kWarehouseNameField}}))
         return WriteResult::refused(*tooLong);
-    return InTransaction(connection, [&]() -> WriteResult {
+    return InTransactionAs(connection, acting, [&]() -> WriteResult {
         const QString code =
             MakeSerialNumber(connection, QStringLiteral("仓库信息"), QStringLiteral("8"), 4, QStringLiteral("仓库信息"),
                              QStringLiteral("编号"));
@@ -55,9 +56,9 @@ WriteResult AddWarehouse(Connection& connection, const QString& name, const QStr
 }
 
 WriteResult GrantNewWarehouse(Connection& connection, const QString& code, WarehouseGrant grant,
-                              const QString& userCode)
+                              const QString& userCode, const std::optional<ActingUser>& acting)
 {
-    return InTransaction(connection, [&]() -> WriteResult {
+    return InTransactionAs(connection, acting, [&]() -> WriteResult {
         if (!Grant(connection, code, grant, userCode))
             return WriteResult::failed(connection.errorText());
         WriteResult done;
@@ -67,13 +68,13 @@ WriteResult GrantNewWarehouse(Connection& connection, const QString& code, Wareh
 }
 
 WriteResult UpdateWarehouse(Connection& connection, const QString& code, const QString& name,
-                            const QString& companyCode)
+                            const QString& companyCode, const std::optional<ActingUser>& acting)
 {
     if (name.isEmpty())
         return WriteResult::empty();
     if (const std::optional<QString> tooLong = TooLongText(QStringLiteral("仓库信息"), {{QStringLiteral("名称"), name, kWarehouseNameField}}))
         return WriteResult::refused(*tooLong);
-    return InTransaction(connection, [&]() -> WriteResult {
+    return InTransactionAs(connection, acting, [&]() -> WriteResult {
         Recordset rs(&connection);
         if (!rs.open(QString::fromUtf8(kSelectName), {code}))
             return WriteResult::failed(connection.errorText());

@@ -101,8 +101,14 @@ void BackupRestoreWindow::deleteTicked()
         return;
     for (int i = 超级列表框1->topLevelItemCount() - 1; i >= 0; --i) {
         QTreeWidgetItem* item = 超级列表框1->topLevelItem(i);
-        if (item->checkState(0) == Qt::Checked && DeleteBackupRecord(gConnection, item->text(1)))
+        if (item->checkState(0) != Qt::Checked)
+            continue;
+        if (DeleteBackupRecord(gConnection, item->text(1), ActingUser{gCurrentUser.用户.编号, QStringLiteral("51")})) {
             delete item;
+        } else if (IsActingUserRefusal(gConnection.errorText())) {
+            MessageBoxService::show(gConnection.errorText(), MessageBoxService::Information);
+            return;
+        }
     }
 }
 

@@ -33,11 +33,14 @@ const char* const kInsertRecordWithDigest = "INSERT INTO 备份信息 (备份记
 
 const QString kFolderNotSet = QStringLiteral("备份目录未设置，请先设定。");
 
+// The right and the log-in of the logged-in user, read afresh: either may
+// have been taken away while a question was open.
 bool holdsRight(Connection& connection, const QString& code)
 {
-    if (CheckRight(connection, gCurrentUser.用户, code))
+    const std::optional<QString> refusal = ActingUserRefusal(connection, {gCurrentUser.用户.编号, code});
+    if (refusal && refusal->isEmpty())
         return true;
-    MessageBoxService::show(kRightRefusedText, MessageBoxService::Information);
+    MessageBoxService::show(refusal ? *refusal : kRightRefusedText, MessageBoxService::Information);
     return false;
 }
 
@@ -159,6 +162,8 @@ bool BackupDatabase(Connection& connection, const QString& backupFolder)
         MessageBoxService::show(kFolderNotSet);
         return false;
     }
+    if (!holdsRight(connection, QStringLiteral("50")))
+        return false;
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
 
     bool inserted = false;
@@ -169,7 +174,8 @@ bool BackupDatabase(Connection& connection, const QString& backupFolder)
     if (existing.open(sql(kSelectBackupOfDay), {today})) {
         if (existing.recordCount() > 0) {
             oldDigest = existing.field(0);
-            if (!MessageBoxService::ask(QStringLiteral("今天已做备份，是否重新备份？")))
+            if (!MessageBoxService::ask(QStringLiteral("今天已做备份，是否重新备份？"))
+                || !holdsRight(connection, QStringLiteral("50")))
                 return false;
             ok = true;
         } else {
@@ -227,6 +233,8 @@ RestoreResult RestoreDatabase(Connection& connection, const QString& backupFolde
         MessageBoxService::show(kFolderNotSet);
         return RestoreResult::NotStarted;
     }
+    if (!holdsRight(connection, QStringLiteral("51")))
+        return RestoreResult::NotStarted;
     if (hooks.closeOtherWindows && !hooks.closeOtherWindows())
         return RestoreResult::NotStarted;
 
@@ -287,9 +295,11 @@ bool ReadBackupRecords(Connection& connection, QStringList* records)
     return true;
 }
 
-bool DeleteBackupRecord(Connection& connection, const QString& record)
+bool DeleteBackupRecord(Connection& connection, const QString& record, const std::optional<ActingUser>& acting)
 {
-    return connection.execute(sql(kDeleteBackupRecord), {record});
+    Transaction tx(connection);
+    return !tx.failed() && MayStillAct(connection, acting) && connection.execute(sql(kDeleteBackupRecord), {record})
+        && tx.commit();
 }
 
 bool CompressDatabase(Connection& connection)

@@ -4,6 +4,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+
+#include "core/RightCheck.h"
 
 class Connection;
 
@@ -54,7 +57,9 @@ RestoreResult RestoreDatabase(Connection& connection, const QString& backupFolde
 // The recorded backups, newest first; false with the connection's error.
 bool ReadBackupRecords(Connection& connection, QStringList* records);
 // Forgets a record; its file stays.
-bool DeleteBackupRecord(Connection& connection, const QString& record);
+// With `acting`, refused (MayStillAct: the reason as the connection's
+// error text) when that user may no longer act.
+bool DeleteBackupRecord(Connection& connection, const QString& record, const std::optional<ActingUser>& acting = {});
 
 // Gives the room of deleted rows back (right 88); tells the user the outcome.
 bool CompressDatabase(Connection& connection);

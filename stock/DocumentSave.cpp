@@ -204,11 +204,15 @@ void reportWritten(const QueuedLines::Part& part, size_t total, LineWrites write
         lineHook()(static_cast<int>(written));
 }
 
+// The bound flow and where the document starts in it, looked up on the
+// save's connection.
+using FlowLookup = std::function<std::optional<BoundFlowStart>()>;
+
 // Where every statement runs at once, as on the embedded database under its
 // writing transaction: each step is checked as it is taken.
 Attempt saveOnceInOrder(Connection& c, const StockDocumentHeader& h, const std::vector<StockDocumentLine>& lines,
-                        const FlowStart& start, const QString& flowId, const QString& serverTime,
-                        const std::optional<ActingUser>& acting)
+                        FlowStart start, QString flowId, const QString& serverTime,
+                        const std::optional<ActingUser>& acting, const FlowLookup& lookUpWithin)
 {
     Transaction tx(c);
     if (tx.failed())
@@ -219,6 +223,16 @@ Attempt saveOnceInOrder(Connection& c, const StockDocumentHeader& h, const std::
             return failed(c, tx, SaveStage::Header);
         if (!refusal->isEmpty())
             return notAllowed(c, tx, *refusal);
+    }
+    // Read within the writing transaction, which keeps flow writes out
+    // until the document is stored: read before it, a flow saved meanwhile
+    // would leave the document waiting at a step that is gone.
+    if (lookUpWithin) {
+        const std::optional<BoundFlowStart> found = lookUpWithin();
+        if (!found)
+            return failed(c, tx, SaveStage::Lookup);
+        start = found->start;
+        flowId = found->flowId;
     }
     const bool waiting = start.needsApproval();
     const std::optional<int> goodsGone = HoldGoodsOfLines(c, lines);
@@ -269,6 +283,10 @@ Attempt saveOncePipelined(Connection& c, const StockDocumentHeader& h, const std
         return failed(c, tx, SaveStage::Header);
     const int actingCheckAt =
         acting ? p.add(ActingUserCheckSql(c.dialect(), *acting), ActingUserCheckValues(*acting)) : -1;
+    // The key held first, so that no flow write commits between the check
+    // and this document's commit.
+    if (remembered)
+        p.add(FlowKeyHoldStatement(), {remembered->key});
     const int flowCheckAt = remembered ? p.add(remembered->check, remembered->checkValues) : -1;
     const bool waiting = start.needsApproval();
     std::vector<int> positions;
@@ -377,10 +395,11 @@ Attempt saveOncePipelined(Connection& c, const StockDocumentHeader& h, const std
 
 Attempt saveOnce(Connection& c, const StockDocumentHeader& h, const std::vector<StockDocumentLine>& lines,
                  const FlowStart& start, const QString& flowId, const QString& serverTime, LineWrites writes,
-                 PostingWay way, const RememberedFlowStart* remembered, const std::optional<ActingUser>& acting)
+                 PostingWay way, const RememberedFlowStart* remembered, const std::optional<ActingUser>& acting,
+                 const FlowLookup& lookUpWithin)
 {
     if (!c.dialect().costsRoundTrips())
-        return saveOnceInOrder(c, h, lines, start, flowId, serverTime, acting);
+        return saveOnceInOrder(c, h, lines, start, flowId, serverTime, acting, lookUpWithin);
     return saveOncePipelined(c, h, lines, start, flowId, serverTime, writes, way, remembered, acting);
 }
 
@@ -463,14 +482,36 @@ SaveResult SaveStockDocument(Connection& connection, const StockDocumentHeader& 
         flowId = found->flowId;
         return true;
     };
+    // A flow written meanwhile must not leave the document waiting at a
+    // step that is gone: the lookup holds within the save's transaction,
+    // behind the key a flow write holds alone. Within a caller's
+    // transaction the key is held and then the flow read; on a server the
+    // remembered answer (or the one just looked up) is checked behind the
+    // key; on the embedded database the flow is read within the writing
+    // transaction.
+    const bool onServer = c.dialect().costsRoundTrips();
+    FlowLookup lookUpWithin;
+    auto remember = [&]() {
+        remembered = RememberedBoundFlowStart(c, rules.flowKey, department, rules.initiator);
+        if (!remembered) {
+            c.setError(QStringLiteral("审批流程查询结果无法识别"));
+            return false;
+        }
+        start = remembered->found.start;
+        flowId = remembered->found.flowId;
+        return true;
+    };
     if (rules.mayNeedApproval) {
-        if (guessing)
-            remembered = RememberedBoundFlowStart(c, rules.flowKey, department, rules.initiator);
-        if (remembered) {
-            start = remembered->found.start;
-            flowId = remembered->found.flowId;
-        } else if (!lookUp()) {
-            return lookupFailed();
+        if (!guessing) {
+            if (!HoldFlowKeyForDocument(c, rules.flowKey) || !lookUp())
+                return lookupFailed();
+        } else if (onServer) {
+            if (!RememberedBoundFlowStart(c, rules.flowKey, department, rules.initiator) && !lookUp())
+                return lookupFailed();
+            if (!remember())
+                return lookupFailed();
+        } else {
+            lookUpWithin = [&]() { return FindBoundFlowStart(c, rules.flowKey, department, rules.initiator); };
         }
     }
     // A server's clock stands still within a transaction: the save reads it
@@ -487,10 +528,12 @@ SaveResult SaveStockDocument(Connection& connection, const StockDocumentHeader& 
     PostingWay way = guessing ? PostingWay::Unread : PostingWay::Read;
     for (int retries = 0; retries < kAttempts;) {
         attempt = saveOnce(c, header, lines, start, flowId, serverTime, writes, way,
-                           remembered ? &*remembered : nullptr, acting);
+                           remembered ? &*remembered : nullptr, acting, lookUpWithin);
         if (attempt.flowChanged && remembered) {
-            remembered.reset();
-            if (!lookUp())
+            // Flows written again and again cost attempts, never a loop.
+            if (++retries >= kAttempts)
+                break;
+            if (!lookUp() || !remember())
                 return lookupFailed();
             continue;
         }

@@ -9,6 +9,7 @@
 
 #include "access/Passwords.h"
 #include "core/Globals.h"
+#include "core/RightCheck.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/WindowLoader.h"
 #include "testsupport/ProgramTest.h"
@@ -96,6 +97,38 @@ TEST_P(ChangePassword, AnUpdateTheDatabaseRefusesSaysThePasswordStays)
     allowAgain(QStringLiteral("员工信息"));
     EXPECT_TRUE(canLogIn(QStringLiteral("old")));
     EXPECT_TRUE(logEvents().isEmpty());
+}
+
+// A login taken away while the window is open is the reason given, with the
+// right old password as with a wrong one; the password stays.
+TEST_P(ChangePassword, ALoginWithdrawnWhileOpenIsTheReasonGiven)
+{
+    OpenChangePasswordWindow();
+    QPointer<Window> open = WindowLoader::findOpen(QStringLiteral("ChangePasswordWindow"));
+    ASSERT_TRUE(open);
+    auto& w = static_cast<ChangePasswordWindow&>(*open);
+    exec("UPDATE 员工信息 SET 允许登录 = 0 WHERE 编号 = '1000002'");
+    fill(w, QStringLiteral("old"), QStringLiteral("新的"), QStringLiteral("新的"));
+    fill(w, QStringLiteral("wrong"), QStringLiteral("新的"), QStringLiteral("新的"));
+    EXPECT_EQ(boxes.texts(), (QStringList{kLoginWithdrawnText, kLoginWithdrawnText}));
+    EXPECT_FALSE(w.isClosing());
+    w.forceClose();
+    exec("UPDATE 员工信息 SET 允许登录 = 1 WHERE 编号 = '1000002'");
+    EXPECT_TRUE(canLogIn(QStringLiteral("old")));
+    EXPECT_TRUE(logEvents().isEmpty());
+}
+
+// Withdrawn between the check of the old password and the write: nothing
+// is stored.
+TEST_P(ChangePassword, ThePasswordWriteChecksTheLoginItself)
+{
+    exec("UPDATE 员工信息 SET 允许登录 = 0 WHERE 编号 = '1000002'");
+    QString failure;
+    EXPECT_FALSE(SetUserPassword(conn, QStringLiteral("1000002"), QStringLiteral("新的"), &failure,
+                                 ActingUser{QStringLiteral("1000002"), {}}));
+    EXPECT_EQ(failure, kLoginWithdrawnText);
+    exec("UPDATE 员工信息 SET 允许登录 = 1 WHERE 编号 = '1000002'");
+    EXPECT_TRUE(canLogIn(QStringLiteral("old")));
 }
 
 SK_INSTANTIATE_BACKENDS(ChangePassword);

@@ -6,6 +6,7 @@
 #include <QTreeWidgetItem>
 
 #include "access/AccessGlobals.h"
+#include "core/RightCheck.h"
 #include "core/WindowRegistry.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/PictureButton.h"
@@ -229,6 +230,63 @@ TEST_P(UserRights, AnEmployeeWhoIsGoneIsNotReportedAsSaved)
     }
     EXPECT_EQ(column("SELECT COUNT(*) FROM 仓库查看权限 WHERE 员工编号 = '1999999'"), Texts({"0"}));
     EXPECT_EQ(SaveUserRights(conn, QString(), QString(), choice).message, QStringLiteral("出错了！"));
+}
+
+// What an administrator changes elsewhere while a rights window is open is
+// never given back by that window: a user who lost the right or the log-in
+// stores nothing, and rights another user changed since the window read
+// them are not written over.
+TEST_P(UserRights, AnOpenWindowGivesNothingBack)
+{
+    writeAccessList(kAccessList);
+    struct Case {
+        const char* name;
+        const char* actor;     // who has the window open, holding 39 and 42
+        const char* meanwhile;  // what another workstation does while it is open
+        QString refusal;
+        const char* rightsAfter;  // 张三's 权限 afterwards
+    };
+    const Case cases[] = {
+        {"his own rights cut to 27", "1000010", "UPDATE 员工信息 SET 权限 = '27' WHERE 编号 = '1000010'",
+         kRightRefusedText, "27"},
+        {"his own log-in withdrawn", "1000010", "UPDATE 员工信息 SET 允许登录 = 0 WHERE 编号 = '1000010'",
+         kLoginWithdrawnText, "39$42"},
+        {"the actor's log-in withdrawn", "1000020", "UPDATE 员工信息 SET 允许登录 = 0 WHERE 编号 = '1000020'",
+         kLoginWithdrawnText, "39$42"},
+        {"张三's menu rights changed", "1000020", "UPDATE 员工信息 SET 权限 = '7' WHERE 编号 = '1000010'",
+         kRightsChangedMeanwhileText, "7"},
+        {"张三 given a warehouse", "1000020", "INSERT INTO 仓库查看权限 (仓库编号, 员工编号) VALUES ('01', '1000010')",
+         kRightsChangedMeanwhileText, "39$42"},
+    };
+    for (const Case& c : cases) {
+        exec("UPDATE 员工信息 SET 权限 = '39$42', 允许登录 = 1 WHERE 编号 = '1000010'");
+        exec("DELETE FROM 仓库查看权限 WHERE 仓库编号 = '01'");
+        logIn("1000020", "李四", "39$42");
+        logIn(QString::fromUtf8(c.actor));
+        const int shown = boxes.texts().size();
+        withWindow([&](UserRightsWindow& w) {
+            node(w.树型框1, "职务设置")->setCheckState(0, Qt::Checked);
+            exec(QString::fromUtf8(c.meanwhile));
+            w.Button_保存设置->click();
+        });
+        EXPECT_EQ(boxes.texts().mid(shown), QStringList{c.refusal}) << c.name;
+        EXPECT_EQ(column("SELECT 权限 FROM 员工信息 WHERE 编号 = '1000010'"), Texts({c.rightsAfter})) << c.name;
+    }
+    EXPECT_EQ(logEvents(), QStringList{});
+}
+
+// A window's own save is what it read afterwards: it may save again.
+TEST_P(UserRights, AWindowSavesAgainOverWhatItStored)
+{
+    writeAccessList(kAccessList);
+    withWindow([&](UserRightsWindow& w) {
+        node(w.树型框1, "职务设置")->setCheckState(0, Qt::Checked);
+        w.Button_保存设置->click();
+        node(w.树型框3, "一号库")->setCheckState(0, Qt::Checked);
+        w.Button_保存设置->click();
+    });
+    EXPECT_EQ(boxes.texts(), Texts({"用户权限设置成功.", "用户权限设置成功."}));
+    EXPECT_EQ(column("SELECT 仓库编号 FROM 仓库查看权限 WHERE 员工编号 = '1000010' ORDER BY 仓库编号"), Texts({"01", "02"}));
 }
 
 SK_INSTANTIATE_BACKENDS(UserRights);

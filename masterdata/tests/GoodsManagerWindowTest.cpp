@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/ModuleLoader.h"
+#include "core/RightCheck.h"
 #include "core/WindowRegistry.h"
 #include "masterdata/CategoryDialogs.h"
 #include "masterdata/GoodsEditWindow.h"
@@ -189,6 +190,55 @@ TEST_P(GoodsManagerTest, DeleteHidesUsedGoodsDeletesUnusedOnesAndPackagesWithThe
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM 包裹信息")), Texts({"0"}));
     EXPECT_EQ(logEvents(), Texts({"删除了物品信息:扳手", "删除了物品信息:电灯", "删除了包裹信息:工具包"}));
     EXPECT_EQ(codes(*w), Texts({"13000013"}));
+}
+
+// The right or the log-in taken away while the delete's question is open:
+// the answer deletes nothing and says why.
+TEST_P(GoodsManagerTest, WithdrawnWhileTheQuestionIsOpenDeletesNothing)
+{
+    struct Case {
+        const char* name;
+        const char* command;
+        const char* withdrawal;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"goods, the right", "删除物品", "UPDATE 员工信息 SET 权限 = '27' WHERE 编号 = '1000001'",
+         QStringLiteral("删除商品失败:\r\n") + kRightRefusedText},
+        {"goods, the log-in", "删除物品", "UPDATE 员工信息 SET 允许登录 = 0 WHERE 编号 = '1000001'",
+         QStringLiteral("删除商品失败:\r\n") + kLoginWithdrawnText},
+        {"category, the log-in", "删除分类", "UPDATE 员工信息 SET 允许登录 = 0 WHERE 编号 = '1000001'",
+         kLoginWithdrawnText},
+    };
+    const MessageBoxService::Handler scripted = MessageBoxService::setHandler({});
+    const char* withdrawal = nullptr;
+    MessageBoxService::setHandler([&](const QString& text, int flags, const QString& title) {
+        if (flags == MessageBoxService::Question && withdrawal)
+            exec(QString::fromUtf8(withdrawal));
+        return scripted(text, flags, title);
+    });
+    exec(QStringLiteral("UPDATE 商品信息 SET 隐藏 = 1 WHERE 编号 = '13000011'"));
+    const QStringList goods = rows(QStringLiteral("SELECT 编号, COALESCE(隐藏, 0) FROM 商品信息 ORDER BY 编号"));
+    for (const Case& c : cases) {
+        exec(QStringLiteral("UPDATE 员工信息 SET 权限 = '27$28$34$90$92', 允许登录 = 1 WHERE 编号 = '1000001'"));
+        QPointer<GoodsManagerWindow> w = openManager();
+        choose(*w, QStringLiteral("螺丝"));
+        if (QString::fromUtf8(c.command) == QStringLiteral("删除物品")) {
+            choose(*w, QStringLiteral("五金"));
+            selectCodes(*w, Texts({"13000010"}));
+        }
+        const int shown = boxes.texts().size();
+        withdrawal = c.withdrawal;
+        boxes.answer(MessageBoxService::Yes);
+        w->runCommand(QString::fromUtf8(c.command));
+        withdrawal = nullptr;
+        EXPECT_EQ(boxes.texts().mid(shown + 1), QStringList{c.shown}) << c.name;
+        EXPECT_EQ(rows(QStringLiteral("SELECT 编号, COALESCE(隐藏, 0) FROM 商品信息 ORDER BY 编号")), goods) << c.name;
+        w->forceClose();
+        settle();
+    }
+    MessageBoxService::setHandler(scripted);
+    EXPECT_EQ(logEvents(), QStringList());
 }
 
 TEST_P(GoodsManagerTest, FailedDeleteChangesNothingAndKeepsTheRows)

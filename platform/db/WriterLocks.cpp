@@ -24,6 +24,16 @@ bool LockKeyUntilCommit(Connection& connection, int space, int key)
                               {key});
 }
 
+QString SharedKeyLockStatement(int space)
+{
+    return QStringLiteral("SELECT pg_advisory_xact_lock_shared(%1, CAST(? AS INTEGER))").arg(space);
+}
+
+bool LockKeySharedUntilCommit(Connection& connection, int space, int key)
+{
+    return serialisesWriters(connection) || connection.execute(SharedKeyLockStatement(space), {key});
+}
+
 bool LockTableUntilCommit(Connection& connection, const QString& table)
 {
     if (!Dialect::isPlainIdentifier(table)) {

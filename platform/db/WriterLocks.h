@@ -12,6 +12,11 @@ class Connection;
 // kinds of keys apart; everybody locking one thing uses the same space.
 bool LockKeyUntilCommit(Connection& connection, int space, const QString& key);
 bool LockKeyUntilCommit(Connection& connection, int space, int key);
+// The same key held shared: many holders at once, none while one holds it
+// through LockKeyUntilCommit. SharedKeyLockStatement is its statement, for
+// a batch sent to a server (one value: the key as an integer).
+bool LockKeySharedUntilCommit(Connection& connection, int space, int key);
+QString SharedKeyLockStatement(int space);
 
 // The table against every other writer (readers go on) until the
 // connection's transaction ends. `table` is a plain name from the code.
