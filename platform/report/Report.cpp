@@ -126,6 +126,15 @@ QVariant ReportRecordset::value(int record, int field) const
     return m_cells[static_cast<size_t>(record - sourceRows) * columns + field];
 }
 
+const QVariant* ReportRecordset::keptValue(int record, int field) const
+{
+    const int columns = fieldCount();
+    const int sourceRows = m_hasSource ? m_source.recordCount() : 0;
+    if (field < 0 || field >= columns || record < sourceRows || record >= recordCount())
+        return nullptr;
+    return &m_cells[static_cast<size_t>(record - sourceRows) * columns + field];
+}
+
 void ReportRecordset::assign(const Recordset& source)
 {
     assign(Recordset(source));

@@ -41,6 +41,10 @@ public:
     // to its end is read as far as needed first.
     int recordCount() const;
     QVariant value(int record, int field) const;
+    // The value of a record appended to the recordset where it is kept,
+    // not copied (an output reads every cell of a long list more than
+    // once); null for a record of a query result.
+    const QVariant* keptValue(int record, int field) const;
     QVariant value(int record, const QString& field) const { return value(record, fieldIndex(field)); }
 
     // Takes every row and column of a query result. The result is kept as

@@ -840,6 +840,12 @@ private:
         return QFontMetricsF(f, m_device).horizontalAdvance(text) <= width + kSlack;
     }
 
+    bool fitsByAdvances(Column& c, double width, const QString& text) const
+    {
+        constexpr double kSlack = 0.5;
+        return !text.contains(u'\n') && c.advances->estimate(text) <= width + kSlack;
+    }
+
     // How a content text fits its column, measured once per text.
     Fit contentFit(Column& c, const QString& text) const
     {
@@ -847,7 +853,10 @@ private:
         if (const auto found = c.fits.constFind(text); found != c.fits.cend())
             return *found;
         const double width = c.width - 2 * m_pad;
-        const bool oneLineFits = fitsOnOneLine(c.advances, c.contentFont, width, text);
+        // Words the advances do not hold are laid out broken at once: a
+        // text that still fits comes out as its one line.
+        const bool oneLineFits = m_design.detail.fitText ? fitsByAdvances(c, width, text)
+                                                         : fitsOnOneLine(c.advances, c.contentFont, width, text);
         Fit f;
         if (m_design.detail.fitText) {
             // Codes and amounts keep their line and their font, which the
