@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -88,6 +89,9 @@ TEST(MessageBoxService, AShortMessageLeavesItsTitleWhole)
             return;
         QEvent activate(QEvent::WindowActivate);
         QApplication::sendEvent(box, &activate);
+        // The box sizes itself again whenever its layout changes.
+        box->layout()->invalidate();
+        QCoreApplication::processEvents();
         width = box->width();
         box->done(0);
     });
