@@ -828,3 +828,51 @@ TEST(ReportLayoutTest, ColumnPlansShareTheRoomAndNeverPassIt)
         EXPECT_LE(sum, k.total + 1e-6);
     }
 }
+
+// More codes side by side than a page holds even in the least font: the
+// columns still end at the page's edge, and what a cell cannot hold is cut
+// with the mark of the cut, never cut where the reader cannot see it.
+TEST(ReportLayoutTest, CodesThePageCannotHoldAreCutWithAMarkInsideThePage)
+{
+    Report report;
+    ReportTemplate& t = report.design();
+    constexpr int kColumns = 12;
+    for (int i = 0; i < kColumns; ++i) {
+        ReportColumn c;
+        c.name = c.title = c.field = QStringLiteral("码%1").arg(i);
+        c.width = 1.5;
+        t.detail.columns.push_back(c);
+    }
+    const QString code = QStringLiteral("00123456789012345678901234");
+    QObject::connect(&report, &Report::fetchRecord, &report, [&] {
+        ReportRecordset& r = report.records();
+        for (const ReportColumn& c : report.design().detail.columns)
+            r.addField(c.field);
+        r.append();
+        for (int i = 0; i < kColumns; ++i)
+            r.setValue(i, code);
+        r.post();
+    });
+    ASSERT_TRUE(report.run());
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&pdf);
+    writer.setResolution(600);
+    writer.setPageLayout(ReportPageLayout(report.design()));
+    const ReportLayout layout = ReportLayout::build(report, &writer);
+    EXPECT_EQ(ReportTextsOffThePage(layout, report.design(), 600), QStringList());
+    EXPECT_EQ(CutReportTexts(layout, &writer), QStringList());
+    int cut = 0;
+    for (const ReportPageItem& item : layout.items(0)) {
+        if (!item.text.startsWith(u'0'))
+            continue;
+        EXPECT_GE(item.font.pointSizeF(), ReportReadablePoints);
+        EXPECT_EQ(item.cut, item.text != code) << item.text.toStdString();
+        if (item.cut) {
+            EXPECT_TRUE(item.text.endsWith(QChar(0x2026))) << item.text.toStdString();
+            EXPECT_TRUE(code.startsWith(item.text.chopped(1))) << item.text.toStdString();
+            ++cut;
+        }
+    }
+    EXPECT_EQ(cut, kColumns);
+}
