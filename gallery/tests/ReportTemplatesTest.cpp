@@ -96,6 +96,7 @@ struct PrintedReport {
     QString title;
     QStringList cuts;
     QStringList unreadable;
+    QStringList offThePage;
     int marked = 0;
     int pages = 0;
     QStringList numbersAsText;
@@ -118,6 +119,7 @@ PrintedReport check(Report& report, const QString& folder, bool workbook)
     const ReportLayout layout = ReportLayout::build(report, &writer);
     out.cuts = CutReportTexts(layout, &writer);
     out.unreadable = UnreadableReportTexts(layout, &writer);
+    out.offThePage = ReportTextsOffThePage(layout, report.design(), 600);
     out.pages = layout.pageCount();
     for (int page = 0; page < layout.pageCount(); ++page)
         for (const ReportPageItem& item : layout.items(page))
@@ -344,6 +346,7 @@ TEST(ReportTemplates, EveryShippedTemplateShowsItsValuesWholeAndExportsNumbersAs
         EXPECT_GT(p.records, 0) << "printed without the demo company's data";
         EXPECT_TRUE(p.cuts.isEmpty()) << p.cuts.join(u'\n').toStdString();
         EXPECT_TRUE(p.unreadable.isEmpty()) << p.unreadable.join(u'\n').toStdString();
+        EXPECT_TRUE(p.offThePage.isEmpty()) << p.offThePage.join(u'\n').toStdString();
         EXPECT_EQ(p.marked, 0) << "texts cut with a mark";
         EXPECT_TRUE(p.numbersAsText.isEmpty()) << p.numbersAsText.join(u'\n').toStdString();
         EXPECT_TRUE(p.wrongFormats.isEmpty()) << p.wrongFormats.join(u'\n').toStdString();
@@ -374,6 +377,7 @@ TEST(ReportTemplates, EveryShippedTemplatePrintsExtremeDataWholeAndReadable)
         std::cout << title.toStdString() << ": records " << p.records << " pages " << p.pages << "\n";
         EXPECT_TRUE(p.cuts.isEmpty()) << p.cuts.join(u'\n').toStdString();
         EXPECT_TRUE(p.unreadable.isEmpty()) << p.unreadable.join(u'\n').toStdString();
+        EXPECT_TRUE(p.offThePage.isEmpty()) << p.offThePage.join(u'\n').toStdString();
         EXPECT_EQ(p.marked, 0) << "a list cut a text";
     }
     for (const auto& [file, parts] : templates) {
@@ -388,5 +392,6 @@ TEST(ReportTemplates, EveryShippedTemplatePrintsExtremeDataWholeAndReadable)
                   << p.pages << " cut with a mark " << p.marked << "\n";
         EXPECT_TRUE(p.cuts.isEmpty()) << p.cuts.join(u'\n').toStdString();
         EXPECT_TRUE(p.unreadable.isEmpty()) << p.unreadable.join(u'\n').toStdString();
+        EXPECT_TRUE(p.offThePage.isEmpty()) << p.offThePage.join(u'\n').toStdString();
     }
 }

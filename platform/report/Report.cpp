@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/report/ReportNumberFormat.h"
-#include "platform/text/Decimal4.h"
 #include "platform/text/Numbers.h"
 
 // --- records -------------------------------------------------------------------
@@ -124,6 +124,15 @@ QVariant ReportRecordset::value(int record, int field) const
         return column < 0 ? QVariant() : m_source.value(record, column);
     }
     return m_cells[static_cast<size_t>(record - sourceRows) * columns + field];
+}
+
+const QVariant* ReportRecordset::keptValue(int record, int field) const
+{
+    const int columns = fieldCount();
+    const int sourceRows = m_hasSource ? m_source.recordCount() : 0;
+    if (field < 0 || field >= columns || record < sourceRows || record >= recordCount())
+        return nullptr;
+    return &m_cells[static_cast<size_t>(record - sourceRows) * columns + field];
 }
 
 void ReportRecordset::assign(const Recordset& source)
@@ -315,12 +324,161 @@ std::optional<double> toNumber(const QVariant& value)
     return d;
 }
 
-// A number field as an exact amount (rounded to four decimals).
-std::optional<Decimal4> amountOf(const QVariant& value)
+// The digits a double holds to the last one.
+constexpr int kDoubleDigits = 15;
+
+// A text of a plain decimal with more digits than a double holds (an exact
+// sum, a numeric value as the database gave it).
+std::optional<QString> longDecimalText(const QVariant& value)
 {
-    if (value.typeId() == QMetaType::QString)
-        return Decimal4::parseStrict(value.toString());
-    return Decimal4::fromDb(value);
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString text = value.toString().trimmed();
+    if (text.size() <= kDoubleDigits || text.size() > 64 || SignificantDigits(text) <= kDoubleDigits)
+        return std::nullopt;
+    for (const QChar c : text) {
+        if (!c.isDigit() && c != u'.' && c != u'-')
+            return std::nullopt;
+    }
+    return text;
+}
+
+// A sum in ten-thousandths too wide for a fixed-point amount: a line's
+// amount may be a product past what is stored, and a list of such lines
+// adds up far past the 64-bit range. Exact to the last unit up to about
+// 10^34; past that the sum is no figure at all.
+class WideSum {
+public:
+    using Units = __int128;
+
+    void add(Units units)
+    {
+        if (!m_overflow && __builtin_add_overflow(m_units, units, &m_units))
+            m_overflow = true;
+    }
+    void overflow() { m_overflow = true; }
+    bool overflowed() const { return m_overflow; }
+
+    // Every digit, no trailing zeros ("109861974542020.86", "-3").
+    QString exactText() const
+    {
+        const unsigned __int128 magnitude = m_units < 0 ? -static_cast<unsigned __int128>(m_units)
+                                                        : static_cast<unsigned __int128>(m_units);
+        unsigned __int128 whole = magnitude / 10000;
+        unsigned fraction = static_cast<unsigned>(magnitude % 10000);
+        QString digits;
+        do {
+            digits.prepend(QChar(u'0' + static_cast<char16_t>(whole % 10)));
+            whole /= 10;
+        } while (whole != 0);
+        if (fraction != 0) {
+            int places = 4;
+            for (; fraction % 10 == 0; fraction /= 10)
+                --places;
+            digits += u'.' + QStringLiteral("%1").arg(fraction, places, 10, QLatin1Char('0'));
+        }
+        return m_units < 0 ? u'-' + digits : digits;
+    }
+
+    double toDouble() const { return exactText().toDouble(); }
+
+    // A figure a double shows to its last digit (15 significant digits)
+    // as the double, so it prints and exports as every sum did; a longer
+    // one as its exact text, which prints whole and a workbook keeps whole.
+    QVariant value() const
+    {
+        const QString text = exactText();
+        if (SignificantDigits(text) <= kDoubleDigits)
+            return text.toDouble();
+        return text;
+    }
+
+private:
+    Units m_units = 0;
+    bool m_overflow = false;
+};
+
+// A number's text in ten-thousandths, rounded half away from zero: a sign,
+// digits with a point, an exponent. None where no sum could hold it.
+std::optional<WideSum::Units> wideUnitsOf(const QString& text)
+{
+    using Units = WideSum::Units;
+    constexpr Units kDigitsLimit = Units(1'000'000'000'000'000'000) * Units(1'000'000'000'000'000'000);  // 10^36
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    bool negative = false;
+    if (i < n && (text.at(i) == u'-' || text.at(i) == u'+'))
+        negative = text.at(i++) == u'-';
+    Units mantissa = 0;
+    int exponent = 0;  // of the mantissa's last digit
+    bool digits = false;
+    bool point = false;
+    for (; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < u'0' || c > u'9')
+            break;
+        digits = true;
+        if (mantissa < kDigitsLimit) {
+            mantissa = mantissa * 10 + (c.unicode() - u'0');
+            exponent -= point ? 1 : 0;
+        } else if (!point) {
+            ++exponent;  // a digit past the limit: its place still counts
+        }
+    }
+    if (!digits)
+        return std::nullopt;
+    if (i < n && (text.at(i) == u'e' || text.at(i) == u'E')) {
+        bool ok = false;
+        const int e = text.mid(i + 1).toInt(&ok);
+        if (!ok || e > 400 || e < -400)
+            return std::nullopt;
+        exponent += e;
+        i = n;
+    }
+    if (i != n)
+        return std::nullopt;
+    int shift = exponent + 4;
+    if (shift > 0) {
+        for (; shift > 0; --shift) {
+            if (__builtin_mul_overflow(mantissa, Units(10), &mantissa))
+                return std::nullopt;
+        }
+    } else if (shift < 0) {
+        if (shift < -38) {
+            mantissa = 0;
+        } else {
+            Units divisor = 1;
+            for (; shift < 0; ++shift)
+                divisor *= 10;
+            const Units rest = mantissa % divisor;
+            mantissa = mantissa / divisor + (rest * 2 >= divisor ? 1 : 0);
+        }
+    }
+    return negative ? -mantissa : mantissa;
+}
+
+// A number field's value in ten-thousandths: texts as they are written, a
+// double by the shortest text that reads back as it, so that what was
+// stored adds up and not its binary neighbour.
+std::optional<WideSum::Units> wideUnitsOf(const QVariant& value, double number)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return wideUnitsOf(value.toString().trimmed());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return wideUnitsOf(value.toString());
+    default:
+        return wideUnitsOf(QString::number(number, 'g', QLocale::FloatingPointShortest));
+    }
 }
 
 } // namespace
@@ -333,6 +491,9 @@ QString FormatReportValue(const QVariant& value, const QString& format)
         const QDateTime dt = toDateTime(value);
         return dt.isValid() ? QLocale::c().toString(dt, format) : DbValueText(value);
     }
+    if (const std::optional<QString> longer = longDecimalText(value))
+        if (const std::optional<QString> text = FormatDecimalLikeSheet(*longer, format))
+            return *text;
     const auto number = toNumber(value);
     return number ? FormatNumberLikeSheet(*number, format) : DbValueText(value);
 }
@@ -340,6 +501,9 @@ QString FormatReportValue(const QVariant& value, const QString& format)
 std::optional<double> ReportFormattedNumber(const QVariant& value, const QString& format)
 {
     if (!format.contains(u'0') && !format.contains(u'#'))
+        return std::nullopt;
+    // No double holds it: a workbook keeps it as the text the print shows.
+    if (longDecimalText(value))
         return std::nullopt;
     return toNumber(value);
 }
@@ -350,7 +514,7 @@ QVariant ReportSummary(const ReportRecordset& records, const QString& field, con
     const QString f = function.toLower();
     if (column < 0 && f != QLatin1String("count"))
         return {};
-    Decimal4 sum;  // money adds up exactly
+    WideSum sum;  // money adds up exactly, at any size a list can reach
     int count = 0;
     int numbers = 0;
     double minimum = 0;
@@ -363,9 +527,10 @@ QVariant ReportSummary(const ReportRecordset& records, const QString& field, con
         const auto n = toNumber(v);
         if (!n)
             continue;
-        const std::optional<Decimal4> amount = amountOf(v);
-        // Only a number beyond every amount has none; it holds the sum at the limit.
-        sum += amount ? *amount : Decimal4::parseLeading(NumberText(*n));
+        if (const std::optional<WideSum::Units> units = wideUnitsOf(v, *n))
+            sum.add(*units);
+        else
+            sum.overflow();
         minimum = numbers == 0 ? *n : std::min(minimum, *n);
         maximum = numbers == 0 ? *n : std::max(maximum, *n);
         ++numbers;
@@ -373,16 +538,21 @@ QVariant ReportSummary(const ReportRecordset& records, const QString& field, con
     if (f == QLatin1String("count"))
         return count;
     if (f == QLatin1String("sum"))
-        return sum.toDouble();
+        return sum.overflowed() ? ReportSumOutOfRange() : sum.value();
     if (numbers == 0)
         return {};
     if (f == QLatin1String("avg"))
-        return sum.toDouble() / numbers;
+        return sum.overflowed() ? QVariant(ReportSumOutOfRange()) : QVariant(sum.toDouble() / numbers);
     if (f == QLatin1String("min"))
         return minimum;
     if (f == QLatin1String("max"))
         return maximum;
     return {};
+}
+
+QString ReportSumOutOfRange()
+{
+    return QStringLiteral("超出范围");
 }
 
 QString ExpandReportText(const QString& text, const std::function<std::optional<QString>(const QString&)>& lookup)

@@ -41,6 +41,10 @@ public:
     // to its end is read as far as needed first.
     int recordCount() const;
     QVariant value(int record, int field) const;
+    // The value of a record appended to the recordset where it is kept,
+    // not copied (an output reads every cell of a long list more than
+    // once); null for a record of a query result.
+    const QVariant* keptValue(int record, int field) const;
     QVariant value(int record, const QString& field) const { return value(record, fieldIndex(field)); }
 
     // Takes every row and column of a query result. The result is kept as
@@ -146,9 +150,13 @@ QString FormatReportValue(const QVariant& value, const QString& format);
 std::optional<double> ReportFormattedNumber(const QVariant& value, const QString& format);
 
 // sum, count, avg, min or max of a field over every record; numbers are
-// added exactly to four decimals. An empty value for no records or an
-// unknown function.
+// added exactly to four decimals, at any size a list of them reaches. A
+// sum a double shows to its last digit is a double, a longer one its exact
+// text ("109861974542020.86"); one past what can be held at all is the
+// text ReportSumOutOfRange(), never a figure. An empty value for no
+// records or an unknown function.
 QVariant ReportSummary(const ReportRecordset& records, const QString& field, const QString& function);
+QString ReportSumOutOfRange();
 
 // Replaces {name} in a box text by what lookup gives for the name; "{{" and
 // "}}" are literal braces; an unknown name stays as written.

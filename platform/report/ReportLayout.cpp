@@ -36,6 +36,87 @@ QString replacePageMarks(QString text, int page, int pages)
     return text;
 }
 
+// The advance of each character of a font, taken once. The sum of a text's
+// advances is what it takes on a line but for the few pairs of glyphs that
+// are drawn closer together, so a text that fits by that sum fits without
+// being shaped, and the widest of many texts is found by shaping only those
+// whose sum could pass it.
+class CharAdvances {
+public:
+    CharAdvances(const QFont& font, const QPaintDevice* device)
+        : m_font(font), m_metrics(font, device), m_advances(0x10000, -1.0f)
+    {
+    }
+
+    const QFont& font() const { return m_font; }
+    const QFontMetricsF& metrics() const { return m_metrics; }
+
+    double estimate(const QString& text)
+    {
+        double sum = 0;
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const QChar c = text.at(i);
+            if (c.isHighSurrogate() && i + 1 < n) {
+                sum += m_metrics.horizontalAdvance(text.mid(i, 2));
+                ++i;
+                continue;
+            }
+            float& a = m_advances[c.unicode()];
+            if (a < 0)
+                a = static_cast<float>(m_metrics.horizontalAdvance(c));
+            sum += a;
+        }
+        return sum;
+    }
+
+private:
+    QFont m_font;
+    QFontMetricsF m_metrics;
+    std::vector<float> m_advances;
+};
+
+// The widest of a column's texts on one line, measured as drawn: the texts
+// are taken in order of their advances' sums, widest first, and shaped only
+// until no sum left can pass the widest shaped. The result depends on the
+// texts alone, never on their order.
+class WidestText {
+public:
+    explicit WidestText(CharAdvances& advances) : m_advances(advances) {}
+
+    void add(const QString& text)
+    {
+        if (!text.isEmpty())
+            m_texts.push_back({m_advances.estimate(text), text});
+    }
+
+    double width()
+    {
+        // The rounding of the summed advances.
+        constexpr double kSlack = 0.01;
+        const auto narrower = [](const Entry& a, const Entry& b) {
+            return a.estimate != b.estimate ? a.estimate < b.estimate : a.text > b.text;
+        };
+        std::make_heap(m_texts.begin(), m_texts.end(), narrower);
+        double widest = 0;
+        for (auto end = m_texts.end(); end != m_texts.begin(); --end) {
+            if (m_texts.front().estimate <= widest + kSlack)
+                break;
+            widest = std::max(widest, m_advances.metrics().horizontalAdvance(m_texts.front().text));
+            std::pop_heap(m_texts.begin(), end, narrower);
+        }
+        return widest;
+    }
+
+private:
+    struct Entry {
+        double estimate;
+        QString text;
+    };
+    CharAdvances& m_advances;
+    std::vector<Entry> m_texts;
+};
+
 } // namespace
 
 // A list repeats its units, prices and amounts on every page, and drawing
@@ -327,6 +408,9 @@ private:
         double height = 0;
         bool wrap = false;
         bool breakWords = false;
+        // A one-line text wider than its cell even in the least font: cut
+        // to the cell, with the mark of the cut.
+        bool cut = false;
     };
 
     // The size of a text's lines in a width: one line, broken at word
@@ -692,7 +776,29 @@ private:
         // list plans its widths and taken from here as its rows are laid:
         // formatting a number costs as much as measuring it.
         std::vector<QString> texts;
+        // The advances of the content font's characters.
+        CharAdvances* advances = nullptr;
+        // The text of the column's total, once it was summed.
+        std::optional<QString> totalText;
     };
+
+    CharAdvances& advancesFor(const QFont& f) const
+    {
+        for (const std::unique_ptr<CharAdvances>& a : m_advances) {
+            if (a->font() == f)
+                return *a;
+        }
+        m_advances.push_back(std::make_unique<CharAdvances>(f, m_device));
+        return *m_advances.back();
+    }
+
+    const QString& totalText(Column& c) const
+    {
+        if (!c.totalText)
+            c.totalText = FormatReportValue(ReportSummary(m_records, c.column->field, c.column->total),
+                                            c.column->contentCell.format);
+        return *c.totalText;
+    }
 
     // The text of a record's cell: formatted when the columns were planned,
     // or now.
@@ -709,11 +815,35 @@ private:
     Fit oneLine(const QFont& f, double width, const QString& text) const
     {
         if (!m_design.detail.fitText)
-            return {f, 0, false, false};
+            return {f, 0, false, false, !fitsOnOneLine(nullptr, f, width, text)};
         const QFont g = fitted(f, width, text);
-        if (QFontMetricsF(g, m_device).horizontalAdvance(text) <= width || ReportWholeText(text))
+        if (fitsOnOneLine(nullptr, g, width, text))
             return {g, 0, false, false};
+        // A code or amount is never broken: what the least font cannot
+        // hold is cut where the reader sees it.
+        if (ReportWholeText(text))
+            return {g, 0, false, false, true};
         return {g, textSize(g, width, text, true, true).height(), true, true};
+    }
+
+    // Whether a text goes on one line of a width in a font: by the sum of
+    // its characters' advances where they are known, which most texts of a
+    // list pass unshaped.
+    bool fitsOnOneLine(CharAdvances* advances, const QFont& f, double width, const QString& text) const
+    {
+        // Rounding of glyph advances, not a visible cut.
+        constexpr double kSlack = 0.5;
+        if (text.contains(u'\n'))
+            return false;
+        if (advances && advances->font() == f && advances->estimate(text) <= width + kSlack)
+            return true;
+        return QFontMetricsF(f, m_device).horizontalAdvance(text) <= width + kSlack;
+    }
+
+    bool fitsByAdvances(Column& c, double width, const QString& text) const
+    {
+        constexpr double kSlack = 0.5;
+        return !text.contains(u'\n') && c.advances->estimate(text) <= width + kSlack;
     }
 
     // How a content text fits its column, measured once per text.
@@ -723,19 +853,25 @@ private:
         if (const auto found = c.fits.constFind(text); found != c.fits.cend())
             return *found;
         const double width = c.width - 2 * m_pad;
+        // Words the advances do not hold are laid out broken at once: a
+        // text that still fits comes out as its one line.
+        const bool oneLineFits = m_design.detail.fitText ? fitsByAdvances(c, width, text)
+                                                         : fitsOnOneLine(c.advances, c.contentFont, width, text);
         Fit f;
         if (m_design.detail.fitText) {
             // Codes and amounts keep their line and their font, which the
             // columns were sized for; words wrap, their row grows.
-            if (c.whole || ReportWholeText(text))
-                f = {fitted(c.contentFont, width, text), 0, false, false};
-            else if (c.contentMetrics.horizontalAdvance(text) <= width && !text.contains(u'\n'))
+            if (c.whole || ReportWholeText(text)) {
+                const QFont g = oneLineFits ? c.contentFont : fitted(c.contentFont, width, text);
+                f = {g, 0, false, false, !oneLineFits && !fitsOnOneLine(nullptr, g, width, text)};
+            } else if (oneLineFits) {
                 f = {c.contentFont, c.contentMetrics.height(), false, false};
-            else
+            } else {
                 f = {c.contentFont, textSize(c.contentFont, width, text, true, true).height(), true, true};
+            }
         } else if (!c.column->contentCell.canGrow)
-            f = oneLine(c.contentFont, width, text);
-        else if (c.contentMetrics.horizontalAdvance(text) <= width && !text.contains(u'\n'))
+            f = oneLineFits ? Fit{c.contentFont, 0, false, false} : oneLine(c.contentFont, width, text);
+        else if (oneLineFits)
             f = {c.contentFont, c.contentMetrics.height(), false, false};  // the many texts that fit as they stand
         else
             f = fit(c.contentFont, width, 0, text, m_design.detail.fitText);
@@ -761,7 +897,8 @@ private:
             // A width below the designer's least (zero, negative) is read as
             // that least: the column's values are printed, not dropped.
             m_columns.push_back({&c, m_records.fieldIndex(c.field), 0, x(std::max(ReportLeastColumnCm, c.width)) * scale,
-                                 font(c.titleCell.font, m_gridFont), content, QFontMetricsF(content, m_device), false, {}, {}});
+                                 font(c.titleCell.font, m_gridFont), content, QFontMetricsF(content, m_device), false, {}, {},
+                                 &advancesFor(content), std::nullopt});
         }
         if (m_design.detail.fitText)
             planColumns(total * scale);
@@ -773,27 +910,12 @@ private:
         m_gridRight = left;
     }
 
-    // The widest of a column's texts, measured once per text; past a few
-    // thousand texts only those as long as the longest so far.
-    struct Widest {
-        QHash<QString, bool> seen;
-        int longest = 0;
-        bool take(const QString& text)
-        {
-            constexpr qsizetype kRemembered = 4096;
-            if (seen.contains(text) || (seen.size() >= kRemembered && text.size() < longest))
-                return false;
-            if (seen.size() < kRemembered)
-                seen.insert(text, true);
-            longest = std::max(longest, static_cast<int>(text.size()));
-            return true;
-        }
-    };
-
     // In a fitted list the columns of codes, amounts and dates are made wide
     // enough for their widest text in the body font, and the columns of
-    // words, which wrap, give up the room. A designed layout that holds
-    // every such text already stays as it is.
+    // words, which wrap, give up the room; together they are never wider
+    // than the page. A designed layout that holds every such text already
+    // stays as it is. Planned once for the whole report, from every record,
+    // so no record decides for the ones after it.
     void planColumns(double designedTotal)
     {
         const int records = m_records.recordCount();
@@ -801,61 +923,65 @@ private:
         bool short_ = false;
         double wholeSum = 0;
         double leastSum = 0;
+        const double pad = 2 * m_pad + x(0.02);
         for (Column& c : m_columns) {
             const QFontMetricsF title(c.titleFont, m_device);
-            QFont bold = c.contentFont;
-            bold.setBold(true);
-            const QFontMetricsF totalMetrics(bold, m_device);
             bool any = false;
             bool whole = true;
-            Widest texts;
-            Widest pieces;
-            double natural = 0;
-            double piece = 0;
-            const auto measure = [&](const QString& t, const QFontMetricsF& fm) {
-                if (t.isEmpty())
-                    return;
-                any = true;
-                const bool w = ReportWholeText(t);
-                whole = whole && w;
-                if (texts.take(t))
-                    natural = std::max(natural, fm.horizontalAdvance(t));
-                if (w) {
-                    piece = std::max(piece, natural);
-                    return;
-                }
-                const QString run = ReportLongestWholeRun(t);
-                if (!run.isEmpty() && pieces.take(run))
-                    piece = std::max(piece, fm.horizontalAdvance(run));
-            };
+            WidestText texts(*c.advances);
+            WidestText pieces(*c.advances);
             if (c.field >= 0) {
                 c.texts.reserve(static_cast<size_t>(records));
                 for (int r = 0; r < records; ++r) {
                     c.texts.push_back(FormatReportValue(m_records.value(r, c.field), c.column->contentCell.format));
-                    measure(c.texts.back(), c.contentMetrics);
+                    const QString& t = c.texts.back();
+                    if (t.isEmpty())
+                        continue;
+                    any = true;
+                    texts.add(t);
+                    // A code, amount or date is a piece of its own; in words
+                    // their longest such run is.
+                    if (ReportWholeText(t)) {
+                        pieces.add(t);
+                    } else {
+                        whole = false;
+                        pieces.add(ReportLongestWholeRun(t));
+                    }
                 }
             }
-            if (!c.column->total.isEmpty())
-                measure(FormatReportValue(ReportSummary(m_records, c.column->field, c.column->total),
-                                          c.column->contentCell.format),
-                        totalMetrics);
+            double natural = texts.width();
+            double piece = pieces.width();
+            if (!c.column->total.isEmpty()) {
+                const QString& t = totalText(c);
+                if (!t.isEmpty()) {
+                    QFont bold = c.contentFont;
+                    bold.setBold(true);
+                    const QFontMetricsF totalMetrics(bold, m_device);
+                    any = true;
+                    const bool w = ReportWholeText(t);
+                    whole = whole && w;
+                    natural = std::max(natural, totalMetrics.horizontalAdvance(t));
+                    piece = std::max(piece, totalMetrics.horizontalAdvance(w ? t : ReportLongestWholeRun(t)));
+                }
+            }
             c.whole = any && whole;
             const QString& heading = c.column->title;
             const double em = title.horizontalAdvance(QStringLiteral("中"));
             ReportColumnNeed need;
             need.designed = c.width;
-            const double pad = 2 * m_pad + x(0.02);
+            need.pad = pad;
             if (c.whole) {
                 // A short heading stays on one line over its numbers.
                 const double headingWidth = heading.size() <= 6 ? title.horizontalAdvance(heading) : 3 * em;
-                need.whole = std::max(natural, headingWidth) + pad;
-                short_ = short_ || c.width + 0.5 < need.whole;
-                wholeSum += need.whole;
+                need.whole = std::max({natural, headingWidth, 1.0});
+                short_ = short_ || c.width + 0.5 < need.whole + pad;
+                wholeSum += need.whole + pad;
             } else {
-                need.least = std::min(std::max(piece, 2 * em) + pad, 0.4 * m_width);
-                need.natural = std::max(natural + pad, need.least);
-                short_ = short_ || c.width + 0.5 < need.least;
-                leastSum += need.least;
+                need.least = std::min(std::max(piece, 2 * em), 0.4 * m_width - pad);
+                need.natural = std::max(natural, need.least);
+                need.minimum = c.advances->estimate(QStringLiteral("中"));
+                short_ = short_ || c.width + 0.5 < need.least + pad;
+                leastSum += need.least + pad;
             }
             needs.push_back(need);
         }
@@ -863,7 +989,7 @@ private:
             return;
         const double total = m_design.detail.adaptMethod == 3
                                  ? m_width
-                                 : std::max(designedTotal, std::min(m_width, wholeSum + leastSum));
+                                 : std::min(m_width, std::max(designedTotal, wholeSum + leastSum));
         const double leastScale = [&] {
             double points = 0;
             for (const Column& c : m_columns)
@@ -877,6 +1003,7 @@ private:
             if (c.whole && plan.wholeScale < 1.0) {
                 c.contentFont.setPointSizeF(std::max(kMinimumFitPoints, c.contentFont.pointSizeF() * plan.wholeScale));
                 c.contentMetrics = QFontMetricsF(c.contentFont, m_device);
+                c.advances = &advancesFor(c.contentFont);
             }
         }
     }
@@ -941,14 +1068,30 @@ private:
         // Made whole at once: a default font first costs a look-up of the
         // application's font for every cell.
         return {QRectF(c.left, top, c.width, height),
-                text,
+                fit.cut ? cutToWidth(fit.font, c.width - 2 * m_pad, text) : text,
                 fit.font,
                 ReportAlign::toQt(style.align),
                 fit.wrap,
                 fit.breakWords,
                 fore.isValid() ? fore : QColor(Qt::black),
                 ReportColor(style.backColor),
-                0};
+                0,
+                fit.cut};
+    }
+
+    // A one-line text cut to a width, its lines side by side, ending in the
+    // mark of the cut: what is drawn is what the reader sees is not all.
+    QString cutToWidth(const QFont& f, double width, const QString& text) const
+    {
+        static const QString kMark(QChar(0x2026));
+        QString one = text;
+        one.replace(u'\n', u' ');
+        const QFontMetricsF fm(f, m_device);
+        QString shown = fm.elidedText(one, Qt::ElideRight, std::max(0.0, width));
+        if (!shown.endsWith(kMark))
+            shown += kMark;
+        // Where not even the mark fits, the mark alone shows the cell is not empty.
+        return fm.horizontalAdvance(shown) > width && shown.size() > 1 ? kMark : shown;
     }
 
     void layTitles()
@@ -958,20 +1101,24 @@ private:
             return;
         if (d.titleRepeat != 2 && m_titlesDone)
             return;
-        double h = y(d.titleHeight);
-        std::vector<Fit> fits;
-        for (const Column& c : m_columns) {
-            const double width = c.width - 2 * m_pad;
-            // A fitted list's headings wrap before they shrink, as its words do.
-            const bool wraps = c.column->titleCell.canGrow || d.fitText;
-            fits.push_back(wraps ? fit(c.titleFont, width, 0, c.column->title, d.fitText)
-                                 : oneLine(c.titleFont, width, c.column->title));
-            h = std::max(h, fits.back().height + y(0.05));
+        // The columns keep their widths from page to page: a long title is
+        // fitted once.
+        if (m_titleFits.empty()) {
+            m_titleHeight = y(d.titleHeight);
+            for (const Column& c : m_columns) {
+                const double width = c.width - 2 * m_pad;
+                // A fitted list's headings wrap before they shrink, as its words do.
+                const bool wraps = c.column->titleCell.canGrow || d.fitText;
+                m_titleFits.push_back(wraps ? fit(c.titleFont, width, 0, c.column->title, d.fitText)
+                                            : oneLine(c.titleFont, width, c.column->title));
+                m_titleHeight = std::max(m_titleHeight, m_titleFits.back().height + y(0.05));
+            }
         }
+        const double h = m_titleHeight;
         markGridTop();
         for (size_t i = 0; i < m_columns.size(); ++i) {
             const Column& c = m_columns[i];
-            page().push_back(cell(c, m_y, h, c.column->titleCell, c.column->title, fits[i]));
+            page().push_back(cell(c, m_y, h, c.column->titleCell, c.column->title, m_titleFits[i]));
         }
         rowDone(h);
         m_titlesDone = true;
@@ -1088,11 +1235,10 @@ private:
         QStringList texts;
         std::vector<Fit> fits;
         bool labelled = false;
-        for (const Column& c : m_columns) {
+        for (Column& c : m_columns) {
             QString text;
             if (!c.column->total.isEmpty()) {
-                text = FormatReportValue(ReportSummary(m_records, c.column->field, c.column->total),
-                                         c.column->contentCell.format);
+                text = totalText(c);
             } else if (!labelled) {
                 text = d.totalText;
                 labelled = true;
@@ -1167,6 +1313,11 @@ private:
     ReportFont m_baseFont;
     ReportFont m_gridFont;
     std::vector<Column> m_columns;
+    mutable std::vector<std::unique_ptr<CharAdvances>> m_advances;
+    // The column titles as they fit their columns, fitted on the first page
+    // and laid so on every page after it.
+    std::vector<Fit> m_titleFits;
+    double m_titleHeight = 0;
 };
 
 ReportLayout ReportLayout::build(const Report& report, const QPaintDevice* device, const ReportProgress& progress)

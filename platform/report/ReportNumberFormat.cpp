@@ -117,26 +117,41 @@ Section parseSection(const QString& s)
     return section;
 }
 
-// The digits of a non-negative number rounded half away from zero to
-// `decimals` decimals, read from its 15 significant digits: the whole part
-// without leading zeros (empty for less than one) and the decimals.
-struct Digits {
-    std::string whole;
-    std::string fraction;
+// The digits of a non-negative number and where its point goes among them
+// (the count of digits before it).
+struct Significand {
+    std::string digits;
+    int point = 0;
 };
 
-Digits roundedDigits(double value, int decimals)
+// A double's 15 significant digits, as a sheet keeps them.
+Significand significandOf(double value)
 {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.14e", value);
     const std::string text(buffer);
     const size_t e = text.find('e');
-    std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
-    int point = std::stoi(text.substr(e + 1)) + 1;
+    return {text.substr(0, 1) + text.substr(2, e - 2), std::stoi(text.substr(e + 1)) + 1};
+}
+
+// The digits of a non-negative number rounded half away from zero to
+// `decimals` decimals: the whole part without leading zeros (empty for
+// less than one) and the decimals.
+struct Digits {
+    std::string whole;
+    std::string fraction;
+};
+
+Digits roundedDigits(Significand s, int decimals)
+{
+    std::string& digits = s.digits;
+    int point = s.point;
     if (point < 1) {
         digits.insert(0, static_cast<size_t>(1 - point), '0');
         point = 1;
     }
+    if (static_cast<int>(digits.size()) < point)
+        digits.append(static_cast<size_t>(point) - digits.size(), '0');
     const size_t keep = static_cast<size_t>(point + decimals);
     if (keep < digits.size()) {
         const bool up = digits[keep] >= '5';
@@ -203,7 +218,9 @@ QString fractionText(const std::vector<const Token*>& places, const std::string&
     return out;
 }
 
-QString formatSection(const Section& section, double value, bool minus)
+// `exact`: the number's own digits, shown as they are instead of the 15 a
+// double keeps.
+QString formatSection(const Section& section, double value, bool minus, const Significand* exact = nullptr)
 {
     if (!section.hasDigits) {
         QString out;
@@ -250,13 +267,17 @@ QString formatSection(const Section& section, double value, bool minus)
         power = engineering ? static_cast<int>(std::floor(static_cast<double>(magnitude) / places)) * places
                             : magnitude - (wholeDigits - 1);
         for (int attempt = 0; attempt < 3; ++attempt) {
-            digits = roundedDigits(v / std::pow(10.0, power), decimals);
+            digits = roundedDigits(significandOf(v / std::pow(10.0, power)), decimals);
             if (static_cast<int>(digits.whole.size()) <= wholeDigits)
                 break;
             power += step;
         }
+    } else if (exact) {
+        Significand scaled = *exact;
+        scaled.point += 2 * section.percents - 3 * section.thousands;
+        digits = roundedDigits(scaled, decimals);
     } else {
-        digits = roundedDigits(v, decimals);
+        digits = roundedDigits(significandOf(v), decimals);
     }
     const bool zero = digits.whole.empty() && digits.fraction.find_first_not_of('0') == std::string::npos;
     const QString whole = placeWhole(wholePlaces, digits.whole, section.grouping);
@@ -306,7 +327,9 @@ QString formatSection(const Section& section, double value, bool minus)
 
 } // namespace
 
-QString FormatNumberLikeSheet(double value, const QString& format)
+namespace {
+
+QString formatNumber(double value, const QString& format, const Significand* exact)
 {
     const QStringList parts = splitSections(format);
     QString chosen = parts.at(0);
@@ -317,5 +340,57 @@ QString FormatNumberLikeSheet(double value, const QString& format)
     } else if (value == 0 && parts.size() >= 3) {
         chosen = parts.at(2);
     }
-    return formatSection(parseSection(chosen), std::fabs(value), minus);
+    return formatSection(parseSection(chosen), std::fabs(value), minus, exact);
+}
+
+} // namespace
+
+QString FormatNumberLikeSheet(double value, const QString& format)
+{
+    return formatNumber(value, format, nullptr);
+}
+
+int SignificantDigits(const QString& decimal)
+{
+    int digits = 0;
+    int upToLast = 0;
+    for (const QChar c : decimal) {
+        if (!c.isDigit() || (digits == 0 && c == u'0'))
+            continue;
+        ++digits;
+        if (c != u'0')
+            upToLast = digits;
+    }
+    return upToLast;
+}
+
+std::optional<QString> FormatDecimalLikeSheet(const QString& decimal, const QString& format)
+{
+    // A plain decimal: a minus, digits, a point with digits after it.
+    qsizetype i = decimal.startsWith(u'-') ? 1 : 0;
+    Significand exact;
+    bool point = false;
+    bool any = false;
+    for (; i < decimal.size(); ++i) {
+        const QChar c = decimal.at(i);
+        if (c == u'.' && !point && any) {
+            point = true;
+            continue;
+        }
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        any = true;
+        if (exact.digits.empty() && c == u'0') {
+            exact.point -= point ? 1 : 0;
+            continue;
+        }
+        exact.digits += static_cast<char>(c.unicode());
+        exact.point += point ? 0 : 1;
+    }
+    if (!any || decimal.endsWith(u'.'))
+        return std::nullopt;
+    if (exact.digits.empty())
+        return formatNumber(0.0, format, nullptr);
+    const double value = decimal.toDouble();
+    return formatNumber(value, format, &exact);
 }

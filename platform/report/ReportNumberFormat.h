@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The text a number shows under a number format, read as a spreadsheet
 // reads it, so a printed report and its workbook show the same: sections
 // for positive;negative;zero numbers (the negative one without a minus),
@@ -14,3 +16,12 @@
 // alike: a point with no decimal left after it ("0.##" of 12) is dropped,
 // as the workbook shows such a number.
 QString FormatNumberLikeSheet(double value, const QString& format);
+
+// The same for a number written as a plain decimal ("-109861974542020.86"),
+// shown with every digit it has where a double would keep only 15; none
+// for a text that is no plain decimal. Exponent formats show the double.
+std::optional<QString> FormatDecimalLikeSheet(const QString& decimal, const QString& format);
+
+// The significant digits of a decimal's text: from its first digit that is
+// not 0 to its last ("1200.50" has 5, "0.001" 1).
+int SignificantDigits(const QString& decimal);

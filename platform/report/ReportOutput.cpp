@@ -22,6 +22,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -506,6 +507,18 @@ private:
             numbers.emplace_back(numberFormat, make(numberFormat));
             return numbers.back().second;
         }
+        // The format of a grid's number texts by their decimals, looked up
+        // for every such cell.
+        std::array<lxw_format*, 16> byDecimals{};
+        lxw_format* withDecimals(int decimals)
+        {
+            if (decimals < 0 || decimals >= static_cast<int>(byDecimals.size()))
+                return number(decimalsFormat(decimals));
+            lxw_format*& f = byDecimals[static_cast<size_t>(decimals)];
+            if (!f)
+                f = number(decimalsFormat(decimals));
+            return f;
+        }
     };
 
     struct Column {
@@ -723,7 +736,7 @@ private:
         // Grids hand their cells over as texts; their amounts must still add up in the sheet.
         if (format.isEmpty() && !texts) {
             if (const std::optional<SheetNumber> number = sheetNumber(text)) {
-                writeNumber(row, col, number->value, formats.number(decimalsFormat(number->decimals)));
+                writeNumber(row, col, number->value, formats.withDecimals(number->decimals));
                 return;
             }
         }
@@ -742,7 +755,9 @@ private:
         bool texts = false;
         const int count = records.recordCount();
         for (int r = 0; r < count; ++r) {
-            const QVariant v = records.value(r, field);
+            const QVariant* kept = records.keptValue(r, field);
+            const QVariant read = kept ? QVariant() : records.value(r, field);
+            const QVariant& v = kept ? *kept : read;
             if (isDigitCode(v))
                 return true;
             const int type = v.typeId();
@@ -755,8 +770,12 @@ private:
 
     void writeValue(int row, Column& c, int record)
     {
-        writeCell(row, static_cast<int>(&c - m_columns.data()), m_report.records().value(record, c.field),
-                  c.column->contentCell.format, c.content, c.texts);
+        const ReportRecordset& records = m_report.records();
+        const int col = static_cast<int>(&c - m_columns.data());
+        if (const QVariant* kept = records.keptValue(record, c.field))
+            writeCell(row, col, *kept, c.column->contentCell.format, c.content, c.texts);
+        else
+            writeCell(row, col, records.value(record, c.field), c.column->contentCell.format, c.content, c.texts);
     }
 
     // The left edges of the sheet's columns in centimetres from the left margin.

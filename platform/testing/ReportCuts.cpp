@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/report/ReportLayout.h"
+#include "platform/report/ReportTemplate.h"
 
 QStringList CutReportTexts(const ReportLayout& layout, QPaintDevice* device)
 {
@@ -121,4 +122,28 @@ QStringList UnreadableReportTexts(const ReportLayout& layout, QPaintDevice* devi
         }
     }
     return found;
+}
+
+QStringList ReportTextsOffThePage(const ReportLayout& layout, const ReportTemplate& design, double dpi)
+{
+    const double cm = dpi / 2.54;
+    const double left = design.page.marginLeft * cm;
+    const double right = layout.pageSize().width() - design.page.marginRight * cm;
+    // Rounding of the centimetres, not a box off the page.
+    const double slack = dpi / 300.0;
+    QStringList off;
+    for (int page = 0; page < layout.pageCount(); ++page) {
+        for (const ReportPageItem& item : layout.items(page)) {
+            if (item.rect.left() >= left - slack && item.rect.right() <= right + slack)
+                continue;
+            off << QStringLiteral("page %1: \"%2\" from %3 to %4 px, the page's width from %5 to %6")
+                       .arg(page + 1)
+                       .arg(item.text.left(40))
+                       .arg(item.rect.left(), 0, 'f', 1)
+                       .arg(item.rect.right(), 0, 'f', 1)
+                       .arg(left, 0, 'f', 1)
+                       .arg(right, 0, 'f', 1);
+        }
+    }
+    return off;
 }

@@ -4,6 +4,7 @@
 
 class QPaintDevice;
 class ReportLayout;
+struct ReportTemplate;
 
 // The texts of a laid out report that do not fit their cells or boxes as
 // they are drawn on `device` (the one the layout was made for, or one of
@@ -17,3 +18,8 @@ QStringList CutReportTexts(const ReportLayout& layout, QPaintDevice* device);
 // a font under the readable size, texts drawn over each other. One line
 // for each, naming its page.
 QStringList UnreadableReportTexts(const ReportLayout& layout, QPaintDevice* device);
+
+// The boxes and cells of a laid out report that reach past the printable
+// width of its page (the paper less the template's side margins), laid out
+// for a device of `dpi` dots per inch. One line for each, naming its page.
+QStringList ReportTextsOffThePage(const ReportLayout& layout, const ReportTemplate& design, double dpi);

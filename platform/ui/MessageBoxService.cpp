@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -18,29 +20,52 @@ MessageBoxService::Handler& currentHandler()
 }
 
 // The box sizes itself to its text and to its title in the font Qt expects
-// there; a window manager that draws titles larger cuts a short box's
-// title. Once framed, the height of the manager's title bar tells how wide
-// the title needs the box to be.
+// there, again whenever its layout changes, so a width set on it does not
+// hold; a window manager that draws titles larger cuts a short box's
+// title. A strut across the box's layout makes it as wide as its title
+// needs: before it shows, by the frame expected, and once active, by the
+// height of the title bar the manager drew.
 class WholeTitle : public QObject {
 public:
-    explicit WholeTitle(QMessageBox& box) : QObject(&box), m_box(box) { box.installEventFilter(this); }
+    explicit WholeTitle(QMessageBox& box) : QObject(&box), m_box(box)
+    {
+        auto* grid = qobject_cast<QGridLayout*>(box.layout());
+        if (grid) {
+            m_strut = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+            grid->addItem(m_strut, grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+            widen();
+        }
+        box.installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == &m_box && event->type() == QEvent::WindowActivate) {
             NoteWindowFrame(&m_box);
-            const int room = m_box.screen() ? m_box.screen()->availableGeometry().width() * 9 / 10 : m_box.width();
-            const int needed = std::min(WidthForTitle(m_box.windowTitle()), room);
-            if (m_box.width() < needed)
-                m_box.setFixedWidth(needed);
+            widen();
             KeepFramedWindowInAvailableArea(&m_box);
         }
         return false;
     }
 
 private:
+    void widen()
+    {
+        if (!m_strut)
+            return;
+        const QScreen* screen = m_box.screen();
+        const int room = screen ? screen->availableGeometry().width() * 9 / 10 : 1000;
+        const QMargins margins = m_box.layout()->contentsMargins();
+        const int needed = std::min(WidthForTitle(m_box.windowTitle()), room) - margins.left() - margins.right();
+        if (needed == m_strut->sizeHint().width())
+            return;
+        m_strut->changeSize(std::max(0, needed), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        m_box.layout()->invalidate();
+    }
+
     QMessageBox& m_box;
+    QSpacerItem* m_strut = nullptr;
 };
 
 int execWithWholeTitle(QMessageBox& box)

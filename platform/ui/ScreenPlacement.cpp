@@ -83,16 +83,27 @@ std::optional<QMargins> OverrideWindowFrame(const std::optional<QMargins>& frame
     return std::exchange(gFrameOverride, frame);
 }
 
+QString ShownWindowTitle(const QString& title)
+{
+    // As the window system shows a title: the program's name after it,
+    // unless it ends in that name already.
+    // Without a display name of its own the program shows none.
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (program.isEmpty() || program == QCoreApplication::applicationName() || title.endsWith(program))
+        return title.isEmpty() ? QCoreApplication::applicationName() : title;
+    return title.isEmpty() ? program : title + QStringLiteral(" \u2014 ") + program;
+}
+
 int WidthForTitle(const QString& title)
 {
     // The title bar's height, once a frame was seen, tells how large the
-    // window manager draws the title, often bold and nearly as high as the
-    // bar, and the icon and three square buttons beside it.
+    // window manager draws the title, bold and a good half as high as the
+    // bar, and the icon and up to four square buttons beside it.
     const int bar = gFrameOverride ? gFrameOverride->top() : gSeenFrame.isNull() ? kFrameAllowance.top() : gSeenFrame.top();
     QFont font = QApplication::font();
     font.setBold(true);
-    font.setPixelSize(std::max(QFontInfo(font).pixelSize(), bar));
-    return QFontMetrics(font).horizontalAdvance(title) + 4 * bar + bar / 2 + 16;
+    font.setPixelSize(std::max(QFontInfo(font).pixelSize(), bar * 3 / 5));
+    return QFontMetrics(font).horizontalAdvance(ShownWindowTitle(title)) + 5 * bar + bar / 2 + 16;
 }
 
 QRect PlacedGeometry(const WindowPlacement& p)

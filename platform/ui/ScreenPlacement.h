@@ -40,8 +40,12 @@ void NoteWindowFrame(const QWidget* window);
 std::optional<QMargins> OverrideWindowFrame(const std::optional<QMargins>& frame);
 
 // The width a window needs for the window manager's title bar to show its
-// title whole beside the bar's icon and buttons.
+// title whole, as the window system shows it, beside the bar's icon and
+// buttons.
 int WidthForTitle(const QString& title);
+// A window's title as its title bar shows it: followed by the program's
+// display name ("物品流动明细查询 — 仓库管理系统V4.0").
+QString ShownWindowTitle(const QString& title);
 
 // What a window's placement starts from, in the screen's coordinates.
 struct WindowPlacement {

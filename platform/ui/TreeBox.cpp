@@ -15,6 +15,13 @@ TreeBox::TreeBox(QWidget* parent) : QTreeWidget(parent)
 {
     setColumnCount(1);
     header()->hide();
+    // A node's text is shown whole: the column is as wide as the widest
+    // node, and a tree narrower than that scrolls sideways instead of
+    // cutting its texts with a mark.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setTextElideMode(Qt::ElideNone);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setImages(standardImages());
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
         if (m_reverting)

@@ -3,7 +3,10 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPicture>
+#include <QBuffer>
+#include <QDir>
 
 #include <cmath>
 #include <iterator>
@@ -11,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/report/Report.h"
+#include "platform/report/ReportColumnPlan.h"
+#include "platform/report/ReportTemplate.h"
 #include "platform/testing/ReportCuts.h"
 
 namespace {
@@ -650,4 +655,224 @@ TEST(ReportLayoutTest, GrowingBoxesTallerThanAPageGoOnOverTheNextPages)
             }
         }
     }
+}
+
+namespace {
+
+// A value for a list column by what its field holds: a long row of a 60
+// characters' 规格, 16- and 19-digit codes, a price of 1e10; a short row of
+// a 规格 "250g"; a plain one.
+QVariant listValue(const ReportColumn& c, int kind)
+{
+    const QString& f = c.field;
+    const bool number = c.contentCell.format.contains(u'0') || f.contains(QStringLiteral("数量"))
+                        || f.contains(QStringLiteral("年限")) || f.contains(QStringLiteral("月数")) || f == QStringLiteral("行号");
+    if (c.contentCell.format.contains(u'y'))
+        return QStringLiteral("2026-12-18");
+    if (f == QStringLiteral("发票号"))
+        return kind == 0 ? QStringLiteral("0001234567890123456") : QString();
+    if (f.contains(QStringLiteral("编号")) || f == QStringLiteral("编号"))
+        return kind == 0 ? QStringLiteral("0012345678901234") : QStringLiteral("1300002%1").arg(kind);
+    if (f.contains(QStringLiteral("规格")))
+        return kind == 0 ? QStringLiteral("加厚型不锈钢") + QString(54, QChar(0x578B)) : kind == 1 ? QStringLiteral("250g") : QStringLiteral("HB");
+    if (number) {
+        if (f.contains(QStringLiteral("价")) || f.contains(QStringLiteral("原值")))
+            return kind == 0 ? 10000000000.0 : 1.5;
+        if (f.contains(QStringLiteral("金额")) || f.contains(QStringLiteral("值")) || f.contains(QStringLiteral("折旧")))
+            return kind == 0 ? 700000000000.0 : 13.5;
+        return kind == 0 ? 70 : 9;
+    }
+    return kind == 0 ? QStringLiteral("物品甲") : QStringLiteral("铅笔");
+}
+
+struct PrintedList {
+    QStringList texts;
+    std::vector<QRectF> columns;  // the title cells, left to right
+    QStringList outside;          // boxes past the printable width
+    QStringList cuts;
+    QStringList unreadable;
+    int marked = 0;
+};
+
+PrintedList printList(const ReportTemplate& design, const std::vector<int>& rows)
+{
+    Report report;
+    report.design() = design;
+    report.design().query = {};
+    QObject::connect(&report, &Report::fetchRecord, &report, [&] {
+        ReportRecordset& r = report.records();
+        for (const ReportColumn& c : report.design().detail.columns)
+            r.addField(c.field);
+        for (const int kind : rows) {
+            r.append();
+            for (const ReportColumn& c : report.design().detail.columns)
+                r.setValue(c.field, listValue(c, kind));
+            r.post();
+        }
+    });
+    EXPECT_TRUE(report.run());
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&pdf);
+    writer.setResolution(600);
+    writer.setPageLayout(ReportPageLayout(report.design()));
+    const ReportLayout layout = ReportLayout::build(report, &writer);
+    PrintedList out;
+    out.cuts = CutReportTexts(layout, &writer);
+    out.unreadable = UnreadableReportTexts(layout, &writer);
+    out.outside = ReportTextsOffThePage(layout, report.design(), 600);
+    for (int page = 0; page < layout.pageCount(); ++page) {
+        out.texts << layout.pageTexts(page);
+        for (const ReportPageItem& item : layout.items(page))
+            out.marked += item.cut ? 1 : 0;
+    }
+    for (const ReportColumn& c : design.detail.columns) {
+        for (const ReportPageItem& item : layout.items(0)) {
+            if (c.visible && item.text == c.title) {
+                out.columns.push_back(item.rect);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Every list the program ships, with a row of a long 规格, long codes and
+// amounts of 1e10 before or after short rows: the same columns in both
+// orders, no box past the page's printable width, every code, amount and
+// total printed whole and readable.
+TEST(ReportLayoutTest, ShippedListsFitThePageWhateverTheOrderOfTheirRows)
+{
+    const QDir folder(QStringLiteral(SK_SOURCE_DIR "/Reports"));
+    int lists = 0;
+    for (const QString& file : folder.entryList({QStringLiteral("*.json")}, QDir::Files)) {
+        const std::optional<ReportTemplate> design = ReportTemplate::loadFromFile(folder.filePath(file));
+        ASSERT_TRUE(design) << file.toStdString();
+        if (design->detail.columns.empty())
+            continue;
+        ++lists;
+        SCOPED_TRACE(file.toStdString());
+        const PrintedList longFirst = printList(*design, {0, 1, 2});
+        const PrintedList longLast = printList(*design, {2, 1, 0});
+        for (const PrintedList* printed : {&longFirst, &longLast}) {
+            SCOPED_TRACE(printed == &longFirst ? "long row first" : "long row last");
+            EXPECT_EQ(printed->outside, QStringList());
+            EXPECT_EQ(printed->cuts, QStringList());
+            EXPECT_EQ(printed->unreadable, QStringList());
+            EXPECT_EQ(printed->marked, 0);
+            for (const ReportColumn& c : design->detail.columns) {
+                if (!c.visible)
+                    continue;
+                const QString value = FormatReportValue(listValue(c, 0), c.contentCell.format);
+                if (ReportWholeText(value)) {
+                    EXPECT_TRUE(printed->texts.contains(value)) << c.field.toStdString() << " " << value.toStdString();
+                }
+                if (c.total == QStringLiteral("sum")) {
+                    QVariant sum = listValue(c, 0).toDouble() + listValue(c, 1).toDouble() + listValue(c, 2).toDouble();
+                    const QString total = FormatReportValue(sum, c.contentCell.format);
+                    EXPECT_TRUE(printed->texts.contains(total)) << c.field.toStdString() << " total " << total.toStdString();
+                }
+            }
+        }
+        ASSERT_EQ(longFirst.columns.size(), longLast.columns.size());
+        for (size_t i = 0; i < longFirst.columns.size(); ++i) {
+            EXPECT_NEAR(longFirst.columns[i].left(), longLast.columns[i].left(), 0.01) << i;
+            EXPECT_NEAR(longFirst.columns[i].width(), longLast.columns[i].width(), 0.01) << i;
+        }
+    }
+    EXPECT_GE(lists, 7);
+}
+
+// The plan of a fitted list's columns: never wider than the room, whole
+// columns kept whole while their least font allows it, words sharing what
+// is left by their designed widths.
+TEST(ReportLayoutTest, ColumnPlansShareTheRoomAndNeverPassIt)
+{
+    struct Case {
+        const char* what;
+        std::vector<ReportColumnNeed> needs;  // designed, pad, whole, least, natural, minimum
+        double total;
+        double scale;  // the whole columns' font
+        bool cut;
+        std::vector<double> widths;
+    };
+    const Case cases[] = {
+        {"room for every text: words take their natural width, the rest is spread",
+         {{2, 10, 100, 0, 0, 0}, {2, 10, 0, 20, 200, 10}}, 420, 1.0, false, {110 + 50, 210 + 50}},
+        {"words share by their designed widths",
+         {{1, 10, 100, 0, 0, 0}, {3, 10, 0, 20, 400, 10}, {1, 10, 0, 20, 400, 10}}, 330, 1.0, false, {110, 165, 55}},
+        {"a word at its least takes it, the other the rest",
+         {{1, 0, 0, 50, 400, 10}, {9, 0, 0, 20, 400, 10}}, 200, 1.0, false, {50, 150}},
+        {"the whole columns' font is made smaller, not their padding",
+         {{1, 10, 200, 0, 0, 0}, {1, 10, 200, 0, 0, 0}, {1, 10, 0, 30, 300, 10}}, 280, 0.55, false, {120, 120, 40}},
+        {"down to their least font",
+         {{1, 10, 200, 0, 0, 0}, {1, 10, 200, 0, 0, 0}, {1, 10, 0, 30, 300, 10}}, 260, 0.5, false, {110, 110, 40}},
+        {"at their least font the whole columns leave words a character each and are cut",
+         {{1, 10, 200, 0, 0, 0}, {1, 10, 200, 0, 0, 0}, {1, 10, 0, 30, 300, 10}}, 140, 0.5, true, {60, 60, 20}},
+        {"words narrower than their least, alike above a character",
+         {{1, 10, 100, 0, 0, 0}, {1, 10, 0, 50, 300, 10}, {1, 10, 0, 30, 300, 10}}, 150, 0.5, false, {60, 160.0 / 3, 110.0 / 3}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const ReportColumnPlan plan = PlanReportColumns(k.needs, k.total, 0.5);
+        EXPECT_NEAR(plan.wholeScale, k.scale, 1e-9);
+        EXPECT_EQ(plan.wholeCut, k.cut);
+        ASSERT_EQ(plan.widths.size(), k.widths.size());
+        double sum = 0;
+        for (size_t i = 0; i < k.widths.size(); ++i) {
+            EXPECT_NEAR(plan.widths[i], k.widths[i], 1e-6) << i;
+            sum += plan.widths[i];
+        }
+        EXPECT_LE(sum, k.total + 1e-6);
+    }
+}
+
+// More codes side by side than a page holds even in the least font: the
+// columns still end at the page's edge, and what a cell cannot hold is cut
+// with the mark of the cut, never cut where the reader cannot see it.
+TEST(ReportLayoutTest, CodesThePageCannotHoldAreCutWithAMarkInsideThePage)
+{
+    Report report;
+    ReportTemplate& t = report.design();
+    constexpr int kColumns = 12;
+    for (int i = 0; i < kColumns; ++i) {
+        ReportColumn c;
+        c.name = c.title = c.field = QStringLiteral("码%1").arg(i);
+        c.width = 1.5;
+        t.detail.columns.push_back(c);
+    }
+    const QString code = QStringLiteral("00123456789012345678901234");
+    QObject::connect(&report, &Report::fetchRecord, &report, [&] {
+        ReportRecordset& r = report.records();
+        for (const ReportColumn& c : report.design().detail.columns)
+            r.addField(c.field);
+        r.append();
+        for (int i = 0; i < kColumns; ++i)
+            r.setValue(i, code);
+        r.post();
+    });
+    ASSERT_TRUE(report.run());
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&pdf);
+    writer.setResolution(600);
+    writer.setPageLayout(ReportPageLayout(report.design()));
+    const ReportLayout layout = ReportLayout::build(report, &writer);
+    EXPECT_EQ(ReportTextsOffThePage(layout, report.design(), 600), QStringList());
+    EXPECT_EQ(CutReportTexts(layout, &writer), QStringList());
+    int cut = 0;
+    for (const ReportPageItem& item : layout.items(0)) {
+        if (!item.text.startsWith(u'0'))
+            continue;
+        EXPECT_GE(item.font.pointSizeF(), ReportReadablePoints);
+        EXPECT_EQ(item.cut, item.text != code) << item.text.toStdString();
+        if (item.cut) {
+            EXPECT_TRUE(item.text.endsWith(QChar(0x2026))) << item.text.toStdString();
+            EXPECT_TRUE(code.startsWith(item.text.chopped(1))) << item.text.toStdString();
+            ++cut;
+        }
+    }
+    EXPECT_EQ(cut, kColumns);
 }

@@ -303,6 +303,36 @@ TEST(ReportOutputTest, FormattedAmountsAndTheirTotalsAreNumberCellsInTheColumnsF
     }
 }
 
+// A total a sheet's 15 digits would change is kept as the text the print
+// shows, every cent of it; one past what can be held says so; one of 15
+// digits stays a number.
+TEST(ReportOutputTest, TotalsOfMoreDigitsThanASheetKeepsAreTextsWithEveryDigit)
+{
+    struct Case {
+        QVariantList values;
+        const char* format;
+        const char* total;
+        bool number;
+    };
+    const Case cases[] = {
+        {{109861974542020.0, QStringLiteral("0.86")}, "0.00", "109861974542020.86", false},
+        {{499999999999950.0, 499999999999950.0}, "0.00", "999999999999900", true},
+        {{1234567890123456.0}, "", "1234567890123456", false},
+        {{1e300, 1.0}, "0.00", "超出范围", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.total);
+        const WorkbookColumn sheet(c.values, QString::fromUtf8(c.format), QStringLiteral("sum"));
+        ASSERT_TRUE(sheet.ok);
+        const int totals = static_cast<int>(c.values.size()) + 1;
+        EXPECT_EQ(sheet.isNumber(totals), c.number);
+        if (c.number)
+            EXPECT_EQ(sheet.cell(totals).toDouble(), QString::fromUtf8(c.total).toDouble());
+        else
+            EXPECT_EQ(sheet.cell(totals), QString::fromUtf8(c.total));
+    }
+}
+
 // A cell holds the amount the print shows, not a binary neighbour of it that
 // arithmetic left behind. (The library writes every number with 16 digits,
 // so 77.6 itself reads "77.59999999999999" in the file: the same double.)

@@ -99,6 +99,86 @@ TEST(ReportValuesTest, SummariesOfDatabaseNumbersAreExact)
               QStringLiteral("99999999999.9999"));
 }
 
+// Totals of lines whose amounts pass the 64-bit fixed-point range, as
+// products of stored quantities and prices do: printed to the cent, and a
+// total past what can be held at all is told as such.
+TEST(ReportValuesTest, SumsPastTheFixedPointRangeStayExactOrSaySoNeverNan)
+{
+    struct Case {
+        const char* what;
+        QVariantList values;
+        const char* printed;  // under "0.00"
+    };
+    const Case cases[] = {
+        {"two products of 5000 × 99999999999.99", {499999999999950.0, QStringLiteral("499999999999950.00")},
+         "999999999999900.00"},
+        {"one amount past 922337203685477", {1234567890123456.0}, "1234567890123456.00"},
+        {"seventeen digits from texts", {QStringLiteral("109861974542020.00"), QStringLiteral("0.86")},
+         "109861974542020.86"},
+        {"a numeric text of twenty digits and the cents", {QStringLiteral("12345678901234567890.1234"), 0.01},
+         "12345678901234567890.13"},
+        {"negative and positive past the range", {-1e18, QStringLiteral("1000000000000000000.05")}, "0.05"},
+        {"a double with an exponent", {1e20, 1.5}, "100000000000000000001.50"},
+        {"past every sum", {1e300}, "超出范围"},
+        {"past every sum in a text", {QStringLiteral("1e40")}, "超出范围"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ReportRecordset r;
+        r.addField(QStringLiteral("金额"));
+        for (const QVariant& v : k.values) {
+            r.append();
+            r.setValue(QStringLiteral("金额"), v);
+            r.post();
+        }
+        const QVariant sum = ReportSummary(r, QStringLiteral("金额"), QStringLiteral("sum"));
+        EXPECT_EQ(FormatReportValue(sum, QStringLiteral("0.00")), QString::fromUtf8(k.printed));
+        EXPECT_FALSE(FormatReportValue(sum, {}).contains(QStringLiteral("nan")));
+        // A workbook holds as a number only what a double shows whole.
+        const std::optional<double> number = ReportFormattedNumber(sum, QStringLiteral("0.00"));
+        if (number) {
+            EXPECT_EQ(FormatNumberLikeSheet(*number, QStringLiteral("0.00")), QString::fromUtf8(k.printed));
+        }
+    }
+    // A sum of fifteen significant digits stays a number, one of more does not.
+    ReportRecordset r;
+    r.addField(QStringLiteral("金额"));
+    r.append();
+    r.setValue(0, 999999999999900.0);
+    r.post();
+    EXPECT_TRUE(ReportFormattedNumber(ReportSummary(r, QStringLiteral("金额"), QStringLiteral("sum")), QStringLiteral("0.00")));
+    r.append();
+    r.setValue(0, 0.05);
+    r.post();
+    EXPECT_FALSE(ReportFormattedNumber(ReportSummary(r, QStringLiteral("金额"), QStringLiteral("sum")), QStringLiteral("0.00")));
+    EXPECT_EQ(FormatReportValue(ReportSummary(r, QStringLiteral("金额"), QStringLiteral("sum")), QStringLiteral("#,##0.00")),
+              QStringLiteral("999,999,999,999,900.05"));
+}
+
+// A decimal text of more digits than a double keeps is shown digit for
+// digit under every kind of number format but exponents.
+TEST(ReportValuesTest, LongDecimalsShowEveryDigitUnderNumberFormats)
+{
+    struct Case {
+        const char* value;
+        const char* format;
+        const char* expected;
+    } cases[] = {
+        {"109861974542020.86", "0.00", "109861974542020.86"},
+        {"109861974542020.865", "0.00", "109861974542020.87"},
+        {"-109861974542020.86", "#,##0.00;(#,##0.00)", "(109,861,974,542,020.86)"},
+        {"1234567890123456", "0", "1234567890123456"},
+        {"1234567890123456", "#,##0,\"千\"", "1,234,567,890,123千"},
+        {"12345678901234.5678", "0.0%", "1234567890123456.8%"},
+        {"99999999999999999.5", "0", "100000000000000000"},
+        {"1234567890123456", "0.0E+00", "1.2E+15"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatReportValue(QString::fromUtf8(c.value), QString::fromUtf8(c.format)), QString::fromUtf8(c.expected))
+            << c.value << " / " << c.format;
+    }
+}
+
 TEST(ReportValuesTest, ExpandsNamesInBracesAndKeepsTheRest)
 {
     const auto lookup = [](const QString& name) -> std::optional<QString> {

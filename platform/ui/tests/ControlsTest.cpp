@@ -1,3 +1,5 @@
+#include <QCoreApplication>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -32,6 +34,24 @@ TEST(ControlsTest, TreeNodesAreAddressedByTheirPlaceInTreeOrder)
     EXPECT_EQ(tree.node(9), nullptr);
     tree.setCurrentPosition(2);
     EXPECT_EQ(tree.currentPosition(), 2);
+}
+
+// A tree narrower than its longest node shows that node's text whole and
+// scrolls sideways to it, never cuts it with a mark.
+TEST(ControlsTest, TreeNodesNarrowerThanTheirTextsShowThemWhole)
+{
+    TreeBox tree;
+    tree.resize(160, 120);
+    QTreeWidgetItem* root = tree.addNode(nullptr, QStringLiteral("操作权限"), 1, 0);
+    const QString longText = QStringLiteral("出入库方式的增加、修改和删除以及操作方式的设置");
+    QTreeWidgetItem* item = tree.addNode(root, longText, 3, 59);
+    tree.expandAll();
+    tree.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree.textElideMode(), Qt::ElideNone);
+    const QRect shown = tree.visualItemRect(item);
+    EXPECT_GE(shown.right(), shown.left() + tree.fontMetrics().horizontalAdvance(longText));
+    EXPECT_GT(tree.horizontalScrollBar()->maximum(), 0);
 }
 
 TEST(ControlsTest, ARefusedExpandLeavesTheNodeCollapsed)

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -82,16 +83,24 @@ TEST(MessageBoxService, AShortMessageLeavesItsTitleWhole)
     // A manager that draws large titles in a tall bar.
     const std::optional<QMargins> previous = OverrideWindowFrame(QMargins(4, 45, 4, 4));
     int width = 0;
-    QTimer::singleShot(0, [&width] {
+    int shownWidth = 0;
+    QTimer::singleShot(0, [&width, &shownWidth] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
+        // As wide from the moment it shows: a manager may frame it and make
+        // it active only later, or never.
+        shownWidth = box->width();
         QEvent activate(QEvent::WindowActivate);
         QApplication::sendEvent(box, &activate);
+        // The box sizes itself again whenever its layout changes.
+        box->layout()->invalidate();
+        QCoreApplication::processEvents();
         width = box->width();
         box->done(0);
     });
     MessageBoxService::show(QStringLiteral("好"), MessageBoxService::Information, title);
+    EXPECT_GE(shownWidth, WidthForTitle(title));
     EXPECT_GE(width, WidthForTitle(title));
     OverrideWindowFrame(previous);
 }

@@ -248,3 +248,28 @@ TEST(ScreenPlacementTest, ANarrowWindowIsWidenedForItsTitle)
     EXPECT_EQ(untitled.width(), 120);
     OverrideWindowFrame(previous);
 }
+
+// A title bar shows the program's name after a window's own title: the
+// width a title needs counts it.
+TEST(ScreenPlacementTest, TitlesAreMeasuredAsTheTitleBarShowsThemWithTheProgramsName)
+{
+    const QString previous = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("仓库管理系统V4.0"));
+    struct Case {
+        const char* title;
+        const char* shown;
+    } cases[] = {
+        {"物品流动明细查询", "物品流动明细查询 \u2014 仓库管理系统V4.0"},
+        {"仓库管理系统V4.0", "仓库管理系统V4.0"},
+        {"权限设置() - 仓库管理系统V4.0", "权限设置() - 仓库管理系统V4.0"},
+        {"", "仓库管理系统V4.0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShownWindowTitle(QString::fromUtf8(c.title)), QString::fromUtf8(c.shown)) << c.title;
+    const std::optional<QMargins> frame = OverrideWindowFrame(QMargins(5, 29, 5, 5));
+    const int withName = WidthForTitle(QStringLiteral("物品流动明细查询"));
+    QGuiApplication::setApplicationDisplayName(QString());
+    EXPECT_GT(withName, WidthForTitle(QStringLiteral("物品流动明细查询")) + 100);
+    OverrideWindowFrame(frame);
+    QGuiApplication::setApplicationDisplayName(previous);
+}
