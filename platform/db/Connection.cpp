@@ -102,6 +102,8 @@ constexpr int kConnectSeconds = 10;
 constexpr int kCleanUpLockMilliseconds = 1000;
 // A wait this long shows the busy notice, whatever it waits for.
 constexpr int kBusyNoticeMilliseconds = 500;
+// How long the next session waits for one left unasked to go.
+constexpr int kAbandonedEndMilliseconds = 1000;
 // How long ending a session the client gave up on may take.
 constexpr qint64 kEndSessionMilliseconds = 5000;
 // How many settling bounds more a silent session is waited for while the
@@ -171,6 +173,7 @@ PGresult* execWithin(PGconn* conn, const char* sql, const std::vector<QByteArray
             if (PQconsumeInput(conn) == 0)
                 break;
         }
+        const PgBoundedRead bounded;  // by its own deadline
         PGresult* r = PQgetResult(conn);
         if (!r)
             return last;
@@ -426,7 +429,7 @@ QString Connection::storageText(const QString& text, const QString& code) const
 // answer tells this itself.
 QString Connection::givenUpText(const QString& text) const
 {
-    const QString givenUp = silenceText() + QStringLiteral(",连接已断开,");
+    const QString givenUp = silenceReason(m_givenUp == GivenUp::Unasked) + QStringLiteral(",连接已断开,");
     if (m_givenUp == GivenUp::No || m_commitAnswer != CommitAnswer::Given || text.startsWith(givenUp))
         return text;
     const QString what = m_levels.empty() ? QStringLiteral("无法确认该操作是否已执行")
@@ -438,7 +441,14 @@ QString Connection::silenceNote() const
 {
     if (!m_transactionGivenUp || m_commitAnswer != CommitAnswer::Given)
         return {};
-    return silenceText() + QStringLiteral(",连接已断开,所做的修改未保存。");
+    return silenceReason(m_givenUpUnasked) + QStringLiteral(",连接已断开,所做的修改未保存。");
+}
+
+QString Connection::silenceReason(bool unasked) const
+{
+    // Nothing told whether the session was still at work (a lock wait
+    // looks the same): only that it could not be asked.
+    return unasked ? silenceText() + QStringLiteral(",也无法另开连接询问它是否仍在工作") : silenceText();
 }
 
 QString Connection::silenceText() const
@@ -734,24 +744,31 @@ bool Connection::openPostgres()
     if (!waits.isEmpty())
         options += u';' + waits;
     db.setConnectOptions(options);
-    if (!db.open()) {
-        setError(db.lastError());
-        return false;
-    }
-    // Named before anything is sent on it: a server silent from the first
-    // statement is asked about this session, not the one before it.
-    m_backendPid = PQbackendPID(postgresHandle());
+    // Not the last session's: a server silent in the driver's own first
+    // statements is asked about the session they were sent on.
+    m_backendPid = 0;
     m_backendStart = 0;
     // A session given up while it opens is no session to work on; the
     // failed open says why itself, not as an operation in doubt.
     auto silentWhileOpening = [this] {
         if (m_givenUp == GivenUp::No)
             return false;
+        const QString reason = silenceReason(m_givenUp == GivenUp::Unasked);
         m_givenUp = GivenUp::No;
         clearError();
-        setError(silenceText() + QStringLiteral(",无法打开数据库连接。"));
+        setError(reason + QStringLiteral(",无法打开数据库连接。"));
         return true;
     };
+    const bool opened = openDriverUnderBound(db);
+    if (silentWhileOpening())
+        return false;
+    if (!opened) {
+        if (m_error.isEmpty())
+            setError(db.lastError());
+        return false;
+    }
+    m_backendPid = PQbackendPID(postgresHandle());
+    PgWatchAnswers(postgresHandle());
     if (!runSql(QStringLiteral("SET client_min_messages TO WARNING"))) {
         silentWhileOpening();
         return false;
@@ -770,6 +787,9 @@ bool Connection::openPostgres()
         return false;
     if (!facts)
         clearError();
+    endAbandonedSession();
+    if (silentWhileOpening())
+        return false;
     return true;
 }
 
@@ -893,10 +913,12 @@ bool Connection::execute(const QString& sql, const QVariantList& params, qint64*
     query.setForwardOnly(true);
     if (!execOnDriver(query, sql, params, direct)) {
         setError(query.lastError());
+        releaseOnDriver(query);
         return false;
     }
     if (rowsAffected)
         *rowsAffected = query.numRowsAffected();
+    releaseOnDriver(query);
     return true;
 }
 
@@ -1255,6 +1277,7 @@ std::vector<PGresult*> Connection::readAll(PGconn* handle, const QByteArray& sql
         return results;
     for (;;) {
         awaitAnswer(handle);
+        const PgBoundedRead bounded;
         PGresult* r = PQgetResult(handle);
         if (!r)
             return results;
@@ -1284,6 +1307,12 @@ void Connection::awaitAnswer(PGconn* handle)
 
 void Connection::waitBounded(PGconn* handle, const std::function<WaitStep(int milliseconds)>& step)
 {
+    waitBounded([handle] { return handle; }, step);
+}
+
+void Connection::waitBounded(const std::function<PGconn*()>& handleNow,
+                             const std::function<WaitStep(int milliseconds)>& step)
+{
     const int bound = m_target.waits.settleMilliseconds;
     // Silence this long, and the server is asked; 0 leaves it to the
     // system's own waits.
@@ -1312,6 +1341,14 @@ void Connection::waitBounded(PGconn* handle, const std::function<WaitStep(int mi
         }
         if (!quiet.hasExpired())
             continue;
+        PGconn* handle = handleNow();
+        if (!handle) {
+            // Still connecting: there is no session to ask about yet.
+            quiet = quietFor();
+            continue;
+        }
+        if (m_backendPid == 0)
+            m_backendPid = PQbackendPID(handle);
         QString why;
         const SessionState state = askAboutSession(m_target, m_backendPid, m_backendStart, bound,
                                                    [&] { return step(0) != WaitStep::Done; }, &why);
@@ -1363,6 +1400,40 @@ bool Connection::execOnDriver(QSqlQuery& query, const QString& sql, const QVaria
     });
 }
 
+bool Connection::openDriverUnderBound(QSqlDatabase& db)
+{
+    if (!m_driverCalls)
+        m_driverCalls = std::make_unique<DriverCallThread>();
+    DriverCallThread* calls = m_driverCalls.get();
+    const std::function<bool()> call = [&db] { return db.open(); };
+    if (!calls->start(call)) {
+        setError(QStringLiteral("数据库连接正忙于上一个操作,请稍后再试。"));
+        return false;
+    }
+    // The driver keeps its session from the moment it is connected, before
+    // it sends its own statements on it; only then can it go silent.
+    const QSqlDriver* driver = db.driver();
+    waitBounded([driver] { return PgHandleOf(driver->handle()); },
+                [calls](int milliseconds) { return calls->waitFinished(milliseconds) ? WaitStep::Done : WaitStep::Nothing; });
+    calls->waitFinished(-1);
+    return calls->answer();
+}
+
+void Connection::releaseOnDriver(QSqlQuery& query)
+{
+    if (!query.driver() || !isOpen())
+        return;
+    // What the release says is no news: the statement's answer is already in.
+    const QString error = m_error;
+    const QString code = m_errorCode;
+    underBound([&query] {
+        query.clear();
+        return true;
+    });
+    m_error = error;
+    m_errorCode = code;
+}
+
 bool Connection::underBound(const std::function<bool()>& call)
 {
     // Not postgresHandle(): the call may be the reading of an unfinished result.
@@ -1403,7 +1474,32 @@ void Connection::giveUpSession(PGconn* handle, GivenUp why, const QString& unask
     m_givenUp = why;
     m_unaskedWhy = unasked;
     m_transactionGivenUp = !m_levels.empty();
+    m_givenUpUnasked = why == GivenUp::Unasked;
+    // Left on the server as it was, with what it holds: ended from the
+    // next session this connection opens. Only a session known by its
+    // start too: a process id alone may be another's by then.
+    if (why == GivenUp::Unasked && m_backendPid != 0 && m_backendStart != 0)
+        m_abandoned = {m_backendPid, m_backendStart};
     ::shutdown(PQsocket(handle), SHUT_RDWR);
+}
+
+void Connection::endAbandonedSession()
+{
+    const auto [pid, start] = m_abandoned;
+    m_abandoned = {};
+    PGconn* handle = postgresHandle();
+    if (pid == 0 || !handle)
+        return;
+    const QByteArray sql = QByteArray("SELECT pg_terminate_backend(pid, ") + QByteArray::number(kAbandonedEndMilliseconds)
+        + ") FROM pg_stat_activity WHERE pid = " + QByteArray::number(pid) + " AND " SK_SESSION_START " = "
+        + QByteArray::number(start);
+    // Gone already, or not this role's to end: the new session works on.
+    const QString error = m_error;
+    const QString code = m_errorCode;
+    if (!runOnSession(handle, sql, nullptr)) {
+        m_error = error;
+        m_errorCode = code;
+    }
 }
 
 // A session on which the server can be asked: the one open, else a new one,

@@ -47,6 +47,7 @@ void drainToSync(PGconn* conn, const std::function<void()>& await)
 {
     while (PQstatus(conn) == CONNECTION_OK) {
         await();
+        const PgBoundedRead bounded;
         PGresult* r = PQgetResult(conn);
         if (!r)
             continue;
@@ -98,6 +99,7 @@ ExecStatusType readAnswer(PGconn* conn, std::vector<PGresult*>* keep, PGresult**
     bool any = false;
     for (;;) {
         await();
+        const PgBoundedRead bounded;
         PGresult* r = PQgetResult(conn);
         if (!r)
             break;

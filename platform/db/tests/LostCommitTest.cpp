@@ -668,7 +668,9 @@ TEST_F(LostCommitTest, SilenceThatCannotBeAskedAboutEndsUnknownAfterAFurtherBoun
         } else {
             const QString told = name == QLatin1String("query") ? QStringLiteral("无法确认该操作是否已执行。")
                                                                : QStringLiteral("事务未提交,所做的修改未保存。");
-            EXPECT_TRUE(error.startsWith(silent + QStringLiteral(",连接已断开,") + told)) << error.toStdString();
+            // What is known: not whether it was at work, only that it could not be asked.
+            EXPECT_TRUE(error.startsWith(silent + QStringLiteral(",也无法另开连接询问它是否仍在工作,连接已断开,") + told))
+                << error.toStdString();
         }
         EXPECT_EQ(stored(name), c.stored);
         // Not ended: nothing told what it was doing.
@@ -677,6 +679,9 @@ TEST_F(LostCommitTest, SilenceThatCannotBeAskedAboutEndsUnknownAfterAFurtherBoun
         proxy->acceptAgain();
         EXPECT_TRUE(client.execute(QStringLiteral("INSERT INTO 记录 (名称) VALUES ('之后')")))
             << client.errorText().toStdString();
+        // Ended from the new session, and what it held with it.
+        EXPECT_EQ(QueryColumn(direct, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {pid}),
+                  QStringList{QStringLiteral("0")});
     }
 }
 
@@ -690,15 +695,21 @@ TEST_F(LostCommitTest, SilenceWhileOpeningIsAskedAboutTheNewSession)
     struct Case {
         const char* name;
         bool reopen;
+        const char* hangAfter;
     };
+    // The driver sends statements of its own before it gives the session
+    // over, and a reconnect opens through the same driver.
     const Case cases[] = {
-        {"first open", false},
-        {"reopen", true},
+        {"first open", false, "SET client_min_messages"},
+        {"reopen", true, "SET client_min_messages"},
+        {"first open, the driver's first statement", false, "SELECT version()"},
+        {"first open, a later one of the driver's", false, "SET DATESTYLE"},
+        {"reopen, the driver's first statement", true, "SELECT version()"},
     };
     constexpr int kBound = 300;
-    const QString hung = QStringLiteral("SET client_min_messages");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const QString hung = QString::fromUtf8(c.hangAfter);
         Connection client;
         if (c.reopen) {
             ASSERT_TRUE(client.open(settlingWithin(kBound))) << client.errorText().toStdString();
