@@ -17,6 +17,8 @@
 #include <libpq-fe.h>
 #include <poll.h>
 #include <sqlite3.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -134,6 +136,12 @@ QString serverWaitOptions(const ServerWaits& waits)
     if (waits.userTimeoutMilliseconds > 0)
         options << QStringLiteral("tcp_user_timeout=%1").arg(waits.userTimeoutMilliseconds);
     return options.join(u';');
+}
+
+void setUserTimeout(int socket, int milliseconds)
+{
+    const unsigned int value = static_cast<unsigned int>(qMax(0, milliseconds));
+    ::setsockopt(socket, IPPROTO_TCP, TCP_USER_TIMEOUT, &value, sizeof value);
 }
 
 // When the session began, in microseconds, as the server's list of
@@ -1273,7 +1281,7 @@ bool Connection::runOnSession(PGconn* handle, const QByteArray& sql, qint64* row
 std::vector<PGresult*> Connection::readAll(PGconn* handle, const QByteArray& sql)
 {
     std::vector<PGresult*> results;
-    if (PQsendQuery(handle, sql.constData()) != 1)
+    if (!sendBounded(handle, [&] { return PQsendQuery(handle, sql.constData()) == 1; }))
         return results;
     for (;;) {
         awaitAnswer(handle);
@@ -1323,6 +1331,9 @@ void Connection::waitBounded(const std::function<PGconn*()>& handleNow,
     QDeadlineTimer unasked(QDeadlineTimer::Forever);
     const QDeadlineTimer notice(kBusyNoticeMilliseconds);
     bool busy = false;
+    // The socket whose bound on unacknowledged data is lifted while the
+    // server says its session works.
+    int lifted = -1;
     for (;;) {
         const QDeadlineTimer& next = busy || quiet.deadline() < notice.deadline() ? quiet : notice;
         const qint64 left = next.remainingTime();
@@ -1363,6 +1374,13 @@ void Connection::waitBounded(const std::function<PGconn*()>& handleNow,
         // The answer may have come while the server was asked.
         if (step(0) == WaitStep::Done)
             break;
+        if (state == SessionState::Working && lifted < 0 && m_target.waits.userTimeoutMilliseconds > 0) {
+            // A session waiting for a lock reads nothing, so what was sent
+            // after its statement stays unacknowledged: that is work under
+            // way, not a dead network, which the next question would find.
+            lifted = PQsocket(handle);
+            setUserTimeout(lifted, 0);
+        }
         if (state != SessionState::Unasked) {
             unasked = QDeadlineTimer(QDeadlineTimer::Forever);
         } else if (unasked.isForever()) {
@@ -1382,8 +1400,35 @@ void Connection::waitBounded(const std::function<PGconn*()>& handleNow,
         if (unasked.deadline() < quiet.deadline())
             quiet = unasked;
     }
+    if (lifted >= 0 && m_givenUp == GivenUp::No)
+        setUserTimeout(lifted, m_target.waits.userTimeoutMilliseconds);
     if (busy)
         tellBusy(false);
+}
+
+bool Connection::sendBounded(PGconn* handle, const std::function<bool()>& send)
+{
+    if (PQsetnonblocking(handle, 1) != 0)
+        return send();
+    const bool queued = send();
+    int pending = queued ? PQflush(handle) : -1;
+    if (pending == 1) {
+        waitBounded(handle, [handle, &pending](int milliseconds) {
+            // Whatever the socket takes or gives is progress; the server
+            // sends answers while it still reads, which must be taken in.
+            pollfd p{PQsocket(handle), POLLIN | POLLOUT, 0};
+            if (::poll(&p, 1, milliseconds) <= 0)
+                return WaitStep::Nothing;
+            if (PQconsumeInput(handle) == 0) {
+                pending = -1;
+                return WaitStep::Done;
+            }
+            pending = PQflush(handle);
+            return pending == 1 ? WaitStep::Progress : WaitStep::Done;
+        });
+    }
+    PQsetnonblocking(handle, 0);
+    return queued && pending == 0;
 }
 
 bool Connection::execOnDriver(QSqlQuery& query, const QString& sql, const QVariantList& params,

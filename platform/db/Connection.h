@@ -272,6 +272,11 @@ private:
     // Sends `sql` (statements apart by ";") and reads every result, waiting
     // as awaitAnswer() does; none when it could not be sent.
     std::vector<pg_result*> readAll(pg_conn* handle, const QByteArray& sql);
+    // Runs `send`, which queues statements on `handle`, and hands what it
+    // queued to the server under the bound: a server that reads nothing
+    // while its session waits for a lock would otherwise hold the sender
+    // in the driver beyond any bound. False when it could not all be sent.
+    bool sendBounded(pg_conn* handle, const std::function<bool()>& send);
     // Runs `sql` so (no values): false with the first failure as the error.
     bool runOnSession(pg_conn* handle, const QByteArray& sql, qint64* rowsAffected);
     QString givenUpText(const QString& text) const;

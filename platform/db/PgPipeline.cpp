@@ -247,7 +247,9 @@ bool PgPipeline::run()
             m_failedAt = static_cast<int>(unanswered);
         return fail(firstError, firstCode);
     };
-    if (!send(from, end) || PQpipelineSync(conn) != 1)
+    // Handed over under the bound: a large save behind another session's
+    // lock waits as a small one does.
+    if (!m_connection.sendBounded(conn, [&] { return send(from, end) && PQpipelineSync(conn) == 1; }))
         return abandon(from);
     auto read = [&](size_t first, size_t to) {
         for (size_t i = first; i < to; ++i) {

@@ -583,6 +583,57 @@ TEST_F(LostCommitTest, WorkingSessionIsNotGivenUpWhenTheServerCannotBeAsked)
     EXPECT_EQ(stored(QStringLiteral("已改")), 1);
 }
 
+// A save far larger than the sockets hold, sent while another session holds
+// the table: the server reads nothing while its session waits for the lock,
+// so what follows the first statement stays unacknowledged longer than the
+// socket's bound on that. The server, asked, says the session works: the
+// save waits as a small one does, with the busy notice, and lands whole.
+TEST_F(LostCommitTest, LargeSaveWaitingForALockIsNotCutBySendingAlone)
+{
+    std::atomic<bool> locked{false};
+    std::atomic<bool> done{false};
+    std::thread holding([&] {
+        Connection holder;
+        if (holder.open(db->target()) && holder.beginTrans()
+            && holder.execute(QStringLiteral("LOCK TABLE 记录 IN EXCLUSIVE MODE"))) {
+            locked = true;
+            // Held while the save is asked about, well past the socket's bound.
+            while (!done && proxy->statusQuestions() < 8)
+                QThread::msleep(10);
+            holder.commitTrans();
+        }
+        locked = true;
+    });
+    while (!locked)
+        QThread::msleep(5);
+    DatabaseTarget target = settlingWithin(200);
+    target.waits.userTimeoutMilliseconds = 1000;
+    Connection client;
+    ASSERT_TRUE(client.open(target)) << client.errorText().toStdString();
+    std::vector<bool> notices;
+    Connection::setBusyNotice([&](bool busy) { notices.push_back(busy); });
+    const QString line(256 * 1024, u'行');  // 768 KB each as UTF-8
+    bool committed = false;
+    {
+        PgPipeline p(client);
+        Transaction tx(client, p);
+        p.add(QStringLiteral("INSERT INTO 记录 (名称) VALUES ('大')"));
+        for (int i = 0; i < 40; ++i)
+            p.add(QStringLiteral("SELECT length(CAST(? AS TEXT))"), {line});
+        committed = tx.commit(p);
+    }
+    done = true;
+    holding.join();
+    Connection::setBusyNotice({});
+    EXPECT_TRUE(committed) << client.errorText().toStdString();
+    EXPECT_GE(proxy->statusQuestions(), 8);
+    EXPECT_EQ(notices, (std::vector<bool>{true, false}));
+    EXPECT_EQ(client.lastCommitAnswer(), Answer::Given);
+    EXPECT_EQ(stored(QStringLiteral("大")), 1);
+    // The socket's bound holds again for what comes next.
+    EXPECT_TRUE(client.execute(QStringLiteral("INSERT INTO 记录 (名称) VALUES ('之后')"))) << client.errorText().toStdString();
+}
+
 // The relay hangs and takes no new session either, so the server cannot be
 // asked what the silent session does. It is waited for with the busy notice
 // past the bound and four bounds more, asked again after each, and then let
