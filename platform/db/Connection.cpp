@@ -435,10 +435,19 @@ QString Connection::storageText(const QString& text, const QString& code) const
 // stopped answering. Inside a transaction nothing of it is stored, as no
 // COMMIT can follow; a statement on its own may have run. A lost COMMIT
 // answer tells this itself.
-QString Connection::givenUpText(const QString& text) const
+QString Connection::givenUpText(const QString& text, const QString& code) const
 {
-    const QString givenUp = silenceReason(m_givenUp == GivenUp::Unasked) + QStringLiteral(",连接已断开,");
-    if (m_givenUp == GivenUp::No || m_commitAnswer != CommitAnswer::Given || text.startsWith(givenUp))
+    // A session that broke of itself (the server ended it, the network
+    // went) says so too, not only in the driver's words.
+    const QString givenUp = m_givenUp != GivenUp::No
+        ? silenceReason(m_givenUp == GivenUp::Unasked) + QStringLiteral(",连接已断开,")
+        : QStringLiteral("与数据库服务器的连接中断,");
+    // The server's last words (the session ended by an administrator or a
+    // shutdown, SQLSTATE 57P01 to 57P03; a connection failure, 08…) may
+    // come a moment before the end of the session itself.
+    const bool ended = code.startsWith(QLatin1String("57P0")) || code.startsWith(QLatin1String("08")) || sessionEnded();
+    if ((m_givenUp == GivenUp::No && !ended) || m_commitAnswer != CommitAnswer::Given
+        || text.startsWith(givenUp))
         return text;
     const QString what = m_levels.empty() ? QStringLiteral("无法确认该操作是否已执行")
                                           : QStringLiteral("事务未提交,所做的修改未保存");
@@ -476,7 +485,7 @@ bool Connection::failedOnStorage() const
 
 void Connection::setError(const QString& text, const QString& code)
 {
-    const QString named = storageText(givenUpText(text), code);
+    const QString named = storageText(givenUpText(text, code), code);
     if (m_error.isEmpty()) {
         m_error = named;
         m_errorCode = code;
@@ -656,6 +665,11 @@ bool Connection::isBroken() const
     PGconn* handle = postgresHandle();
     if (!handle)
         return true;
+    return endedOnServer(handle);
+}
+
+bool Connection::endedOnServer(PGconn* handle)
+{
     // A server that went away (restarted, ended the session) has left an end
     // of file, often after a last message, on an idle session's socket:
     // reading what is there finds it, before an operation fails on it.
@@ -668,6 +682,16 @@ bool Connection::isBroken() const
         PQconsumeInput(handle);
     }
     return PQstatus(handle) == CONNECTION_BAD;
+}
+
+bool Connection::sessionEnded() const
+{
+    // Not postgresHandle(): a failure may be told while a result is read.
+    if (!m_added || m_dialect.backend() != Backend::PostgreSQL)
+        return false;
+    const QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    PGconn* handle = db.isOpen() ? PgHandleOf(db.driver()->handle()) : nullptr;
+    return handle && endedOnServer(handle);
 }
 
 void Connection::setReconnectedNotice(ReconnectedNotice notice)

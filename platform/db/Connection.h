@@ -279,7 +279,10 @@ private:
     bool sendBounded(pg_conn* handle, const std::function<bool()>& send);
     // Runs `sql` so (no values): false with the first failure as the error.
     bool runOnSession(pg_conn* handle, const QByteArray& sql, qint64* rowsAffected);
-    QString givenUpText(const QString& text) const;
+    QString givenUpText(const QString& text, const QString& code) const;
+    // Whether the server has ended the session beneath (its last words read).
+    static bool endedOnServer(pg_conn* handle);
+    bool sessionEnded() const;
     QString silenceText() const;
     // silenceText(), and for a session given up unasked that the server
     // could not be asked whether it was still at work.
