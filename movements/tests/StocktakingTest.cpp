@@ -257,6 +257,19 @@ protected:
         }
     }
 
+    // The window opened again with the one temporary count loaded.
+    StocktakingWindow* reopenWithTheDraft()
+    {
+        StocktakingWindow* window = openStocktaking();
+        if (!window)
+            return nullptr;
+        window->Chk_暂存->setChecked(true);
+        EXPECT_EQ(window->Cb_临时盘点->count(), 1);
+        window->Cb_临时盘点->setCurrentIndex(0);
+        window->LoadTemporaryCount();
+        return window;
+    }
+
     StocktakingWindow* readyWindow()
     {
         StocktakingWindow* window = openStocktaking();
@@ -284,12 +297,8 @@ TEST_P(TemporaryCountTest, FiveThousandRowsAreKeptAndComeBack)
     EXPECT_EQ(logEvents(), QStringList{QStringLiteral("保存临时盘点单:") + numbers[0]});
     EXPECT_EQ(rows(QStringLiteral("SELECT 公司编号, 仓库编号 FROM 临时盘点单据")), Texts({"1|501"}));
 
-    window = openStocktaking();
+    window = reopenWithTheDraft();
     ASSERT_NE(window, nullptr);
-    window->Chk_暂存->setChecked(true);
-    ASSERT_EQ(window->Cb_临时盘点->count(), 1);
-    window->Cb_临时盘点->setCurrentIndex(0);
-    window->LoadTemporaryCount();
     EXPECT_EQ(gStocktakingWarehouse.编号, QStringLiteral("501"));
     const QStringList after = gridRows(*window->grid(), StocktakingCountCaptions());
     ASSERT_EQ(after.size(), 5000);
@@ -327,12 +336,8 @@ TEST_P(TemporaryCountTest, FifteenDigitBooksAndCountsComeBackWhole)
               Texts({"1001|1|NULL", "1001|99999999999.9999|NULL", "1002|1234567890.1234|12345678901.2345"}));
     ProgramTest::settle();
 
-    window = openStocktaking();
+    window = reopenWithTheDraft();
     ASSERT_NE(window, nullptr);
-    window->Chk_暂存->setChecked(true);
-    ASSERT_EQ(window->Cb_临时盘点->count(), 1);
-    window->Cb_临时盘点->setCurrentIndex(0);
-    window->LoadTemporaryCount();
     EXPECT_EQ(exactGrid(*window->grid()), before);
 
     windows.onModal(QStringLiteral("StocktakingResultWindow"), [this](Window& w) {
@@ -372,12 +377,8 @@ TEST_P(TemporaryCountTest, CostsOfAwkwardBooksAreListedAsStoredAndTheDraftSavesA
     EXPECT_EQ(exactRows(costs, {first[0]}), expected);
     ProgramTest::settle();
 
-    window = openStocktaking();
+    window = reopenWithTheDraft();
     ASSERT_NE(window, nullptr);
-    window->Chk_暂存->setChecked(true);
-    ASSERT_EQ(window->Cb_临时盘点->count(), 1);
-    window->Cb_临时盘点->setCurrentIndex(0);
-    window->LoadTemporaryCount();
     window->Cb_公司->setCurrentIndex(0);
     boxes.answer(MessageBoxService::Yes);
     window->Button_打印历史->click();
