@@ -44,7 +44,10 @@ std::optional<QString> FindReference(Connection& connection, const std::vector<R
     for (const Reference& place : places) {
         if (!Dialect::isPlainIdentifier(place.table) || !Dialect::isPlainIdentifier(place.column))
             return std::nullopt;
-        if (!TableExists(connection, place.table))
+        const std::optional<bool> exists = TableExists(connection, place.table);
+        if (!exists)
+            return std::nullopt;
+        if (!*exists)
             continue;
         Recordset rs(&connection);
         const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(place.table, place.column)

@@ -64,7 +64,7 @@ const char* const kMyNumberSearch =
 // only, as the save posts from it.
 const char* const kAggregate =
     "SELECT 1 AS 行号, 明细.商品编号 AS 编号, 商品信息.名称, 商品信息.规格, 商品信息.单位, SUM(明细.数量) AS 数量, "
-    "%1 AS 单价, SUM(明细.金额) AS 金额, 明细.发票号, 明细.摘要, 库存.数量 AS 库存数量 FROM ("
+    "%1 AS 单价, %4 AS 金额, 明细.发票号, 明细.摘要, 库存.数量 AS 库存数量 FROM ("
     "SELECT 库房明细.商品编号, 库房明细.仓库编号, 库房明细.发票号, 库房明细.摘要, SUM(ABS(库房明细.数量)) AS 数量, "
     "SUM(ABS(库房明细.数量) * 库房明细.单价) AS 金额 FROM 库房明细 "
     "JOIN 库单信息 ON 库单信息.编号 = 库房明细.单据编号 AND 库单信息.仓库编号 = 库房明细.仓库编号 "
@@ -78,7 +78,7 @@ const char* const kAggregate =
 
 const char* const kGoodsSummary =
     "SELECT 库房明细.商品编号, 商品信息.名称 AS 商品名称, SUM(ABS(库房明细.数量)) AS 数量, "
-    "SUM(ABS(库房明细.数量) * 库房明细.单价) AS 金额, 商品类别.名称 AS 商品类别, 单据类型.名称 AS 单据类型 "
+    "%3 AS 金额, 商品类别.名称 AS 商品类别, 单据类型.名称 AS 单据类型 "
     "FROM 库房明细 JOIN 库单信息 ON 库单信息.编号 = 库房明细.单据编号 AND 库单信息.仓库编号 = 库房明细.仓库编号 "
     "JOIN 单据类型 ON 单据类型.编号 = 库单信息.单据类型 "
     "LEFT OUTER JOIN 商品信息 ON 商品信息.编号 = 库房明细.商品编号 "
@@ -321,7 +321,8 @@ std::optional<DocumentStatement> AggregateDocumentLines(Connection& connection, 
     // A price of a new line, held to the four decimals prices are stored
     // with; SQLite would divide whole numbers as integers.
     const QString price = QStringLiteral("ROUND(SUM(明细.金额) * 1.0 / SUM(明细.数量), 4)");
-    return DocumentStatement{sql(kAggregate).arg(price, f->join, f->condition),
+    const QString amount = connection.dialect().money(QStringLiteral("SUM(明细.金额)"));
+    return DocumentStatement{sql(kAggregate).arg(price, f->join, f->condition, amount),
                              f->joinParams + f->params + QVariantList{company}};
 }
 
@@ -332,7 +333,10 @@ std::optional<DocumentStatement> SummarizeDocumentGoods(Connection& connection, 
     const std::optional<NumberFilter> f = numberFilter(connection, numbers);
     if (!f)
         return std::nullopt;
-    return DocumentStatement{sql(kGoodsSummary).arg(f->join, f->condition), f->joinParams + f->params};
+    return DocumentStatement{
+        sql(kGoodsSummary)
+            .arg(f->join, f->condition, connection.dialect().money(QStringLiteral("SUM(ABS(库房明细.数量) * 库房明细.单价)"))),
+        f->joinParams + f->params};
 }
 
 QStringList TagCodes(const QString& tag)
@@ -356,8 +360,11 @@ DocumentStatement DocumentSummaryStatement(const DocumentSummaryFilter& f, const
     QStringList keys{QStringLiteral("库房明细.商品编号"), QStringLiteral("库单信息.单据类型")};
     QString inner = QStringLiteral(" FROM 库单信息 JOIN 库房明细 ON 库房明细.单据编号 = 库单信息.编号"
                                    " AND 库房明细.仓库编号 = 库单信息.仓库编号");
+    // Amount and average price as money is held, so that both backends show
+    // the same figures (PostgreSQL's exact quotient of 1 by 3 has twenty
+    // decimals); both operands are numeric there, so ROUND needs no cast.
     QString columns = QStringLiteral("SELECT 汇总.商品编号, 商品信息.名称 AS 商品名称, 汇总.数量, "
-                                     "汇总.金额 * 1.0 / 汇总.数量 AS 平均单价, 汇总.金额");
+                                     "ROUND(汇总.金额 * 1.0 / 汇总.数量, 4) AS 平均单价, ROUND(汇总.金额, 4) AS 金额");
     QString outer = QStringLiteral(" LEFT OUTER JOIN 商品信息 ON 商品信息.编号 = 汇总.商品编号"
                                    " LEFT OUTER JOIN 商品信息 AS 商品类别 ON 商品类别.编号 = 商品信息.上级"
                                    " LEFT OUTER JOIN 单据类型 ON 单据类型.编号 = 汇总.单据类型");

@@ -55,5 +55,11 @@ SchemaPart MovementsSchema()
                  },
                  {stockStatusView(QStringLiteral("库存信息.数量 * 库存信息.单价"))},
                  {stockStatusView(QStringLiteral("ROUND(库存信息.数量 * 库存信息.单价, 4)"))}},
+                // The amount as a money column holds it on PostgreSQL too
+                // (1.5 × 0.3333 showed 0.49995 there, 0.5 here).
+                {3,
+                 {},
+                 {QStringLiteral("DROP VIEW 库存状况"),
+                  stockStatusView(QStringLiteral("ROUND(库存信息.数量 * 库存信息.单价, 4)"))}},
             }};
 }

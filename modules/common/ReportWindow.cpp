@@ -19,9 +19,12 @@
 
 namespace {
 
+// Amounts are rounded as money is held (both columns are numeric on
+// PostgreSQL, whose exact product would keep eight decimals), so both
+// backends show and export the same figures.
 const char* const kDetailColumns =
     "SELECT 商品信息.名称 AS 货品名称, 供应商信息.名称 AS 供货单位, 库单信息.方式 AS 业务类型, %1 AS 数量, "
-    "库房明细.单价 * %1 AS 金额, 库单信息.用户时间 AS 开单日期, 仓库信息.名称 AS 仓库, 库单信息.发票号 AS 发票号, "
+    "ROUND(库房明细.单价 * %1, 4) AS 金额, 库单信息.用户时间 AS 开单日期, 仓库信息.名称 AS 仓库, 库单信息.发票号 AS 发票号, "
     "库单信息.编号 AS 单号 "
     "FROM 库单信息 INNER JOIN 库房明细 ON 库单信息.编号 = 库房明细.单据编号 "
     "LEFT OUTER JOIN 供应商信息 ON 库单信息.供应商编号 = 供应商信息.编号 "
@@ -127,7 +130,7 @@ const ReportDefinition& SalesDetailReport()
         333,
         QStringLiteral("SELECT 商品信息.名称 AS 货品名称, COALESCE(供应商信息.名称, 员工信息.名称, '-') AS 客户, "
                        "CASE WHEN 库单信息.单据类型 = 9 THEN '销售' ELSE '退货' END AS 业务类型, "
-                       "ABS(库房明细.数量) AS 数量, 库房明细.单价 * ABS(库房明细.数量) AS 金额, "
+                       "ABS(库房明细.数量) AS 数量, ROUND(库房明细.单价 * ABS(库房明细.数量), 4) AS 金额, "
                        "库单信息.用户时间 AS 开单日期, 仓库信息.名称 AS 仓库, 库单信息.发票号 AS 发票号, "
                        "库单信息.编号 AS 单号 "
                        "FROM 库单信息 INNER JOIN 库房明细 ON 库单信息.编号 = 库房明细.单据编号 "

@@ -15,13 +15,14 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/PictureButton.h"
 
+// Amounts are rounded as money is held, so both backends show the same sums.
 const SummaryDefinition& SupplySummary()
 {
     static const SummaryDefinition s{
         QStringLiteral("供货汇总"), QStringLiteral("　 供货商供货汇总表"), QStringLiteral("\\Reports\\supplysummary.grf"),
         QStringLiteral("SELECT 供应商信息.名称 AS 供货单位, "
                        "CASE WHEN 库单信息.单据类型 = 7 THEN '采购' ELSE '退货' END AS 类型, "
-                       "SUM(库房明细.数量) AS 数量, SUM(库房明细.单价 * 库房明细.数量) AS 金额 "
+                       "SUM(库房明细.数量) AS 数量, ROUND(SUM(库房明细.单价 * 库房明细.数量), 4) AS 金额 "
                        "FROM 库单信息 INNER JOIN 库房明细 ON 库单信息.编号 = 库房明细.单据编号 "
                        "INNER JOIN 供应商信息 ON 库单信息.供应商编号 = 供应商信息.编号 "
                        "WHERE 库单信息.状态 = 1 AND 库单信息.单据类型 IN (7, 10) AND 库单信息.用户时间 BETWEEN ? AND ? "
@@ -35,7 +36,7 @@ const SummaryDefinition& SalesSummary()
         QStringLiteral("销售汇总"), QStringLiteral("　 对外销售汇总表"), QStringLiteral("\\Reports\\salessummary.grf"),
         QStringLiteral("SELECT COALESCE(供应商信息.名称, '个人') AS 客户, "
                        "CASE WHEN 库单信息.单据类型 = 9 THEN '销售' ELSE '退货' END AS 类型, "
-                       "SUM(ABS(库房明细.数量)) AS 数量, SUM(库房明细.单价 * ABS(库房明细.数量)) AS 金额 "
+                       "SUM(ABS(库房明细.数量)) AS 数量, ROUND(SUM(库房明细.单价 * ABS(库房明细.数量)), 4) AS 金额 "
                        "FROM 库单信息 INNER JOIN 库房明细 ON 库单信息.编号 = 库房明细.单据编号 "
                        "LEFT OUTER JOIN 供应商信息 ON 库单信息.供应商编号 = 供应商信息.编号 "
                        "WHERE 库单信息.状态 = 1 AND 库单信息.单据类型 IN (8, 9) AND 库单信息.用户时间 BETWEEN ? AND ? "

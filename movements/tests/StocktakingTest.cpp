@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QTreeWidgetItem>
 
+#include <tuple>
+
 #include "movements/StocktakingResultWindow.h"
 #include "movements/StocktakingWindow.h"
 #include "platform/db/Recordset.h"
@@ -255,6 +257,19 @@ protected:
         }
     }
 
+    // The window opened again with the one temporary count loaded.
+    StocktakingWindow* reopenWithTheDraft()
+    {
+        StocktakingWindow* window = openStocktaking();
+        if (!window)
+            return nullptr;
+        window->Chk_暂存->setChecked(true);
+        EXPECT_EQ(window->Cb_临时盘点->count(), 1);
+        window->Cb_临时盘点->setCurrentIndex(0);
+        window->LoadTemporaryCount();
+        return window;
+    }
+
     StocktakingWindow* readyWindow()
     {
         StocktakingWindow* window = openStocktaking();
@@ -282,12 +297,8 @@ TEST_P(TemporaryCountTest, FiveThousandRowsAreKeptAndComeBack)
     EXPECT_EQ(logEvents(), QStringList{QStringLiteral("保存临时盘点单:") + numbers[0]});
     EXPECT_EQ(rows(QStringLiteral("SELECT 公司编号, 仓库编号 FROM 临时盘点单据")), Texts({"1|501"}));
 
-    window = openStocktaking();
+    window = reopenWithTheDraft();
     ASSERT_NE(window, nullptr);
-    window->Chk_暂存->setChecked(true);
-    ASSERT_EQ(window->Cb_临时盘点->count(), 1);
-    window->Cb_临时盘点->setCurrentIndex(0);
-    window->LoadTemporaryCount();
     EXPECT_EQ(gStocktakingWarehouse.编号, QStringLiteral("501"));
     const QStringList after = gridRows(*window->grid(), StocktakingCountCaptions());
     ASSERT_EQ(after.size(), 5000);
@@ -325,12 +336,8 @@ TEST_P(TemporaryCountTest, FifteenDigitBooksAndCountsComeBackWhole)
               Texts({"1001|1|NULL", "1001|99999999999.9999|NULL", "1002|1234567890.1234|12345678901.2345"}));
     ProgramTest::settle();
 
-    window = openStocktaking();
+    window = reopenWithTheDraft();
     ASSERT_NE(window, nullptr);
-    window->Chk_暂存->setChecked(true);
-    ASSERT_EQ(window->Cb_临时盘点->count(), 1);
-    window->Cb_临时盘点->setCurrentIndex(0);
-    window->LoadTemporaryCount();
     EXPECT_EQ(exactGrid(*window->grid()), before);
 
     windows.onModal(QStringLiteral("StocktakingResultWindow"), [this](Window& w) {
@@ -341,6 +348,45 @@ TEST_P(TemporaryCountTest, FifteenDigitBooksAndCountsComeBackWhole)
     EXPECT_EQ(boxes.texts().mid(2), Texts({"请确认本次盘点是否正确,继续请点击是。", "盘点单据保存成功！"}));
     EXPECT_EQ(exactRows(QStringLiteral("SELECT 数量 FROM 库存信息 WHERE 仓库编号 = '501' AND 商品编号 = '1002'")),
               Texts({"12345678901.2345"}));
+}
+
+// Books whose cost has more decimals than money holds (1.5 at 0.3333 is
+// 0.49995) are listed at the cost as it is stored, so the draft is saved and
+// saved again after a reload on either backend.
+TEST_P(TemporaryCountTest, CostsOfAwkwardBooksAreListedAsStoredAndTheDraftSavesAgain)
+{
+    for (const auto& [goods, batch, quantity, price] :
+         {std::tuple{"1001", "P1", "1.5", "0.3333"}, std::tuple{"1002", "", "1234567890.1234", "0.0001"},
+          std::tuple{"2001", "", "-1.5", "0.3333"}})
+        exec(QStringLiteral("UPDATE 库存信息 SET 数量 = ?, 单价 = ? WHERE 公司编号 = '1' AND 仓库编号 = '501' "
+                            "AND 商品编号 = ? AND COALESCE(发票号, '') = COALESCE(?, '')"),
+             {QString::fromUtf8(quantity), QString::fromUtf8(price), QString::fromUtf8(goods), QString::fromUtf8(batch)});
+    const QString costs = QStringLiteral("SELECT 物品编号, 发票号, 成本 FROM 临时盘点明细 WHERE 编号 = ? "
+                                         "AND 物品编号 IN ('1001', '1002', '2001') ORDER BY 物品编号, COALESCE(发票号, '')");
+    const QStringList expected = Texts({"1001|NULL|2", "1001|P1|0.5", "1002|NULL|123456.789", "2001|NULL|-0.5"});
+    StocktakingWindow* window = readyWindow();
+    ASSERT_NE(window, nullptr);
+    const QStringList listed = gridRows(*window->grid(), Texts({"物品编号", "发票号", "成本"}));
+    EXPECT_TRUE(listed.contains(QStringLiteral("1001|P1|0.5"))) << listed.join(u' ').toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral("1002||123456.789"))) << listed.join(u' ').toStdString();
+    boxes.answer(MessageBoxService::Yes);
+    window->Button_打印历史->click();
+    EXPECT_EQ(boxes.texts(), Texts({"请确认本次盘点是否暂存,继续请点击是。", "临时盘点单保存成功！"}));
+    const QStringList first = column(QStringLiteral("SELECT 编号 FROM 临时盘点单据"));
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(exactRows(costs, {first[0]}), expected);
+    ProgramTest::settle();
+
+    window = reopenWithTheDraft();
+    ASSERT_NE(window, nullptr);
+    window->Cb_公司->setCurrentIndex(0);
+    boxes.answer(MessageBoxService::Yes);
+    window->Button_打印历史->click();
+    EXPECT_EQ(boxes.texts().mid(2), Texts({"请确认本次盘点是否暂存,继续请点击是。", "临时盘点单保存成功！"}));
+    const QStringList second =
+        column(QStringLiteral("SELECT 编号 FROM 临时盘点单据 WHERE 编号 <> ?"), {first[0]});
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_EQ(exactRows(costs, {second[0]}), expected);
 }
 
 TEST_P(TemporaryCountTest, AFailingRowLeavesNothing)

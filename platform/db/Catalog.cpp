@@ -1,6 +1,5 @@
 #include "platform/db/Catalog.h"
 
-#include <QSqlDatabase>
 #include <QStringList>
 
 #include "platform/db/Connection.h"
@@ -16,11 +15,24 @@ const char* const kPostgresColumns =
     "JOIN information_schema.tables t ON t.table_schema = c.table_schema AND t.table_name = c.table_name "
     "WHERE c.table_schema = current_schema() AND t.table_type = 'BASE TABLE'";
 
+// The tables the driver's own list gives: the base tables of the schemas
+// on the search path, by name without regard to letter case (SQLite's
+// NOCASE folds only ASCII, as the list compared).
+const char* const kSqliteTable =
+    "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE LIMIT 1";
+const char* const kPostgresTable =
+    "SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+    "WHERE c.relkind IN ('r', 'p') AND n.nspname = ANY (current_schemas(false)) AND lower(c.relname) = lower(?) LIMIT 1";
+
 } // namespace
 
-bool TableExists(Connection& connection, const QString& table)
+std::optional<bool> TableExists(Connection& connection, const QString& table)
 {
-    return connection.database().tables().contains(table, Qt::CaseInsensitive);
+    Recordset rs(&connection);
+    const char* sql = connection.backend() == Backend::PostgreSQL ? kPostgresTable : kSqliteTable;
+    if (!rs.open(QString::fromUtf8(sql), {table}))
+        return std::nullopt;
+    return !rs.eof();
 }
 
 bool ReadTableColumns(Connection& connection, TableColumns* tables)

@@ -17,6 +17,8 @@
 #include <libpq-fe.h>
 #include <poll.h>
 #include <sqlite3.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -102,6 +104,8 @@ constexpr int kConnectSeconds = 10;
 constexpr int kCleanUpLockMilliseconds = 1000;
 // A wait this long shows the busy notice, whatever it waits for.
 constexpr int kBusyNoticeMilliseconds = 500;
+// How long the next session waits for one left unasked to go.
+constexpr int kAbandonedEndMilliseconds = 1000;
 // How long ending a session the client gave up on may take.
 constexpr qint64 kEndSessionMilliseconds = 5000;
 // How many settling bounds more a silent session is waited for while the
@@ -132,6 +136,12 @@ QString serverWaitOptions(const ServerWaits& waits)
     if (waits.userTimeoutMilliseconds > 0)
         options << QStringLiteral("tcp_user_timeout=%1").arg(waits.userTimeoutMilliseconds);
     return options.join(u';');
+}
+
+void setUserTimeout(int socket, int milliseconds)
+{
+    const unsigned int value = static_cast<unsigned int>(qMax(0, milliseconds));
+    ::setsockopt(socket, IPPROTO_TCP, TCP_USER_TIMEOUT, &value, sizeof value);
 }
 
 // When the session began, in microseconds, as the server's list of
@@ -171,6 +181,7 @@ PGresult* execWithin(PGconn* conn, const char* sql, const std::vector<QByteArray
             if (PQconsumeInput(conn) == 0)
                 break;
         }
+        const PgBoundedRead bounded;  // by its own deadline
         PGresult* r = PQgetResult(conn);
         if (!r)
             return last;
@@ -424,10 +435,19 @@ QString Connection::storageText(const QString& text, const QString& code) const
 // stopped answering. Inside a transaction nothing of it is stored, as no
 // COMMIT can follow; a statement on its own may have run. A lost COMMIT
 // answer tells this itself.
-QString Connection::givenUpText(const QString& text) const
+QString Connection::givenUpText(const QString& text, const QString& code) const
 {
-    const QString givenUp = silenceText() + QStringLiteral(",连接已断开,");
-    if (m_givenUp == GivenUp::No || m_commitAnswer != CommitAnswer::Given || text.startsWith(givenUp))
+    // A session that broke of itself (the server ended it, the network
+    // went) says so too, not only in the driver's words.
+    const QString givenUp = m_givenUp != GivenUp::No
+        ? silenceReason(m_givenUp == GivenUp::Unasked) + QStringLiteral(",连接已断开,")
+        : QStringLiteral("与数据库服务器的连接中断,");
+    // The server's last words (the session ended by an administrator or a
+    // shutdown, SQLSTATE 57P01 to 57P03; a connection failure, 08…) may
+    // come a moment before the end of the session itself.
+    const bool ended = code.startsWith(QLatin1String("57P0")) || code.startsWith(QLatin1String("08")) || sessionEnded();
+    if ((m_givenUp == GivenUp::No && !ended) || m_commitAnswer != CommitAnswer::Given
+        || text.startsWith(givenUp))
         return text;
     const QString what = m_levels.empty() ? QStringLiteral("无法确认该操作是否已执行")
                                           : QStringLiteral("事务未提交,所做的修改未保存");
@@ -438,7 +458,14 @@ QString Connection::silenceNote() const
 {
     if (!m_transactionGivenUp || m_commitAnswer != CommitAnswer::Given)
         return {};
-    return silenceText() + QStringLiteral(",连接已断开,所做的修改未保存。");
+    return silenceReason(m_givenUpUnasked) + QStringLiteral(",连接已断开,所做的修改未保存。");
+}
+
+QString Connection::silenceReason(bool unasked) const
+{
+    // Nothing told whether the session was still at work (a lock wait
+    // looks the same): only that it could not be asked.
+    return unasked ? silenceText() + QStringLiteral(",也无法另开连接询问它是否仍在工作") : silenceText();
 }
 
 QString Connection::silenceText() const
@@ -458,7 +485,7 @@ bool Connection::failedOnStorage() const
 
 void Connection::setError(const QString& text, const QString& code)
 {
-    const QString named = storageText(givenUpText(text), code);
+    const QString named = storageText(givenUpText(text, code), code);
     if (m_error.isEmpty()) {
         m_error = named;
         m_errorCode = code;
@@ -638,6 +665,11 @@ bool Connection::isBroken() const
     PGconn* handle = postgresHandle();
     if (!handle)
         return true;
+    return endedOnServer(handle);
+}
+
+bool Connection::endedOnServer(PGconn* handle)
+{
     // A server that went away (restarted, ended the session) has left an end
     // of file, often after a last message, on an idle session's socket:
     // reading what is there finds it, before an operation fails on it.
@@ -650,6 +682,16 @@ bool Connection::isBroken() const
         PQconsumeInput(handle);
     }
     return PQstatus(handle) == CONNECTION_BAD;
+}
+
+bool Connection::sessionEnded() const
+{
+    // Not postgresHandle(): a failure may be told while a result is read.
+    if (!m_added || m_dialect.backend() != Backend::PostgreSQL)
+        return false;
+    const QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    PGconn* handle = db.isOpen() ? PgHandleOf(db.driver()->handle()) : nullptr;
+    return handle && endedOnServer(handle);
 }
 
 void Connection::setReconnectedNotice(ReconnectedNotice notice)
@@ -734,24 +776,31 @@ bool Connection::openPostgres()
     if (!waits.isEmpty())
         options += u';' + waits;
     db.setConnectOptions(options);
-    if (!db.open()) {
-        setError(db.lastError());
-        return false;
-    }
-    // Named before anything is sent on it: a server silent from the first
-    // statement is asked about this session, not the one before it.
-    m_backendPid = PQbackendPID(postgresHandle());
+    // Not the last session's: a server silent in the driver's own first
+    // statements is asked about the session they were sent on.
+    m_backendPid = 0;
     m_backendStart = 0;
     // A session given up while it opens is no session to work on; the
     // failed open says why itself, not as an operation in doubt.
     auto silentWhileOpening = [this] {
         if (m_givenUp == GivenUp::No)
             return false;
+        const QString reason = silenceReason(m_givenUp == GivenUp::Unasked);
         m_givenUp = GivenUp::No;
         clearError();
-        setError(silenceText() + QStringLiteral(",无法打开数据库连接。"));
+        setError(reason + QStringLiteral(",无法打开数据库连接。"));
         return true;
     };
+    const bool opened = openDriverUnderBound(db);
+    if (silentWhileOpening())
+        return false;
+    if (!opened) {
+        if (m_error.isEmpty())
+            setError(db.lastError());
+        return false;
+    }
+    m_backendPid = PQbackendPID(postgresHandle());
+    PgWatchAnswers(postgresHandle());
     if (!runSql(QStringLiteral("SET client_min_messages TO WARNING"))) {
         silentWhileOpening();
         return false;
@@ -770,6 +819,9 @@ bool Connection::openPostgres()
         return false;
     if (!facts)
         clearError();
+    endAbandonedSession();
+    if (silentWhileOpening())
+        return false;
     return true;
 }
 
@@ -893,10 +945,12 @@ bool Connection::execute(const QString& sql, const QVariantList& params, qint64*
     query.setForwardOnly(true);
     if (!execOnDriver(query, sql, params, direct)) {
         setError(query.lastError());
+        releaseOnDriver(query);
         return false;
     }
     if (rowsAffected)
         *rowsAffected = query.numRowsAffected();
+    releaseOnDriver(query);
     return true;
 }
 
@@ -1251,10 +1305,11 @@ bool Connection::runOnSession(PGconn* handle, const QByteArray& sql, qint64* row
 std::vector<PGresult*> Connection::readAll(PGconn* handle, const QByteArray& sql)
 {
     std::vector<PGresult*> results;
-    if (PQsendQuery(handle, sql.constData()) != 1)
+    if (!sendBounded(handle, [&] { return PQsendQuery(handle, sql.constData()) == 1; }))
         return results;
     for (;;) {
         awaitAnswer(handle);
+        const PgBoundedRead bounded;
         PGresult* r = PQgetResult(handle);
         if (!r)
             return results;
@@ -1284,6 +1339,12 @@ void Connection::awaitAnswer(PGconn* handle)
 
 void Connection::waitBounded(PGconn* handle, const std::function<WaitStep(int milliseconds)>& step)
 {
+    waitBounded([handle] { return handle; }, step);
+}
+
+void Connection::waitBounded(const std::function<PGconn*()>& handleNow,
+                             const std::function<WaitStep(int milliseconds)>& step)
+{
     const int bound = m_target.waits.settleMilliseconds;
     // Silence this long, and the server is asked; 0 leaves it to the
     // system's own waits.
@@ -1294,6 +1355,9 @@ void Connection::waitBounded(PGconn* handle, const std::function<WaitStep(int mi
     QDeadlineTimer unasked(QDeadlineTimer::Forever);
     const QDeadlineTimer notice(kBusyNoticeMilliseconds);
     bool busy = false;
+    // The socket whose bound on unacknowledged data is lifted while the
+    // server says its session works.
+    int lifted = -1;
     for (;;) {
         const QDeadlineTimer& next = busy || quiet.deadline() < notice.deadline() ? quiet : notice;
         const qint64 left = next.remainingTime();
@@ -1312,6 +1376,14 @@ void Connection::waitBounded(PGconn* handle, const std::function<WaitStep(int mi
         }
         if (!quiet.hasExpired())
             continue;
+        PGconn* handle = handleNow();
+        if (!handle) {
+            // Still connecting: there is no session to ask about yet.
+            quiet = quietFor();
+            continue;
+        }
+        if (m_backendPid == 0)
+            m_backendPid = PQbackendPID(handle);
         QString why;
         const SessionState state = askAboutSession(m_target, m_backendPid, m_backendStart, bound,
                                                    [&] { return step(0) != WaitStep::Done; }, &why);
@@ -1326,6 +1398,13 @@ void Connection::waitBounded(PGconn* handle, const std::function<WaitStep(int mi
         // The answer may have come while the server was asked.
         if (step(0) == WaitStep::Done)
             break;
+        if (state == SessionState::Working && lifted < 0 && m_target.waits.userTimeoutMilliseconds > 0) {
+            // A session waiting for a lock reads nothing, so what was sent
+            // after its statement stays unacknowledged: that is work under
+            // way, not a dead network, which the next question would find.
+            lifted = PQsocket(handle);
+            setUserTimeout(lifted, 0);
+        }
         if (state != SessionState::Unasked) {
             unasked = QDeadlineTimer(QDeadlineTimer::Forever);
         } else if (unasked.isForever()) {
@@ -1345,8 +1424,35 @@ void Connection::waitBounded(PGconn* handle, const std::function<WaitStep(int mi
         if (unasked.deadline() < quiet.deadline())
             quiet = unasked;
     }
+    if (lifted >= 0 && m_givenUp == GivenUp::No)
+        setUserTimeout(lifted, m_target.waits.userTimeoutMilliseconds);
     if (busy)
         tellBusy(false);
+}
+
+bool Connection::sendBounded(PGconn* handle, const std::function<bool()>& send)
+{
+    if (PQsetnonblocking(handle, 1) != 0)
+        return send();
+    const bool queued = send();
+    int pending = queued ? PQflush(handle) : -1;
+    if (pending == 1) {
+        waitBounded(handle, [handle, &pending](int milliseconds) {
+            // Whatever the socket takes or gives is progress; the server
+            // sends answers while it still reads, which must be taken in.
+            pollfd p{PQsocket(handle), POLLIN | POLLOUT, 0};
+            if (::poll(&p, 1, milliseconds) <= 0)
+                return WaitStep::Nothing;
+            if (PQconsumeInput(handle) == 0) {
+                pending = -1;
+                return WaitStep::Done;
+            }
+            pending = PQflush(handle);
+            return pending == 1 ? WaitStep::Progress : WaitStep::Done;
+        });
+    }
+    PQsetnonblocking(handle, 0);
+    return queued && pending == 0;
 }
 
 bool Connection::execOnDriver(QSqlQuery& query, const QString& sql, const QVariantList& params,
@@ -1361,6 +1467,40 @@ bool Connection::execOnDriver(QSqlQuery& query, const QString& sql, const QVaria
             query.addBindValue(BindableValue(value));
         return query.exec();
     });
+}
+
+bool Connection::openDriverUnderBound(QSqlDatabase& db)
+{
+    if (!m_driverCalls)
+        m_driverCalls = std::make_unique<DriverCallThread>();
+    DriverCallThread* calls = m_driverCalls.get();
+    const std::function<bool()> call = [&db] { return db.open(); };
+    if (!calls->start(call)) {
+        setError(QStringLiteral("数据库连接正忙于上一个操作,请稍后再试。"));
+        return false;
+    }
+    // The driver keeps its session from the moment it is connected, before
+    // it sends its own statements on it; only then can it go silent.
+    const QSqlDriver* driver = db.driver();
+    waitBounded([driver] { return PgHandleOf(driver->handle()); },
+                [calls](int milliseconds) { return calls->waitFinished(milliseconds) ? WaitStep::Done : WaitStep::Nothing; });
+    calls->waitFinished(-1);
+    return calls->answer();
+}
+
+void Connection::releaseOnDriver(QSqlQuery& query)
+{
+    if (!query.driver() || !isOpen())
+        return;
+    // What the release says is no news: the statement's answer is already in.
+    const QString error = m_error;
+    const QString code = m_errorCode;
+    underBound([&query] {
+        query.clear();
+        return true;
+    });
+    m_error = error;
+    m_errorCode = code;
 }
 
 bool Connection::underBound(const std::function<bool()>& call)
@@ -1403,7 +1543,32 @@ void Connection::giveUpSession(PGconn* handle, GivenUp why, const QString& unask
     m_givenUp = why;
     m_unaskedWhy = unasked;
     m_transactionGivenUp = !m_levels.empty();
+    m_givenUpUnasked = why == GivenUp::Unasked;
+    // Left on the server as it was, with what it holds: ended from the
+    // next session this connection opens. Only a session known by its
+    // start too: a process id alone may be another's by then.
+    if (why == GivenUp::Unasked && m_backendPid != 0 && m_backendStart != 0)
+        m_abandoned = {m_backendPid, m_backendStart};
     ::shutdown(PQsocket(handle), SHUT_RDWR);
+}
+
+void Connection::endAbandonedSession()
+{
+    const auto [pid, start] = m_abandoned;
+    m_abandoned = {};
+    PGconn* handle = postgresHandle();
+    if (pid == 0 || !handle)
+        return;
+    const QByteArray sql = QByteArray("SELECT pg_terminate_backend(pid, ") + QByteArray::number(kAbandonedEndMilliseconds)
+        + ") FROM pg_stat_activity WHERE pid = " + QByteArray::number(pid) + " AND " SK_SESSION_START " = "
+        + QByteArray::number(start);
+    // Gone already, or not this role's to end: the new session works on.
+    const QString error = m_error;
+    const QString code = m_errorCode;
+    if (!runOnSession(handle, sql, nullptr)) {
+        m_error = error;
+        m_errorCode = code;
+    }
 }
 
 // A session on which the server can be asked: the one open, else a new one,

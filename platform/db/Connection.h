@@ -191,6 +191,10 @@ public:
     // one (directStatement()), else prepared with `params` bound.
     bool execOnDriver(QSqlQuery& query, const QString& sql, const QVariantList& params,
                       const std::optional<QString>& direct);
+    // Lets go of what `query` holds on the session (a prepared statement,
+    // rows not read) so: the driver sends statements of its own for that,
+    // and would wait for the rest of a list.
+    void releaseOnDriver(QSqlQuery& query);
     // Waits until an answer can be read on `handle`, this connection's
     // session, without blocking, under the same bound (see setBusyNotice),
     // or until the session was given up: for reads sent on it straight.
@@ -253,6 +257,13 @@ private:
     // long as it takes) and tells what came.
     enum class WaitStep { Nothing, Progress, Done };
     void waitBounded(pg_conn* handle, const std::function<WaitStep(int milliseconds)>& step);
+    // The same for a session still being made: `handleNow` gives it once
+    // the driver has it (nullptr while it connects, which its connect
+    // timeout bounds), and the server is asked about it by its process.
+    void waitBounded(const std::function<pg_conn*()>& handleNow, const std::function<WaitStep(int milliseconds)>& step);
+    // The driver's open of `db`, with the statements it sends on the new
+    // session, run on the driver-call thread under the bound.
+    bool openDriverUnderBound(QSqlDatabase& db);
     // Why a session was given up: the server found it waiting for this
     // client, or gone (and ended it), or could not be asked about it for
     // so long that it was left as it was.
@@ -261,10 +272,24 @@ private:
     // Sends `sql` (statements apart by ";") and reads every result, waiting
     // as awaitAnswer() does; none when it could not be sent.
     std::vector<pg_result*> readAll(pg_conn* handle, const QByteArray& sql);
+    // Runs `send`, which queues statements on `handle`, and hands what it
+    // queued to the server under the bound: a server that reads nothing
+    // while its session waits for a lock would otherwise hold the sender
+    // in the driver beyond any bound. False when it could not all be sent.
+    bool sendBounded(pg_conn* handle, const std::function<bool()>& send);
     // Runs `sql` so (no values): false with the first failure as the error.
     bool runOnSession(pg_conn* handle, const QByteArray& sql, qint64* rowsAffected);
-    QString givenUpText(const QString& text) const;
+    QString givenUpText(const QString& text, const QString& code) const;
+    // Whether the server has ended the session beneath (its last words read).
+    static bool endedOnServer(pg_conn* handle);
+    bool sessionEnded() const;
     QString silenceText() const;
+    // silenceText(), and for a session given up unasked that the server
+    // could not be asked whether it was still at work.
+    QString silenceReason(bool unasked) const;
+    // Ends on the server the session last given up unasked, from the one
+    // just opened, so that its locks go at once.
+    void endAbandonedSession();
     bool executeSqlite(sqlite3* handle, const QString& sql, const QVariantList& params, qint64* rowsAffected);
     bool commitOutermost();
     bool commitPostgres();
@@ -322,6 +347,9 @@ private:
     std::unique_ptr<DriverCallThread> m_driverCalls;  // made at the first driver call under the bound
     std::atomic<quint64> m_callProgress{0};
     bool m_transactionGivenUp = false;  // and with it the last outermost transaction
+    bool m_givenUpUnasked = false;      // the last give-up was without asking the server
+    // The session last given up unasked (pid, start), still to be ended.
+    std::pair<int, qint64> m_abandoned{0, 0};
     // The marks COMMITs write (CommitMarks.h): whether the database has
     // their table, this session's key and the last number it wrote, and
     // the number the open transaction's COMMIT writes (0: none).

@@ -35,8 +35,9 @@ QString Dialect::beginTransaction() const
 
 QString Dialect::money(const QString& expr) const
 {
+    // The cast lets a whole-number or bound operand round as numeric too.
     if (m_backend == Backend::PostgreSQL)
-        return expr;
+        return QStringLiteral("ROUND(CAST(%1 AS NUMERIC), 4)").arg(expr);
     return QStringLiteral("ROUND(%1, 4)").arg(expr);
 }
 

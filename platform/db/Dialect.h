@@ -23,10 +23,13 @@ public:
     // writers never deadlock on the upgrade from a read lock.
     QString beginTransaction() const;
     // The value of an arithmetic expression as a money or quantity column must
-    // hold it: SQLite computes in binary floating point, so the result is
-    // rounded to four decimals there (0.1 + 0.1 + 0.1 - 0.3 is then 0, as on
-    // PostgreSQL, whose numeric arithmetic is exact). Every statement that
-    // writes such a column from arithmetic goes through this.
+    // hold it: rounded half away from zero to four decimals on both backends.
+    // SQLite computes in binary floating point (0.1 + 0.1 + 0.1 - 0.3 is then
+    // 0); PostgreSQL's numeric product keeps every decimal (1.5 × 0.3333 is
+    // 0.49995), which no column holds and a strict reading of four decimals
+    // refuses. Every statement that writes, shows or hands back such a value
+    // from arithmetic goes through this, so the figure never depends on the
+    // engine.
     QString money(const QString& expr) const;
     // 1-based position of needle in haystack, 0 when absent; a literal,
     // case-sensitive search (no LIKE wildcards).

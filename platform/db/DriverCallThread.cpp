@@ -1,5 +1,7 @@
 #include "platform/db/DriverCallThread.h"
 
+#include "platform/db/PgSession.h"
+
 #include <chrono>
 
 DriverCallThread::DriverCallThread() : m_thread([this] { run(); }) {}
@@ -45,6 +47,8 @@ bool DriverCallThread::answer() const
 
 void DriverCallThread::run()
 {
+    // Every call here is waited for under the bound.
+    const PgBoundedRead bounded;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_call || m_stop; });

@@ -47,6 +47,7 @@ void drainToSync(PGconn* conn, const std::function<void()>& await)
 {
     while (PQstatus(conn) == CONNECTION_OK) {
         await();
+        const PgBoundedRead bounded;
         PGresult* r = PQgetResult(conn);
         if (!r)
             continue;
@@ -98,6 +99,7 @@ ExecStatusType readAnswer(PGconn* conn, std::vector<PGresult*>* keep, PGresult**
     bool any = false;
     for (;;) {
         await();
+        const PgBoundedRead bounded;
         PGresult* r = PQgetResult(conn);
         if (!r)
             break;
@@ -245,7 +247,9 @@ bool PgPipeline::run()
             m_failedAt = static_cast<int>(unanswered);
         return fail(firstError, firstCode);
     };
-    if (!send(from, end) || PQpipelineSync(conn) != 1)
+    // Handed over under the bound: a large save behind another session's
+    // lock waits as a small one does.
+    if (!m_connection.sendBounded(conn, [&] { return send(from, end) && PQpipelineSync(conn) == 1; }))
         return abandon(from);
     auto read = [&](size_t first, size_t to) {
         for (size_t i = first; i < to; ++i) {

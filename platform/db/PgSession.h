@@ -29,3 +29,17 @@ PgKeptStatements& PgKeptOn(pg_conn* handle);
 // Forgets the statements kept on `handle`, which must happen before it is
 // closed: a later session may get the same address.
 void PgForgetKept(pg_conn* handle);
+
+// Answers read on a session are counted when they come outside the bounded
+// wait (BoundWatch.h). Held while a result is taken that the bounded wait
+// has waited for; the driver-call thread holds one for its whole life.
+class PgBoundedRead {
+public:
+    PgBoundedRead();
+    ~PgBoundedRead();
+    PgBoundedRead(const PgBoundedRead&) = delete;
+    PgBoundedRead& operator=(const PgBoundedRead&) = delete;
+};
+// Makes `handle`'s answers counted when they come unbounded, if answers
+// are watched.
+void PgWatchAnswers(pg_conn* handle);

@@ -318,7 +318,19 @@ bool Recordset::startDriver(const QString& sql, const QVariantList& params)
         m_connection->setError(query.lastError());
         return false;
     }
-    addDriverColumns(query.record());
+    return addDriverColumns(query);
+}
+
+// The driver looks up the tables of the columns on the session.
+bool Recordset::addDriverColumns(const QSqlQuery& query)
+{
+    QSqlRecord record;
+    if (!m_connection->underBound([&] {
+            record = query.record();
+            return true;
+        }))
+        return false;
+    addDriverColumns(record);
     return true;
 }
 
@@ -381,8 +393,10 @@ bool Recordset::readCursor(int rows, QString* error)
         *error = describe(query.lastError());
         return false;
     }
-    if (m_columns.isEmpty())
-        addDriverColumns(query.record());
+    if (m_columns.isEmpty() && !addDriverColumns(query)) {
+        *error = m_connection->errorText();
+        return false;
+    }
     const int columns = fieldCount();
     const std::vector<DirectKind> direct = directColumns(query);
     int read = 0;
@@ -411,6 +425,7 @@ PGresult* Recordset::nextResult(pg_conn* session) const
 {
     if (m_connection)
         m_connection->awaitAnswer(session);
+    const PgBoundedRead bounded;
     return PQgetResult(session);
 }
 
@@ -648,6 +663,8 @@ void Recordset::stopReading()
         while (PGresult* r = nextResult(reader->session))
             PQclear(r);
     }
+    if (reader->query && m_connection)
+        m_connection->releaseOnDriver(*reader->query);
     if (reader->cursor && m_connection && m_connection->isOpen()) {
         // Ends the cursor too; a result let go early is no failure.
         reader->query.reset();

@@ -236,6 +236,7 @@ private:
     bool startDriver(const QString& sql, const QVariantList& params);
     bool startCursor(const QString& sql);
     void addDriverColumns(const QSqlRecord& record);
+    bool addDriverColumns(const QSqlQuery& query);
     void appendDriverRow(const QSqlQuery& query);
     void appendDriverValue(const QSqlQuery& query, int column);
     // How a column of a chunk read from a cursor is taken: from the driver's

@@ -444,7 +444,7 @@ TEST_P(BackupRestore, TheBackupMustHoldTheWholeSchemaAndSomebodyWhoMayLogIn)
         EXPECT_EQ(employeeName(QStringLiteral("200002")), QStringLiteral("赵六"));
         EXPECT_EQ(QueryColumn(conn, QStringLiteral("SELECT 1 FROM 员工信息")).size(), employees + 1);
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 员工信息 WHERE 允许登录 = 1")), QStringLiteral("1"));
-        EXPECT_TRUE(TableExists(conn, QStringLiteral("启动语句记录")));
+        EXPECT_EQ(TableExists(conn, QStringLiteral("启动语句记录")), true);
     }
 }
 

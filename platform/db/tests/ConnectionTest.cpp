@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/db/BoundWatch.h"
 #include "platform/db/Recordset.h"
 #include "platform/testing/TestDatabase.h"
 
@@ -287,6 +288,7 @@ TEST_P(ConnectionTest, DatesAreStoredAsTheDriverStoresThem)
     // with a date keeps writing exactly that.
     const QDateTime when(QDate(2026, 12, 17), QTime(9, 30));
     ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 物品 (编号, 时间) VALUES (?, ?)"), {QStringLiteral("D1"), when}));
+    const DriverReadOnPurpose onPurpose;
     QSqlQuery driver(conn.database());
     ASSERT_TRUE(driver.prepare(QStringLiteral("INSERT INTO 物品 (编号, 时间) VALUES (?, ?)")));
     driver.addBindValue(QStringLiteral("D2"));

@@ -583,6 +583,57 @@ TEST_F(LostCommitTest, WorkingSessionIsNotGivenUpWhenTheServerCannotBeAsked)
     EXPECT_EQ(stored(QStringLiteral("已改")), 1);
 }
 
+// A save far larger than the sockets hold, sent while another session holds
+// the table: the server reads nothing while its session waits for the lock,
+// so what follows the first statement stays unacknowledged longer than the
+// socket's bound on that. The server, asked, says the session works: the
+// save waits as a small one does, with the busy notice, and lands whole.
+TEST_F(LostCommitTest, LargeSaveWaitingForALockIsNotCutBySendingAlone)
+{
+    std::atomic<bool> locked{false};
+    std::atomic<bool> done{false};
+    std::thread holding([&] {
+        Connection holder;
+        if (holder.open(db->target()) && holder.beginTrans()
+            && holder.execute(QStringLiteral("LOCK TABLE 记录 IN EXCLUSIVE MODE"))) {
+            locked = true;
+            // Held while the save is asked about, well past the socket's bound.
+            while (!done && proxy->statusQuestions() < 8)
+                QThread::msleep(10);
+            holder.commitTrans();
+        }
+        locked = true;
+    });
+    while (!locked)
+        QThread::msleep(5);
+    DatabaseTarget target = settlingWithin(200);
+    target.waits.userTimeoutMilliseconds = 1000;
+    Connection client;
+    ASSERT_TRUE(client.open(target)) << client.errorText().toStdString();
+    std::vector<bool> notices;
+    Connection::setBusyNotice([&](bool busy) { notices.push_back(busy); });
+    const QString line(256 * 1024, u'行');  // 768 KB each as UTF-8
+    bool committed = false;
+    {
+        PgPipeline p(client);
+        Transaction tx(client, p);
+        p.add(QStringLiteral("INSERT INTO 记录 (名称) VALUES ('大')"));
+        for (int i = 0; i < 40; ++i)
+            p.add(QStringLiteral("SELECT length(CAST(? AS TEXT))"), {line});
+        committed = tx.commit(p);
+    }
+    done = true;
+    holding.join();
+    Connection::setBusyNotice({});
+    EXPECT_TRUE(committed) << client.errorText().toStdString();
+    EXPECT_GE(proxy->statusQuestions(), 8);
+    EXPECT_EQ(notices, (std::vector<bool>{true, false}));
+    EXPECT_EQ(client.lastCommitAnswer(), Answer::Given);
+    EXPECT_EQ(stored(QStringLiteral("大")), 1);
+    // The socket's bound holds again for what comes next.
+    EXPECT_TRUE(client.execute(QStringLiteral("INSERT INTO 记录 (名称) VALUES ('之后')"))) << client.errorText().toStdString();
+}
+
 // The relay hangs and takes no new session either, so the server cannot be
 // asked what the silent session does. It is waited for with the busy notice
 // past the bound and four bounds more, asked again after each, and then let
@@ -668,7 +719,9 @@ TEST_F(LostCommitTest, SilenceThatCannotBeAskedAboutEndsUnknownAfterAFurtherBoun
         } else {
             const QString told = name == QLatin1String("query") ? QStringLiteral("无法确认该操作是否已执行。")
                                                                : QStringLiteral("事务未提交,所做的修改未保存。");
-            EXPECT_TRUE(error.startsWith(silent + QStringLiteral(",连接已断开,") + told)) << error.toStdString();
+            // What is known: not whether it was at work, only that it could not be asked.
+            EXPECT_TRUE(error.startsWith(silent + QStringLiteral(",也无法另开连接询问它是否仍在工作,连接已断开,") + told))
+                << error.toStdString();
         }
         EXPECT_EQ(stored(name), c.stored);
         // Not ended: nothing told what it was doing.
@@ -677,6 +730,9 @@ TEST_F(LostCommitTest, SilenceThatCannotBeAskedAboutEndsUnknownAfterAFurtherBoun
         proxy->acceptAgain();
         EXPECT_TRUE(client.execute(QStringLiteral("INSERT INTO 记录 (名称) VALUES ('之后')")))
             << client.errorText().toStdString();
+        // Ended from the new session, and what it held with it.
+        EXPECT_EQ(QueryColumn(direct, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {pid}),
+                  QStringList{QStringLiteral("0")});
     }
 }
 
@@ -690,15 +746,21 @@ TEST_F(LostCommitTest, SilenceWhileOpeningIsAskedAboutTheNewSession)
     struct Case {
         const char* name;
         bool reopen;
+        const char* hangAfter;
     };
+    // The driver sends statements of its own before it gives the session
+    // over, and a reconnect opens through the same driver.
     const Case cases[] = {
-        {"first open", false},
-        {"reopen", true},
+        {"first open", false, "SET client_min_messages"},
+        {"reopen", true, "SET client_min_messages"},
+        {"first open, the driver's first statement", false, "SELECT version()"},
+        {"first open, a later one of the driver's", false, "SET DATESTYLE"},
+        {"reopen, the driver's first statement", true, "SELECT version()"},
     };
     constexpr int kBound = 300;
-    const QString hung = QStringLiteral("SET client_min_messages");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const QString hung = QString::fromUtf8(c.hangAfter);
         Connection client;
         if (c.reopen) {
             ASSERT_TRUE(client.open(settlingWithin(kBound))) << client.errorText().toStdString();

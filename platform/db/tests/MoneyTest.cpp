@@ -31,6 +31,10 @@ const MoneyCase kCases[] = {
     {"ProductRoundsHalfAwayFromZero", "1.2345", "0.5", "0", "0.6173"},
     {"NegativeProductRoundsHalfAwayFromZero", "-1.2345", "0.5", "0", "-0.6173"},
     {"ProductRoundsDownBelowHalf", "0.3333", "0.3333", "0", "0.1111"},
+    {"BatchOfOneAndAHalfAtAThird", "1.5", "0.3333", "0", "0.5"},
+    {"NegativeBatchAtAThird", "-1.5", "0.3333", "0", "-0.5"},
+    {"FourteenDigitPriceTimesATenThousandth", "1234567890.1234", "0.0001", "0", "123456.789"},
+    {"ThirdsLessTheirSum", "0.3333", "3", "-0.9999", "0"},
 };
 
 } // namespace
@@ -69,6 +73,32 @@ TEST_P(MoneyTest, CaseTableIsExactInCodeAndInTheDatabase)
         EXPECT_EQ(rs.decimal(QStringLiteral("结果")), expected);
         // Grids show the same text on both backends.
         EXPECT_EQ(rs.text(QStringLiteral("结果")), expected.text());
+        rs.moveNext();
+    }
+}
+
+TEST_P(MoneyTest, ArithmeticShownWithoutAColumnIsRoundedAsAColumnHoldsIt)
+{
+    int row = 0;
+    for (const MoneyCase& m : kCases) {
+        ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO 金额表 (编号, a, b, c) VALUES (?, ?, ?, ?)"),
+                                 {++row, d(m.a).toDb(), d(m.b).toDb(), d(m.c).toDb()}))
+            << conn.errorText().toStdString();
+    }
+    // Read straight from the statement, as lists and counts read it: no
+    // column rounds it on the way.
+    Recordset rs(&conn);
+    ASSERT_TRUE(rs.open(QStringLiteral("SELECT ") + conn.dialect().money(QStringLiteral("a * b + c")) +
+                        QStringLiteral(" FROM 金额表 ORDER BY 编号")))
+        << conn.errorText().toStdString();
+    for (const MoneyCase& m : kCases) {
+        SCOPED_TRACE(m.name);
+        const Decimal4 expected = d(m.expected);
+        ASSERT_FALSE(rs.eof());
+        EXPECT_EQ(rs.decimal(0), expected);
+        EXPECT_EQ(rs.text(0), expected.text());
+        // What a count hands back is read strictly, with no more than four decimals.
+        EXPECT_EQ(Decimal4::parseExact(rs.field(0).toString()), expected) << rs.field(0).toString().toStdString();
         rs.moveNext();
     }
 }

@@ -115,6 +115,10 @@ TEST_F(ReconnectTest, TransactionWhoseSessionEndedFailsAndTheNextOneWorks)
         ASSERT_TRUE(conn.execute(QString::fromUtf8(kInsert), {QStringLiteral("丢失")}));
         ASSERT_TRUE(endSession(admin, backendPid(conn)));
         EXPECT_FALSE(conn.execute(QString::fromUtf8(kInsert), {QStringLiteral("丢失")}));
+        // Said in the user's words first, the driver's after them.
+        EXPECT_TRUE(conn.errorText().startsWith(
+            QStringLiteral("与数据库服务器的连接中断,事务未提交,所做的修改未保存。(")))
+            << conn.errorText().toStdString();
         EXPECT_FALSE(tx.commit());
         EXPECT_EQ(conn.lastCommitAnswer(), Connection::CommitAnswer::Given);
     }

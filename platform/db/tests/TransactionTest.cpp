@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "platform/db/BoundWatch.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/StoredProcedures.h"
@@ -214,6 +215,7 @@ TEST_P(TransactionTest, ServerRollbackAnswerToCommitIsAFailure)
     Transaction tx(conn);
     ASSERT_TRUE(insert(QStringLiteral("甲")));
     {
+        const DriverReadOnPurpose onPurpose;
         QSqlQuery raw(conn.database());
         EXPECT_FALSE(raw.exec(QStringLiteral("INSERT INTO 不存在的表 VALUES (1)")));
     }
