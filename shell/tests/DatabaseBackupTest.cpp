@@ -498,7 +498,7 @@ TEST_P(BackupRestore, ABackupThatWouldRunCodeOrLetNobodyInIsRefused)
         EXPECT_EQ(QueryColumn(conn, QStringLiteral("SELECT 1 FROM 员工信息")).size(), employees);
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 员工信息 WHERE 密码 IS NULL")), QStringLiteral("0"));
         EXPECT_EQ(logRows(QStringLiteral("还原数据库：成功")), 0);
-        EXPECT_FALSE(TableExists(conn, QStringLiteral("别的表")));
+        EXPECT_EQ(TableExists(conn, QStringLiteral("别的表")), false);
     }
 }
 
@@ -592,13 +592,13 @@ TEST_P(BackupRestore, ADatabaseWithoutItsCommitMarksStillBacksUpAndRestores)
         EXPECT_EQ(RestoreDatabase(conn, backups, today()), RestoreResult::Restored) << boxes.texts().join(u'|').toStdString();
     }
     EXPECT_EQ(employeeName(QStringLiteral("200001")), QStringLiteral("李四"));
-    EXPECT_TRUE(TableExists(conn, QStringLiteral("提交标记")));
+    EXPECT_EQ(TableExists(conn, QStringLiteral("提交标记")), true);
 
     ASSERT_TRUE(conn.execute(QStringLiteral("DROP TABLE 提交标记")));
     conn.close();
     QString upgrade;
     ASSERT_TRUE(OpenProgramConnection(&upgrade)) << upgrade.toStdString() << conn.errorText().toStdString();
-    EXPECT_TRUE(TableExists(conn, QStringLiteral("提交标记")));
+    EXPECT_EQ(TableExists(conn, QStringLiteral("提交标记")), true);
 }
 
 // Restoring an older backup keeps the records of the later ones whose files
