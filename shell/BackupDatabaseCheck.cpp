@@ -458,6 +458,154 @@ bool CheckArchiveContents(const QByteArray& contents, const QString& file, QStri
     return false;
 }
 
+namespace {
+
+// One statement of a script, as written and with its quoted texts and
+// comments blanked out (`code`), where only the SQL around them is read.
+struct ScriptStatement {
+    QString text;
+    QString code;
+};
+
+// Splits pg_restore's script at the semicolons outside quotes, strings,
+// dollar-quoted bodies and comments; psql's own backslash lines are left out.
+QList<ScriptStatement> scriptStatements(const QString& script)
+{
+    QList<ScriptStatement> statements;
+    ScriptStatement current;
+    const auto finish = [&] {
+        if (!current.code.trimmed().isEmpty())
+            statements << ScriptStatement{current.text.trimmed(), current.code.simplified()};
+        current = {};
+    };
+    static const QRegularExpression dollarTag(QStringLiteral("^\\$([A-Za-z_][A-Za-z_0-9]*)?\\$"));
+    qsizetype i = 0;
+    const qsizetype n = script.size();
+    while (i < n) {
+        const QChar ch = script[i];
+        if (ch == u'-' && i + 1 < n && script[i + 1] == u'-') {
+            const qsizetype end = script.indexOf(u'\n', i);
+            i = end < 0 ? n : end;
+            continue;
+        }
+        if (ch == u'\\' && current.code.trimmed().isEmpty() && (i == 0 || script[i - 1] == u'\n')) {
+            const qsizetype end = script.indexOf(u'\n', i);
+            i = end < 0 ? n : end;
+            continue;
+        }
+        if (ch == u'\'' || ch == u'"') {
+            qsizetype end = i + 1;
+            for (; end < n; ++end)
+                if (script[end] == ch) {
+                    if (end + 1 < n && script[end + 1] == ch)
+                        ++end;
+                    else
+                        break;
+                }
+            end = qMin(end + 1, n);
+            current.text += script.mid(i, end - i);
+            // A quoted name stays readable; a string is blanked.
+            current.code += ch == u'"' ? script.mid(i, end - i) : QStringLiteral("''");
+            i = end;
+            continue;
+        }
+        if (ch == u'$') {
+            const QRegularExpressionMatch tag = dollarTag.match(QStringView(script).mid(i));
+            if (tag.hasMatch()) {
+                const qsizetype close = script.indexOf(tag.captured(0), i + tag.capturedLength());
+                const qsizetype end = close < 0 ? n : close + tag.capturedLength();
+                current.text += script.mid(i, end - i);
+                current.code += QStringLiteral(" $$ ");
+                i = end;
+                continue;
+            }
+        }
+        if (ch == u';') {
+            finish();
+            ++i;
+            continue;
+        }
+        current.text += ch;
+        current.code += ch;
+        ++i;
+    }
+    finish();
+    return statements;
+}
+
+// The body of the first dollar-quoted text of a statement.
+QString dollarBody(const QString& statement)
+{
+    static const QRegularExpression body(QStringLiteral("\\$([A-Za-z_][A-Za-z_0-9]*|)\\$(.*?)\\$\\1\\$"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = body.match(statement);
+    return match.hasMatch() ? match.captured(2) : QString();
+}
+
+// Every body the program's steps have given each of its functions, by name
+// in lower case.
+const QHash<QString, QSet<QString>>& programFunctionBodies()
+{
+    static const QHash<QString, QSet<QString>> bodies = [] {
+        QHash<QString, QSet<QString>> found;
+        const QRegularExpression function(QStringLiteral("^\\s*CREATE\\s+(?:OR\\s+REPLACE\\s+)?FUNCTION\\s+([^\\s(]+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+        for (const SchemaPart& part : SchemaParts())
+            for (const SchemaStep& step : part.steps)
+                for (const QStringList* list : {&step.statements, &step.postgresOnly})
+                    for (const QString& sql : *list) {
+                        const QRegularExpressionMatch match = function.match(sql);
+                        if (match.hasMatch())
+                            found[match.captured(1).toLower()].insert(dollarBody(sql));
+                    }
+        return found;
+    }();
+    return bodies;
+}
+
+// The statements a restore of this program's own archive runs, by how they
+// begin as pg_restore writes them.
+const char* const kOwnStatements[] = {
+    "SET ",           "SELECT pg_catalog.set_config(", "CREATE TABLE public.", "ALTER TABLE public.",
+    "ALTER TABLE ONLY public.", "CREATE SEQUENCE public.", "ALTER SEQUENCE public.", "CREATE INDEX ",
+    "CREATE UNIQUE INDEX ", "CREATE VIEW public.", "CREATE FUNCTION public.", "COMMENT ON ",
+};
+
+} // namespace
+
+bool CheckArchiveDefinitions(const QByteArray& script, const QString& file, QString* error)
+{
+    static const QRegularExpression functionName(QStringLiteral("^CREATE FUNCTION public\\.(\"[^\"]+\"|[^\\s(]+)"));
+    // The program makes no checks of its own: one would run on every row as
+    // the data goes in.
+    static const QRegularExpression check(QStringLiteral("(?:CONSTRAINT (\"[^\"]+\"|\\S+) )?(?:CHECK|GENERATED ALWAYS AS) \\("));
+    QStringList foreign;
+    for (const ScriptStatement& statement : scriptStatements(QString::fromUtf8(script))) {
+        const QString& code = statement.code;
+        bool known = false;
+        for (const char* own : kOwnStatements)
+            known = known || code.startsWith(QLatin1String(own));
+        if (!known) {
+            foreign << code.section(u' ', 0, 2);
+            continue;
+        }
+        const QRegularExpressionMatch function = functionName.match(code);
+        if (function.hasMatch()) {
+            const QString name = function.captured(1).remove(u'"').toLower();
+            if (!programFunctionBodies().value(name).contains(dollarBody(statement.text)))
+                foreign << QStringLiteral("函数 ") + name;
+            continue;
+        }
+        const QRegularExpressionMatch runs = check.match(code);
+        if (runs.hasMatch())
+            foreign << QStringLiteral("约束 ") + (runs.captured(1).isEmpty() ? code.section(u' ', 0, 2) : runs.captured(1).remove(u'"'));
+    }
+    if (foreign.isEmpty())
+        return true;
+    *error = foreignText(file, foreign);
+    return false;
+}
+
 BackupFacts ReadArchiveFacts(const QByteArray& backupRecords, const QByteArray& companies)
 {
     return {byId(copyRows(backupRecords), QStringLiteral("备份记录"), true),

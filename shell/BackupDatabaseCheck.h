@@ -34,6 +34,12 @@ bool CheckNothingForeignRuns(Connection& copy, const QString& file, QString* err
 // refused, with what it is, before anything of the archive is restored.
 bool CheckArchiveContents(const QByteArray& contents, const QString& file, QString* error);
 
+// Whether the definitions a restore of the archive would run (its script,
+// pg_restore --schema-only) are this program's own statements: no statement
+// of another kind, every function with a body the program's steps gave it,
+// and no check or generated column, which would run as the rows go in.
+bool CheckArchiveDefinitions(const QByteArray& script, const QString& file, QString* error);
+
 // What an archive says of itself, read from the data of its 备份信息 and
 // 公司信息 as pg_restore writes it out (COPY text), without restoring it.
 BackupFacts ReadArchiveFacts(const QByteArray& backupRecords, const QByteArray& companies);

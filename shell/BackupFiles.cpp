@@ -437,8 +437,11 @@ bool RestoreBackupFile(const DatabaseTarget& target, const QString& file, const 
             return acceptsSchema(into, path, nullptr, why);
         };
         QByteArray contents;
+        QByteArray definitions;
         restored = proof != Proof::Refused && PostgresCheckArchive(target, path, error, &contents)
             && CheckArchiveContents(contents, path, error)
+            && PostgresArchiveDefinitions(target, path, &definitions, error)
+            && CheckArchiveDefinitions(definitions, path, error)
             && (proof == Proof::Proven || confirmArchive(target, path, confirmUnproven, error))
             && PostgresRestore(target, path, accept, error);
     }
