@@ -1146,6 +1146,24 @@ TEST(BackupFiles, AnArchiveWhoseScriptRunsAnythingButTheProgramsOwnIsRefused)
         {"ALTER TABLE public.\"系统日志\"\n    ADD CHECK ((id > 0));\n", "约束 ALTER TABLE public.\"系统日志\""},
         {"CREATE TABLE public.\"甲\" (a integer, b integer GENERATED ALWAYS AS (a + 1) STORED);\n", "约束 CREATE TABLE public.\"甲\""},
     };
+    // Every body any version of the program gave a function passes, as
+    // pg_restore writes it out: older backups still restore.
+    const QRegularExpression function(QStringLiteral("^CREATE OR REPLACE FUNCTION (\\w+)(.*?) AS \\$body\\$(.*)\\$body\\$"),
+                                      QRegularExpression::DotMatchesEverythingOption);
+    int bodies = 0;
+    for (const SchemaPart& part : SchemaParts())
+        for (const SchemaStep& step : part.steps)
+            for (const QString& sql : step.postgresOnly) {
+                const QRegularExpressionMatch match = function.match(sql);
+                if (!match.hasMatch())
+                    continue;
+                SCOPED_TRACE(sql.left(80).toStdString());
+                ++bodies;
+                const QByteArray dumped = "CREATE FUNCTION public." + match.captured(1).toLower().toUtf8()
+                    + match.captured(2).toUtf8() + "\n    AS $$" + match.captured(3).toUtf8() + "$$;\n";
+                EXPECT_TRUE(CheckArchiveDefinitions(ours + dumped, QStringLiteral("x.trn"), &error)) << error.toStdString();
+            }
+    EXPECT_GE(bodies, 4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statements.toStdString());
         error.clear();
