@@ -566,7 +566,7 @@ const QHash<QString, QSet<QString>>& programFunctionBodies()
 // The statements a restore of this program's own archive runs, by how they
 // begin as pg_restore writes them.
 const char* const kOwnStatements[] = {
-    "SET ",           "SELECT pg_catalog.set_config(", "CREATE TABLE public.", "ALTER TABLE public.",
+    "SET ",           "CREATE TABLE public.", "ALTER TABLE public.",
     "ALTER TABLE ONLY public.", "CREATE SEQUENCE public.", "ALTER SEQUENCE public.", "CREATE INDEX ",
     "CREATE UNIQUE INDEX ", "CREATE VIEW public.", "CREATE FUNCTION public.", "COMMENT ON ",
 };
@@ -579,10 +579,24 @@ bool CheckArchiveDefinitions(const QByteArray& script, const QString& file, QStr
     // The program makes no checks of its own: one would run on every row as
     // the data goes in.
     static const QRegularExpression check(QStringLiteral("(?:CONSTRAINT (\"[^\"]+\"|\\S+) )?(?:CHECK|GENERATED ALWAYS AS) \\("));
+    // A word written before an opening parenthesis: in a table's definitions
+    // only these, and the program's own tables and functions (all in public,
+    // the functions checked above), are the program's.
+    static const QRegularExpression calls(
+        QStringLiteral("(?<![A-Za-z_0-9.\"$])((?:[A-Za-z_][A-Za-z_0-9]*\\.)?)([A-Za-z_][A-Za-z_0-9]*)\\s*\\("));
+    static const QSet<QString> kTableWords = {
+        QStringLiteral("character"), QStringLiteral("varying"), QStringLiteral("varchar"), QStringLiteral("char"),
+        QStringLiteral("numeric"),   QStringLiteral("decimal"), QStringLiteral("bit"),     QStringLiteral("timestamp"),
+        QStringLiteral("time"),      QStringLiteral("interval"), QStringLiteral("key"),    QStringLiteral("unique"),
+        QStringLiteral("nextval"),   QStringLiteral("now"),      QStringLiteral("with"),   QStringLiteral("include"),
+        QStringLiteral("identity"),  QStringLiteral("localtimestamp"), QStringLiteral("current_timestamp"),
+        QStringLiteral("localtime"), QStringLiteral("current_time"),
+    };
     QStringList foreign;
     for (const ScriptStatement& statement : scriptStatements(QString::fromUtf8(script))) {
         const QString& code = statement.code;
-        bool known = false;
+        // The one query of the script: its search path, strings blanked.
+        bool known = code == QLatin1String("SELECT pg_catalog.set_config('', '', false)");
         for (const char* own : kOwnStatements)
             known = known || code.startsWith(QLatin1String(own));
         if (!known) {
@@ -597,8 +611,17 @@ bool CheckArchiveDefinitions(const QByteArray& script, const QString& file, QStr
             continue;
         }
         const QRegularExpressionMatch runs = check.match(code);
-        if (runs.hasMatch())
+        if (runs.hasMatch()) {
             foreign << QStringLiteral("约束 ") + (runs.captured(1).isEmpty() ? code.section(u' ', 0, 2) : runs.captured(1).remove(u'"'));
+            continue;
+        }
+        // A table's defaults run on every row the program writes later: the
+        // program's own call nothing but its sequences and the clock.
+        if (code.startsWith(QLatin1String("CREATE TABLE ")) || code.startsWith(QLatin1String("ALTER TABLE ")))
+            for (const QRegularExpressionMatch& call : calls.globalMatch(code))
+                if (call.captured(1) != QLatin1String("public.")
+                    && (!call.captured(1).isEmpty() || !kTableWords.contains(call.captured(2).toLower())))
+                    foreign << QStringLiteral("函数 ") + call.captured(1) + call.captured(2);
     }
     if (foreign.isEmpty())
         return true;

@@ -1127,6 +1127,8 @@ TEST(BackupFiles, AnArchiveWhoseScriptRunsAnythingButTheProgramsOwnIsRefused)
                             "ALTER TABLE ONLY public.\"员工信息\" ALTER COLUMN id SET DEFAULT "
                             "nextval('public.\"员工信息_id_seq\"'::regclass);\n"
                             "ALTER TABLE ONLY public.\"员工信息\"\n    ADD CONSTRAINT \"员工信息_pkey\" PRIMARY KEY (id);\n"
+                            "CREATE TABLE public.\"提交标记\" (\n    \"时间\" timestamp(0) without time zone DEFAULT now(),\n"
+                            "    \"金额\" numeric(18,4) DEFAULT 0\n);\n"
                             "CREATE INDEX \"系统日志_时间\" ON public.\"系统日志\" USING btree (\"时间\");\n"
                             "\\unrestrict abc\n";
     QString error;
@@ -1137,6 +1139,8 @@ TEST(BackupFiles, AnArchiveWhoseScriptRunsAnythingButTheProgramsOwnIsRefused)
     };
     const Case cases[] = {
         {"CREATE ROLE witness LOGIN SUPERUSER;\n", "CREATE ROLE witness"},
+        {"SELECT pg_catalog.set_config('search_path', '', false), query_to_xml('SELECT 1', true, true, '');\n",
+         "SELECT pg_catalog.set_config('', '',"},
         {"DO $$BEGIN EXECUTE 'CREATE ROLE witness'; END$$;\n", "DO $$"},
         {"CREATE TABLE public.\"甲\" (id integer); COPY (SELECT 1) TO '/tmp/x';\n", "COPY (SELECT 1)"},
         {getPy(QStringLiteral("BEGIN RETURN upper(name); END")), "函数 f_getpy"},
@@ -1145,6 +1149,10 @@ TEST(BackupFiles, AnArchiveWhoseScriptRunsAnythingButTheProgramsOwnIsRefused)
          "约束 见证"},
         {"ALTER TABLE public.\"系统日志\"\n    ADD CHECK ((id > 0));\n", "约束 ALTER TABLE public.\"系统日志\""},
         {"CREATE TABLE public.\"甲\" (a integer, b integer GENERATED ALWAYS AS (a + 1) STORED);\n", "约束 CREATE TABLE public.\"甲\""},
+        {"ALTER TABLE ONLY public.\"系统日志\" ALTER COLUMN \"事件\" SET DEFAULT query_to_xml('SELECT 1', true, true, '');\n",
+         "函数 query_to_xml"},
+        {"CREATE TABLE public.\"甲\" (\n    \"乙\" text DEFAULT pg_catalog.pg_read_file('/etc/passwd'::text)\n);\n",
+         "函数 pg_catalog.pg_read_file"},
     };
     // Every body any version of the program gave a function passes, as
     // pg_restore writes it out: older backups still restore.
