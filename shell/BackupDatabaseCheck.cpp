@@ -573,6 +573,100 @@ const char* const kOwnStatements[] = {
 
 } // namespace
 
+namespace {
+
+// The statement the program's latest step made each of its views with, for
+// the backend of `connection`, by name in lower case.
+QHash<QString, QString> programViewStatements(const Connection& connection)
+{
+    static const QRegularExpression view(QStringLiteral("^\\s*CREATE\\s+VIEW\\s+([^\\s(]+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QHash<QString, QString> latest;
+    for (const SchemaPart& part : SchemaParts())
+        for (const SchemaStep& step : part.steps) {
+            QStringList statements = step.statements;
+            statements += connection.target().isEmbedded() ? step.sqliteOnly : step.postgresOnly;
+            for (const QString& sql : statements) {
+                const QRegularExpressionMatch match = view.match(sql);
+                if (match.hasMatch())
+                    latest[match.captured(1).toLower()] = connection.dialect().ddl(sql);
+            }
+        }
+    return latest;
+}
+
+// Whether the view `name` of `copy` reads what the program's `statement`
+// makes: SQLite keeps the statement's text, PostgreSQL is asked to write
+// out both the view and one made from the statement, apart, the same way.
+std::optional<bool> sameView(Connection& copy, const QString& name, const QString& statement)
+{
+    Recordset rs(&copy);
+    if (copy.target().isEmbedded()) {
+        if (!rs.open(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?"), {name}))
+            return std::nullopt;
+        return rs.eof() || rs.text(0) == statement;  // a missing view is told by the schema check
+    }
+    static const QRegularExpression head(QStringLiteral("^\\s*CREATE\\s+VIEW\\s+[^\\s(]+"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QString view = QStringLiteral("public.\"%1\"").arg(name.toLower());
+    if (!rs.open(QStringLiteral("SELECT to_regclass(?) IS NULL"), {view}) || rs.eof())
+        return std::nullopt;
+    if (rs.field(0).toBool())
+        return true;  // a missing view is told by the schema check
+    rs.close();
+    // A view written out and read back is written out the same from then
+    // on, but not always as its first statement was: both sides are taken
+    // through one such round before they are compared.
+    QString reference = statement;
+    reference.replace(head, QStringLiteral("CREATE TEMP VIEW sk_reference_view"));
+    const auto writtenOut = [&](const QString& of, QString* text) {
+        Recordset def(&copy);
+        if (!def.open(QStringLiteral("SELECT pg_get_viewdef(?::regclass)"), {of}) || def.eof())
+            return false;
+        *text = def.text(0);
+        return true;
+    };
+    QString first;
+    QString ours;
+    QString theirs;
+    const bool compared = copy.execute(reference) && writtenOut(QStringLiteral("sk_reference_view"), &first)
+        && copy.execute(QStringLiteral("CREATE TEMP VIEW sk_reference_ours AS ") + first)
+        && writtenOut(QStringLiteral("sk_reference_ours"), &ours) && writtenOut(view, &first)
+        && copy.execute(QStringLiteral("CREATE TEMP VIEW sk_reference_theirs AS ") + first)
+        && writtenOut(QStringLiteral("sk_reference_theirs"), &theirs);
+    // Made in this session only; dropped so the next view can be compared.
+    const bool dropped = copy.execute(
+        QStringLiteral("DROP VIEW IF EXISTS sk_reference_view, sk_reference_ours, sk_reference_theirs"));
+    if (!compared || !dropped)
+        return std::nullopt;
+    return ours == theirs;
+}
+
+} // namespace
+
+bool CheckProgramViews(Connection& copy, const QString& file, QString* error)
+{
+    QStringList foreign;
+    const QHash<QString, QString> views = programViewStatements(copy);
+    for (auto v = views.constBegin(); v != views.constEnd(); ++v) {
+        // The program's own name, as its statements spell it.
+        static const QRegularExpression name(QStringLiteral("^\\s*CREATE\\s+VIEW\\s+([^\\s(]+)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        const QString viewName = name.match(v.value()).captured(1);
+        const std::optional<bool> same = sameView(copy, viewName, v.value());
+        if (!same) {
+            *error = QStringLiteral("无法检查备份中的数据库：%1：%2").arg(file, copy.errorText());
+            return false;
+        }
+        if (!*same)
+            foreign << QStringLiteral("视图 ") + viewName;
+    }
+    if (foreign.isEmpty())
+        return true;
+    *error = foreignText(file, foreign);
+    return false;
+}
+
 bool CheckArchiveDefinitions(const QByteArray& script, const QString& file, QString* error)
 {
     static const QRegularExpression functionName(QStringLiteral("^CREATE FUNCTION public\\.(\"[^\"]+\"|[^\\s(]+)"));

@@ -27,6 +27,12 @@ bool CheckRestorableDatabase(Connection& copy, const QString& file, QString* err
 // fire on the program's own writes.
 bool CheckNothingForeignRuns(Connection& copy, const QString& file, QString* error);
 
+// Whether each of the program's views in the upgraded copy of a backup
+// reads what the program's latest definition of it reads: a view of the
+// program's name with another body is refused, as it would run on every
+// read.
+bool CheckProgramViews(Connection& copy, const QString& file, QString* error);
+
 // Whether a PostgreSQL archive's table of contents (pg_restore --list)
 // names only what this program's schema makes: its tables with their data,
 // sequences, defaults, constraints and indexes, its views and functions.

@@ -204,6 +204,10 @@ bool acceptsSchema(const DatabaseTarget& backup, const QString& file, const Conf
         setError(error, QStringLiteral("备份中的数据库本程序无法使用：%1\r\n%2").arg(file, why));
         return false;
     }
+    if (!CheckProgramViews(scratch, file, &why)) {
+        setError(error, why);
+        return false;
+    }
     if (!CheckRestorableDatabase(scratch, file, &why)) {
         setError(error, why);
         return false;

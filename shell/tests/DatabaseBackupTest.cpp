@@ -613,6 +613,34 @@ TEST_P(BackupRestore, AnArchiveWhoseDefinitionsAreNotTheProgramsIsRefusedBeforeT
     EXPECT_EQ(RestoreDatabase(conn, backups, today()), RestoreResult::Restored) << boxes.texts().join(u'|').toStdString();
 }
 
+// A genuine backup whose view keeps the program's name but reads something
+// else is refused: the program would run it on every read. The program's
+// own views, as its latest step makes them, pass.
+TEST_P(BackupRestore, AViewOfTheProgramsNameWithAnotherBodyIsRefused)
+{
+    const QString own = onPostgres()
+        ? QStringLiteral("CREATE VIEW 库存状况 AS ") + scalar(QStringLiteral("SELECT pg_get_viewdef('库存状况'::regclass)"))
+        : scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '库存状况'"));
+    ASSERT_TRUE(own.startsWith(QStringLiteral("CREATE VIEW"))) << own.toStdString();
+    const QString select = own.mid(own.indexOf(QStringLiteral(" AS ")) + 4).trimmed().chopped(own.trimmed().endsWith(u';') ? 1 : 0);
+    ASSERT_TRUE(conn.execute(QStringLiteral("DROP VIEW 库存状况")));
+    ASSERT_TRUE(conn.execute(QStringLiteral("CREATE VIEW 库存状况 AS SELECT * FROM (%1) AS 原 WHERE 1 = 0").arg(select)))
+        << conn.errorText().toStdString();
+    const QString record = QStringLiteral("20000901");
+    ASSERT_TRUE(QDir().mkpath(backups));
+    QString error;
+    const bool written = WriteBackupFile(conn, BackupFilePath(backups, record), &error);
+    ASSERT_TRUE(conn.execute(QStringLiteral("DROP VIEW 库存状况")));
+    ASSERT_TRUE(conn.execute(own)) << conn.errorText().toStdString();
+    ASSERT_TRUE(written) << error.toStdString();
+    changeData();
+    ASSERT_NO_FATAL_FAILURE(expectRefused(record, "视图 库存状况"));
+
+    makeBackup();
+    ScriptedMessageBoxes boxes;
+    EXPECT_EQ(RestoreDatabase(conn, backups, today()), RestoreResult::Restored) << boxes.texts().join(u'|').toStdString();
+}
+
 // A file dropped into the backup folder with a digest file of its own is
 // listed by the next restore, but as unproven: restoring it asks first, No
 // by default, and No leaves the database as it is.
