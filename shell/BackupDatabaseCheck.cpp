@@ -458,6 +458,271 @@ bool CheckArchiveContents(const QByteArray& contents, const QString& file, QStri
     return false;
 }
 
+namespace {
+
+// One statement of a script, as written and with its quoted texts and
+// comments blanked out (`code`), where only the SQL around them is read.
+struct ScriptStatement {
+    QString text;
+    QString code;
+};
+
+// Splits pg_restore's script at the semicolons outside quotes, strings,
+// dollar-quoted bodies and comments; psql's own backslash lines are left out.
+QList<ScriptStatement> scriptStatements(const QString& script)
+{
+    QList<ScriptStatement> statements;
+    ScriptStatement current;
+    const auto finish = [&] {
+        if (!current.code.trimmed().isEmpty())
+            statements << ScriptStatement{current.text.trimmed(), current.code.simplified()};
+        current = {};
+    };
+    static const QRegularExpression dollarTag(QStringLiteral("^\\$([A-Za-z_][A-Za-z_0-9]*)?\\$"));
+    qsizetype i = 0;
+    const qsizetype n = script.size();
+    while (i < n) {
+        const QChar ch = script[i];
+        if (ch == u'-' && i + 1 < n && script[i + 1] == u'-') {
+            const qsizetype end = script.indexOf(u'\n', i);
+            i = end < 0 ? n : end;
+            continue;
+        }
+        if (ch == u'\\' && current.code.trimmed().isEmpty() && (i == 0 || script[i - 1] == u'\n')) {
+            const qsizetype end = script.indexOf(u'\n', i);
+            i = end < 0 ? n : end;
+            continue;
+        }
+        if (ch == u'\'' || ch == u'"') {
+            qsizetype end = i + 1;
+            for (; end < n; ++end)
+                if (script[end] == ch) {
+                    if (end + 1 < n && script[end + 1] == ch)
+                        ++end;
+                    else
+                        break;
+                }
+            end = qMin(end + 1, n);
+            current.text += script.mid(i, end - i);
+            // A quoted name stays readable; a string is blanked.
+            current.code += ch == u'"' ? script.mid(i, end - i) : QStringLiteral("''");
+            i = end;
+            continue;
+        }
+        if (ch == u'$') {
+            const QRegularExpressionMatch tag = dollarTag.match(QStringView(script).mid(i));
+            if (tag.hasMatch()) {
+                const qsizetype close = script.indexOf(tag.captured(0), i + tag.capturedLength());
+                const qsizetype end = close < 0 ? n : close + tag.capturedLength();
+                current.text += script.mid(i, end - i);
+                current.code += QStringLiteral(" $$ ");
+                i = end;
+                continue;
+            }
+        }
+        if (ch == u';') {
+            finish();
+            ++i;
+            continue;
+        }
+        current.text += ch;
+        current.code += ch;
+        ++i;
+    }
+    finish();
+    return statements;
+}
+
+// The body of the first dollar-quoted text of a statement.
+QString dollarBody(const QString& statement)
+{
+    static const QRegularExpression body(QStringLiteral("\\$([A-Za-z_][A-Za-z_0-9]*|)\\$(.*?)\\$\\1\\$"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = body.match(statement);
+    return match.hasMatch() ? match.captured(2) : QString();
+}
+
+// Every body the program's steps have given each of its functions, by name
+// in lower case.
+const QHash<QString, QSet<QString>>& programFunctionBodies()
+{
+    static const QHash<QString, QSet<QString>> bodies = [] {
+        QHash<QString, QSet<QString>> found;
+        const QRegularExpression function(QStringLiteral("^\\s*CREATE\\s+(?:OR\\s+REPLACE\\s+)?FUNCTION\\s+([^\\s(]+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+        for (const SchemaPart& part : SchemaParts())
+            for (const SchemaStep& step : part.steps)
+                for (const QStringList* list : {&step.statements, &step.postgresOnly})
+                    for (const QString& sql : *list) {
+                        const QRegularExpressionMatch match = function.match(sql);
+                        if (match.hasMatch())
+                            found[match.captured(1).toLower()].insert(dollarBody(sql));
+                    }
+        return found;
+    }();
+    return bodies;
+}
+
+// The statements a restore of this program's own archive runs, by how they
+// begin as pg_restore writes them.
+const char* const kOwnStatements[] = {
+    "SET ",           "CREATE TABLE public.", "ALTER TABLE public.",
+    "ALTER TABLE ONLY public.", "CREATE SEQUENCE public.", "ALTER SEQUENCE public.", "CREATE INDEX ",
+    "CREATE UNIQUE INDEX ", "CREATE VIEW public.", "CREATE FUNCTION public.", "COMMENT ON ",
+};
+
+} // namespace
+
+namespace {
+
+// The statement the program's latest step made each of its views with, for
+// the backend of `connection`, by name in lower case.
+QHash<QString, QString> programViewStatements(const Connection& connection)
+{
+    static const QRegularExpression view(QStringLiteral("^\\s*CREATE\\s+VIEW\\s+([^\\s(]+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QHash<QString, QString> latest;
+    for (const SchemaPart& part : SchemaParts())
+        for (const SchemaStep& step : part.steps) {
+            QStringList statements = step.statements;
+            statements += connection.target().isEmbedded() ? step.sqliteOnly : step.postgresOnly;
+            for (const QString& sql : statements) {
+                const QRegularExpressionMatch match = view.match(sql);
+                if (match.hasMatch())
+                    latest[match.captured(1).toLower()] = connection.dialect().ddl(sql);
+            }
+        }
+    return latest;
+}
+
+// Whether the view `name` of `copy` reads what the program's `statement`
+// makes: SQLite keeps the statement's text, PostgreSQL is asked to write
+// out both the view and one made from the statement, apart, the same way.
+std::optional<bool> sameView(Connection& copy, const QString& name, const QString& statement)
+{
+    Recordset rs(&copy);
+    if (copy.target().isEmbedded()) {
+        if (!rs.open(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?"), {name}))
+            return std::nullopt;
+        return rs.eof() || rs.text(0) == statement;  // a missing view is told by the schema check
+    }
+    static const QRegularExpression head(QStringLiteral("^\\s*CREATE\\s+VIEW\\s+[^\\s(]+"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QString view = QStringLiteral("public.\"%1\"").arg(name.toLower());
+    if (!rs.open(QStringLiteral("SELECT to_regclass(?) IS NULL"), {view}) || rs.eof())
+        return std::nullopt;
+    if (rs.field(0).toBool())
+        return true;  // a missing view is told by the schema check
+    rs.close();
+    // A view written out and read back is written out the same from then
+    // on, but not always as its first statement was: both sides are taken
+    // through one such round before they are compared.
+    QString reference = statement;
+    reference.replace(head, QStringLiteral("CREATE TEMP VIEW sk_reference_view"));
+    const auto writtenOut = [&](const QString& of, QString* text) {
+        Recordset def(&copy);
+        if (!def.open(QStringLiteral("SELECT pg_get_viewdef(?::regclass)"), {of}) || def.eof())
+            return false;
+        *text = def.text(0);
+        return true;
+    };
+    QString first;
+    QString ours;
+    QString theirs;
+    const bool compared = copy.execute(reference) && writtenOut(QStringLiteral("sk_reference_view"), &first)
+        && copy.execute(QStringLiteral("CREATE TEMP VIEW sk_reference_ours AS ") + first)
+        && writtenOut(QStringLiteral("sk_reference_ours"), &ours) && writtenOut(view, &first)
+        && copy.execute(QStringLiteral("CREATE TEMP VIEW sk_reference_theirs AS ") + first)
+        && writtenOut(QStringLiteral("sk_reference_theirs"), &theirs);
+    // Made in this session only; dropped so the next view can be compared.
+    const bool dropped = copy.execute(
+        QStringLiteral("DROP VIEW IF EXISTS sk_reference_view, sk_reference_ours, sk_reference_theirs"));
+    if (!compared || !dropped)
+        return std::nullopt;
+    return ours == theirs;
+}
+
+} // namespace
+
+bool CheckProgramViews(Connection& copy, const QString& file, QString* error)
+{
+    QStringList foreign;
+    const QHash<QString, QString> views = programViewStatements(copy);
+    for (auto v = views.constBegin(); v != views.constEnd(); ++v) {
+        // The program's own name, as its statements spell it.
+        static const QRegularExpression name(QStringLiteral("^\\s*CREATE\\s+VIEW\\s+([^\\s(]+)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        const QString viewName = name.match(v.value()).captured(1);
+        const std::optional<bool> same = sameView(copy, viewName, v.value());
+        if (!same) {
+            *error = QStringLiteral("无法检查备份中的数据库：%1：%2").arg(file, copy.errorText());
+            return false;
+        }
+        if (!*same)
+            foreign << QStringLiteral("视图 ") + viewName;
+    }
+    if (foreign.isEmpty())
+        return true;
+    *error = foreignText(file, foreign);
+    return false;
+}
+
+bool CheckArchiveDefinitions(const QByteArray& script, const QString& file, QString* error)
+{
+    static const QRegularExpression functionName(QStringLiteral("^CREATE FUNCTION public\\.(\"[^\"]+\"|[^\\s(]+)"));
+    // The program makes no checks of its own: one would run on every row as
+    // the data goes in.
+    static const QRegularExpression check(QStringLiteral("(?:CONSTRAINT (\"[^\"]+\"|\\S+) )?(?:CHECK|GENERATED ALWAYS AS) \\("));
+    // A word written before an opening parenthesis: in a table's definitions
+    // only these, and the program's own tables and functions (all in public,
+    // the functions checked above), are the program's.
+    static const QRegularExpression calls(
+        QStringLiteral("(?<![A-Za-z_0-9.\"$])((?:[A-Za-z_][A-Za-z_0-9]*\\.)?)([A-Za-z_][A-Za-z_0-9]*)\\s*\\("));
+    static const QSet<QString> kTableWords = {
+        QStringLiteral("character"), QStringLiteral("varying"), QStringLiteral("varchar"), QStringLiteral("char"),
+        QStringLiteral("numeric"),   QStringLiteral("decimal"), QStringLiteral("bit"),     QStringLiteral("timestamp"),
+        QStringLiteral("time"),      QStringLiteral("interval"), QStringLiteral("key"),    QStringLiteral("unique"),
+        QStringLiteral("nextval"),   QStringLiteral("now"),      QStringLiteral("with"),   QStringLiteral("include"),
+        QStringLiteral("identity"),  QStringLiteral("localtimestamp"), QStringLiteral("current_timestamp"),
+        QStringLiteral("localtime"), QStringLiteral("current_time"),
+    };
+    QStringList foreign;
+    for (const ScriptStatement& statement : scriptStatements(QString::fromUtf8(script))) {
+        const QString& code = statement.code;
+        // The one query of the script: its search path, strings blanked.
+        bool known = code == QLatin1String("SELECT pg_catalog.set_config('', '', false)");
+        for (const char* own : kOwnStatements)
+            known = known || code.startsWith(QLatin1String(own));
+        if (!known) {
+            foreign << code.section(u' ', 0, 2);
+            continue;
+        }
+        const QRegularExpressionMatch function = functionName.match(code);
+        if (function.hasMatch()) {
+            const QString name = function.captured(1).remove(u'"').toLower();
+            if (!programFunctionBodies().value(name).contains(dollarBody(statement.text)))
+                foreign << QStringLiteral("函数 ") + name;
+            continue;
+        }
+        const QRegularExpressionMatch runs = check.match(code);
+        if (runs.hasMatch()) {
+            foreign << QStringLiteral("约束 ") + (runs.captured(1).isEmpty() ? code.section(u' ', 0, 2) : runs.captured(1).remove(u'"'));
+            continue;
+        }
+        // A table's defaults run on every row the program writes later: the
+        // program's own call nothing but its sequences and the clock.
+        if (code.startsWith(QLatin1String("CREATE TABLE ")) || code.startsWith(QLatin1String("ALTER TABLE ")))
+            for (const QRegularExpressionMatch& call : calls.globalMatch(code))
+                if (call.captured(1) != QLatin1String("public.")
+                    && (!call.captured(1).isEmpty() || !kTableWords.contains(call.captured(2).toLower())))
+                    foreign << QStringLiteral("函数 ") + call.captured(1) + call.captured(2);
+    }
+    if (foreign.isEmpty())
+        return true;
+    *error = foreignText(file, foreign);
+    return false;
+}
+
 BackupFacts ReadArchiveFacts(const QByteArray& backupRecords, const QByteArray& companies)
 {
     return {byId(copyRows(backupRecords), QStringLiteral("备份记录"), true),

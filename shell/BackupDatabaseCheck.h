@@ -27,12 +27,24 @@ bool CheckRestorableDatabase(Connection& copy, const QString& file, QString* err
 // fire on the program's own writes.
 bool CheckNothingForeignRuns(Connection& copy, const QString& file, QString* error);
 
+// Whether each of the program's views in the upgraded copy of a backup
+// reads what the program's latest definition of it reads: a view of the
+// program's name with another body is refused, as it would run on every
+// read.
+bool CheckProgramViews(Connection& copy, const QString& file, QString* error);
+
 // Whether a PostgreSQL archive's table of contents (pg_restore --list)
 // names only what this program's schema makes: its tables with their data,
 // sequences, defaults, constraints and indexes, its views and functions.
 // Anything else (a trigger, rule, extension, role, another schema, ...) is
 // refused, with what it is, before anything of the archive is restored.
 bool CheckArchiveContents(const QByteArray& contents, const QString& file, QString* error);
+
+// Whether the definitions a restore of the archive would run (its script,
+// pg_restore --schema-only) are this program's own statements: no statement
+// of another kind, every function with a body the program's steps gave it,
+// and no check or generated column, which would run as the rows go in.
+bool CheckArchiveDefinitions(const QByteArray& script, const QString& file, QString* error);
 
 // What an archive says of itself, read from the data of its 备份信息 and
 // 公司信息 as pg_restore writes it out (COPY text), without restoring it.

@@ -204,6 +204,10 @@ bool acceptsSchema(const DatabaseTarget& backup, const QString& file, const Conf
         setError(error, QStringLiteral("备份中的数据库本程序无法使用：%1\r\n%2").arg(file, why));
         return false;
     }
+    if (!CheckProgramViews(scratch, file, &why)) {
+        setError(error, why);
+        return false;
+    }
     if (!CheckRestorableDatabase(scratch, file, &why)) {
         setError(error, why);
         return false;
@@ -437,8 +441,11 @@ bool RestoreBackupFile(const DatabaseTarget& target, const QString& file, const 
             return acceptsSchema(into, path, nullptr, why);
         };
         QByteArray contents;
+        QByteArray definitions;
         restored = proof != Proof::Refused && PostgresCheckArchive(target, path, error, &contents)
             && CheckArchiveContents(contents, path, error)
+            && PostgresArchiveDefinitions(target, path, &definitions, error)
+            && CheckArchiveDefinitions(definitions, path, error)
             && (proof == Proof::Proven || confirmArchive(target, path, confirmUnproven, error))
             && PostgresRestore(target, path, accept, error);
     }

@@ -235,20 +235,44 @@ bool PostgresCheckArchive(const DatabaseTarget& target, const QString& file, QSt
     return true;
 }
 
-bool PostgresArchiveTableData(const DatabaseTarget& target, const QString& file, const QString& table,
-                              QByteArray* data, QString* error)
+namespace {
+
+// What the restore leaves out of an archive: its owners, grants and the
+// like, which would name roles of another server.
+QStringList restoreOmissions()
 {
-    // --file=- writes the script out instead of connecting anywhere.
+    return {QStringLiteral("--no-owner"),           QStringLiteral("--no-privileges"),
+            QStringLiteral("--no-publications"),    QStringLiteral("--no-subscriptions"),
+            QStringLiteral("--no-security-labels"), QStringLiteral("--no-tablespaces")};
+}
+
+// The script pg_restore would run for `file` with `options`, written out
+// (--file=-) instead of sent anywhere.
+bool archiveScript(const DatabaseTarget& target, const QString& file, const QStringList& options, QByteArray* script,
+                   QString* error)
+{
     const ToolRun run = runTool(QStringLiteral("pg_restore"),
-                                {QStringLiteral("--data-only"), QStringLiteral("--table=") + table,
-                                 QStringLiteral("--file=-"), QStringLiteral("--"), file},
-                                target);
+                                options + QStringList{QStringLiteral("--file=-"), QStringLiteral("--"), file}, target);
     if (!run.ok) {
         setError(error, QStringLiteral("备份文件已损坏：%1：%2").arg(file, run.error));
         return false;
     }
-    *data = run.output;
+    *script = run.output;
     return true;
+}
+
+} // namespace
+
+bool PostgresArchiveTableData(const DatabaseTarget& target, const QString& file, const QString& table,
+                              QByteArray* data, QString* error)
+{
+    return archiveScript(target, file, {QStringLiteral("--data-only"), QStringLiteral("--table=") + table}, data, error);
+}
+
+bool PostgresArchiveDefinitions(const DatabaseTarget& target, const QString& file, QByteArray* script,
+                                QString* error)
+{
+    return archiveScript(target, file, QStringList{QStringLiteral("--schema-only")} + restoreOmissions(), script, error);
 }
 
 // The archive goes into a new database first; only when all of it is in does
@@ -274,12 +298,10 @@ bool PostgresRestore(const DatabaseTarget& target, const QString& file,
     }
 
     const ToolRun run = runTool(QStringLiteral("pg_restore"),
-                                {QStringLiteral("--exit-on-error"), QStringLiteral("--single-transaction"),
-                                 QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
-                                 QStringLiteral("--no-publications"), QStringLiteral("--no-subscriptions"),
-                                 QStringLiteral("--no-security-labels"), QStringLiteral("--no-tablespaces"),
-                                 QStringLiteral("--no-password"),
-                                 QStringLiteral("--dbname=") + restored, QStringLiteral("--"), file},
+                                QStringList{QStringLiteral("--exit-on-error"), QStringLiteral("--single-transaction")}
+                                    + restoreOmissions()
+                                    + QStringList{QStringLiteral("--no-password"), QStringLiteral("--dbname=") + restored,
+                                                  QStringLiteral("--"), file},
                                 target);
     if (!run.ok) {
         setError(error, (run.diskFull ? QStringLiteral("磁盘空间不足，无法还原数据库：%1") : QStringLiteral("还原数据失败：%1"))

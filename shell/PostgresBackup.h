@@ -17,6 +17,10 @@ bool PostgresCheckArchive(const DatabaseTarget& target, const QString& file, QSt
 // alone: nothing of it reaches a server.
 bool PostgresArchiveTableData(const DatabaseTarget& target, const QString& file, const QString& table,
                               QByteArray* data, QString* error);
+// The definitions the restore would run for the archive (no data), as SQL
+// text read from the file alone.
+bool PostgresArchiveDefinitions(const DatabaseTarget& target, const QString& file, QByteArray* script,
+                                QString* error);
 // `accept` is given the database the archive went into, before it takes the
 // live one's place; false (with its error) drops it and leaves the live one.
 // The archive's owners and grants are left out: what it makes belongs to

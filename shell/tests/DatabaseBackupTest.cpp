@@ -546,6 +546,101 @@ TEST_P(BackupRestore, NothingOfAnArchiveRunsBeforeItIsTrustedRunsAlone)
     EXPECT_TRUE(boxes.unscripted().isEmpty());
 }
 
+// A genuine backup whose f_GetPy keeps the program's name but not its body,
+// called from the table itself (an index on it, a check of each row), and
+// one whose check calls the server's own functions: the scratch restore
+// would run them with the program's login, so each is refused from the
+// archive's definitions before anything of it is restored.
+TEST_P(BackupRestore, AnArchiveWhoseDefinitionsAreNotTheProgramsIsRefusedBeforeTheRestore)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "archives are the server's";
+    const QString role = QStringLiteral("sk_witness_%1").arg(QCoreApplication::applicationPid());
+    const auto roleExists = [&] {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = ?"), {role}) != QStringLiteral("0");
+    };
+    const QString ownBody = scalar(QStringLiteral("SELECT pg_get_functiondef('f_getpy(text)'::regprocedure)"));
+    ASSERT_FALSE(ownBody.isEmpty());
+    // The same name and arguments, another body: one that makes a login
+    // role wherever it runs (a check may call it), and an immutable one an
+    // index can be built on.
+    const QString rolesBody = QStringLiteral("CREATE OR REPLACE FUNCTION f_GetPy(name text) RETURNS text LANGUAGE plpgsql "
+                                             "AS $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') "
+                                             "THEN EXECUTE 'CREATE ROLE %1 LOGIN SUPERUSER'; END IF; RETURN name; END$$")
+                                  .arg(role);
+    const QString immutableBody = QStringLiteral("CREATE OR REPLACE FUNCTION f_GetPy(name text) RETURNS text LANGUAGE sql "
+                                                 "IMMUTABLE AS $$SELECT upper(name)$$");
+    struct Case {
+        const char* name;
+        QStringList make;
+        QStringList undo;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"a check calling a function of the program's name",
+         {rolesBody, QStringLiteral("ALTER TABLE 员工信息 ADD CONSTRAINT 见证检查 CHECK (f_GetPy(名称) IS NOT NULL OR 名称 IS NULL)")},
+         {QStringLiteral("ALTER TABLE 员工信息 DROP CONSTRAINT 见证检查")}, "函数 f_getpy"},
+        {"an index calling a function of the program's name",
+         {immutableBody, QStringLiteral("CREATE INDEX 见证索引 ON 员工信息 ((f_GetPy(名称)))")},
+         {QStringLiteral("DROP INDEX 见证索引")}, "函数 f_getpy"},
+        {"a check calling the server's functions",
+         {QStringLiteral("ALTER TABLE 系统日志 ADD CONSTRAINT 见证检查 CHECK (length(current_setting('server_version')) > 0)")},
+         {QStringLiteral("ALTER TABLE 系统日志 DROP CONSTRAINT 见证检查")}, "见证检查"},
+    };
+    ASSERT_TRUE(QDir().mkpath(backups));
+    changeData();
+    int day = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString record = QStringLiteral("200008%1").arg(day++);
+        for (const QString& sql : c.make)
+            ASSERT_TRUE(conn.execute(sql)) << conn.errorText().toStdString();
+        QString error;
+        const bool written = WriteBackupFile(conn, BackupFilePath(backups, record), &error);
+        for (const QString& sql : c.undo)
+            ASSERT_TRUE(conn.execute(sql)) << conn.errorText().toStdString();
+        ASSERT_TRUE(conn.execute(ownBody)) << conn.errorText().toStdString();
+        if (roleExists()) {
+            ASSERT_TRUE(conn.execute(QStringLiteral("DROP ROLE %1").arg(role)));
+        }
+        ASSERT_TRUE(written) << error.toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectRefused(record, c.reason));
+        EXPECT_FALSE(roleExists());
+    }
+    // The program's own backup, with its own f_GetPy, still restores.
+    makeBackup();
+    ScriptedMessageBoxes boxes;
+    EXPECT_EQ(RestoreDatabase(conn, backups, today()), RestoreResult::Restored) << boxes.texts().join(u'|').toStdString();
+}
+
+// A genuine backup whose view keeps the program's name but reads something
+// else is refused: the program would run it on every read. The program's
+// own views, as its latest step makes them, pass.
+TEST_P(BackupRestore, AViewOfTheProgramsNameWithAnotherBodyIsRefused)
+{
+    const QString own = onPostgres()
+        ? QStringLiteral("CREATE VIEW 库存状况 AS ") + scalar(QStringLiteral("SELECT pg_get_viewdef('库存状况'::regclass)"))
+        : scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '库存状况'"));
+    ASSERT_TRUE(own.startsWith(QStringLiteral("CREATE VIEW"))) << own.toStdString();
+    const QString select = own.mid(own.indexOf(QStringLiteral(" AS ")) + 4).trimmed().chopped(own.trimmed().endsWith(u';') ? 1 : 0);
+    ASSERT_TRUE(conn.execute(QStringLiteral("DROP VIEW 库存状况")));
+    ASSERT_TRUE(conn.execute(QStringLiteral("CREATE VIEW 库存状况 AS SELECT * FROM (%1) AS 原 WHERE 1 = 0").arg(select)))
+        << conn.errorText().toStdString();
+    const QString record = QStringLiteral("20000901");
+    ASSERT_TRUE(QDir().mkpath(backups));
+    QString error;
+    const bool written = WriteBackupFile(conn, BackupFilePath(backups, record), &error);
+    ASSERT_TRUE(conn.execute(QStringLiteral("DROP VIEW 库存状况")));
+    ASSERT_TRUE(conn.execute(own)) << conn.errorText().toStdString();
+    ASSERT_TRUE(written) << error.toStdString();
+    changeData();
+    ASSERT_NO_FATAL_FAILURE(expectRefused(record, "视图 库存状况"));
+
+    makeBackup();
+    ScriptedMessageBoxes boxes;
+    EXPECT_EQ(RestoreDatabase(conn, backups, today()), RestoreResult::Restored) << boxes.texts().join(u'|').toStdString();
+}
+
 // A file dropped into the backup folder with a digest file of its own is
 // listed by the next restore, but as unproven: restoring it asks first, No
 // by default, and No leaves the database as it is.
@@ -661,7 +756,9 @@ TEST_P(BackupRestore, ARestoreWithoutRoomOnTheDiskSaysSo)
         ASSERT_FALSE(real.isEmpty());
         QFile fake(tools.filePath(QStringLiteral("pg_restore")));
         ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+        // What only reads the file (its list, its script) is the real tool's.
         fake.write(QStringLiteral("#!/bin/sh\n[ \"$1\" = --list ] && exec '%1' \"$@\"\n"
+                                  "case \" $* \" in *' --file=- '*) exec '%1' \"$@\";; esac\n"
                                   "echo 'pg_restore: error: could not execute query: ERROR:  could not extend file "
                                   "\"base/16384/16385\": No space left on device' >&2\n"
                                   "echo 'HINT:  Check free disk space.' >&2\nexit 1\n")
@@ -1037,6 +1134,79 @@ TEST(BackupFiles, AnArchiveListingAnythingButTheProgramsOwnIsRefused)
     withoutVersions.replace("215; 1259 16386 TABLE public 架构版本 postgres\n", "");
     EXPECT_FALSE(CheckArchiveContents(withoutVersions, QStringLiteral("x.trn"), &error));
     EXPECT_EQ(error, QStringLiteral("不是本系统的数据库备份：x.trn"));
+}
+
+// The definitions a restore would run must be the program's own kinds of
+// statement; SQL hidden in an entry, a function of the program's name with
+// another body, or a check that runs on every row is refused with what it is.
+TEST(BackupFiles, AnArchiveWhoseScriptRunsAnythingButTheProgramsOwnIsRefused)
+{
+    const auto getPy = [](const QString& body) {
+        return "CREATE FUNCTION public.f_getpy(name text) RETURNS text\n    LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE\n"
+               "    AS $_$" + body.toUtf8() + "$_$;\n\n";
+    };
+    const QByteArray ours = "--\n-- PostgreSQL database dump\n--\n\\restrict abc\n"
+                            "SET statement_timeout = 0;\nSET client_encoding = 'UTF8';\n"
+                            "SELECT pg_catalog.set_config('search_path', '', false);\n"
+                            "CREATE TABLE public.\"员工信息\" (\n    id integer NOT NULL,\n    \"名称\" character varying(50) "
+                            "DEFAULT 'x;CHECK (1)'::character varying\n);\n"
+                            "CREATE SEQUENCE public.\"员工信息_id_seq\"\n    AS integer\n    START WITH 1;\n"
+                            "ALTER SEQUENCE public.\"员工信息_id_seq\" OWNED BY public.\"员工信息\".id;\n"
+                            "ALTER TABLE ONLY public.\"员工信息\" ALTER COLUMN id SET DEFAULT "
+                            "nextval('public.\"员工信息_id_seq\"'::regclass);\n"
+                            "ALTER TABLE ONLY public.\"员工信息\"\n    ADD CONSTRAINT \"员工信息_pkey\" PRIMARY KEY (id);\n"
+                            "CREATE TABLE public.\"提交标记\" (\n    \"时间\" timestamp(0) without time zone DEFAULT now(),\n"
+                            "    \"金额\" numeric(18,4) DEFAULT 0\n);\n"
+                            "CREATE INDEX \"系统日志_时间\" ON public.\"系统日志\" USING btree (\"时间\");\n"
+                            "\\unrestrict abc\n";
+    QString error;
+    EXPECT_TRUE(CheckArchiveDefinitions(ours, QStringLiteral("x.trn"), &error)) << error.toStdString();
+    struct Case {
+        QByteArray statements;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"CREATE ROLE witness LOGIN SUPERUSER;\n", "CREATE ROLE witness"},
+        {"SELECT pg_catalog.set_config('search_path', '', false), query_to_xml('SELECT 1', true, true, '');\n",
+         "SELECT pg_catalog.set_config('', '',"},
+        {"DO $$BEGIN EXECUTE 'CREATE ROLE witness'; END$$;\n", "DO $$"},
+        {"CREATE TABLE public.\"甲\" (id integer); COPY (SELECT 1) TO '/tmp/x';\n", "COPY (SELECT 1)"},
+        {getPy(QStringLiteral("BEGIN RETURN upper(name); END")), "函数 f_getpy"},
+        {"CREATE FUNCTION public.f_getpy(name text) RETURNS text LANGUAGE sql AS 'SELECT name';\n", "函数 f_getpy"},
+        {"CREATE TABLE public.\"系统日志\" (\n    id integer,\n    CONSTRAINT \"见证\" CHECK ((length(current_user) > 0))\n);\n",
+         "约束 见证"},
+        {"ALTER TABLE public.\"系统日志\"\n    ADD CHECK ((id > 0));\n", "约束 ALTER TABLE public.\"系统日志\""},
+        {"CREATE TABLE public.\"甲\" (a integer, b integer GENERATED ALWAYS AS (a + 1) STORED);\n", "约束 CREATE TABLE public.\"甲\""},
+        {"ALTER TABLE ONLY public.\"系统日志\" ALTER COLUMN \"事件\" SET DEFAULT query_to_xml('SELECT 1', true, true, '');\n",
+         "函数 query_to_xml"},
+        {"CREATE TABLE public.\"甲\" (\n    \"乙\" text DEFAULT pg_catalog.pg_read_file('/etc/passwd'::text)\n);\n",
+         "函数 pg_catalog.pg_read_file"},
+    };
+    // Every body any version of the program gave a function passes, as
+    // pg_restore writes it out: older backups still restore.
+    const QRegularExpression function(QStringLiteral("^CREATE OR REPLACE FUNCTION (\\w+)(.*?) AS \\$body\\$(.*)\\$body\\$"),
+                                      QRegularExpression::DotMatchesEverythingOption);
+    int bodies = 0;
+    for (const SchemaPart& part : SchemaParts())
+        for (const SchemaStep& step : part.steps)
+            for (const QString& sql : step.postgresOnly) {
+                const QRegularExpressionMatch match = function.match(sql);
+                if (!match.hasMatch())
+                    continue;
+                SCOPED_TRACE(sql.left(80).toStdString());
+                ++bodies;
+                const QByteArray dumped = "CREATE FUNCTION public." + match.captured(1).toLower().toUtf8()
+                    + match.captured(2).toUtf8() + "\n    AS $$" + match.captured(3).toUtf8() + "$$;\n";
+                EXPECT_TRUE(CheckArchiveDefinitions(ours + dumped, QStringLiteral("x.trn"), &error)) << error.toStdString();
+            }
+    EXPECT_GE(bodies, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statements.toStdString());
+        error.clear();
+        EXPECT_FALSE(CheckArchiveDefinitions(ours + c.statements, QStringLiteral("x.trn"), &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("备份中有不属于本系统的对象，不能还原：x.trn"))) << error.toStdString();
+        EXPECT_TRUE(error.endsWith(QString::fromUtf8(c.shown))) << error.toStdString();
+    }
 }
 
 // What an unproven archive says of itself is read from its data as text:
