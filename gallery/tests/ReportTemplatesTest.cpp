@@ -1,10 +1,8 @@
 #include <QAbstractButton>
 #include <QApplication>
-#include <QBuffer>
 #include <QDateEdit>
 #include <QFile>
 #include <QDir>
-#include <QPdfWriter>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -109,17 +107,12 @@ PrintedReport check(Report& report, const QString& folder, bool workbook)
     PrintedReport out;
     out.title = report.title();
     out.records = report.records().recordCount();
-    // A PDF writer of the resolution and page the export uses; it measures
-    // texts with the fonts the PDF is drawn with.
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&pdf);
-    writer.setResolution(600);
-    writer.setPageLayout(ReportPageLayout(report.design()));
-    const ReportLayout layout = ReportLayout::build(report, &writer);
-    out.cuts = CutReportTexts(layout, &writer);
-    out.unreadable = UnreadableReportTexts(layout, &writer);
-    out.offThePage = ReportTextsOffThePage(layout, report.design(), 600);
+    // Measured with the fonts the PDF is drawn with.
+    const PdfLaidOutReport laid = LayOutAsThePdfExport(report);
+    const ReportLayout& layout = laid.layout;
+    out.cuts = laid.cuts;
+    out.unreadable = laid.unreadable;
+    out.offThePage = laid.offThePage;
     out.pages = layout.pageCount();
     for (int page = 0; page < layout.pageCount(); ++page)
         for (const ReportPageItem& item : layout.items(page))

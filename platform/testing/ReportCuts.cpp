@@ -1,12 +1,15 @@
 #include "platform/testing/ReportCuts.h"
 
+#include <QBuffer>
 #include <QPaintDevice>
+#include <QPdfWriter>
 #include <QPainter>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <vector>
 
+#include "platform/report/Report.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportTemplate.h"
 
@@ -146,4 +149,19 @@ QStringList ReportTextsOffThePage(const ReportLayout& layout, const ReportTempla
         }
     }
     return off;
+}
+
+PdfLaidOutReport LayOutAsThePdfExport(const Report& report)
+{
+    constexpr int kDpi = 600;
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&pdf);
+    writer.setResolution(kDpi);
+    writer.setPageLayout(ReportPageLayout(report.design()));
+    PdfLaidOutReport out{ReportLayout::build(report, &writer), {}, {}, {}};
+    out.cuts = CutReportTexts(out.layout, &writer);
+    out.unreadable = UnreadableReportTexts(out.layout, &writer);
+    out.offThePage = ReportTextsOffThePage(out.layout, report.design(), kDpi);
+    return out;
 }

@@ -2,8 +2,10 @@
 
 #include <QStringList>
 
+#include "platform/report/ReportLayout.h"
+
 class QPaintDevice;
-class ReportLayout;
+class Report;
 struct ReportTemplate;
 
 // The texts of a laid out report that do not fit their cells or boxes as
@@ -23,3 +25,13 @@ QStringList UnreadableReportTexts(const ReportLayout& layout, QPaintDevice* devi
 // width of its page (the paper less the template's side margins), laid out
 // for a device of `dpi` dots per inch. One line for each, naming its page.
 QStringList ReportTextsOffThePage(const ReportLayout& layout, const ReportTemplate& design, double dpi);
+
+// A report laid out as its PDF export lays it out (600 dpi, the template's
+// page), with the three checks above run on it.
+struct PdfLaidOutReport {
+    ReportLayout layout;
+    QStringList cuts;
+    QStringList unreadable;
+    QStringList offThePage;
+};
+PdfLaidOutReport LayOutAsThePdfExport(const Report& report);

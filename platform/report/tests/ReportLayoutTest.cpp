@@ -3,9 +3,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPicture>
-#include <QBuffer>
 #include <QDir>
 
 #include <cmath>
@@ -711,16 +709,12 @@ PrintedList printList(const ReportTemplate& design, const std::vector<int>& rows
         }
     });
     EXPECT_TRUE(report.run());
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&pdf);
-    writer.setResolution(600);
-    writer.setPageLayout(ReportPageLayout(report.design()));
-    const ReportLayout layout = ReportLayout::build(report, &writer);
+    const PdfLaidOutReport laid = LayOutAsThePdfExport(report);
+    const ReportLayout& layout = laid.layout;
     PrintedList out;
-    out.cuts = CutReportTexts(layout, &writer);
-    out.unreadable = UnreadableReportTexts(layout, &writer);
-    out.outside = ReportTextsOffThePage(layout, report.design(), 600);
+    out.cuts = laid.cuts;
+    out.unreadable = laid.unreadable;
+    out.outside = laid.offThePage;
     for (int page = 0; page < layout.pageCount(); ++page) {
         out.texts << layout.pageTexts(page);
         for (const ReportPageItem& item : layout.items(page))
@@ -854,14 +848,10 @@ TEST(ReportLayoutTest, CodesThePageCannotHoldAreCutWithAMarkInsideThePage)
         r.post();
     });
     ASSERT_TRUE(report.run());
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&pdf);
-    writer.setResolution(600);
-    writer.setPageLayout(ReportPageLayout(report.design()));
-    const ReportLayout layout = ReportLayout::build(report, &writer);
-    EXPECT_EQ(ReportTextsOffThePage(layout, report.design(), 600), QStringList());
-    EXPECT_EQ(CutReportTexts(layout, &writer), QStringList());
+    const PdfLaidOutReport laid = LayOutAsThePdfExport(report);
+    const ReportLayout& layout = laid.layout;
+    EXPECT_EQ(laid.offThePage, QStringList());
+    EXPECT_EQ(laid.cuts, QStringList());
     int cut = 0;
     for (const ReportPageItem& item : layout.items(0)) {
         if (!item.text.startsWith(u'0'))
