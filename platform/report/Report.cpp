@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
+#include <utility>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -79,9 +81,14 @@ bool ReportRecordset::setValue(const QString& field, const QVariant& value)
 
 bool ReportRecordset::setValue(int field, const QVariant& value)
 {
+    return setValue(field, QVariant(value));
+}
+
+bool ReportRecordset::setValue(int field, QVariant&& value)
+{
     if (!m_appending || field < 0 || field >= fieldCount())
         return false;
-    m_pending[field] = value;
+    m_pending[field] = std::move(value);
     return true;
 }
 
@@ -89,7 +96,7 @@ void ReportRecordset::post()
 {
     if (!m_appending)
         return;
-    m_cells.insert(m_cells.end(), m_pending.begin(), m_pending.end());
+    m_cells.insert(m_cells.end(), std::make_move_iterator(m_pending.begin()), std::make_move_iterator(m_pending.end()));
     m_pending.clear();
     m_appending = false;
 }

@@ -35,6 +35,7 @@ public:
     void append();
     bool setValue(const QString& field, const QVariant& value);
     bool setValue(int field, const QVariant& value);
+    bool setValue(int field, QVariant&& value);
     void post();
 
     // Every record, and a value of any record: a query result not yet read

@@ -25,6 +25,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -82,17 +83,21 @@ struct SheetNumber {
 constexpr int kSheetDigits = 15;
 
 // The number a spreadsheet should hold for a text: one that shows the very
-// digits of the text, with as many decimals, and no other.
+// digits of the text, with as many decimals, and no other. With at most 15
+// significant digits the double nearest to the text always prints back as
+// the text at its decimals, so no round trip through a printed number is
+// needed; a grid's amounts pass here cell by cell.
 std::optional<SheetNumber> sheetNumber(const QString& text)
 {
     if (text.size() > 40 || !isPlainDecimal(text))
         return std::nullopt;
-    // Plain ASCII by now; read as correctly rounded as QString::toDouble reads it.
+    // Plain ASCII by now.
     char digits[40];
     qsizetype n = 0;
     int significant = 0;
     int decimals = -1;
     bool nonZero = false;
+    std::uint64_t mantissa = 0;
     for (const QChar c : text) {
         if (c == u'\n')
             continue;
@@ -101,23 +106,32 @@ std::optional<SheetNumber> sheetNumber(const QString& text)
             decimals = 0;
             continue;
         }
-        if (decimals >= 0 && c != u'-')
+        if (c == u'-')
+            continue;
+        if (decimals >= 0)
             ++decimals;
-        nonZero = nonZero || (c >= u'1' && c <= u'9');
-        if (nonZero)
-            ++significant;
+        nonZero = nonZero || c != u'0';
+        if (nonZero && ++significant <= kSheetDigits)
+            mantissa = mantissa * 10 + (c.unicode() - u'0');
     }
     if (significant > kSheetDigits || (text.startsWith(u'-') && !nonZero))
         return std::nullopt;  // a sheet shows -0 as 0
-    double value = 0;
-    const auto [end, status] = std::from_chars(digits, digits + n, value);
-    if (status != std::errc() || end != digits + n)
-        return std::nullopt;
     const int shown = std::max(0, decimals);
-    char back[64];
-    const auto written = std::to_chars(back, back + sizeof back, value, std::chars_format::fixed, shown);
-    if (written.ec != std::errc() || std::string_view(back, written.ptr - back) != std::string_view(digits, n))
-        return std::nullopt;
+    // The mantissa and the powers of ten up to 10^22 are doubles exactly, so
+    // one division rounds as correctly as reading the text does.
+    static constexpr std::array<double, 23> kPowers = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    double value = 0;
+    if (shown < static_cast<int>(kPowers.size())) {
+        value = static_cast<double>(mantissa) / kPowers[static_cast<size_t>(shown)];
+    } else {
+        const auto [end, status] = std::from_chars(digits, digits + n, value);
+        if (status != std::errc() || end != digits + n)
+            return std::nullopt;
+    }
+    if (text.startsWith(u'-'))
+        value = -std::abs(value);
     return SheetNumber{value, shown};
 }
 
@@ -236,9 +250,13 @@ double shownNumber(double value)
 }
 
 // A column whose name says it holds codes (物品编号, 单号, 发票号, 条码):
-// its values stay texts, also those that are all digits.
+// its values stay texts, also those that are all digits. A 行号 counts the
+// lines 1, 2, 3 and is a number, also when a grid hands it over as a text;
+// as texts the sheet would sort it 1, 10, 100, 2.
 bool isCodeColumnName(const QString& name)
 {
+    if (name == QStringLiteral("行号"))
+        return false;
     return name.endsWith(u'号') || name.endsWith(u'码') || name.contains(QStringLiteral("编号"))
         || name.contains(QStringLiteral("编码")) || name.contains(QStringLiteral("代码"));
 }
@@ -257,7 +275,7 @@ bool isDigitCode(const QVariant& v)
     }
     if (type != QMetaType::QString)
         return false;
-    const QString text = v.toString();
+    const QString& text = *static_cast<const QString*>(v.constData());
     if (text.size() < 2 || text.size() > 64)
         return false;
     for (const QChar c : text) {
@@ -728,7 +746,10 @@ private:
                 return;
             }
         }
-        const QString text = FormatReportValue(v, format);
+        // A text without a format is itself: read where it is kept.
+        const bool kept = format.isEmpty() && v.typeId() == QMetaType::QString;
+        const QString formatted = kept ? QString() : FormatReportValue(v, format);
+        const QString& text = kept ? *static_cast<const QString*>(v.constData()) : formatted;
         if (text.isEmpty()) {
             writeBlank(row, col, formats.plain);
             return;

@@ -235,6 +235,10 @@ TEST(ReportOutputTest, TextsAreNumberCellsOnlyWhereTheSheetShowsTheirVeryDigits)
         {"5800.00", "0.00"},
         {"123456789012345", "0"},
         {"0.000123456789012345", "0.000000000000000000"},
+        {"2.675", "0.000"},
+        {"-99999999999999.9", "0.0"},
+        {"999999999999999", "0"},
+        {"-0.0000000000000000000000012", "0.0000000000000000000000000"},
         {"01", nullptr},
         {"CGD2612160001", nullptr},
         {"2026-12-01", nullptr},
@@ -370,7 +374,7 @@ TEST(ReportOutputTest, AmountsAreTheDecimalsThePrintShows)
 }
 
 // A column of codes is texts from top to bottom, whether a code has leading
-// zeros or not; a column of typed whole numbers or amounts stays numbers.
+// zeros or not; typed whole numbers, amounts and line numbers stay numbers.
 TEST(ReportOutputTest, ACodeColumnHoldsTextsOnly)
 {
     struct Case {
@@ -385,6 +389,8 @@ TEST(ReportOutputTest, ACodeColumnHoldsTextsOnly)
         {"值", {QStringLiteral("13000026"), QStringLiteral("1234567890123456")}, false},
         {"值", {qlonglong(5), qlonglong(1234567890123456)}, false},
         {"行号", {1, 2}, true},
+        {"行号", {QStringLiteral("1"), QStringLiteral("10")}, true},  // a grid's line numbers
+        {"单号", {QStringLiteral("2612160001"), QStringLiteral("2612160002")}, false},
         {"数量", {QStringLiteral("12"), QStringLiteral("5")}, true},
     };
     for (const Case& c : cases) {
