@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPicture>
 #include <QDir>
 
@@ -865,4 +866,69 @@ TEST(ReportLayoutTest, CodesThePageCannotHoldAreCutWithAMarkInsideThePage)
         }
     }
     EXPECT_EQ(cut, kColumns);
+}
+
+// The words of a fitted list wrap over as many lines as they are drawn in:
+// never fewer (the text would be cut), never more (the row would be left
+// with an empty line). Texts of one script and of several, Latin words
+// whose letters are drawn closer together, a word too long for a line, and
+// characters only shaping measures (drawn by another font, joined,
+// combined, right to left).
+TEST(ReportLayoutTest, WrappedWordsTakeTheLinesTheyAreDrawnIn)
+{
+    const QStringList words = {
+        QStringLiteral("物品名称1234号"),
+        QStringLiteral("Stainless AVA WAVE To-Yo bracket, type LT"),
+        QStringLiteral("不锈钢 六角 螺栓 M8×40 GB/T 5783"),
+        QStringLiteral("（进口）高强度、耐腐蚀，“特种”合金《标准件》"),
+        QStringLiteral("超长名称") + QString(40, QChar(0x9F99)),
+        QStringLiteral("a") + QString(60, u'w'),
+        QStringLiteral("  前后 有空格  "),
+        QStringLiteral("表情😀符号与补充字符𠀀𠀁"),
+        QStringLiteral("العربية والصينية 混排"),
+        QStringLiteral("e\u0301te\u0301 combinés"),
+    };
+    Report report;
+    ReportTemplate& t = report.design();
+    t.detail.fitText = true;
+    for (const char* name : {"编号", "名称"}) {
+        ReportColumn c;
+        c.name = c.title = c.field = QString::fromUtf8(name);
+        c.width = 2.5;
+        t.detail.columns.push_back(c);
+    }
+    QObject::connect(&report, &Report::fetchRecord, &report, [&] {
+        ReportRecordset& r = report.records();
+        r.addField(QStringLiteral("编号"));
+        r.addField(QStringLiteral("名称"));
+        for (int i = 0; i < words.size(); ++i) {
+            r.append();
+            r.setValue(0, QStringLiteral("N%1").arg(i));
+            r.setValue(1, words.at(i));
+            r.post();
+        }
+    });
+    ASSERT_TRUE(report.run());
+    const PdfLaidOutReport laid = LayOutAsThePdfExport(report);
+    EXPECT_EQ(laid.cuts, QStringList());
+    QPdfWriter pdf(QStringLiteral("/dev/null"));
+    pdf.setResolution(600);
+    QPainter painter(&pdf);
+    int found = 0;
+    for (const ReportPageItem& item : laid.layout.items(0)) {
+        if (!words.contains(item.text))
+            continue;
+        ++found;
+        SCOPED_TRACE(item.text.toStdString());
+        painter.setFont(item.font);
+        const QRectF room = ReportLayout::textRect(item, &pdf);
+        const QRectF needed = painter.boundingRect(room, item.text, ReportLayout::textOption(item));
+        const double line = QFontMetricsF(item.font, &pdf).height();
+        if (needed.height() < 1.5 * line)
+            continue;  // one line in a row of the least height
+        EXPECT_TRUE(item.wrap);
+        EXPECT_LE(needed.height(), room.height() + 1);
+        EXPECT_GT(needed.height(), room.height() - line);
+    }
+    EXPECT_EQ(found, words.size());
 }
