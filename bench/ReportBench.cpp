@@ -49,6 +49,17 @@ FlexGrid& grid()
     return *g;
 }
 
+// Runs a case once untimed, then as often as the benchmark asks, so that no
+// case pays for the fonts, glyph caches and heap that a case run before it
+// would otherwise have warmed for it.
+template <typename Work>
+void runWarm(benchmark::State& state, Work work)
+{
+    work();
+    for (auto _ : state)
+        work();
+}
+
 using Exporter = bool (*)(Report&, const QString&, QString*, const ReportProgress&);
 
 // The grid's list report written through one of the report outputs.
@@ -56,11 +67,11 @@ void exportGridReport(benchmark::State& state, Exporter exporter, const QString&
 {
     FlexGrid& g = grid();
     const QString path = folder().filePath(file);
-    for (auto _ : state) {
+    runWarm(state, [&] {
         PrepareGridReport(&g, QStringLiteral("物品清单"), QString(), 0);
         if (!exporter(*gReportObject, path, nullptr, {}))
             state.SkipWithError("export failed");
-    }
+    });
     state.counters["rows/s"] = benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -84,8 +95,9 @@ void BM_ModuleGridReportToPdf(benchmark::State& state)
         if (!ReportOutput::exportPdf(report, path))
             state.SkipWithError("export failed");
     });
-    for (auto _ : state)
+    runWarm(state, [&] {
         ModuleGridReport(&g, QStringLiteral("物品入库明细表"), QStringLiteral("2026-01-01/2026-12-31"), 0, true, {}, false);
+    });
     ReportOutput::setPreviewHandler(previous);
     state.counters["rows/s"] = benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -95,8 +107,9 @@ void BM_ModuleGridReportToXlsx(benchmark::State& state)
     FlexGrid& g = grid();
     const QString path = folder().filePath(QStringLiteral("module.xlsx"));
     const auto previous = ReportOutput::setOpenFileHandler([](const QString&) {});
-    for (auto _ : state)
+    runWarm(state, [&] {
         ModuleGridReport(&g, QStringLiteral("物品入库明细表"), QStringLiteral("2026-01-01/2026-12-31"), 0, false, path, true);
+    });
     ReportOutput::setOpenFileHandler(previous);
     state.counters["rows/s"] = benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -106,7 +119,7 @@ void BM_BaselinePdfDrawText(benchmark::State& state)
 {
     FlexGrid& g = grid();
     const QString path = folder().filePath(QStringLiteral("raw.pdf"));
-    for (auto _ : state) {
+    runWarm(state, [&] {
         QPdfWriter writer(path);
         writer.setResolution(600);
         QPainter painter(&writer);
@@ -123,7 +136,7 @@ void BM_BaselinePdfDrawText(benchmark::State& state)
                 painter.drawText(QRect(350 + c * colWidth, 350 + line * rowHeight, colWidth, rowHeight), Qt::AlignCenter,
                                  g.TextMatrix(r, c));
         }
-    }
+    });
     state.counters["rows/s"] = benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -132,7 +145,7 @@ void BM_BaselineXlsxWrite(benchmark::State& state)
 {
     FlexGrid& g = grid();
     const QByteArray path = folder().filePath(QStringLiteral("raw.xlsx")).toUtf8();
-    for (auto _ : state) {
+    runWarm(state, [&] {
         lxw_workbook* book = workbook_new(path.constData());
         lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
         for (int r = 0; r <= kRows; ++r) {
@@ -141,7 +154,7 @@ void BM_BaselineXlsxWrite(benchmark::State& state)
         }
         if (workbook_close(book) != LXW_NO_ERROR)
             state.SkipWithError("write failed");
-    }
+    });
     state.counters["rows/s"] = benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -188,8 +201,7 @@ void BM_FittedListLayout(benchmark::State& state)
     device.setDotsPerMeterX(23622);
     device.setDotsPerMeterY(23622);
     int pages = 0;
-    for (auto _ : state)
-        pages = ReportLayout::build(report, &device).pageCount();
+    runWarm(state, [&] { pages = ReportLayout::build(report, &device).pageCount(); });
     state.counters["pages"] = pages;
     state.counters["rows/s"] = benchmark::Counter(kListRows, benchmark::Counter::kIsIterationInvariantRate);
 }
