@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -45,7 +44,7 @@ QString replacePageMarks(QString text, int page, int pages)
 class CharAdvances {
 public:
     CharAdvances(const QFont& font, const QPaintDevice* device)
-        : m_font(font), m_metrics(font, device), m_device(device), m_advances(0x10000, -1.0f)
+        : m_font(font), m_metrics(font, device), m_advances(0x10000, -1.0f)
     {
     }
 
@@ -71,107 +70,10 @@ public:
         return sum;
     }
 
-    // The lines a text takes in a width when broken where a line may break,
-    // and inside a word too wide for a line of its own, counted from the
-    // sums of advances. These are the very advances a line is laid out with
-    // (in 64ths of a pixel), and shaping only draws glyphs closer together,
-    // so the drawn text never takes more lines than counted here; the line's
-    // width is taken in 64ths as a laid-out line takes it, rounded down where
-    // that rounds up. None for a text only shaping can
-    // measure: a character the font does not draw (another font's lines may
-    // be taller), a joined, combining or right-to-left one, a control.
-    std::optional<int> brokenLines(const QString& text, double width)
-    {
-        for (const QChar c : text) {
-            if (!plain(c))
-                return std::nullopt;
-        }
-        const double room = std::floor(std::max(1.0, width) * 64) / 64;
-        int lines = 1;
-        double line = 0;    // what the line holds, its trailing spaces left out
-        double spaces = 0;  // the spaces after it
-        // A piece placed at the start of a line, broken between its
-        // characters where it is too wide for one.
-        const auto startLine = [&](qsizetype from, qsizetype to) {
-            line = 0;
-            for (qsizetype i = from; i < to; ++i) {
-                const double a = advance(text.at(i));
-                if (line > 0 && line + a > room) {
-                    ++lines;
-                    line = 0;
-                }
-                line += a;
-            }
-        };
-        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
-        qsizetype from = 0;
-        for (qsizetype to = breaks.toNextBoundary(); to > from; to = breaks.toNextBoundary()) {
-            qsizetype end = to;
-            double trailing = 0;
-            while (end > from && text.at(end - 1).isSpace())
-                trailing += advance(text.at(--end));
-            double piece = 0;
-            for (qsizetype i = from; i < end; ++i)
-                piece += advance(text.at(i));
-            if (from > 0 && line + spaces + piece <= room) {
-                line += spaces + piece;
-            } else {
-                if (from > 0)
-                    ++lines;
-                startLine(from, end);
-            }
-            spaces = trailing;
-            from = to;
-        }
-        return lines;
-    }
-
-    // The height of a line of the font as a laid-out text has it.
-    double lineHeight()
-    {
-        if (m_lineHeight < 0) {
-            QTextLayout layout(QStringLiteral("中"), m_font, const_cast<QPaintDevice*>(m_device));
-            layout.beginLayout();
-            QTextLine line = layout.createLine();
-            line.setLineWidth(1e6);
-            m_lineHeight = line.height();
-            layout.endLayout();
-        }
-        return m_lineHeight;
-    }
-
 private:
-    double advance(QChar c)
-    {
-        float& a = m_advances[c.unicode()];
-        if (a < 0)
-            a = static_cast<float>(m_metrics.horizontalAdvance(c));
-        return a;
-    }
-
-    // A character whose advance is what it takes on a line in this font.
-    bool plain(QChar c)
-    {
-        signed char& known = m_plain[c.unicode()];
-        if (known < 0) {
-            const QChar::Direction d = c.direction();
-            const QChar::Category k = c.category();
-            known = !c.isSurrogate() && k != QChar::Mark_NonSpacing && k != QChar::Mark_SpacingCombining
-                         && k != QChar::Mark_Enclosing && k != QChar::Other_Control && k != QChar::Other_Format
-                         && k != QChar::Separator_Line && k != QChar::Separator_Paragraph && d != QChar::DirR
-                         && d != QChar::DirAL && c.script() != QChar::Script_Unknown && m_metrics.inFont(c)
-                ? 1
-                : 0;
-        }
-        return known == 1;
-    }
-
     QFont m_font;
     QFontMetricsF m_metrics;
-    const QPaintDevice* m_device;
     std::vector<float> m_advances;
-    std::vector<signed char> m_plain = std::vector<signed char>(0x10000, -1);
-    double m_lineHeight = -1;
 };
 
 // The widest of a column's texts on one line, measured as drawn: the texts
@@ -944,22 +846,6 @@ private:
         return !text.contains(u'\n') && c.advances->estimate(text) <= width + kSlack;
     }
 
-    // The height of a content text broken into lines: counted from its
-    // characters' advances where they show it, laid out otherwise. A list's
-    // names mostly differ, and each would be laid out twice, here and when
-    // drawn.
-    double wrappedHeight(Column& c, double width, const QString& text) const
-    {
-        if (c.advances->font() == c.contentFont) {
-            if (const std::optional<int> lines = c.advances->brokenLines(text, width)) {
-                const QFontMetricsF& fm = c.advances->metrics();
-                const double height = *lines * c.advances->lineHeight() + (*lines - 1) * fm.leading();
-                return std::max(height, fm.height());
-            }
-        }
-        return textSize(c.contentFont, width, text, true, true).height();
-    }
-
     // How a content text fits its column, measured once per text.
     Fit contentFit(Column& c, const QString& text) const
     {
@@ -981,7 +867,7 @@ private:
             } else if (oneLineFits) {
                 f = {c.contentFont, c.contentMetrics.height(), false, false};
             } else {
-                f = {c.contentFont, wrappedHeight(c, width, text), true, true};
+                f = {c.contentFont, textSize(c.contentFont, width, text, true, true).height(), true, true};
             }
         } else if (!c.column->contentCell.canGrow)
             f = oneLineFits ? Fit{c.contentFont, 0, false, false} : oneLine(c.contentFont, width, text);
